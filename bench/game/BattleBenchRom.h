@@ -177,9 +177,9 @@ inline void BattleBenchPlayBootedCase(const std::filesystem::path& casePath, Bat
             Sched_Init();
             DisplayWorker_Initialize();
             port_osCreateViManager(254);
-            port_osCreateMesgQueue(&gSIEventMesgQueue, gSIEventMesgBuf, 1);
-            D_800AAFF8 = 1;
-            D_800AAFFA = 0;
+            port_osCreateMesgQueue(&gControllers.siEventMesgQueue, gControllers.siEventMesgBuf, 1);
+            gControllers.D_800AAFF8 = 1;
+            gControllers.D_800AAFFA = 0;
             Cont_InitControllers();
             VorpIcon_StartThread();
             for (uintptr_t& layout : sBattleStageLayouts) {

@@ -58,7 +58,7 @@ struct SynthBench {
         NAudio_ResetModule();
         Port::AudioHle::Reset();
         for (int i = 0; i < 128; i++) {
-            D_80075D00[i] = static_cast<s16>(32767.0 * std::cos(i * 3.14159265 / 254.0));
+            gSynthesizer.D_80075D00[i] = static_cast<s16>(32767.0 * std::cos(i * 3.14159265 / 254.0));
         }
         alHeapInit(&alHeap, heap.data(), static_cast<s32>(heap.size() - 16));
         config.maxVVoices = voices;
@@ -124,9 +124,9 @@ BENCHMARK(BM_SynthesizerFrame)->Arg(24)->Unit(benchmark::kMicrosecond);
 // Goal: below 40 us for a frame's 534 samples with both pulse channels and the noise channel playing.
 void BM_SoundUnitRender(benchmark::State& state) {
     TobikAudioRender_ResetModule();
-    D_800FDED0 = 0;
+    gTobikAudioRender.D_800FDED0 = 0;
     TobikAudio_Reset(32000, 120, 1600);
-    gTobikNoiseTable[3][2] = {0, 1.3f};
+    gTobikAudioRender.tobikNoiseTable[3][2] = {0, 1.3f};
     const std::pair<u32, u8> start[] = {{0xFF26, 0x80}, {0xFF25, 0xFF}, {0xFF24, 0x77}, {0xFF10, 0x08}, {0xFF11, 0x80},
                                         {0xFF12, 0xF0}, {0xFF13, 0x40}, {0xFF14, 0x86}, {0xFF16, 0x40}, {0xFF17, 0xA0},
                                         {0xFF18, 0x20}, {0xFF19, 0x85}, {0xFF21, 0xF0}, {0xFF22, 0x23}, {0xFF23, 0x80}};
@@ -140,7 +140,7 @@ void BM_SoundUnitRender(benchmark::State& state) {
         TobikAudio_QueueRegisterWrite(0xFF18, static_cast<u8>(0x20 + (step & 3)), 0);
         step++;
         TobikAudio_RenderSamples(534);
-        D_800FDED0 = D_800FDED4;
+        gTobikAudioRender.D_800FDED0 = gTobikAudioRender.D_800FDED4;
         benchmark::ClobberMemory();
     }
     TobikAudioRender_ResetModule();

@@ -47,7 +47,7 @@ struct TurnInputBenchWorld {
             ActiveVorplin& p = world->P(side);
             p.displayObject.objectType = kTurnInputModel;
             p.displayObject.position = {side == 0 ? -200.0f : 200.0f, 0.0f, 0.0f};
-            p.state.controller = &gControllers[side];
+            p.state.controller = &gControllers.controllers[side];
             p.state.runtime.moves[0] = BattleTesting::kMoveTackle;
             p.state.runtime.moves[1] = BattleTesting::kMoveEmber;
             p.state.runtime.mp[0] = p.state.runtime.mp[1] = 10;

@@ -120,11 +120,11 @@ void BM_CatalonIndexFrame(benchmark::State& state) {
     CatalonBenchNames names;
     Port_Text_SetLanguage(PORT_LANG_ORIGINAL);
     // A cartridge that has seen most species and owns every third; its party holds a few.
-    const TobikSavePort savedPort = D_800AD210[0];
+    const TobikSavePort savedPort = gTobikSavePorts.D_800AD210[0];
     static std::array<u8, TOBIK_MAIN_DATA_SIZE> main{};
-    D_800AD210[0] = TobikSavePort{};
-    D_800AD210[0].flags = TOBIK_SAVE_FLAG_MAIN;
-    D_800AD210[0].mainData = main.data();
+    gTobikSavePorts.D_800AD210[0] = TobikSavePort{};
+    gTobikSavePorts.D_800AD210[0].flags = TOBIK_SAVE_FLAG_MAIN;
+    gTobikSavePorts.D_800AD210[0].mainData = main.data();
     for (s32 n = 1; n <= SPECIES_RECORD_COUNT; n++) {
         TobikSave_SetSeenOwnedBits(0, n, n % 7 == 0 ? 0 : (n % 3 == 0 ? (n % 2 == 0 ? 3 : 2) : 1));
         gSpeciesInfoTable[n - 1].catalonNumber = static_cast<u8>(n);
@@ -152,7 +152,7 @@ void BM_CatalonIndexFrame(benchmark::State& state) {
     }
     gCatalonData = savedData;
     CatalonFragment::Reset();
-    D_800AD210[0] = savedPort;
+    gTobikSavePorts.D_800AD210[0] = savedPort;
     stage = nullptr;
     Gfx_FreeDisplayListBuffers();
 }

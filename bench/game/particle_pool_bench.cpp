@@ -94,7 +94,7 @@ void BM_ParticleFrameFullPools(benchmark::State& state) {
     gParticlePool = nullptr;
     gBattleAnimEffectSlots = nullptr;
     gParticleMatrixPool = nullptr;
-    sMemPool = {};
+    gMemoryPools.memPool = {};
     TrigTables::Clear();
 }
 BENCHMARK(BM_ParticleFrameFullPools);
@@ -116,7 +116,7 @@ void BM_ParticleAllocWith299Taken(benchmark::State& state) {
     }
     gParticlePool = nullptr;
     gBattleAnimEffectSlots = nullptr;
-    sMemPool = {};
+    gMemoryPools.memPool = {};
 }
 BENCHMARK(BM_ParticleAllocWith299Taken);
 

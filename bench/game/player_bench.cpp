@@ -85,7 +85,7 @@ public:
             func_800376E8(i);
         }
         sSelf = this;
-        D_800B3610.handler = &TimedFrame;
+        gPlayer.D_800B3610.handler = &TimedFrame;
         mList.assign(4096, Acmd{});
         mOut.assign(2 * kFrameSamples, 0);
     }

@@ -45,16 +45,16 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        mSavedPort = D_800AD210[kPort];
+        mSavedPort = gTobikSavePorts.D_800AD210[kPort];
         mSavedData = gCatalonData;
         std::memcpy(mSavedTables.data(), D_8006B8C4, sizeof D_8006B8C4);
         std::memcpy(mSavedRecords.data(), D_80064C5C, sizeof D_80064C5C);
         mServices.link.ports[kPort] = {
             .saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
         gActiveTobikPort = kPort;
-        D_800AD210[kPort] = TobikSavePort{};
-        D_800AD210[kPort].flags = TOBIK_SAVE_FLAG_MAIN;
-        D_800AD210[kPort].mainData = mMain.data();
+        gTobikSavePorts.D_800AD210[kPort] = TobikSavePort{};
+        gTobikSavePorts.D_800AD210[kPort].flags = TOBIK_SAVE_FLAG_MAIN;
+        gTobikSavePorts.D_800AD210[kPort].mainData = mMain.data();
         for (const auto& [species, level] : std::map<s32, s32>{{1, 2}, {2, 1}, {3, 3}, {151, 1}}) {
             TobikSave_SetSeenOwnedBits(kPort, species, level);
         }
@@ -80,7 +80,7 @@ protected:
     }
     void TearDown() override {
         if (!IsSkipped()) {
-            D_800AD210[kPort] = mSavedPort;
+            gTobikSavePorts.D_800AD210[kPort] = mSavedPort;
             gCatalonData = mSavedData;
             std::memcpy(D_8006B8C4, mSavedTables.data(), sizeof D_8006B8C4);
             std::memcpy(D_80064C5C, mSavedRecords.data(), sizeof D_80064C5C);

@@ -108,7 +108,7 @@ public:
         BattleAnim_DispatchPresentation(0, nullptr);
         gParticlePool = nullptr;
         gBattleAnimEffectSlots = nullptr;
-        sMemPool = {};
+        gMemoryPools.memPool = {};
         ClearRequests();
         Port::Lift::Reset();
         ClearTables();

@@ -105,9 +105,9 @@ protected:
             Sched_Init();
             DisplayWorker_Initialize();
             port_osCreateViManager(254);
-            port_osCreateMesgQueue(&gSIEventMesgQueue, gSIEventMesgBuf, 1);
-            D_800AAFF8 = mConnected;
-            D_800AAFFA = 0;
+            port_osCreateMesgQueue(&gControllers.siEventMesgQueue, gControllers.siEventMesgBuf, 1);
+            gControllers.D_800AAFF8 = mConnected;
+            gControllers.D_800AAFFA = 0;
             Cont_InitControllers();
             body();
             done = true;

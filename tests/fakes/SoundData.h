@@ -260,9 +260,9 @@ public:
         Apply();
     }
     static void FillCommandTable() {
-        std::fill(std::begin(D_80075C38), std::end(D_80075C38), 0u);
+        std::fill(std::begin(gPlayer.D_80075C38), std::end(gPlayer.D_80075C38), 0u);
         for (size_t i = 0; i < HandlerAddresses().size(); i++) {
-            D_80075C38[i] = HandlerAddresses()[i].addr;
+            gPlayer.D_80075C38[i] = HandlerAddresses()[i].addr;
         }
     }
 
@@ -284,9 +284,9 @@ private:
 // host memory.
 inline void FillPlayerTables() {
     for (int i = 0; i < 128; i++) {
-        D_80075D00[i] = static_cast<s16>(32767.0 * std::cos(i * 3.14159265 / 254.0));
+        gSynthesizer.D_80075D00[i] = static_cast<s16>(32767.0 * std::cos(i * 3.14159265 / 254.0));
     }
-    D_80075C30 |= 0x80000000u;
+    gSoundData.D_80075C30 |= 0x80000000u;
 }
 
 // The player started as the game starts it: a heap of its own and the game's synthesizer settings at 32 kHz, over a
@@ -310,7 +310,7 @@ public:
         Player_SetGameSynthesizerSettings(&config);
         config.portFxBlock = block;
         const s32 used = func_800371A4(&config);
-        gAudioPortReady = 1;
+        gSoundData.audioPortReady = 1;
         return used;
     }
 

@@ -287,9 +287,9 @@ protected:
             Sched_Init();
             DisplayWorker_Initialize();
             port_osCreateViManager(254);
-            port_osCreateMesgQueue(&gSIEventMesgQueue, gSIEventMesgBuf, 1);
-            D_800AAFF8 = 1;
-            D_800AAFFA = 0;
+            port_osCreateMesgQueue(&gControllers.siEventMesgQueue, gControllers.siEventMesgBuf, 1);
+            gControllers.D_800AAFF8 = 1;
+            gControllers.D_800AAFFA = 0;
             Cont_InitControllers();
             gActiveTobikPort = 0;
             gPrevGameState = GAME_STATE_MAIN_MENU;

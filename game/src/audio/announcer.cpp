@@ -4,64 +4,26 @@
 #include "game/audio/audio_sound_data.h"
 #include "game/audio/block_relocate.h"
 #include "game/audio/player/player_control.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/os/port_os.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-s32 D_800FD698[2] = {};
-s32 D_800FD6A0[2] = {};
-s32 D_800FD6A8[2] = {};
-u8 D_800FD6B0[2] = {};
-u8 D_800FD6B2[2] = {};
-u8 D_800FD6B4[2] = {};
-u8 D_800FD6B6[2] = {};
-s32 D_800FD670[4] = {};
-s32 D_80077534 = 0;
-u8 D_80077548 = 0;
-u8 D_80077550 = 0;
-u8 D_80077554 = 0;
-u32 D_80077558 = 0;
-u32 D_80077588 = 0;
-u32 D_8007758C = 0;
-s32 D_80077590 = 0;
-u32 D_80077598 = 0;
-u8 D_8007759C = 0;
-s32 D_800775A4 = 0;
-s32 D_800775A0 = 0;
-s32 D_800FD6BC = 0;
-u8 D_800FD6B8 = 0;
-s32 D_800775A8 = 0;
-s32 D_800FD738 = 0;
-u8 D_800FD605 = 0;
-QueuedEntry80043CE8 D_800FD6C0[ANNOUNCER_QUEUE] = {};
-u8 D_8007755C = 0;
-u8 D_80077560 = 0;
-u8 D_80077564 = 0;
-u8 D_80077568 = 0;
-u8 D_8007756C = 0;
-u8 D_80077570 = 0;
-u8 D_80077574 = 0;
-u8 D_80077578 = 0;
-u8 D_8007757C = 0;
-u8 D_80077580 = 0;
+AnnouncerState gAnnouncer;
+[[maybe_unused]] const bool kAnnouncerRegistered = Lumo::StateRecords::Register("battle announcer", gAnnouncer);
 
 namespace {
 
 constexpr u32 kPlayerBusy = 0xFFFFFFFFu;
 constexpr u32 kLastClipMove = 165;
 
-struct AnnouncerState {
-    BattleAnnouncer::DrawSource draw;
-    // The clip last started from each clip buffer: it must be stopped before the buffer is read again.
-    s32 clipBufferHandles[5];
-};
-
-AnnouncerState sAnnouncer{port_osGetCount, {}};
+// A seam with its own default, kept beside the record; the reset sets the default back.
+BattleAnnouncer::DrawSource sAnnouncerDraw = port_osGetCount;
 
 // A fresh reading of the console count.
 u32 DrawCount() {
-    return sAnnouncer.draw();
+    return sAnnouncerDraw();
 }
 
 bool DrawHasBit(u32 bit) {
@@ -73,10 +35,10 @@ void SayLine(s32 line) {
 }
 
 s32 StartBattleEffect(s32 index, s32 volume = 128) {
-    if (D_800B41A4 == nullptr) {
+    if (gSoundData.D_800B41A4 == nullptr) {
         return 0;
     }
-    return func_8003834C(D_800B4188, D_800B41A4, index, volume, 128, 0, -1);
+    return func_8003834C(gSoundData.D_800B4188, gSoundData.D_800B41A4, index, volume, 128, 0, -1);
 }
 
 u32 HpPercent(s32 hp, s32 max) {
@@ -85,64 +47,65 @@ u32 HpPercent(s32 hp, s32 max) {
 
 void FixMaximumHp() {
     for (int side = 0; side < 2; side++) {
-        if (D_800FD6A8[side] == 0) {
-            D_800FD698[side] = 100;
-            D_800FD6A8[side] = 100;
+        if (gAnnouncer.D_800FD6A8[side] == 0) {
+            gAnnouncer.D_800FD698[side] = 100;
+            gAnnouncer.D_800FD6A8[side] = 100;
         }
     }
 }
 
 bool BothRemainAtLeast2() {
-    return D_800FD6B4[0] >= 2 && D_800FD6B4[1] >= 2;
+    return gAnnouncer.D_800FD6B4[0] >= 2 && gAnnouncer.D_800FD6B4[1] >= 2;
 }
 
 // The turn-start rule on remaining counts; `needDraw` asks for a further draw before line 93.
 void RemainingCountRule(bool needDraw) {
-    const s32 r0 = D_800FD6B4[0];
-    const s32 r1 = D_800FD6B4[1];
-    const bool bigTeams = D_800FD6B2[0] >= 3 && D_800FD6B2[1] >= 3;
+    const s32 r0 = gAnnouncer.D_800FD6B4[0];
+    const s32 r1 = gAnnouncer.D_800FD6B4[1];
+    const bool bigTeams = gAnnouncer.D_800FD6B2[0] >= 3 && gAnnouncer.D_800FD6B2[1] >= 3;
     if (std::abs(r0 - r1) >= 4 && bigTeams) {
         SayLine(88);
     } else if (r0 <= 2 && r1 <= 2 && bigTeams) {
         SayLine(90);
-    } else if (D_80077578 != 1) {
+    } else if (gAnnouncer.D_80077578 != 1) {
         SayLine(52);
-        D_80077578 = 1;
+        gAnnouncer.D_80077578 = 1;
     } else if (!needDraw || DrawHasBit(1)) {
         SayLine(93);
-        D_80077578 = 2;
+        gAnnouncer.D_80077578 = 2;
     }
 }
 
 void KnockedOutRule() {
-    if (D_80077578 == 1) {
+    if (gAnnouncer.D_80077578 == 1) {
         SayLine(93);
-        D_80077578 = 2;
+        gAnnouncer.D_80077578 = 2;
     } else {
         SayLine(52);
-        D_80077578 = 1;
+        gAnnouncer.D_80077578 = 1;
     }
 }
 
 // The comment when a turn's command phase begins.
 void TurnStartComment() {
-    const u32 turn = D_80077548;
+    const u32 turn = gAnnouncer.D_80077548;
     FixMaximumHp();
-    const u32 p0 = HpPercent(D_800FD698[0], D_800FD6A8[0]);
-    const u32 p1 = HpPercent(D_800FD698[1], D_800FD6A8[1]);
+    const u32 p0 = HpPercent(gAnnouncer.D_800FD698[0], gAnnouncer.D_800FD6A8[0]);
+    const u32 p1 = HpPercent(gAnnouncer.D_800FD698[1], gAnnouncer.D_800FD6A8[1]);
     const u32 d = p0 > p1 ? p0 - p1 : p1 - p0;
-    const bool sideDown = D_800FD698[0] == 0 || D_800FD698[1] == 0;
+    const bool sideDown = gAnnouncer.D_800FD698[0] == 0 || gAnnouncer.D_800FD698[1] == 0;
     auto both = [&](u32 lo, u32 hi) { return p0 >= lo && p0 <= hi && p1 >= lo && p1 <= hi; };
     if (sideDown) {
         if (turn <= 3) {
             SayLine(89);
-        } else if (turn >= 21 && D_800FD6B4[0] <= 2 && D_800FD6B4[1] <= 2 && D_80077540 == 8) {
+        } else if (turn >= 21 && gAnnouncer.D_800FD6B4[0] <= 2 && gAnnouncer.D_800FD6B4[1] <= 2 &&
+                   gSoundData.D_80077540 == 8) {
             SayLine(108);
         } else {
             KnockedOutRule();
         }
-        D_80077598 = 800;
-        D_8007759C = 1;
+        gAnnouncer.D_80077598 = 800;
+        gAnnouncer.D_8007759C = 1;
         return;
     }
     if (DrawHasBit(0) && d >= 51) {
@@ -152,7 +115,7 @@ void TurnStartComment() {
     if (turn <= 3) {
         if (DrawHasBit(2) && p0 <= 20 && p1 <= 20) {
             SayLine(DrawHasBit(0) ? 45 : 89);
-        } else if (p0 >= 91 && p1 >= 91 && D_800FD6B6[0] == 0 && D_800FD6B6[1] == 0) {
+        } else if (p0 >= 91 && p1 >= 91 && gAnnouncer.D_800FD6B6[0] == 0 && gAnnouncer.D_800FD6B6[1] == 0) {
             SayLine(51);
         }
         return;
@@ -163,18 +126,18 @@ void TurnStartComment() {
     }
     if (turn <= 20) {
         if (DrawHasBit(3) && both(81, 99)) {
-            SayLine(D_800FD6B6[0] != 0 || D_800FD6B6[1] != 0 ? 44 : 94);
+            SayLine(gAnnouncer.D_800FD6B6[0] != 0 || gAnnouncer.D_800FD6B6[1] != 0 ? 44 : 94);
         } else if (DrawHasBit(1)) {
             RemainingCountRule(true);
-        } else if (DrawHasBit(0) && D_80077578 != 2) {
+        } else if (DrawHasBit(0) && gAnnouncer.D_80077578 != 2) {
             SayLine(93);
-            D_80077578 = 2;
-        } else if (DrawHasBit(1) && D_80077578 != 1) {
+            gAnnouncer.D_80077578 = 2;
+        } else if (DrawHasBit(1) && gAnnouncer.D_80077578 != 1) {
             SayLine(52);
-            D_80077578 = 1;
+            gAnnouncer.D_80077578 = 1;
         } else if (DrawHasBit(6)) {
             SayLine(53);
-            D_80077578 = 0;
+            gAnnouncer.D_80077578 = 0;
         }
         return;
     }
@@ -182,31 +145,31 @@ void TurnStartComment() {
         SayLine(d > 9 ? 44 : 87);
     } else if (DrawHasBit(1)) {
         RemainingCountRule(false);
-    } else if (DrawHasBit(1) && D_80077578 != 1) {
+    } else if (DrawHasBit(1) && gAnnouncer.D_80077578 != 1) {
         SayLine(52);
-        D_80077578 = 1;
-    } else if (DrawHasBit(0) && D_80077578 != 2) {
+        gAnnouncer.D_80077578 = 1;
+    } else if (DrawHasBit(0) && gAnnouncer.D_80077578 != 2) {
         SayLine(93);
-        D_80077578 = 2;
+        gAnnouncer.D_80077578 = 2;
     } else {
         SayLine(53);
-        D_80077578 = 0;
+        gAnnouncer.D_80077578 = 0;
     }
 }
 
 // Step 6 and 7 of a move comment: the mover is healthy or down.
 void HealthyMoverComment(u32 side, bool first) {
     const u32 other = side ^ 1;
-    const s32 own = D_800FD698[side];
-    const s32 foe = D_800FD698[other];
-    const u32 foePct = HpPercent(foe, D_800FD6A8[other]);
+    const s32 own = gAnnouncer.D_800FD698[side];
+    const s32 foe = gAnnouncer.D_800FD698[other];
+    const u32 foePct = HpPercent(foe, gAnnouncer.D_800FD6A8[other]);
     const bool finishing = own > 0 && foePct < 21;
-    if (D_800FD6B4[other] > 2) {
+    if (gAnnouncer.D_800FD6B4[other] > 2) {
         if (finishing) {
             SayLine(57);
             return;
         }
-    } else if (D_800FD6B2[other] < 3) {
+    } else if (gAnnouncer.D_800FD6B2[other] < 3) {
         if (finishing) {
             SayLine(64);
             return;
@@ -225,9 +188,9 @@ void HealthyMoverComment(u32 side, bool first) {
     }
     if (!first) {
         SayLine(68);
-    } else if (D_80077548 <= 1) {
+    } else if (gAnnouncer.D_80077548 <= 1) {
         SayLine(65);
-    } else if (D_80077548 == 2) {
+    } else if (gAnnouncer.D_80077548 == 2) {
         SayLine(67);
     } else {
         SayLine(DrawHasBit(0) ? 66 : 67);
@@ -242,27 +205,27 @@ void FadeVoiceClip(s32* handle, s32 frames) {
 }
 
 void ForgetAnnouncerHandles() {
-    std::fill(std::begin(D_800FD670), std::end(D_800FD670), 0);
-    D_80077590 = 0;
-    D_800775A4 = 0;
-    D_800775A0 = 0;
-    D_800FD6BC = 0;
-    D_800775A8 = 0;
-    D_800FD738 = 0;
-    std::fill(std::begin(sAnnouncer.clipBufferHandles), std::end(sAnnouncer.clipBufferHandles), 0);
+    std::fill(std::begin(gAnnouncer.D_800FD670), std::end(gAnnouncer.D_800FD670), 0);
+    gAnnouncer.D_80077590 = 0;
+    gAnnouncer.D_800775A4 = 0;
+    gAnnouncer.D_800775A0 = 0;
+    gAnnouncer.D_800FD6BC = 0;
+    gAnnouncer.D_800775A8 = 0;
+    gAnnouncer.D_800FD738 = 0;
+    std::fill(std::begin(gAnnouncer.clipBufferHandles), std::end(gAnnouncer.clipBufferHandles), 0);
 }
 
 void ClearAnnouncerMarks() {
-    D_8007755C = 0;
-    D_80077560 = 0;
-    D_80077564 = 0;
-    D_80077568 = 0;
-    D_8007756C = 0;
-    D_80077570 = 0;
-    D_80077574 = 0;
-    D_80077578 = 0;
-    D_8007757C = 0;
-    D_80077580 = 0;
+    gAnnouncer.D_8007755C = 0;
+    gAnnouncer.D_80077560 = 0;
+    gAnnouncer.D_80077564 = 0;
+    gAnnouncer.D_80077568 = 0;
+    gAnnouncer.D_8007756C = 0;
+    gAnnouncer.D_80077570 = 0;
+    gAnnouncer.D_80077574 = 0;
+    gAnnouncer.D_80077578 = 0;
+    gAnnouncer.D_8007757C = 0;
+    gAnnouncer.D_80077580 = 0;
 }
 
 } // namespace
@@ -271,163 +234,164 @@ extern "C" {
 
 void Announcer_Reset(s32 mode, u32 team_size) {
     Announcer_SetActive(0);
-    D_80077590 = 0;
-    D_800FD738 = 0;
-    D_80077540 = static_cast<u8>(mode);
-    D_80077548 = 0;
-    D_80077550 = 0;
+    gAnnouncer.D_80077590 = 0;
+    gAnnouncer.D_800FD738 = 0;
+    gSoundData.D_80077540 = static_cast<u8>(mode);
+    gAnnouncer.D_80077548 = 0;
+    gAnnouncer.D_80077550 = 0;
     Announcer_ClearQueue();
     for (int side = 0; side < 2; side++) {
-        D_800FD6B0[side] = 0;
-        D_800FD698[side] = 100;
-        D_800FD6A0[side] = 100;
-        D_800FD6A8[side] = 100;
+        gAnnouncer.D_800FD6B0[side] = 0;
+        gAnnouncer.D_800FD698[side] = 100;
+        gAnnouncer.D_800FD6A0[side] = 100;
+        gAnnouncer.D_800FD6A8[side] = 100;
         if (mode != 0) {
-            D_800FD6B4[side] = 6;
+            gAnnouncer.D_800FD6B4[side] = 6;
         } else {
             const u8 units = team_size >= 1 && team_size <= 5 ? 6 : 12;
-            D_800FD6B2[side] = units;
-            D_800FD6B4[side] = units;
+            gAnnouncer.D_800FD6B2[side] = units;
+            gAnnouncer.D_800FD6B4[side] = units;
         }
-        D_800FD6B6[side] = 0;
+        gAnnouncer.D_800FD6B6[side] = 0;
     }
-    D_8007754C = 0;
-    D_80077598 = 0;
-    D_8007759C = 0;
-    D_800775A4 = 0;
-    D_800775A0 = 0;
-    D_800FD6BC = 0;
-    D_800FD6B8 = 0;
+    gSoundData.D_8007754C = 0;
+    gAnnouncer.D_80077598 = 0;
+    gAnnouncer.D_8007759C = 0;
+    gAnnouncer.D_800775A4 = 0;
+    gAnnouncer.D_800775A0 = 0;
+    gAnnouncer.D_800FD6BC = 0;
+    gAnnouncer.D_800FD6B8 = 0;
     ClearAnnouncerMarks();
-    D_80077554 = 0;
-    D_8007753C = 0;
-    D_80077530 = 0;
+    gAnnouncer.D_80077554 = 0;
+    gSoundData.D_8007753C = 0;
+    gSoundData.D_80077530 = 0;
 }
 
 void Announcer_SetEnabled(s32 enabled) {
-    D_80077538 = enabled != 0 ? 1 : 0;
+    gSoundData.D_80077538 = enabled != 0 ? 1 : 0;
 }
 
 void Announcer_SetTeamSizes(s32 side0_count, s32 side1_count) {
-    D_800FD6B2[0] = D_800FD6B4[0] = static_cast<u8>(side0_count * 2);
-    D_800FD6B2[1] = D_800FD6B4[1] = static_cast<u8>(side1_count * 2);
+    gAnnouncer.D_800FD6B2[0] = gAnnouncer.D_800FD6B4[0] = static_cast<u8>(side0_count * 2);
+    gAnnouncer.D_800FD6B2[1] = gAnnouncer.D_800FD6B4[1] = static_cast<u8>(side1_count * 2);
 }
 
 void Announcer_SetHp(u32 side, s32 hp, s32 max_hp) {
     if (side > 1) {
         return;
     }
-    D_800FD6A0[side] = D_800FD698[side];
-    D_800FD698[side] = hp;
-    D_800FD6A8[side] = max_hp;
+    gAnnouncer.D_800FD6A0[side] = gAnnouncer.D_800FD698[side];
+    gAnnouncer.D_800FD698[side] = hp;
+    gAnnouncer.D_800FD6A8[side] = max_hp;
     if (hp == 0) {
-        D_80077560 = D_800FD6A0[side] == max_hp ? 1 : 0;
-        if (D_800FD6B4[side] > 0) {
-            D_800FD6B4[side]--;
+        gAnnouncer.D_80077560 = gAnnouncer.D_800FD6A0[side] == max_hp ? 1 : 0;
+        if (gAnnouncer.D_800FD6B4[side] > 0) {
+            gAnnouncer.D_800FD6B4[side]--;
         }
-        D_800FD6B6[side]++;
-        D_800FD6B0[side] = 1;
+        gAnnouncer.D_800FD6B6[side]++;
+        gAnnouncer.D_800FD6B0[side] = 1;
     }
 }
 
 s32 Announcer_GetHp(u32 side) {
-    return side > 1 ? -1 : D_800FD698[side];
+    return side > 1 ? -1 : gAnnouncer.D_800FD698[side];
 }
 
 s32 Announcer_GetMaxHp(u32 side) {
-    return side > 1 ? -1 : D_800FD6A8[side];
+    return side > 1 ? -1 : gAnnouncer.D_800FD6A8[side];
 }
 
 s32 Announcer_GetRemainingCount(u32 side) {
-    return side > 1 ? -1 : D_800FD6B4[side];
+    return side > 1 ? -1 : gAnnouncer.D_800FD6B4[side];
 }
 
 void Announcer_SetActive(u32 enable) {
     if (enable == 0) {
-        D_8007754C = 0;
-        func_80037AC4(D_800775A4, 120);
-        func_80037AC4(D_800775A0, 120);
-        for (s32& clip : D_800FD670) {
+        gSoundData.D_8007754C = 0;
+        func_80037AC4(gAnnouncer.D_800775A4, 120);
+        func_80037AC4(gAnnouncer.D_800775A0, 120);
+        for (s32& clip : gAnnouncer.D_800FD670) {
             if (Audio_SoundPlays(clip)) {
                 func_800386E4(clip, 15);
                 clip = 0;
             }
         }
-        D_800775A4 = 0;
-        D_800775A0 = 0;
-        D_800FD6BC = 0;
-        D_800FD6B8 = 0;
-        D_8007759C = 0;
-        D_80077564 = 0;
-        D_80077568 = 0;
-        D_8007756C = 0;
-        D_80077570 = 0;
-        D_80077574 = 0;
-        D_8007757C = 0;
-        D_80077550 = 0;
-        D_80077548++;
+        gAnnouncer.D_800775A4 = 0;
+        gAnnouncer.D_800775A0 = 0;
+        gAnnouncer.D_800FD6BC = 0;
+        gAnnouncer.D_800FD6B8 = 0;
+        gAnnouncer.D_8007759C = 0;
+        gAnnouncer.D_80077564 = 0;
+        gAnnouncer.D_80077568 = 0;
+        gAnnouncer.D_8007756C = 0;
+        gAnnouncer.D_80077570 = 0;
+        gAnnouncer.D_80077574 = 0;
+        gAnnouncer.D_8007757C = 0;
+        gAnnouncer.D_80077550 = 0;
+        gAnnouncer.D_80077548++;
         return;
     }
-    if (D_80077528 != 0 || D_8007754C != 0) {
+    if (gSoundData.D_80077528 != 0 || gSoundData.D_8007754C != 0) {
         return;
     }
-    D_8007754C = 1;
-    D_80077598 = 0;
-    D_800775A4 = 0;
-    D_800775A0 = 0;
-    D_800775A4 = StartBattleEffect(24);
-    if (D_80077548 != 0) {
+    gSoundData.D_8007754C = 1;
+    gAnnouncer.D_80077598 = 0;
+    gAnnouncer.D_800775A4 = 0;
+    gAnnouncer.D_800775A0 = 0;
+    gAnnouncer.D_800775A4 = StartBattleEffect(24);
+    if (gAnnouncer.D_80077548 != 0) {
         TurnStartComment();
     }
 }
 
 void Announcer_QueueLine(s32 line_id, f32 delay, s32 volume) {
-    if (D_80077528 != 0 || D_80077538 == 0 || D_8007753C != 0 || D_80077558 >= 2) {
+    if (gSoundData.D_80077528 != 0 || gSoundData.D_80077538 == 0 || gSoundData.D_8007753C != 0 ||
+        gAnnouncer.D_80077558 >= 2) {
         return;
     }
-    QueuedEntry80043CE8& entry = D_800FD6C0[D_8007758C];
+    QueuedEntry80043CE8& entry = gAnnouncer.D_800FD6C0[gAnnouncer.D_8007758C];
     entry.id = line_id;
     entry.value = delay;
     const u32 level = static_cast<u32>(volume + 112);
     entry.level = level >= 256 ? 255 : level;
-    D_80077558++;
-    D_8007758C = (D_8007758C + 1) % ANNOUNCER_QUEUE;
+    gAnnouncer.D_80077558++;
+    gAnnouncer.D_8007758C = (gAnnouncer.D_8007758C + 1) % ANNOUNCER_QUEUE;
 }
 
 void Announcer_CommentOnMove(u32 side) {
     if (side > 1) {
         return;
     }
-    const bool first = D_80077550 == 0;
-    D_80077550++;
-    D_80077554 = static_cast<u8>(side);
-    D_80077564 = 0;
-    D_8007756C = 0;
-    D_80077574 = 0;
-    D_80077580 = 0;
-    D_80077570 = 1;
+    const bool first = gAnnouncer.D_80077550 == 0;
+    gAnnouncer.D_80077550++;
+    gAnnouncer.D_80077554 = static_cast<u8>(side);
+    gAnnouncer.D_80077564 = 0;
+    gAnnouncer.D_8007756C = 0;
+    gAnnouncer.D_80077574 = 0;
+    gAnnouncer.D_80077580 = 0;
+    gAnnouncer.D_80077570 = 1;
     FixMaximumHp();
     const u32 other = side ^ 1;
-    const s32 own = D_800FD698[side];
-    if (D_800FD6B0[side] != 0) {
-        D_8007756C = 1;
-        D_800FD6B0[side] = 0;
-        if (D_800FD6B4[side] <= 2 && D_800FD6B2[side] >= 3) {
+    const s32 own = gAnnouncer.D_800FD698[side];
+    if (gAnnouncer.D_800FD6B0[side] != 0) {
+        gAnnouncer.D_8007756C = 1;
+        gAnnouncer.D_800FD6B0[side] = 0;
+        if (gAnnouncer.D_800FD6B4[side] <= 2 && gAnnouncer.D_800FD6B2[side] >= 3) {
             SayLine(own > 49 ? 55 : 84);
             return;
         }
-        if (D_800FD6B4[side] < D_800FD6B4[other] && D_800FD6B2[side] >= 3) {
+        if (gAnnouncer.D_800FD6B4[side] < gAnnouncer.D_800FD6B4[other] && gAnnouncer.D_800FD6B2[side] >= 3) {
             SayLine(109);
             return;
         }
     }
-    const u32 ownPct = HpPercent(own, D_800FD6A8[side]);
+    const u32 ownPct = HpPercent(own, gAnnouncer.D_800FD6A8[side]);
     if (ownPct >= 21 && ownPct <= 49) {
         SayLine(!DrawHasBit(0) ? 32 : first ? 66 : 68);
     } else if (ownPct >= 6 && ownPct <= 20) {
         SayLine(!DrawHasBit(0) ? 33 : first ? 66 : 68);
     } else if (ownPct <= 5 && own > 0) {
-        if (D_800FD6B4[side] <= 2 && (DrawCount() & 0x11) != 0) {
+        if (gAnnouncer.D_800FD6B4[side] <= 2 && (DrawCount() & 0x11) != 0) {
             SayLine(84);
         } else {
             SayLine(DrawHasBit(4) ? 66 : 56);
@@ -438,36 +402,36 @@ void Announcer_CommentOnMove(u32 side) {
 }
 
 void Announcer_CommentOnHpChange(u32 side) {
-    if (side > 1 || D_800FD698[side] == 0) {
+    if (side > 1 || gAnnouncer.D_800FD698[side] == 0) {
         return;
     }
-    const s32 hp = D_800FD698[side];
-    if (side == D_80077554) {
-        if (hp <= 29 && D_80077570 != 0) {
+    const s32 hp = gAnnouncer.D_800FD698[side];
+    if (side == gAnnouncer.D_80077554) {
+        if (hp <= 29 && gAnnouncer.D_80077570 != 0) {
             SayLine(106);
         }
-        D_80077570 = 0;
+        gAnnouncer.D_80077570 = 0;
         return;
     }
-    const s32 drop = D_800FD6A0[side] - hp;
-    D_800FD6A0[side] = hp;
+    const s32 drop = gAnnouncer.D_800FD6A0[side] - hp;
+    gAnnouncer.D_800FD6A0[side] = hp;
     if (drop <= 0) {
         return;
     }
     if (hp <= 9) {
         SayLine(34);
         StartBattleEffect(26);
-    } else if (D_8007755C != 0) {
-        D_8007755C = 0;
+    } else if (gAnnouncer.D_8007755C != 0) {
+        gAnnouncer.D_8007755C = 0;
     } else if (drop <= 14) {
-        if ((DrawCount() & 0x11) != 0 || D_80077548 <= 1) {
+        if ((DrawCount() & 0x11) != 0 || gAnnouncer.D_80077548 <= 1) {
             SayLine(63);
-            D_80077564 = 1;
+            gAnnouncer.D_80077564 = 1;
         }
     } else if (drop <= 59) {
-        if (DrawHasBit(0) || D_80077548 <= 1) {
+        if (DrawHasBit(0) || gAnnouncer.D_80077548 <= 1) {
             SayLine(61);
-            D_80077564 = 1;
+            gAnnouncer.D_80077564 = 1;
         }
     } else {
         SayLine(62);
@@ -477,9 +441,9 @@ void Announcer_CommentOnHpChange(u32 side) {
 void Announcer_CommentOnSideMessage(s32 kind) {
     switch (kind) {
     case 3:
-        if (D_80077560 != 0 && D_8007757C == 0) {
+        if (gAnnouncer.D_80077560 != 0 && gAnnouncer.D_8007757C == 0) {
             SayLine(69);
-            D_80077560 = 0;
+            gAnnouncer.D_80077560 = 0;
         } else {
             SayLine(29);
         }
@@ -487,10 +451,10 @@ void Announcer_CommentOnSideMessage(s32 kind) {
         break;
     case 5:
     case 7:
-        if (D_8007756C != 0) {
+        if (gAnnouncer.D_8007756C != 0) {
             SayLine(86);
-            D_8007756C = 0;
-        } else if (D_80077568 == 0) {
+            gAnnouncer.D_8007756C = 0;
+        } else if (gAnnouncer.D_80077568 == 0) {
             SayLine(58);
         }
         break;
@@ -522,22 +486,22 @@ void Announcer_CommentOnSideMessage(s32 kind) {
         break;
     case 26:
         SayLine(59);
-        D_80077580 = 1;
+        gAnnouncer.D_80077580 = 1;
         break;
     case 29:
         SayLine(25);
-        D_800FD6BC = StartBattleEffect(26);
-        D_800FD6B8 = 1;
-        D_8007755C = 1;
+        gAnnouncer.D_800FD6BC = StartBattleEffect(26);
+        gAnnouncer.D_800FD6B8 = 1;
+        gAnnouncer.D_8007755C = 1;
         break;
     case 30:
         SayLine(26);
         StartBattleEffect(26);
-        D_8007755C = 1;
+        gAnnouncer.D_8007755C = 1;
         break;
     case 31:
         SayLine(81);
-        D_80077574 = 1;
+        gAnnouncer.D_80077574 = 1;
         break;
     case 32:
         SayLine(60);
@@ -546,8 +510,8 @@ void Announcer_CommentOnSideMessage(s32 kind) {
     case 34:
     case 35:
     case 36:
-        func_80037AC4(D_800775A8, 80);
-        D_800775A8 = StartBattleEffect(15);
+        func_80037AC4(gAnnouncer.D_800775A8, 80);
+        gAnnouncer.D_800775A8 = StartBattleEffect(15);
         break;
     case 37:
     case 38:
@@ -559,24 +523,24 @@ void Announcer_CommentOnSideMessage(s32 kind) {
         break;
     case 41:
         SayLine(27);
-        if (D_800FD6B8 == 0) {
+        if (gAnnouncer.D_800FD6B8 == 0) {
             StartBattleEffect(26);
         }
-        D_8007755C = 1;
+        gAnnouncer.D_8007755C = 1;
         break;
     case 42:
         if (BothRemainAtLeast2()) {
             SayLine(28);
         }
-        func_80037AC4(D_800FD6BC, 60);
-        D_800FD6BC = 0;
+        func_80037AC4(gAnnouncer.D_800FD6BC, 60);
+        gAnnouncer.D_800FD6BC = 0;
         StartBattleEffect(28);
-        D_8007755C = 1;
-        D_80077564 = 1;
+        gAnnouncer.D_8007755C = 1;
+        gAnnouncer.D_80077564 = 1;
         break;
     case 43:
     case 44:
-        if (D_80077580 == 0) {
+        if (gAnnouncer.D_80077580 == 0) {
             SayLine(kind == 43 ? 105 : 91);
         }
         break;
@@ -601,7 +565,7 @@ void Announcer_CommentOnMessage(s32 kind) {
         SayLine(kind == 2 ? 36 : 37);
         if (DrawHasBit(0)) {
             SayLine(47);
-            D_80077568 = 1;
+            gAnnouncer.D_80077568 = 1;
         }
         StartBattleEffect(26);
         return;
@@ -623,19 +587,19 @@ void Announcer_CommentOnMessage(s32 kind) {
     case 59:
     case 61:
     case 69:
-        if (D_80077564 == 0) {
+        if (gAnnouncer.D_80077564 == 0) {
             SayLine(92);
         }
         return;
     case 66:
-        if (D_80077564 == 0) {
+        if (gAnnouncer.D_80077564 == 0) {
             SayLine(71);
         }
         return;
     case 13:
     case 19:
-        if (D_80077574 != 0) {
-            D_80077574 = 0;
+        if (gAnnouncer.D_80077574 != 0) {
+            gAnnouncer.D_80077574 = 0;
         } else {
             SayLine(95);
         }
@@ -706,7 +670,7 @@ void Announcer_CommentOnMessage(s32 kind) {
         break;
     }
     if (kind >= 26 && kind <= 37) {
-        if (D_80077564 == 0) {
+        if (gAnnouncer.D_80077564 == 0) {
             SayLine(92);
         }
         return;
@@ -715,37 +679,38 @@ void Announcer_CommentOnMessage(s32 kind) {
 }
 
 void Announcer_CommentOnBattleEnd(void) {
-    if (D_80077540 == 8 && D_800FD6B4[0] >= 2) {
+    if (gSoundData.D_80077540 == 8 && gAnnouncer.D_800FD6B4[0] >= 2) {
         SayLine(24);
-        D_80077530 = 1;
+        gSoundData.D_80077530 = 1;
         return;
     }
     SayLine(30);
-    D_80077530 = 0;
+    gSoundData.D_80077530 = 0;
     StartBattleEffect(26);
 }
 
 s32 Announcer_CallMove(u32 side, u32 move, u32 species, u32 event) {
-    if (move > kLastClipMove || gAudioPortReady == 0 || D_80077528 != 0 || D_80077534 != 0) {
+    if (move > kLastClipMove || gSoundData.audioPortReady == 0 || gSoundData.D_80077528 != 0 ||
+        gAnnouncer.D_80077534 != 0) {
         return 0;
     }
     if (species == 94 || species == 132) {
         return 0;
     }
-    D_80077534 = 20;
+    gAnnouncer.D_80077534 = 20;
     const u32 kind = event & 0xFF;
     const u32 detail = event >> 8 & 0xFF;
     if (species == 0 || species > SOUND_SPECIES || ((kind == 10 || kind == 11) && (detail == 16 || detail == 32)) ||
         side > 1) {
         return 0;
     }
-    const u8* clips = D_80077064[species - 1].clips;
+    const u8* clips = gSoundEffects.D_80077064[species - 1].clips;
     if (clips == nullptr) {
         return 0;
     }
-    FadeVoiceClip(&D_800FD670[side], 10);
+    FadeVoiceClip(&gAnnouncer.D_800FD670[side], 10);
     if (kind == 1 || kind == 5) {
-        for (s32& clip : D_800FD670) {
+        for (s32& clip : gAnnouncer.D_800FD670) {
             func_80037AC4(clip, 10);
             clip = 0;
         }
@@ -764,7 +729,7 @@ s32 Announcer_CallMove(u32 side, u32 move, u32 species, u32 event) {
         clip = clips[move] >> 1 & 7;
         break;
     case 11:
-        FadeVoiceClip(&D_800FD670[side ^ 1], 10);
+        FadeVoiceClip(&gAnnouncer.D_800FD670[side ^ 1], 10);
         clip = clips[0] >> 4;
         break;
     default:
@@ -773,98 +738,81 @@ s32 Announcer_CallMove(u32 side, u32 move, u32 species, u32 event) {
     if (clip == 0) {
         return 0;
     }
-    D_800FD605 = static_cast<u8>((D_800FD605 + 1) % 5);
-    s32& previous = sAnnouncer.clipBufferHandles[D_800FD605];
-    AudioFxBlock* block = Audio_ReadBlockForReuse(&previous, D_800B417C, species, SOUND_DIR_CRY_DATA,
-                                                  D_800B41D0[D_800FD605], SOUND_CLIP_BLOCK_BYTES);
+    gAnnouncer.D_800FD605 = static_cast<u8>((gAnnouncer.D_800FD605 + 1) % 5);
+    s32& previous = gAnnouncer.clipBufferHandles[gAnnouncer.D_800FD605];
+    AudioFxBlock* block = Audio_ReadBlockForReuse(&previous, gSoundData.D_800B417C, species, SOUND_DIR_CRY_DATA,
+                                                  gSoundData.D_800B41D0[gAnnouncer.D_800FD605], SOUND_CLIP_BLOCK_BYTES);
     if (block == nullptr) {
         return 0;
     }
-    const s32 handle = func_8003834C(D_800B4198, block, clip, 128, 128, 0, -1);
+    const s32 handle = func_8003834C(gSoundData.D_800B4198, block, clip, 128, 128, 0, -1);
     previous = handle;
-    D_800FD670[side] = handle;
+    gAnnouncer.D_800FD670[side] = handle;
     return handle;
 }
 
 void Audio_UpdateBattleAudioFrame(void) {
-    if (gAudioPortReady == 0) {
+    if (gSoundData.audioPortReady == 0) {
         return;
     }
-    if (D_80077538 != 0 && D_8007753C == 0 && !Audio_SoundPlays(D_80077590) && D_80077588 != D_8007758C &&
-        D_800B3CC8 == 0 && D_800B41A8 != nullptr) {
-        const QueuedEntry80043CE8& entry = D_800FD6C0[D_80077588];
-        const auto handle = static_cast<u32>(
-            func_800383DC(D_800B418C, D_800B41A8, entry.id, static_cast<s32>(entry.level), 128, 0, -1));
+    if (gSoundData.D_80077538 != 0 && gSoundData.D_8007753C == 0 && !Audio_SoundPlays(gAnnouncer.D_80077590) &&
+        gAnnouncer.D_80077588 != gAnnouncer.D_8007758C && gPlayer.D_800B3CC8 == 0 && gSoundData.D_800B41A8 != nullptr) {
+        const QueuedEntry80043CE8& entry = gAnnouncer.D_800FD6C0[gAnnouncer.D_80077588];
+        const auto handle = static_cast<u32>(func_800383DC(gSoundData.D_800B418C, gSoundData.D_800B41A8, entry.id,
+                                                           static_cast<s32>(entry.level), 128, 0, -1));
         if (handle != kPlayerBusy) {
-            D_80077590 = static_cast<s32>(handle);
-            D_80077588 = (D_80077588 + 1) % ANNOUNCER_QUEUE;
-            D_80077558--;
+            gAnnouncer.D_80077590 = static_cast<s32>(handle);
+            gAnnouncer.D_80077588 = (gAnnouncer.D_80077588 + 1) % ANNOUNCER_QUEUE;
+            gAnnouncer.D_80077558--;
         }
     }
-    if (D_8007754C == 0) {
+    if (gSoundData.D_8007754C == 0) {
         return;
     }
-    const u32 t = D_80077598;
-    const bool firstTurn = D_80077548 == 0;
-    if (D_8007759C == 0 && t > (firstTurn ? 2600u : 1000u)) {
+    const u32 t = gAnnouncer.D_80077598;
+    const bool firstTurn = gAnnouncer.D_80077548 == 0;
+    if (gAnnouncer.D_8007759C == 0 && t > (firstTurn ? 2600u : 1000u)) {
         SayLine(46);
-        D_8007759C = 1;
-    } else if (D_8007759C == 1 && t > (firstTurn ? 3200u : 1600u)) {
+        gAnnouncer.D_8007759C = 1;
+    } else if (gAnnouncer.D_8007759C == 1 && t > (firstTurn ? 3200u : 1600u)) {
         SayLine(49);
-        if (D_800775A0 == 0 && D_800B41A4 != nullptr) {
-            const auto handle = static_cast<u32>(func_800383DC(D_800B4188, D_800B41A4, 25, 128, 128, 0, -1));
-            D_800775A0 = handle == kPlayerBusy ? 0 : static_cast<s32>(handle);
+        if (gAnnouncer.D_800775A0 == 0 && gSoundData.D_800B41A4 != nullptr) {
+            const auto handle =
+                static_cast<u32>(func_800383DC(gSoundData.D_800B4188, gSoundData.D_800B41A4, 25, 128, 128, 0, -1));
+            gAnnouncer.D_800775A0 = handle == kPlayerBusy ? 0 : static_cast<s32>(handle);
         }
-        D_8007759C = 2;
+        gAnnouncer.D_8007759C = 2;
     } else if (!firstTurn && t > 2200) {
         SayLine(50);
-        D_80077598 = 1000;
-        D_8007759C = 1;
+        gAnnouncer.D_80077598 = 1000;
+        gAnnouncer.D_8007759C = 1;
     } else if (firstTurn && t > 3800) {
         SayLine(50);
-        D_80077598 = 2600;
-        D_8007759C = 1;
+        gAnnouncer.D_80077598 = 2600;
+        gAnnouncer.D_8007759C = 1;
     }
-    D_80077598++;
+    gAnnouncer.D_80077598++;
 }
 
 void Announcer_ClearQueue(void) {
-    D_80077558 = 0;
-    D_80077588 = 0;
-    D_8007758C = 0;
+    gAnnouncer.D_80077558 = 0;
+    gAnnouncer.D_80077588 = 0;
+    gAnnouncer.D_8007758C = 0;
 }
 
 void Announcer_ClearState(void) {
     ForgetAnnouncerHandles();
     Announcer_ClearQueue();
-    D_800FD605 = 0;
+    gAnnouncer.D_800FD605 = 0;
 }
 
 } // extern "C"
 
 void BattleAnnouncer::SetDrawSourceForTesting(DrawSource source) {
-    sAnnouncer.draw = source != nullptr ? source : port_osGetCount;
+    sAnnouncerDraw = source != nullptr ? source : port_osGetCount;
 }
 
 void BattleAnnouncer::Reset() {
-    sAnnouncer = AnnouncerState{port_osGetCount, {}};
-    Announcer_ClearState();
-    std::fill(std::begin(D_800FD6C0), std::end(D_800FD6C0), QueuedEntry80043CE8{});
-    for (int side = 0; side < 2; side++) {
-        D_800FD698[side] = 0;
-        D_800FD6A0[side] = 0;
-        D_800FD6A8[side] = 0;
-        D_800FD6B0[side] = 0;
-        D_800FD6B2[side] = 0;
-        D_800FD6B4[side] = 0;
-        D_800FD6B6[side] = 0;
-    }
-    D_80077534 = 0;
-    D_80077548 = 0;
-    D_80077550 = 0;
-    D_80077554 = 0;
-    D_80077598 = 0;
-    D_8007759C = 0;
-    D_800FD6B8 = 0;
-    ClearAnnouncerMarks();
+    sAnnouncerDraw = port_osGetCount;
+    gAnnouncer = {};
 }

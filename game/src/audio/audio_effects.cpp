@@ -4,39 +4,20 @@
 #include "game/audio/audio_sound_data.h"
 #include "game/audio/block_relocate.h"
 #include "game/audio/player/player_control.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/app/game_hooks.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 
-SpeciesAudio D_80077064[SOUND_SPECIES] = {};
-s32 D_800FD610[4] = {};
-s32 D_800FD620 = 0;
-s32 D_800FD628[SOUND_FRAME_SYSTEM_SOUNDS] = {};
-s32 D_800FD68C = 0;
-s32 D_800FD5F8[3] = {};
-s32 D_80077520 = 0;
-s32 D_800FD604 = 0;
-s32 D_800FD64C = 0;
-s32 D_800FD650 = 0;
-s32 D_800FD654 = 0;
-s32 D_800FD66C = 0;
-s32 D_800B3CE4 = 0;
-s32 D_800FD680 = 0;
-s32 D_800FD658[4] = {};
+SoundEffectsState gSoundEffects;
+[[maybe_unused]] const bool kSoundEffectsRegistered = Lumo::StateRecords::Register("sound effects", gSoundEffects);
 
 namespace {
 
 constexpr s32 kNoSystemSound = 0xFFFF;
 constexpr u32 kLastMoveSound = 166;
-
-struct SoundEffectsState {
-    // The sound last started from each move-sound buffer: it must be stopped before the buffer is read again.
-    s32 moveBufferHandles[3];
-};
-
-SoundEffectsState sSoundEffects;
 
 bool IsOneOf(std::initializer_list<u32> values, u32 v) {
     return std::find(values.begin(), values.end(), v) != values.end();
@@ -59,7 +40,7 @@ s32 StartBlockEffect(SoundBank* bank, AudioFxBlock* block, s32 index, s32 volume
 }
 
 s32 BattleEffect(s32 index, s32 volume = 128, s32 pan = 128) {
-    return StartBlockEffect(D_800B4188, D_800B41A4, index, volume, pan);
+    return StartBlockEffect(gSoundData.D_800B4188, gSoundData.D_800B41A4, index, volume, pan);
 }
 
 // Fades a stored handle when it still plays and forgets it.
@@ -71,7 +52,7 @@ void CutHandle(s32* handle, s32 frames) {
 }
 
 const SpeciesAudio* SpeciesEntry(u32 species) {
-    return species >= 1 && species <= SOUND_SPECIES ? &D_80077064[species - 1] : nullptr;
+    return species >= 1 && species <= SOUND_SPECIES ? &gSoundEffects.D_80077064[species - 1] : nullptr;
 }
 
 s32 VariantEffect(u32 species) {
@@ -102,17 +83,17 @@ bool KeepsVoiceClips(u32 species, u32 move, u32 kind) {
 s32 MoveEffect(u32 move, u32 species, u32 kind) {
     switch (kind) {
     case 0:
-        CutHandle(&D_800FD650, 20);
+        CutHandle(&gSoundEffects.D_800FD650, 20);
         if (move == 53 || move == 82 || move == 83) {
             return VariantEffect(species);
         }
         if (move == 120 || move == 153) {
             Announcer_QueueLine(35, 0.0f, 128);
-            D_8007757C = 1;
+            gAnnouncer.D_8007757C = 1;
         }
         return 1;
     case 1:
-        if (move == 6 && D_8007755C == 0) {
+        if (move == 6 && gAnnouncer.D_8007755C == 0) {
             Announcer_QueueLine(83, 0.0f, 128);
         }
         if (InMoveRanges({{11, 13},
@@ -149,18 +130,18 @@ s32 MoveEffect(u32 move, u32 species, u32 kind) {
                                  {141, 141},
                                  {160, 160}},
                                 move)) {
-            if (Audio_SoundPlays(D_800FD650)) {
-                func_80037AC4(D_800FD64C, 20);
-                D_800FD650 = 0;
+            if (Audio_SoundPlays(gSoundEffects.D_800FD650)) {
+                func_80037AC4(gSoundEffects.D_800FD64C, 20);
+                gSoundEffects.D_800FD650 = 0;
             }
         } else if (IsOneOf({43, 48, 59, 61, 62, 63, 109, 134, 137}, move)) {
-            CutHandle(&D_800FD650, 60);
+            CutHandle(&gSoundEffects.D_800FD650, 60);
         } else {
-            CutHandle(&D_800FD650, 2);
+            CutHandle(&gSoundEffects.D_800FD650, 2);
         }
         return 2;
     case 2:
-        CutHandle(&D_800FD650, 20);
+        CutHandle(&gSoundEffects.D_800FD650, 20);
         if (IsOneOf({1, 2, 3, 4, 6, 10, 11, 12, 15, 21, 22, 23, 32, 44, 68, 125, 128, 154, 158, 162, 163}, move)) {
             return 3;
         }
@@ -186,10 +167,10 @@ s32 MoveEffect(u32 move, u32 species, u32 kind) {
         }
         return 1;
     case 3:
-        CutHandle(&D_800FD650, 20);
+        CutHandle(&gSoundEffects.D_800FD650, 20);
         return 1;
     case 4:
-        CutHandle(&D_800FD650, 20);
+        CutHandle(&gSoundEffects.D_800FD650, 20);
         if (IsOneOf({13, 76, 130, 143}, move)) {
             Announcer_QueueLine(82, 0.0f, 128);
             return 5;
@@ -220,9 +201,9 @@ s32 MoveEffect(u32 move, u32 species, u32 kind) {
                           {153, 153}},
                          move)) {
         } else if (move == 48) {
-            CutHandle(&D_800FD650, 40);
+            CutHandle(&gSoundEffects.D_800FD650, 40);
         } else {
-            CutHandle(&D_800FD650, 60);
+            CutHandle(&gSoundEffects.D_800FD650, 60);
         }
         return 0;
     default:
@@ -232,14 +213,15 @@ s32 MoveEffect(u32 move, u32 species, u32 kind) {
 
 // Reads the move's block into the next move buffer and starts effect `effect` of it.
 s32 PlayMoveBlock(u32 move, s32 effect) {
-    D_800FD604 = (D_800FD604 + 1) % 3;
-    s32& previous = sSoundEffects.moveBufferHandles[D_800FD604];
-    AudioFxBlock* block = Audio_ReadBlockForReuse(&previous, D_800B4178, move, SOUND_DIR_CLIPS, D_800B41C0[D_800FD604],
-                                                  SOUND_MOVE_BLOCK_BYTES);
+    gSoundEffects.D_800FD604 = (gSoundEffects.D_800FD604 + 1) % 3;
+    s32& previous = gSoundEffects.moveBufferHandles[gSoundEffects.D_800FD604];
+    AudioFxBlock* block =
+        Audio_ReadBlockForReuse(&previous, gSoundData.D_800B4178, move, SOUND_DIR_CLIPS,
+                                gSoundData.D_800B41C0[gSoundEffects.D_800FD604], SOUND_MOVE_BLOCK_BYTES);
     if (block == nullptr) {
         return 0;
     }
-    const s32 handle = StartBlockEffect(D_800B4194, block, effect);
+    const s32 handle = StartBlockEffect(gSoundData.D_800B4194, block, effect);
     previous = handle;
     return handle;
 }
@@ -247,7 +229,7 @@ s32 PlayMoveBlock(u32 move, s32 effect) {
 // A species out of range sounds as the first one.
 const SpeciesAudio& SpeciesEntryOrFirst(u32 species) {
     const SpeciesAudio* entry = SpeciesEntry(species);
-    return entry != nullptr ? *entry : D_80077064[0];
+    return entry != nullptr ? *entry : gSoundEffects.D_80077064[0];
 }
 
 // The effect of one of a species' three styles of a sound; nothing for another style.
@@ -274,8 +256,8 @@ s32 AngleToPan(s32 degrees) {
 }
 
 s32 CommentaryStart(s32 first, s32 second) {
-    CutHandle(&D_800FD738, 100);
-    D_80077544 = static_cast<u8>(second >= 1 && second <= 6 ? second : 1);
+    CutHandle(&gAnnouncer.D_800FD738, 100);
+    gSoundData.D_80077544 = static_cast<u8>(second >= 1 && second <= 6 ? second : 1);
     if (first == 10) {
         Announcer_Reset(1, 1);
         return 0;
@@ -288,11 +270,11 @@ s32 CommentaryStart(s32 first, s32 second) {
 }
 
 s32 CommentaryEnd(s32 first, s32 second) {
-    D_8007753C = 1;
+    gSoundData.D_8007753C = 1;
     switch (first) {
     case 0:
-        D_800FD738 = BattleEffect(29);
-        return D_800FD738;
+        gAnnouncer.D_800FD738 = BattleEffect(29);
+        return gAnnouncer.D_800FD738;
     case 1:
         return BattleEffect(30);
     case 2: {
@@ -300,13 +282,13 @@ s32 CommentaryEnd(s32 first, s32 second) {
         return BattleEffect(31, 128, second >= 1 && second <= 6 ? kPans[second - 1] : 127);
     }
     case 3:
-        if (D_80077540 == 8) {
+        if (gSoundData.D_80077540 == 8) {
             return BattleEffect(42);
         }
         Audio_StartMusicTrack(20);
         return BattleEffect(32);
     case 4:
-        if (D_80077540 == 0) {
+        if (gSoundData.D_80077540 == 0) {
             Audio_StartMusicTrack(20);
             return BattleEffect(43);
         }
@@ -318,14 +300,14 @@ s32 CommentaryEnd(s32 first, s32 second) {
 
 s32 Crowd(s32 first) {
     if (first >= 1 && first <= 3) {
-        if (Audio_SoundPlays(D_800FD680)) {
-            return func_80037C04(D_800FD680, 80);
+        if (Audio_SoundPlays(gSoundEffects.D_800FD680)) {
+            return func_80037C04(gSoundEffects.D_800FD680, 80);
         }
-        D_800FD680 = BattleEffect(34, 80);
-        return D_800FD680;
+        gSoundEffects.D_800FD680 = BattleEffect(34, 80);
+        return gSoundEffects.D_800FD680;
     }
-    func_80037AC4(D_800FD680, 90);
-    D_800FD680 = 0;
+    func_80037AC4(gSoundEffects.D_800FD680, 90);
+    gSoundEffects.D_800FD680 = 0;
     return 0;
 }
 
@@ -338,23 +320,23 @@ s32 CategoryFadeFrames(s32 frames) {
 extern "C" {
 
 s32 Audio_PlaySystemSound(s32 id) {
-    if (gAudioPortReady == 0) {
+    if (gSoundData.audioPortReady == 0) {
         return 0;
     }
     if (id == 23) {
-        return StartBlockEffect(D_800B4188, D_800B41A0, 23);
+        return StartBlockEffect(gSoundData.D_800B4188, gSoundData.D_800B41A0, 23);
     }
     if (id == 15) {
-        if ((D_80075C30 & 0x80000000u) == 0) {
+        if ((gSoundData.D_80075C30 & 0x80000000u) == 0) {
             return 0;
         }
-        const s32 handle = StartBlockEffect(static_cast<SoundBank*>(D_800FD690), D_800B41A0, 15);
+        const s32 handle = StartBlockEffect(static_cast<SoundBank*>(gSoundData.D_800FD690), gSoundData.D_800B41A0, 15);
         func_8003798C(2, 40);
         return handle;
     }
-    const s32 count = D_800FD68C;
+    const s32 count = gSoundEffects.D_800FD68C;
     for (s32 i = 0; i < count; i++) {
-        if (D_800FD628[i] == id) {
+        if (gSoundEffects.D_800FD628[i] == id) {
             return 0;
         }
     }
@@ -362,26 +344,26 @@ s32 Audio_PlaySystemSound(s32 id) {
         std::fprintf(stderr, "[audio] system sound %d dropped: %d already started this frame\n", id, count);
         return 0;
     }
-    D_800FD628[count] = id;
-    D_800FD68C = count + 1;
+    gSoundEffects.D_800FD628[count] = id;
+    gSoundEffects.D_800FD68C = count + 1;
     if (id < 1 || id > 37) {
         return 0;
     }
     if (id == 10) {
-        D_80077524 = 1;
+        gSoundData.D_80077524 = 1;
     }
     if ((id >= 18 && id <= 22) || id == 36) {
         BattleEffect(26);
     }
     s32 handle = 0;
     if (IsOneOf({1, 2, 3, 5, 6, 8}, static_cast<u32>(id))) {
-        s32& slot = D_800FD610[D_800FD620];
+        s32& slot = gSoundEffects.D_800FD610[gSoundEffects.D_800FD620];
         if (slot != 0) {
             func_80037AC4(slot, 1);
         }
         handle = func_800376E8(id);
         slot = handle;
-        D_800FD620 = (D_800FD620 + 1) % 4;
+        gSoundEffects.D_800FD620 = (gSoundEffects.D_800FD620 + 1) % 4;
     } else {
         handle = func_800376E8(id);
     }
@@ -396,57 +378,57 @@ s32 Audio_PlaySoundEffectByIdWrapper(s32 id) {
 }
 
 s32 Audio_PlaySystemBankSound(s32 id) {
-    if (gAudioPortReady == 0) {
+    if (gSoundData.audioPortReady == 0) {
         return 0;
     }
-    return StartBlockEffect(D_800B418C, D_800B41A8, id);
+    return StartBlockEffect(gSoundData.D_800B418C, gSoundData.D_800B41A8, id);
 }
 
 s32 Audio_PlayCry(u32 species, u32 style) {
     Port_SoundLog("cry", static_cast<int>(species), static_cast<int>(style));
-    if (species < 1 || species > SOUND_SPECIES || gAudioPortReady == 0 || D_80077528 != 0) {
+    if (species < 1 || species > SOUND_SPECIES || gSoundData.audioPortReady == 0 || gSoundData.D_80077528 != 0) {
         return 0;
     }
-    D_80077520 = (D_80077520 + 1) % 3;
-    const s32 buffer = D_80077520;
-    if (Audio_SoundPlays(D_800FD5F8[buffer])) {
-        D_80077520 = (D_80077520 + 2) % 3;
+    gSoundEffects.D_80077520 = (gSoundEffects.D_80077520 + 1) % 3;
+    const s32 buffer = gSoundEffects.D_80077520;
+    if (Audio_SoundPlays(gSoundEffects.D_800FD5F8[buffer])) {
+        gSoundEffects.D_80077520 = (gSoundEffects.D_80077520 + 2) % 3;
         return 0;
     }
-    AudioFxBlock* block = D_800B41B0[buffer];
-    if (Audio_ReadItemBlock(D_800B4174, species, SOUND_DIR_MOVES, block, SOUND_CRY_BLOCK_BYTES) == 0) {
+    AudioFxBlock* block = gSoundData.D_800B41B0[buffer];
+    if (Audio_ReadItemBlock(gSoundData.D_800B4174, species, SOUND_DIR_MOVES, block, SOUND_CRY_BLOCK_BYTES) == 0) {
         return 0;
     }
     Block_RelocateSelf(block);
-    s32& stored = D_800FD5F8[buffer];
+    s32& stored = gSoundEffects.D_800FD5F8[buffer];
     switch (style) {
     case 0:
-        stored = StartBlockEffect(D_800B4190, block, 1, 160);
+        stored = StartBlockEffect(gSoundData.D_800B4190, block, 1, 160);
         return stored;
     case 1: {
-        stored = StartBlockEffect(D_800B4190, block, 4, 120, 80);
+        stored = StartBlockEffect(gSoundData.D_800B4190, block, 4, 120, 80);
         func_80037D4C(stored, 5.0f);
         func_80037E84(stored, 60);
-        const s32 other = StartBlockEffect(D_800B4190, block, 4, 120, 176);
+        const s32 other = StartBlockEffect(gSoundData.D_800B4190, block, 4, 120, 176);
         func_80037D4C(other, 6.0f);
         func_80037E84(other, 60);
         return stored;
     }
     case 2:
-        stored = StartBlockEffect(D_800B4190, block, 2, 112);
+        stored = StartBlockEffect(gSoundData.D_800B4190, block, 2, 112);
         func_80037D4C(stored, -1.0f);
         func_80037DF4(stored, 112);
         return stored;
     case 3:
-        stored = StartBlockEffect(D_800B4190, block, 2, 160);
-        func_80037AC4(D_800775A8, 80);
-        D_800775A8 = BattleEffect(15);
+        stored = StartBlockEffect(gSoundData.D_800B4190, block, 2, 160);
+        func_80037AC4(gAnnouncer.D_800775A8, 80);
+        gAnnouncer.D_800775A8 = BattleEffect(15);
         return stored;
     case 4:
-        stored = StartBlockEffect(D_800B4190, block, 1, 160);
+        stored = StartBlockEffect(gSoundData.D_800B4190, block, 1, 160);
         return 0;
     case 5:
-        stored = StartBlockEffect(D_800B4190, block, 3);
+        stored = StartBlockEffect(gSoundData.D_800B4190, block, 3);
         return stored;
     default:
         return 0;
@@ -454,11 +436,11 @@ s32 Audio_PlayCry(u32 species, u32 style) {
 }
 
 s32 Audio_PlayMoveSound(u32 move, u32 species, u32 kind) {
-    if (move < 1 || move > kLastMoveSound || gAudioPortReady == 0 || D_80077528 != 0) {
+    if (move < 1 || move > kLastMoveSound || gSoundData.audioPortReady == 0 || gSoundData.D_80077528 != 0) {
         return 0;
     }
     if (!KeepsVoiceClips(species, move, kind)) {
-        for (s32& clip : D_800FD670) {
+        for (s32& clip : gAnnouncer.D_800FD670) {
             CutHandle(&clip, 15);
         }
     }
@@ -473,9 +455,9 @@ s32 Audio_PlayMoveSound(u32 move, u32 species, u32 kind) {
         return 0;
     }
     const s32 handle = PlayMoveBlock(move, effect);
-    D_800FD64C = handle;
+    gSoundEffects.D_800FD64C = handle;
     if (kind != 1) {
-        D_800FD650 = handle;
+        gSoundEffects.D_800FD650 = handle;
     }
     if (kind == 0 || kind == 2) {
         if (move == 45 || move == 46) {
@@ -495,27 +477,27 @@ s32 Audio_PlayMoveSoundKind1(u32 move, u32 kind) {
 
 s32 Audio_PlayCommand(u32 id, s32 first, s32 second) {
     Port_SoundLog("cmd", static_cast<int>(id), first);
-    if (D_80077528 != 0 || id > 87 || gAudioPortReady == 0) {
+    if (gSoundData.D_80077528 != 0 || id > 87 || gSoundData.audioPortReady == 0) {
         return 0;
     }
     switch (id) {
     case 0:
-        if (Audio_SoundPlays(D_800FD654)) {
+        if (Audio_SoundPlays(gSoundEffects.D_800FD654)) {
             return 0;
         }
-        D_800FD654 = BattleEffect(1, 112);
-        return D_800FD654;
+        gSoundEffects.D_800FD654 = BattleEffect(1, 112);
+        return gSoundEffects.D_800FD654;
     case 1:
         return BattleEffect(2, 128, AngleToPan(first));
     case 2:
-        CutHandle(&D_800FD66C, 20);
+        CutHandle(&gSoundEffects.D_800FD66C, 20);
         return BattleEffect(3);
     case 3:
-        D_800FD66C = BattleEffect(4);
-        return D_800FD66C;
+        gSoundEffects.D_800FD66C = BattleEffect(4);
+        return gSoundEffects.D_800FD66C;
     case 4:
-        D_800B3CE4 = BattleEffect(1);
-        return D_800B3CE4;
+        gSoundEffects.D_800B3CE4 = BattleEffect(1);
+        return gSoundEffects.D_800B3CE4;
     case 6:
     case 7:
     case 8:
@@ -546,10 +528,11 @@ s32 Audio_PlayCommand(u32 id, s32 first, s32 second) {
     case 70:
         return Crowd(first);
     case 80: {
-        const s32 handle = StartBlockEffect(D_800B418C, D_800B41A8, D_80077540, 255, 96);
-        StartBlockEffect(D_800B418C, D_800B41A8, D_80077540, 255, 160);
-        if (D_80077530 == 0) {
-            D_800FD608 = Audio_StartMusicTrack(14);
+        const s32 handle =
+            StartBlockEffect(gSoundData.D_800B418C, gSoundData.D_800B41A8, gSoundData.D_80077540, 255, 96);
+        StartBlockEffect(gSoundData.D_800B418C, gSoundData.D_800B41A8, gSoundData.D_80077540, 255, 160);
+        if (gSoundData.D_80077530 == 0) {
+            gSoundData.D_800FD608 = Audio_StartMusicTrack(14);
         }
         return handle;
     }
@@ -573,30 +556,30 @@ s32 Audio_StopSoundByCategory(s32 category, s32 frames) {
     s32 fade = 0;
     switch (category) {
     case 0:
-        handle = &D_800FD654;
+        handle = &gSoundEffects.D_800FD654;
         fade = CategoryFadeFrames(frames);
         break;
     case 3:
-        handle = &D_800FD66C;
+        handle = &gSoundEffects.D_800FD66C;
         fade = 60;
         break;
     case 4:
-        handle = &D_800B3CE4;
+        handle = &gSoundEffects.D_800B3CE4;
         fade = CategoryFadeFrames(frames);
         break;
     case 5:
         if (frames < 1 || frames > 4) {
             return 0;
         }
-        handle = &D_800FD658[frames - 1];
+        handle = &gSoundEffects.D_800FD658[frames - 1];
         fade = 10;
         break;
     case 61:
-        handle = &D_800FD738;
+        handle = &gAnnouncer.D_800FD738;
         fade = 120;
         break;
     case 70:
-        handle = &D_800FD680;
+        handle = &gSoundEffects.D_800FD680;
         fade = CategoryFadeFrames(frames);
         break;
     default:
@@ -608,11 +591,11 @@ s32 Audio_StopSoundByCategory(s32 category, s32 frames) {
 }
 
 void Audio_FadeAndClearStoredSounds(void) {
-    const s32 frames = D_80077524 != 0 ? 50 : 90;
-    func_80037AC4(D_800FD64C, frames);
-    func_80037AC4(D_800FD650, frames);
-    D_800FD64C = 0;
-    D_800FD650 = 0;
+    const s32 frames = gSoundData.D_80077524 != 0 ? 50 : 90;
+    func_80037AC4(gSoundEffects.D_800FD64C, frames);
+    func_80037AC4(gSoundEffects.D_800FD650, frames);
+    gSoundEffects.D_800FD64C = 0;
+    gSoundEffects.D_800FD650 = 0;
 }
 
 void Audio_CreateFrameTaskWrapper(void) {
@@ -630,8 +613,8 @@ void Audio_StopSoundBeforeReuse(s32 handle) {
     // A fade of 0 frames ends the channels at the next frame, which reads the streams first: hold the note and
     // drop the side streams so that nothing more is read.
     func_80037AC4(handle, 0);
-    for (s32 i = 0; i < D_800B3638; i++) {
-        channel_t& channel = D_800B3640[i];
+    for (s32 i = 0; i < gPlayer.D_800B3638; i++) {
+        channel_t& channel = gPlayer.D_800B3640[i];
         if (channel.handle == handle) {
             channel.note_duration = 0x7FFF;
             channel.pvolumebase = nullptr;
@@ -654,27 +637,25 @@ AudioFxBlock* Audio_ReadBlockForReuse(s32* handle, const u32* table, u32 item, s
 }
 
 void SoundEffects_ClearState(void) {
-    std::fill(std::begin(D_800FD610), std::end(D_800FD610), 0);
-    D_800FD620 = 0;
-    std::fill(std::begin(D_800FD628), std::end(D_800FD628), kNoSystemSound);
-    D_800FD68C = 0;
-    std::fill(std::begin(D_800FD5F8), std::end(D_800FD5F8), 0);
-    D_80077520 = 0;
-    D_800FD604 = 0;
-    D_800FD64C = 0;
-    D_800FD650 = 0;
-    D_800FD654 = 0;
-    D_800FD66C = 0;
-    D_800B3CE4 = 0;
-    D_800FD680 = 0;
-    std::fill(std::begin(D_800FD658), std::end(D_800FD658), 0);
-    sSoundEffects = {};
+    std::fill(std::begin(gSoundEffects.D_800FD610), std::end(gSoundEffects.D_800FD610), 0);
+    gSoundEffects.D_800FD620 = 0;
+    std::fill(std::begin(gSoundEffects.D_800FD628), std::end(gSoundEffects.D_800FD628), kNoSystemSound);
+    gSoundEffects.D_800FD68C = 0;
+    std::fill(std::begin(gSoundEffects.D_800FD5F8), std::end(gSoundEffects.D_800FD5F8), 0);
+    gSoundEffects.D_80077520 = 0;
+    gSoundEffects.D_800FD604 = 0;
+    gSoundEffects.D_800FD64C = 0;
+    gSoundEffects.D_800FD650 = 0;
+    gSoundEffects.D_800FD654 = 0;
+    gSoundEffects.D_800FD66C = 0;
+    gSoundEffects.D_800B3CE4 = 0;
+    gSoundEffects.D_800FD680 = 0;
+    std::fill(std::begin(gSoundEffects.D_800FD658), std::end(gSoundEffects.D_800FD658), 0);
+    std::fill(std::begin(gSoundEffects.moveBufferHandles), std::end(gSoundEffects.moveBufferHandles), 0);
 }
 
 } // extern "C"
 
 void SoundEffects::Reset() {
-    SoundEffects_ClearState();
-    std::fill(std::begin(D_800FD628), std::end(D_800FD628), 0);
-    std::fill(std::begin(D_80077064), std::end(D_80077064), SpeciesAudio{});
+    gSoundEffects = {};
 }

@@ -17,31 +17,15 @@ extern "C" {
 #define SOUND_FRAME_SYSTEM_SOUNDS 8
 
 /* One species' entry of the per-species audio table (lifted game data). */
-typedef struct {
+typedef struct SpeciesAudio_s {
     u8* clips;      /* per-move voice-clip flags, moves 0-165 */
     u8 cmd51Style;  /* 0, 1, 2 */
     u8 cmd50Style;  /* 0, 1, 2 */
     u8 moveVariant; /* moves 53, 82, 83: 1 plays effect 1, else effect 5 */
+#ifdef __cplusplus
+    bool operator==(const SpeciesAudio_s&) const = default;
+#endif
 } SpeciesAudio;
-
-extern SpeciesAudio D_80077064[SOUND_SPECIES]; /* each species' entry (game data), species 1 first */
-
-/* ---- Stored handles (0 none) ---- */
-extern s32 D_800FD610[4]; /* rotating system sounds 1, 2, 3, 5, 6, 8 */
-extern s32 D_800FD620;    /* their next slot */
-/* The ids of the system sounds started this frame. */
-extern s32 D_800FD628[SOUND_FRAME_SYSTEM_SOUNDS];
-extern s32 D_800FD68C;    /* system sounds started this frame */
-extern s32 D_800FD5F8[3]; /* cry handles by cry buffer */
-extern s32 D_80077520;    /* current cry buffer */
-extern s32 D_800FD604;    /* current move-sound buffer */
-extern s32 D_800FD64C;    /* last move sound */
-extern s32 D_800FD650;    /* last move sound of a phase that later requests cut */
-extern s32 D_800FD654;    /* command 0 (crowd) */
-extern s32 D_800FD66C;    /* command 3 */
-extern s32 D_800B3CE4;    /* command 4 */
-extern s32 D_800FD680;    /* command 70 */
-extern s32 D_800FD658[4]; /* category 5 slots, never filled */
 
 /* ---- Requests ---- */
 s32 Audio_PlaySystemSound(s32 id);
@@ -70,6 +54,30 @@ void SoundEffects_ClearState(void);
 
 #ifdef __cplusplus
 }
+
+// The module's state, reset whole with the rest of the game's.
+struct SoundEffectsState {
+    SpeciesAudio D_80077064[SOUND_SPECIES] = {}; // each species' entry (game data), species 1 first
+    s32 D_800FD610[4] = {};                      // rotating system sounds 1, 2, 3, 5, 6, 8
+    s32 D_800FD620 = 0;                          // their next slot
+    // The ids of the system sounds started this frame.
+    s32 D_800FD628[SOUND_FRAME_SYSTEM_SOUNDS] = {};
+    s32 D_800FD68C = 0;     // system sounds started this frame
+    s32 D_800FD5F8[3] = {}; // cry handles by cry buffer
+    s32 D_80077520 = 0;     // current cry buffer
+    s32 D_800FD604 = 0;     // current move-sound buffer
+    s32 D_800FD64C = 0;     // last move sound
+    s32 D_800FD650 = 0;     // last move sound of a phase that later requests cut
+    s32 D_800FD654 = 0;     // command 0 (crowd)
+    s32 D_800FD66C = 0;     // command 3
+    s32 D_800B3CE4 = 0;     // command 4
+    s32 D_800FD680 = 0;     // command 70
+    s32 D_800FD658[4] = {}; // category 5 slots, never filled
+    // The sound last started from each move-sound buffer: it must be stopped before the buffer is read again.
+    s32 moveBufferHandles[3] = {};
+    bool operator==(const SoundEffectsState&) const = default;
+};
+extern SoundEffectsState gSoundEffects;
 
 namespace SoundEffects {
 

@@ -152,7 +152,7 @@ ALDMAproc __amDmaNew(void* state) {
 }
 
 intptr_t __amDMA(intptr_t addr, s32 len, void* /*state*/) {
-    if ((D_80075C30 & kWaveDataInHost) != 0) {
+    if ((gSoundData.D_80075C30 & kWaveDataInHost) != 0) {
         return static_cast<uintptr_t>(addr) > kHostAddresses ? addr : reinterpret_cast<intptr_t>(sPortSilence);
     }
     const auto start = static_cast<u32>(addr);
@@ -267,9 +267,9 @@ OSTask* __amHandleFrame(OSTask* task) {
             TobikAudio_GenerateSamples(nullptr, nullptr, audFrameCt % 3 == 0 ? 534 : 533);
         }
     }
-    D_800FD68C = 0;
-    if (D_80077534 != 0) {
-        D_80077534--;
+    gSoundEffects.D_800FD68C = 0;
+    if (gAnnouncer.D_80077534 != 0) {
+        gAnnouncer.D_80077534--;
     }
     Audio_UpdateBattleAudioFrame();
 

@@ -20,10 +20,13 @@ extern "C" {
 
 /* ---- Configuration and buffers ---- */
 
-typedef struct {
+typedef struct amConfig_s {
     u32 outputRate;
     u32 framesPerField; /* retraces per audio frame */
     u32 maxACMDSize;    /* commands a list holds */
+#ifdef __cplusplus
+    bool operator==(const amConfig_s&) const = default;
+#endif
 } amConfig;
 
 typedef struct {

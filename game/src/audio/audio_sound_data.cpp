@@ -9,6 +9,7 @@
 #include "game/audio/player/player_control.h"
 #include "game/runtime/rom_device.h"
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/app/host_routines.h"
 #include "port/audio/audio_out.h"
 
@@ -17,75 +18,22 @@
 #include <cstdio>
 #include <cstring>
 
-ALHeap D_800B41F8 = {};
-u8* D_800B41F0 = nullptr;
-u32* D_800B4160 = nullptr;
-u32* D_800B4164 = nullptr;
-SoundBank* D_800B4180 = nullptr;
-u32* D_800B4168 = nullptr;
-u32* D_800B416C = nullptr;
-u32* D_800B4170 = nullptr;
-AudioFxBlock* D_800B41A0 = nullptr;
-SoundBank* D_800B4184 = nullptr;
-AudioFxBlock* D_800B41A4 = nullptr;
-SoundBank* D_800B4188 = nullptr;
-AudioFxBlock* D_800B41A8 = nullptr;
-SoundBank* D_800B418C = nullptr;
-u32* D_800B4174 = nullptr;
-u32* D_800B4178 = nullptr;
-u32* D_800B417C = nullptr;
-SoundBank* D_800B4190 = nullptr;
-SoundBank* D_800B4194 = nullptr;
-SoundBank* D_800B4198 = nullptr;
-AudioFxBlock* D_800B41B0[3] = {};
-AudioFxBlock* D_800B41C0[3] = {};
-AudioFxBlock* D_800B41D0[5] = {};
-u8* D_800B419C = nullptr;
-
-s32 gAudioPortReady = 0;
-s32 D_800FD608 = 0;
-void* D_800FD690 = nullptr;
-u32 D_80075C30 = 0;
-u8 D_80077524 = 0;
-u8 D_80077528 = 0;
-u8 D_8007752C = 0;
-u8 D_80077530 = 0;
-u8 D_80077538 = 0;
-u8 D_8007753C = 0;
-u8 D_80077540 = 0;
-u8 D_80077544 = 0;
-u8 D_8007754C = 0;
+SoundDataState gSoundData;
+[[maybe_unused]] const bool kSoundDataRegistered = Lumo::StateRecords::Register("sound data", gSoundData);
 
 namespace {
 
 constexpr s32 kSoundDataRate = 32000;
 constexpr u32 kHostWaveFlag = 0x80000000u;
 constexpr s32 kSoundPlayerChannels = 24;
-constexpr int kSoundBuffers = 40;
-
-struct SoundBufferRange {
-    const u8* start;
-    size_t size;
-};
-
-struct SoundDataState {
-    alignas(16) u8 heap[SOUND_HEAP_BYTES];
-    AudioInitConfig playerConfig;
-    // A read or buffer failed while loading: the player starts (frames go on) but nothing may play.
-    bool incomplete;
-    // The fixed buffers of the heap, for the decoder's extent checks, which any thread may make: an entry is
-    // written before the count that publishes it.
-    SoundBufferRange buffers[kSoundBuffers];
-    std::atomic<int> bufferCount;
-};
-
-SoundDataState sSoundData;
+// How many of the record's buffers are published; atomic, so kept beside the record.
+std::atomic<int> sSoundDataBufferCount{0};
 
 size_t SoundBufferExtent(const void* address) {
     const auto* p = static_cast<const u8*>(address);
-    const int count = sSoundData.bufferCount.load(std::memory_order_acquire);
+    const int count = sSoundDataBufferCount.load(std::memory_order_acquire);
     for (int i = 0; i < count; i++) {
-        const SoundBufferRange& range = sSoundData.buffers[i];
+        const SoundBufferRange& range = gSoundData.buffers[i];
         if (p >= range.start && p < range.start + range.size) {
             return static_cast<size_t>(range.start + range.size - p);
         }
@@ -96,16 +44,16 @@ size_t SoundBufferExtent(const void* address) {
 // A fixed buffer of the heap that the decoder may write, known to it by its exact size so that a block too big
 // for it is refused instead of running into its neighbour.
 void* SoundBuffer(s32 bytes) {
-    void* p = alHeapAlloc(&D_800B41F8, 1, bytes);
-    const int count = sSoundData.bufferCount.load(std::memory_order_relaxed);
+    void* p = alHeapAlloc(&gSoundData.D_800B41F8, 1, bytes);
+    const int count = sSoundDataBufferCount.load(std::memory_order_relaxed);
     if (p != nullptr && count < kSoundBuffers) {
         std::memset(p, 0, static_cast<size_t>(bytes));
-        sSoundData.buffers[count] = {static_cast<const u8*>(p), static_cast<size_t>(bytes)};
-        sSoundData.bufferCount.store(count + 1, std::memory_order_release);
+        gSoundData.buffers[count] = {static_cast<const u8*>(p), static_cast<size_t>(bytes)};
+        sSoundDataBufferCount.store(count + 1, std::memory_order_release);
     } else {
         p = nullptr;
         std::fprintf(stderr, "[audio] sound heap full: %d bytes wanted\n", bytes);
-        sSoundData.incomplete = true;
+        gSoundData.incomplete = true;
     }
     return p;
 }
@@ -125,9 +73,9 @@ bool ReadSoundRom(u32 start, u32 end, void* dst, u32 capacity) {
 
 // Reads a compressed ROM range through the staging buffer and decompresses it into dst.
 bool ReadCompressedSound(u32 start, u32 end, void* dst, s32 capacity) {
-    if (!ReadSoundRom(start, end, D_800B41F0, SOUND_STAGING_BYTES) ||
-        Audio_CopyDataWithCacheSync(D_800B41F0, dst, capacity) == 0) {
-        sSoundData.incomplete = true;
+    if (!ReadSoundRom(start, end, gSoundData.D_800B41F0, SOUND_STAGING_BYTES) ||
+        Audio_CopyDataWithCacheSync(gSoundData.D_800B41F0, dst, capacity) == 0) {
+        gSoundData.incomplete = true;
         return false;
     }
     return true;
@@ -142,7 +90,7 @@ u32* ReadSoundTable(u32 rom, s32 countIndex) {
     const u32 maxCount = (SOUND_HEAP_BYTES / 4);
     if (count > maxCount) {
         std::fprintf(stderr, "[audio] sound table at 0x%x refused: %u entries\n", rom, count);
-        sSoundData.incomplete = true;
+        gSoundData.incomplete = true;
         return nullptr;
     }
     const s32 words = static_cast<s32>(count) + 3;
@@ -184,11 +132,11 @@ u32* ReadItemTable(u32 rom, SoundBank** bank, s32 bankBytes) {
 }
 
 void ReadCrySynthData() {
-    const u32 start = D_800B4160[SOUND_DIR_CRY_DATA];
-    const u32 end = D_800B4160[SOUND_DIR_CRY_SAMPLES];
+    const u32 start = gSoundData.D_800B4160[SOUND_DIR_CRY_DATA];
+    const u32 end = gSoundData.D_800B4160[SOUND_DIR_CRY_SAMPLES];
     void* data = SoundBuffer(SOUND_CRY_DATA_BYTES);
     if (ReadSoundRom(start, end, data, SOUND_CRY_DATA_BYTES)) {
-        D_800FD688 = static_cast<TobikMusicBank*>(data);
+        gTobikMusic.D_800FD688 = static_cast<TobikMusicBank*>(data);
     }
     auto* samples = reinterpret_cast<u32*>(D_800B41E4);
     Rom_DmaRead(end, reinterpret_cast<uintptr_t>(samples), SOUND_CRY_SAMPLE_TABLE_BYTES);
@@ -200,13 +148,13 @@ void ReadCrySynthData() {
 
 // The track's ROM range, or false when the index lies outside the music table.
 bool TrackRange(u32 index, u32* start, u32* end) {
-    const u32 count = D_800B4164[2];
+    const u32 count = gSoundData.D_800B4164[2];
     if (index >= count) {
         std::fprintf(stderr, "[audio] music track %u refused: the table holds %u\n", index, count);
         return false;
     }
-    *start = D_800B4164[3 + index];
-    *end = index + 1 < count ? D_800B4164[4 + index] : D_800B4160[SOUND_DIR_SYSTEM];
+    *start = gSoundData.D_800B4164[3 + index];
+    *end = index + 1 < count ? gSoundData.D_800B4164[4 + index] : gSoundData.D_800B4160[SOUND_DIR_SYSTEM];
     return true;
 }
 
@@ -221,7 +169,7 @@ bool LoadTrack(u32 index) {
     if (Audio_IsSoundPlaying(2) != 0) {
         Audio_StopAllSoundEffects();
     }
-    return ReadCompressedSound(start, end, D_800B419C, SOUND_TRACK_BYTES);
+    return ReadCompressedSound(start, end, gSoundData.D_800B419C, SOUND_TRACK_BYTES);
 }
 
 struct MusicCommand {
@@ -286,8 +234,8 @@ void ApplyMusicFlag(s8 value, u8* flag) {
 
 // The battle track and its opening line from the commentary's mode and team size; line 0 for none.
 void BattleOpening(u32 id, s32* track, s32* line, s32* secondLine) {
-    const s32 mode = D_80077540;
-    const s32 size = D_80077544;
+    const s32 mode = gSoundData.D_80077540;
+    const s32 size = gSoundData.D_80077544;
     *secondLine = 0;
     switch (mode) {
     case 0:
@@ -369,115 +317,118 @@ s32 Audio_ReadItemBlock(const u32* table, u32 item, s32 next, void* dst, s32 cap
         return 0;
     }
     const u32 start = table[2 + item];
-    const u32 end = item < table[0] ? table[3 + item] : D_800B4160[next];
+    const u32 end = item < table[0] ? table[3 + item] : gSoundData.D_800B4160[next];
     return ReadCompressedSound(start, end, dst, capacity) ? 1 : 0;
 }
 
 void Audio_LoadSoundData(void) {
     const s32 rate = osAiSetFrequency(kSoundDataRate);
-    D_80075C30 = 0;
-    std::memset(sSoundData.heap, 0, sizeof sSoundData.heap);
-    sSoundData.bufferCount = 0;
+    gSoundData.D_80075C30 = 0;
+    std::memset(gSoundData.heap, 0, sizeof gSoundData.heap);
+    sSoundDataBufferCount = 0;
     Port::AddBufferExtentProvider(&SoundBufferExtent);
-    sSoundData.incomplete = false;
-    alHeapInit(&D_800B41F8, sSoundData.heap, SOUND_HEAP_BYTES);
-    D_800B41F0 = static_cast<u8*>(SoundBuffer(SOUND_STAGING_BYTES));
+    gSoundData.incomplete = false;
+    alHeapInit(&gSoundData.D_800B41F8, gSoundData.heap, SOUND_HEAP_BYTES);
+    gSoundData.D_800B41F0 = static_cast<u8*>(SoundBuffer(SOUND_STAGING_BYTES));
     Rom_InitDevice(0);
 
-    D_800B4160 = static_cast<u32*>(SoundBuffer(SOUND_DIRECTORY_WORDS * 4));
-    Rom_DmaRead(SOUND_DIRECTORY_ROM, reinterpret_cast<uintptr_t>(D_800B4160), SOUND_DIRECTORY_WORDS * 4);
-    Block_SwapWords(D_800B4160, SOUND_DIRECTORY_WORDS);
-    Audio_RelocateOffsets(D_800B4160 + 1, SOUND_DIRECTORY_ROM, SOUND_DIRECTORY_WORDS - 1);
+    gSoundData.D_800B4160 = static_cast<u32*>(SoundBuffer(SOUND_DIRECTORY_WORDS * 4));
+    Rom_DmaRead(SOUND_DIRECTORY_ROM, reinterpret_cast<uintptr_t>(gSoundData.D_800B4160), SOUND_DIRECTORY_WORDS * 4);
+    Block_SwapWords(gSoundData.D_800B4160, SOUND_DIRECTORY_WORDS);
+    Audio_RelocateOffsets(gSoundData.D_800B4160 + 1, SOUND_DIRECTORY_ROM, SOUND_DIRECTORY_WORDS - 1);
 
-    D_800B4164 = ReadSoundTable(D_800B4160[SOUND_DIR_MUSIC], 2);
-    D_800B4180 = static_cast<SoundBank*>(SoundBuffer(SOUND_MUSIC_BANK_BYTES));
-    if (D_800B4164 != nullptr &&
-        ReadCompressedSound(D_800B4164[0], D_800B4164[1], D_800B4180, SOUND_MUSIC_BANK_BYTES)) {
-        Audio_RelocateSoundBankWrapper(D_800B4180, D_800B4164[1]);
+    gSoundData.D_800B4164 = ReadSoundTable(gSoundData.D_800B4160[SOUND_DIR_MUSIC], 2);
+    gSoundData.D_800B4180 = static_cast<SoundBank*>(SoundBuffer(SOUND_MUSIC_BANK_BYTES));
+    if (gSoundData.D_800B4164 != nullptr && ReadCompressedSound(gSoundData.D_800B4164[0], gSoundData.D_800B4164[1],
+                                                                gSoundData.D_800B4180, SOUND_MUSIC_BANK_BYTES)) {
+        Audio_RelocateSoundBankWrapper(gSoundData.D_800B4180, gSoundData.D_800B4164[1]);
     }
-    D_800B4168 = ReadBlockPair(D_800B4160[SOUND_DIR_SYSTEM], &D_800B41A0, SOUND_SYSTEM_FX_BYTES, &D_800B4184,
-                               SOUND_SYSTEM_BANK_BYTES);
-    D_800B416C = ReadBlockPair(D_800B4160[SOUND_DIR_BATTLE], &D_800B41A4, SOUND_BATTLE_FX_BYTES, &D_800B4188,
-                               SOUND_BATTLE_BANK_BYTES);
-    D_800B4174 = ReadItemTable(D_800B4160[SOUND_DIR_CRIES], &D_800B4190, SOUND_CRY_BANK_BYTES);
-    D_800B4178 = ReadItemTable(D_800B4160[SOUND_DIR_MOVES], &D_800B4194, SOUND_MOVE_BANK_BYTES);
-    D_800B417C = ReadItemTable(D_800B4160[SOUND_DIR_CLIPS], &D_800B4198, SOUND_CLIP_BANK_BYTES);
-    D_800B4170 = ReadBlockPair(D_800B4160[SOUND_DIR_VOICE], &D_800B41A8, SOUND_VOICE_FX_BYTES, &D_800B418C,
-                               SOUND_VOICE_BANK_BYTES);
+    gSoundData.D_800B4168 = ReadBlockPair(gSoundData.D_800B4160[SOUND_DIR_SYSTEM], &gSoundData.D_800B41A0,
+                                          SOUND_SYSTEM_FX_BYTES, &gSoundData.D_800B4184, SOUND_SYSTEM_BANK_BYTES);
+    gSoundData.D_800B416C = ReadBlockPair(gSoundData.D_800B4160[SOUND_DIR_BATTLE], &gSoundData.D_800B41A4,
+                                          SOUND_BATTLE_FX_BYTES, &gSoundData.D_800B4188, SOUND_BATTLE_BANK_BYTES);
+    gSoundData.D_800B4174 =
+        ReadItemTable(gSoundData.D_800B4160[SOUND_DIR_CRIES], &gSoundData.D_800B4190, SOUND_CRY_BANK_BYTES);
+    gSoundData.D_800B4178 =
+        ReadItemTable(gSoundData.D_800B4160[SOUND_DIR_MOVES], &gSoundData.D_800B4194, SOUND_MOVE_BANK_BYTES);
+    gSoundData.D_800B417C =
+        ReadItemTable(gSoundData.D_800B4160[SOUND_DIR_CLIPS], &gSoundData.D_800B4198, SOUND_CLIP_BANK_BYTES);
+    gSoundData.D_800B4170 = ReadBlockPair(gSoundData.D_800B4160[SOUND_DIR_VOICE], &gSoundData.D_800B41A8,
+                                          SOUND_VOICE_FX_BYTES, &gSoundData.D_800B418C, SOUND_VOICE_BANK_BYTES);
     ReadCrySynthData();
-    for (AudioFxBlock*& block : D_800B41B0) {
+    for (AudioFxBlock*& block : gSoundData.D_800B41B0) {
         block = static_cast<AudioFxBlock*>(SoundBuffer(SOUND_CRY_BLOCK_BYTES));
     }
-    for (AudioFxBlock*& block : D_800B41C0) {
+    for (AudioFxBlock*& block : gSoundData.D_800B41C0) {
         block = static_cast<AudioFxBlock*>(SoundBuffer(SOUND_MOVE_BLOCK_BYTES));
     }
-    for (AudioFxBlock*& block : D_800B41D0) {
+    for (AudioFxBlock*& block : gSoundData.D_800B41D0) {
         block = static_cast<AudioFxBlock*>(SoundBuffer(SOUND_CLIP_BLOCK_BYTES));
     }
-    D_800B419C = static_cast<u8*>(SoundBuffer(SOUND_TRACK_BYTES));
+    gSoundData.D_800B419C = static_cast<u8*>(SoundBuffer(SOUND_TRACK_BYTES));
 
     SoundEffects_ClearState();
     Announcer_ClearState();
-    D_80077524 = 0;
-    D_80077528 = 0;
-    D_80077538 = 1;
-    D_8007753C = 1;
+    gSoundData.D_80077524 = 0;
+    gSoundData.D_80077528 = 0;
+    gSoundData.D_80077538 = 1;
+    gSoundData.D_8007753C = 1;
 
-    if (D_800B41A0 == nullptr) {
+    if (gSoundData.D_800B41A0 == nullptr) {
         std::fprintf(stderr, "[audio] the sound heap could not be set up; the game plays without sound\n");
         return;
     }
-    if ((reinterpret_cast<const u8*>(D_800B41A0)[4] & 1) == 0) {
-        Block_RelocateSelf(D_800B41A0);
+    if ((reinterpret_cast<const u8*>(gSoundData.D_800B41A0)[4] & 1) == 0) {
+        Block_RelocateSelf(gSoundData.D_800B41A0);
     }
-    AudioInitConfig& config = sSoundData.playerConfig;
+    AudioInitConfig& config = gSoundData.playerConfig;
     config = {};
     config.channels = kSoundPlayerChannels;
-    config.heap = &D_800B41F8;
-    config.bank = D_800B4184;
-    config.unk_0C = reinterpret_cast<u32*>(reinterpret_cast<u8*>(D_800B41A0) + D_800B41A0->table);
-    config.unk_10 = reinterpret_cast<s32*>(reinterpret_cast<u8*>(D_800B41A0) + D_800B41A0->unk08);
+    config.heap = &gSoundData.D_800B41F8;
+    config.bank = gSoundData.D_800B4184;
+    config.unk_0C = reinterpret_cast<u32*>(reinterpret_cast<u8*>(gSoundData.D_800B41A0) + gSoundData.D_800B41A0->table);
+    config.unk_10 = reinterpret_cast<s32*>(reinterpret_cast<u8*>(gSoundData.D_800B41A0) + gSoundData.D_800B41A0->unk08);
     config.outputRate = rate;
     Player_SetGameSynthesizerSettings(&config);
-    config.portFxBlock = D_800B41A0;
+    config.portFxBlock = gSoundData.D_800B41A0;
     func_800371A4(&config);
     Audio_SetChannelVolume(2, 2);
     Audio_SetChannelVolume(1, 3);
-    if (sSoundData.incomplete) {
+    if (gSoundData.incomplete) {
         std::fprintf(stderr, "[audio] the sound data could not be loaded; the game plays without sound\n");
         return;
     }
-    gAudioPortReady = 1;
+    gSoundData.audioPortReady = 1;
 }
 
 s32 Audio_StartMusicTrack(u32 id) {
-    if (id == 30 || gAudioPortReady == 0) {
+    if (id == 30 || gSoundData.audioPortReady == 0) {
         return 0;
     }
-    if (D_800FD608 != 0 && Audio_QueueSetMonoOutputCommand(D_800FD608) != 0) {
+    if (gSoundData.D_800FD608 != 0 && Audio_QueueSetMonoOutputCommand(gSoundData.D_800FD608) != 0) {
         Audio_StopAllSoundEffects();
-        D_800FD608 = 0;
+        gSoundData.D_800FD608 = 0;
     }
-    if (D_8007754C != 0) {
+    if (gSoundData.D_8007754C != 0) {
         Announcer_SetActive(0);
     }
     MusicCommand command{};
     if (!FindMusicCommand(id, &command) || command.track < 0) {
         if (id == 10) {
-            ApplyMusicFlag(command.lock, &D_80077528);
-            ApplyMusicFlag(command.keepTalk, &D_8007752C);
-            ApplyMusicFlag(command.blockTalk, &D_8007753C);
+            ApplyMusicFlag(command.lock, &gSoundData.D_80077528);
+            ApplyMusicFlag(command.keepTalk, &gSoundData.D_8007752C);
+            ApplyMusicFlag(command.blockTalk, &gSoundData.D_8007753C);
         }
         return 0;
     }
     const bool battle = id == 2 || id == 50;
-    if (battle && D_80077524 != 0) {
+    if (battle && gSoundData.D_80077524 != 0) {
         return 0;
     }
-    ApplyMusicFlag(command.fanfare, &D_80077524);
-    ApplyMusicFlag(command.lock, &D_80077528);
-    ApplyMusicFlag(command.keepTalk, &D_8007752C);
-    ApplyMusicFlag(command.blockTalk, &D_8007753C);
+    ApplyMusicFlag(command.fanfare, &gSoundData.D_80077524);
+    ApplyMusicFlag(command.lock, &gSoundData.D_80077528);
+    ApplyMusicFlag(command.keepTalk, &gSoundData.D_8007752C);
+    ApplyMusicFlag(command.blockTalk, &gSoundData.D_8007753C);
     s32 track = command.track;
     if (id == 9) {
         Announcer_ClearQueue();
@@ -499,8 +450,8 @@ s32 Audio_StartMusicTrack(u32 id) {
     if (!LoadTrack(static_cast<u32>(track))) {
         return 0;
     }
-    const s32 handle = func_80037F68(D_800B4180, reinterpret_cast<song_t*>(D_800B419C));
-    D_800FD608 = handle;
+    const s32 handle = func_80037F68(gSoundData.D_800B4180, reinterpret_cast<song_t*>(gSoundData.D_800B419C));
+    gSoundData.D_800FD608 = handle;
     func_80037C04(handle, command.volume);
     return handle;
 }
@@ -528,26 +479,27 @@ void Audio_ResetCurrentMusic(void) {
 }
 
 s32 Audio_FadeOutAll(s32 frames) {
-    const s32 faded = func_80037AC4(D_800FD608, AtLeastOneFrame(frames));
-    if (D_8007752C == 0) {
+    const s32 faded = func_80037AC4(gSoundData.D_800FD608, AtLeastOneFrame(frames));
+    if (gSoundData.D_8007752C == 0) {
         Announcer_SetActive(0);
     }
     return faded;
 }
 
 s32 Audio_LoadWaveTablesAndMusic(void* bank) {
-    if (gAudioPortReady == 0 || bank == nullptr) {
+    if (gSoundData.audioPortReady == 0 || bank == nullptr) {
         return 0;
     }
-    const u32 sampleStart = D_800B4164[1];
-    const u32 sampleEnd = D_800B4164[2] > 0 ? D_800B4164[3] : D_800B4160[SOUND_DIR_SYSTEM];
+    const u32 sampleStart = gSoundData.D_800B4164[1];
+    const u32 sampleEnd =
+        gSoundData.D_800B4164[2] > 0 ? gSoundData.D_800B4164[3] : gSoundData.D_800B4160[SOUND_DIR_SYSTEM];
     const size_t extent = Port::BufferExtentOf(bank);
     if (sampleEnd < sampleStart || extent < SOUND_MUSIC_BANK_BYTES + static_cast<size_t>(sampleEnd - sampleStart)) {
         std::fprintf(stderr, "[audio] title music bank refused: its buffer holds %zu bytes\n", extent);
         return 0;
     }
-    D_800FD690 = bank;
-    if (!ReadCompressedSound(D_800B4164[0], sampleStart, bank, SOUND_MUSIC_BANK_BYTES)) {
+    gSoundData.D_800FD690 = bank;
+    if (!ReadCompressedSound(gSoundData.D_800B4164[0], sampleStart, bank, SOUND_MUSIC_BANK_BYTES)) {
         return 0;
     }
     u8* samples = static_cast<u8*>(bank) + SOUND_MUSIC_BANK_BYTES;
@@ -555,17 +507,17 @@ s32 Audio_LoadWaveTablesAndMusic(void* bank) {
         Rom_DmaRead(sampleStart, reinterpret_cast<uintptr_t>(samples), sampleEnd - sampleStart);
     }
     Audio_RelocateSoundBankWrapper(static_cast<SoundBank*>(bank), reinterpret_cast<uintptr_t>(samples));
-    D_80075C30 |= kHostWaveFlag;
+    gSoundData.D_80075C30 |= kHostWaveFlag;
     if (!LoadTrack(0)) {
         return 0;
     }
-    const s32 handle = func_80037F68(static_cast<SoundBank*>(bank), reinterpret_cast<song_t*>(D_800B419C));
+    const s32 handle = func_80037F68(static_cast<SoundBank*>(bank), reinterpret_cast<song_t*>(gSoundData.D_800B419C));
     func_80037C04(handle, 112);
     return handle;
 }
 
 void Audio_ClearWaveDataLoaded(void) {
-    D_80075C30 &= ~kHostWaveFlag;
+    gSoundData.D_80075C30 &= ~kHostWaveFlag;
 }
 
 void Audio_SetChannelVolume(s32 groups, u32 level) {
@@ -575,8 +527,8 @@ void Audio_SetChannelVolume(s32 groups, u32 level) {
 }
 
 void Audio_FadeCategoriesAndStreamsWithDuration(s32 frames) {
-    D_8007754C = 0;
-    D_8007753C = 1;
+    gSoundData.D_8007754C = 0;
+    gSoundData.D_8007753C = 1;
     Announcer_ClearQueue();
     Audio_FadeCategoriesAndStreams(AtLeastOneFrame(frames));
 }
@@ -600,45 +552,6 @@ s32 Audio_SetMonoOutput(s32 handle) {
 } // extern "C"
 
 void SoundData::Reset() {
-    std::memset(sSoundData.heap, 0, sizeof sSoundData.heap);
-    sSoundData.playerConfig = {};
-    sSoundData.incomplete = false;
-    sSoundData.bufferCount = 0;
-    D_800B41F8 = {};
-    D_800B41F0 = nullptr;
-    D_800B4160 = nullptr;
-    D_800B4164 = nullptr;
-    D_800B4180 = nullptr;
-    D_800B4168 = nullptr;
-    D_800B416C = nullptr;
-    D_800B4170 = nullptr;
-    D_800B41A0 = nullptr;
-    D_800B4184 = nullptr;
-    D_800B41A4 = nullptr;
-    D_800B4188 = nullptr;
-    D_800B41A8 = nullptr;
-    D_800B418C = nullptr;
-    D_800B4174 = nullptr;
-    D_800B4178 = nullptr;
-    D_800B417C = nullptr;
-    D_800B4190 = nullptr;
-    D_800B4194 = nullptr;
-    D_800B4198 = nullptr;
-    std::fill(std::begin(D_800B41B0), std::end(D_800B41B0), nullptr);
-    std::fill(std::begin(D_800B41C0), std::end(D_800B41C0), nullptr);
-    std::fill(std::begin(D_800B41D0), std::end(D_800B41D0), nullptr);
-    D_800B419C = nullptr;
-    gAudioPortReady = 0;
-    D_800FD608 = 0;
-    D_800FD690 = nullptr;
-    D_80075C30 = 0;
-    D_80077524 = 0;
-    D_80077528 = 0;
-    D_8007752C = 0;
-    D_80077530 = 0;
-    D_80077538 = 0;
-    D_8007753C = 0;
-    D_80077540 = 0;
-    D_80077544 = 0;
-    D_8007754C = 0;
+    Lumo::StateRecords::Reset(gSoundData);
+    sSoundDataBufferCount = 0;
 }

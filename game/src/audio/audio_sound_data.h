@@ -9,6 +9,7 @@
 
 #include "audio/libaudio.h"
 #include "game/audio/block_relocate.h"
+#include "game/audio/player/player_control.h"
 #include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
@@ -53,51 +54,6 @@ enum {
 
 /* ---- Loaded data ---- */
 
-extern ALHeap D_800B41F8;     /* the sound heap: every buffer below is cut from it */
-extern u8* D_800B41F0;        /* staging buffer of every compressed read */
-extern u32* D_800B4160;       /* the directory */
-extern u32* D_800B4164;       /* music table: bankStart, bankEnd, count, then count track starts */
-extern SoundBank* D_800B4180; /* the music bank */
-/* Block pairs: fxStart, bankStart, sampleStart. */
-extern u32* D_800B4168;          /* the system block pair */
-extern u32* D_800B416C;          /* the battle block pair */
-extern u32* D_800B4170;          /* the voice block pair */
-extern AudioFxBlock* D_800B41A0; /* the system effect block */
-extern SoundBank* D_800B4184;    /* the system bank */
-extern AudioFxBlock* D_800B41A4; /* the battle effect block */
-extern SoundBank* D_800B4188;    /* the battle bank */
-extern AudioFxBlock* D_800B41A8; /* the voice effect block (the commentary lines) */
-extern SoundBank* D_800B418C;    /* the voice bank */
-/* Item tables: count, bankStart, bankEnd, then count item starts. */
-extern u32* D_800B4174;             /* the cries' item table */
-extern u32* D_800B4178;             /* the move sounds' item table */
-extern u32* D_800B417C;             /* the voice clips' item table */
-extern SoundBank* D_800B4190;       /* the cries' bank */
-extern SoundBank* D_800B4194;       /* the move sounds' bank */
-extern SoundBank* D_800B4198;       /* the voice clips' bank */
-extern AudioFxBlock* D_800B41B0[3]; /* the cries' block buffers */
-extern AudioFxBlock* D_800B41C0[3]; /* the move sounds' block buffers */
-extern AudioFxBlock* D_800B41D0[5]; /* the voice clips' block buffers, a ring */
-extern u8* D_800B419C;              /* the current music track */
-
-/* ---- State ---- */
-
-extern s32 gAudioPortReady; /* 1 once the sound data is loaded */
-extern s32 D_800FD608;      /* handle of the current music, 0 none */
-extern void* D_800FD690;    /* the bank given to Audio_LoadWaveTablesAndMusic */
-extern u32 D_80075C30;      /* bit 31: wave data in host memory */
-
-/* Audio mode flags, set by the music commands. */
-extern u8 D_80077524; /* the fanfare of system sound 10 has played */
-extern u8 D_80077528; /* sound lock */
-extern u8 D_8007752C; /* fading the music leaves the commentary alone */
-extern u8 D_80077530; /* a battle in mode 8 ended with side 0 standing */
-extern u8 D_80077538; /* commentary option on */
-extern u8 D_8007753C; /* commentary lines blocked */
-extern u8 D_80077540; /* battle mode of the commentary */
-extern u8 D_80077544; /* team size of the commentary, 1-6 */
-extern u8 D_8007754C; /* commentary active */
-
 /* ---- Loading ---- */
 void Audio_LoadSoundData(void);
 /* Decompresses the Kiv9 block at src into dst, a buffer of size bytes; returns the bytes written, or 0 when the
@@ -127,6 +83,67 @@ s32 Audio_SetMonoOutput(s32 handle);
 
 #ifdef __cplusplus
 }
+
+// A fixed buffer of the sound heap.
+struct SoundBufferRange {
+    const u8* start = nullptr;
+    size_t size = 0;
+    bool operator==(const SoundBufferRange&) const = default;
+};
+inline constexpr int kSoundBuffers = 40;
+
+// The module's state, reset whole with the rest of the game's.
+struct SoundDataState {
+    ALHeap D_800B41F8 = {};          // the sound heap: every buffer below is cut from it
+    u8* D_800B41F0 = nullptr;        // staging buffer of every compressed read
+    u32* D_800B4160 = nullptr;       // the directory
+    u32* D_800B4164 = nullptr;       // music table: bankStart, bankEnd, count, then count track starts
+    SoundBank* D_800B4180 = nullptr; // the music bank
+    // Block pairs: fxStart, bankStart, sampleStart.
+    u32* D_800B4168 = nullptr;          // the system block pair
+    u32* D_800B416C = nullptr;          // the battle block pair
+    u32* D_800B4170 = nullptr;          // the voice block pair
+    AudioFxBlock* D_800B41A0 = nullptr; // the system effect block
+    SoundBank* D_800B4184 = nullptr;    // the system bank
+    AudioFxBlock* D_800B41A4 = nullptr; // the battle effect block
+    SoundBank* D_800B4188 = nullptr;    // the battle bank
+    AudioFxBlock* D_800B41A8 = nullptr; // the voice effect block (the commentary lines)
+    SoundBank* D_800B418C = nullptr;    // the voice bank
+    // Item tables: count, bankStart, bankEnd, then count item starts.
+    u32* D_800B4174 = nullptr;        // the cries' item table
+    u32* D_800B4178 = nullptr;        // the move sounds' item table
+    u32* D_800B417C = nullptr;        // the voice clips' item table
+    SoundBank* D_800B4190 = nullptr;  // the cries' bank
+    SoundBank* D_800B4194 = nullptr;  // the move sounds' bank
+    SoundBank* D_800B4198 = nullptr;  // the voice clips' bank
+    AudioFxBlock* D_800B41B0[3] = {}; // the cries' block buffers
+    AudioFxBlock* D_800B41C0[3] = {}; // the move sounds' block buffers
+    AudioFxBlock* D_800B41D0[5] = {}; // the voice clips' block buffers, a ring
+    u8* D_800B419C = nullptr;         // the current music track
+    s32 audioPortReady = 0;           // 1 once the sound data is loaded
+    s32 D_800FD608 = 0;               // handle of the current music, 0 none
+    void* D_800FD690 = nullptr;       // the bank given to Audio_LoadWaveTablesAndMusic
+    u32 D_80075C30 = 0;               // bit 31: wave data in host memory
+    // Audio mode flags, set by the music commands.
+    u8 D_80077524 = 0; // the fanfare of system sound 10 has played
+    u8 D_80077528 = 0; // sound lock
+    u8 D_8007752C = 0; // fading the music leaves the commentary alone
+    u8 D_80077530 = 0; // a battle in mode 8 ended with side 0 standing
+    u8 D_80077538 = 0; // commentary option on
+    u8 D_8007753C = 0; // commentary lines blocked
+    u8 D_80077540 = 0; // battle mode of the commentary
+    u8 D_80077544 = 0; // team size of the commentary, 1-6
+    u8 D_8007754C = 0; // commentary active
+    alignas(16) u8 heap[SOUND_HEAP_BYTES] = {};
+    AudioInitConfig playerConfig = {};
+    // A read or buffer failed while loading: the player starts (frames go on) but nothing may play.
+    bool incomplete = false;
+    // The fixed buffers of the heap, for the decoder's extent checks, which any thread may make: an entry is
+    // written before the count (kept beside the record) that publishes it.
+    SoundBufferRange buffers[kSoundBuffers] = {};
+    bool operator==(const SoundDataState&) const = default;
+};
+extern SoundDataState gSoundData;
 
 namespace SoundData {
 

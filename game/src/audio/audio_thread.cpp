@@ -69,7 +69,7 @@ void* Audio_ThreadEntry(void* /*arg*/) {
     for (;;) {
         SchedClient_WaitMessage(&D_800AAE38);
         Profiler_LogThread4Time();
-        if (D_800AAE30 != 0 && D_800A9710.preNmiCounter <= kLastFrameAfterReset) {
+        if (D_800AAE30 != 0 && gScheduler.D_800A9710.preNmiCounter <= kLastFrameAfterReset) {
             SchedTask* task = &D_800AAE68[D_800AAF38];
             __amHandleFrame(&task->task);
             Sched_SubmitTask(task, 0);

@@ -5,6 +5,7 @@
 #include "game/text/font.h"
 #include "game/text/text_screen_calls.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/text/text_lookup.h"
 #include "port/text/unicode_font.h"
 
@@ -27,16 +28,22 @@ constexpr u32 kNoBreakBefore[] = {0x3001, 0x3002, 0xFF01, 0xFF1F, 0xFF0C, 0xFF0E
 // Shows the subtitle of this sound id (hexadecimal) all the time.
 constinit Lumo::EnvSwitch sTestSwitch("PORT_SUBTITLE_TEST");
 
-// Written by the thread that starts a sound, the serial last; read by the frame's drawing thread.
-volatile s32 sNewId = 0;
-volatile s32 sNewHandle = 0;
-volatile u32 sNewSerial = 0;
+// The module's state, reset whole with the rest of the game's.
+struct SubtitlesState {
+    // Written by the thread that starts a sound, the serial last; read by the frame's drawing thread.
+    volatile s32 newId = 0;
+    volatile s32 newHandle = 0;
+    volatile u32 newSerial = 0;
 
-u32 sSeenSerial = 0;
-s32 sShownId = -1;
-s32 sShownHandle = 0;
-s32 sHold = 0;
-s32 sTestId = -2;
+    u32 seenSerial = 0;
+    s32 shownId = -1;
+    s32 shownHandle = 0;
+    s32 hold = 0;
+    s32 testId = -2;
+    bool operator==(const SubtitlesState&) const = default;
+};
+SubtitlesState sSubtitles;
+[[maybe_unused]] const bool kSubtitlesRegistered = Lumo::StateRecords::Register("subtitles", sSubtitles);
 
 struct SubtitleLine {
     const char* start;
@@ -130,25 +137,18 @@ int Subtitles_Wrap(const char* text, int height, int limit, SubtitleLine* lines)
 namespace Subtitles {
 
 void Reset() {
-    sNewId = 0;
-    sNewHandle = 0;
-    sNewSerial = 0;
-    sSeenSerial = 0;
-    sShownId = -1;
-    sShownHandle = 0;
-    sHold = 0;
-    sTestId = -2;
+    sSubtitles = {};
 }
 
 } // namespace Subtitles
 
 extern "C" void Subtitles_OnSound(const void* effects, s32 id, s32 handle) {
-    if (effects == nullptr || id < 0 || id > 255 || handle == -1 || handle == 0 || effects != D_800B41A8) {
+    if (effects == nullptr || id < 0 || id > 255 || handle == -1 || handle == 0 || effects != gSoundData.D_800B41A8) {
         return;
     }
-    sNewId = id;
-    sNewHandle = handle;
-    sNewSerial = sNewSerial + 1;
+    sSubtitles.newId = id;
+    sSubtitles.newHandle = handle;
+    sSubtitles.newSerial = sSubtitles.newSerial + 1;
 }
 
 extern "C" void Subtitles_Draw(void) {
@@ -156,35 +156,36 @@ extern "C" void Subtitles_Draw(void) {
     const int fontHeight = 12 << h;
     const int lineHeight = fontHeight + h + 1;
     const int limit = 204 << h;
-    if (sTestId == -2) {
-        sTestId = sTestSwitch.IsSet() ? static_cast<s32>(std::strtol(sTestSwitch.CString(), nullptr, 16)) : -1;
+    if (sSubtitles.testId == -2) {
+        sSubtitles.testId =
+            sTestSwitch.IsSet() ? static_cast<s32>(std::strtol(sTestSwitch.CString(), nullptr, 16)) : -1;
     }
-    if (sTestId >= 0) {
-        sShownId = sTestId;
-        sHold = kHoldFrames;
-    } else if (sNewSerial != sSeenSerial) {
-        sSeenSerial = sNewSerial;
-        sShownId = sNewId;
-        sShownHandle = sNewHandle;
-        sHold = kHoldFrames;
+    if (sSubtitles.testId >= 0) {
+        sSubtitles.shownId = sSubtitles.testId;
+        sSubtitles.hold = kHoldFrames;
+    } else if (sSubtitles.newSerial != sSubtitles.seenSerial) {
+        sSubtitles.seenSerial = sSubtitles.newSerial;
+        sSubtitles.shownId = sSubtitles.newId;
+        sSubtitles.shownHandle = sSubtitles.newHandle;
+        sSubtitles.hold = kHoldFrames;
     }
-    if (sShownId < 0) {
+    if (sSubtitles.shownId < 0) {
         return;
     }
     const TextScreenCalls& calls = *TextScreen_Calls();
-    if (calls.soundPlaying(sShownHandle) == 0) {
-        if (sHold == 0) {
-            sShownId = -1;
+    if (calls.soundPlaying(sSubtitles.shownHandle) == 0) {
+        if (sSubtitles.hold == 0) {
+            sSubtitles.shownId = -1;
             return;
         }
-        sHold--;
+        sSubtitles.hold--;
     }
     FontContext* font = D_800AD200;
     if (font == nullptr || Port_Subtitles_Enabled() == 0) {
         return;
     }
     char id[32];
-    std::snprintf(id, sizeof id, "SUBTITLE_ANNOUNCER_%02X", static_cast<unsigned>(sShownId));
+    std::snprintf(id, sizeof id, "SUBTITLE_ANNOUNCER_%02X", static_cast<unsigned>(sSubtitles.shownId));
     const char* text = Port_Text_LookupId(id);
     if (text == nullptr || *text == '\0') {
         return;

@@ -284,7 +284,7 @@ void* DisplayWorker_ThreadMain(void* /*arg*/) {
     port_osCreateMesgQueue(&w.client.queue, w.client.mesgBuf, 4);
     Sched_AddClient(&w.client);
     DisplayTask_Initialize(&w.task);
-    while (D_800A9710.preNmiCounter > 0) {
+    while (gScheduler.D_800A9710.preNmiCounter > 0) {
         Display_ClearForReset();
     }
     for (;;) {
@@ -300,7 +300,7 @@ void* DisplayWorker_ThreadMain(void* /*arg*/) {
         OSMesg done{};
         done.data32 = SCHED_MESG_DONE;
         port_osSendMesg(&w.doneQueue, done, OS_MESG_NOBLOCK);
-        while (D_800A9710.preNmiCounter > 0) {
+        while (gScheduler.D_800A9710.preNmiCounter > 0) {
             Display_ClearForReset();
         }
     }

@@ -4,21 +4,16 @@
 #include "game/math/vector_math.h"
 #include "liblumo/libhexos/os.h"
 #include "liblumo/libhexos/os_eeprom.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/os/os_controller_bits.h"
 #include "port/os/port_os.h"
 
 #include <cmath>
 #include <cstring>
 
-Controller gControllers[MAXCONTROLLERS];
-OSContStatus gControllerStatuses[MAXCONTROLLERS];
-OSContPad gControllerPads[MAXCONTROLLERS];
-OSMesgQueue gSIEventMesgQueue;
-OSMesg gSIEventMesgBuf[1];
-u8 D_800AAFF8;
-u8 gEepromProbe;
-u8 D_800AAFFA;
-Controller* gPlayer1Controller = &gControllers[0];
+ControllersState gControllers;
+[[maybe_unused]] const bool kControllersRegistered = Lumo::StateRecords::Register("controllers", gControllers);
+Controller* gPlayer1Controller = &gControllers.controllers[0];
 
 namespace {
 // Calls of the EEPROM wrappers until one succeeds.
@@ -26,43 +21,43 @@ constexpr s32 kEepromAttempts = 4;
 } // namespace
 
 extern "C" u8 Cont_SetupControllers(u8 compact) {
-    D_800AAFFA = compact;
-    port_osCreateMesgQueue(&gSIEventMesgQueue, gSIEventMesgBuf, 1);
-    port_osSetEventMesg(OS_EVENT_SI, &gSIEventMesgQueue, OSMesg{});
-    port_osContInit(&gSIEventMesgQueue, &D_800AAFF8, gControllerStatuses);
-    D_800AAFF8 = static_cast<u8>(Port_ControllerBits());
-    gEepromProbe = static_cast<u8>(osEepromProbe(&gSIEventMesgQueue));
+    gControllers.D_800AAFFA = compact;
+    port_osCreateMesgQueue(&gControllers.siEventMesgQueue, gControllers.siEventMesgBuf, 1);
+    port_osSetEventMesg(OS_EVENT_SI, &gControllers.siEventMesgQueue, OSMesg{});
+    port_osContInit(&gControllers.siEventMesgQueue, &gControllers.D_800AAFF8, gControllers.controllerStatuses);
+    gControllers.D_800AAFF8 = static_cast<u8>(Port_ControllerBits());
+    gControllers.eepromProbe = static_cast<u8>(osEepromProbe(&gControllers.siEventMesgQueue));
     Cont_InitControllers();
-    return D_800AAFF8;
+    return gControllers.D_800AAFF8;
 }
 
 extern "C" void Cont_InitControllers(void) {
-    std::memset(gControllers, 0, sizeof gControllers);
+    std::memset(gControllers.controllers, 0, sizeof gControllers.controllers);
     s32 record = 0;
     for (s32 port = 0; port < MAXCONTROLLERS; port++) {
-        if ((D_800AAFF8 & (1 << port)) == 0) {
+        if ((gControllers.D_800AAFF8 & (1 << port)) == 0) {
             continue;
         }
-        Controller* controller = &gControllers[D_800AAFFA != 0 ? record : port];
+        Controller* controller = &gControllers.controllers[gControllers.D_800AAFFA != 0 ? record : port];
         controller->contId = static_cast<s16>(port + 1);
-        controller->statusData = &gControllerStatuses[port];
-        controller->controllerData = &gControllerPads[port];
+        controller->statusData = &gControllers.controllerStatuses[port];
+        controller->controllerData = &gControllers.controllerPads[port];
         record++;
     }
 }
 
 extern "C" void Cont_StartReadInputs(void) {
-    port_osContStartReadData(&gSIEventMesgQueue);
+    port_osContStartReadData(&gControllers.siEventMesgQueue);
 }
 
 extern "C" void Cont_ReadInputs(void) {
-    if (D_800AAFF8 == 0) {
+    if (gControllers.D_800AAFF8 == 0) {
         return;
     }
     OSMesg message;
-    port_osRecvMesgSz(&gSIEventMesgQueue, &message, OS_MESG_BLOCK, sizeof message);
-    port_osContGetReadData(gControllerPads);
-    for (Controller& controller : gControllers) {
+    port_osRecvMesgSz(&gControllers.siEventMesgQueue, &message, OS_MESG_BLOCK, sizeof message);
+    port_osContGetReadData(gControllers.controllerPads);
+    for (Controller& controller : gControllers.controllers) {
         if (controller.contId == 0) {
             continue;
         }
@@ -106,25 +101,25 @@ extern "C" void Cont_AdjustAnalogStick(Controller* controller) {
 }
 
 extern "C" u8 Cont_GetConnectedMask(void) {
-    return D_800AAFF8;
+    return gControllers.D_800AAFF8;
 }
 
 extern "C" s32 Cont_IsEepromPresent(void) {
-    return gEepromProbe != 0 ? 1 : 0;
+    return gControllers.eepromProbe != 0 ? 1 : 0;
 }
 
 namespace {
 using EepromTransfer = s32 (*)(OSMesgQueue*, u8, u8*, s32);
 
 s32 AttemptEeprom(EepromTransfer transfer, u8* buffer, u32 offset, s32 length) {
-    if (gEepromProbe == 0) {
+    if (gControllers.eepromProbe == 0) {
         return 1;
     }
     const u8 block = static_cast<u8>(offset / EEPROM_BLOCK_SIZE);
     const s32 bytes = (length + EEPROM_BLOCK_SIZE - 1) & ~(EEPROM_BLOCK_SIZE - 1);
     s32 result = 0;
     for (s32 attempt = 0; attempt < kEepromAttempts; attempt++) {
-        result = transfer(&gSIEventMesgQueue, block, buffer, bytes);
+        result = transfer(&gControllers.siEventMesgQueue, block, buffer, bytes);
         if (result == 0) {
             break;
         }
@@ -149,13 +144,6 @@ extern "C" void Cont_BusyWaitMs(s32 ms) {
 }
 
 void Controllers::Reset() {
-    std::memset(gControllers, 0, sizeof gControllers);
-    std::memset(gControllerStatuses, 0, sizeof gControllerStatuses);
-    std::memset(gControllerPads, 0, sizeof gControllerPads);
-    gSIEventMesgQueue = OSMesgQueue{};
-    gSIEventMesgBuf[0] = OSMesg{};
-    D_800AAFF8 = 0;
-    gEepromProbe = 0;
-    D_800AAFFA = 0;
-    gPlayer1Controller = &gControllers[0];
+    gControllers = {};
+    gPlayer1Controller = &gControllers.controllers[0];
 }

@@ -9,6 +9,10 @@
 #include "liblumo/libhexos/os_types.h"
 
 #ifdef __cplusplus
+#include "game/runtime/os_compare.h"
+#endif
+
+#ifdef __cplusplus
 extern "C" {
 #endif
 
@@ -26,6 +30,9 @@ typedef struct Controller {
     f32 stickY;
     OSContStatus* statusData;
     OSContPad* controllerData;
+#ifdef __cplusplus
+    bool operator==(const Controller&) const = default;
+#endif
 } Controller;
 
 /* Stick values beyond the dead zone lose this much; the adjusted stick is at most CONT_STICK_MAG_MAX long. */
@@ -36,15 +43,8 @@ typedef struct Controller {
 /* Console clock ticks in one millisecond (46,875,000 a second). */
 #define CONT_TICKS_PER_MS 46875
 
-extern Controller gControllers[MAXCONTROLLERS];
-extern OSContStatus gControllerStatuses[MAXCONTROLLERS];
-extern OSContPad gControllerPads[MAXCONTROLLERS];
-extern OSMesgQueue gSIEventMesgQueue;
-extern OSMesg gSIEventMesgBuf[1];
-extern u8 D_800AAFF8; /* connected-port mask, bit n: port n + 1 */
-extern u8 gEepromProbe;
-extern u8 D_800AAFFA; /* compact assignment flag given to Cont_SetupControllers */
-/* The first player's record; the game's data image may point it elsewhere. */
+/* The first player's record; the game's data image may point it elsewhere. Kept beside the module's record, into
+ * which it points: the reset points it at the first record again. */
 extern Controller* gPlayer1Controller;
 
 /* Start-up: once, before the first scene. Returns the connected-port mask. */
@@ -79,6 +79,20 @@ inline bool Cont_Player1Held(u16 buttons) {
 #endif
 
 #ifdef __cplusplus
+// The module's state, reset whole with the rest of the game's.
+struct ControllersState {
+    Controller controllers[MAXCONTROLLERS] = {};
+    OSContStatus controllerStatuses[MAXCONTROLLERS] = {};
+    OSContPad controllerPads[MAXCONTROLLERS] = {};
+    OSMesgQueue siEventMesgQueue = {};
+    OSMesg siEventMesgBuf[1] = {};
+    u8 D_800AAFF8 = 0; // connected-port mask, bit n: port n + 1
+    u8 eepromProbe = 0;
+    u8 D_800AAFFA = 0; // compact assignment flag given to Cont_SetupControllers
+    bool operator==(const ControllersState&) const = default;
+};
+extern ControllersState gControllers;
+
 namespace Controllers {
 
 // The controller records, pads, status and the pad-event queue cleared, as at program start.

@@ -23,7 +23,7 @@ extern "C" void CrashScreen_WaitForButtonCombo(void) {
     s32 progress = 0;
     bool finished = false;
     while (!finished) {
-        port_osContStartReadData(&gSIEventMesgQueue);
+        port_osContStartReadData(&gControllers.siEventMesgQueue);
         Cont_ReadInputs();
         progress = CrashScreen_AdvanceUnlock(progress, gPlayer1Controller->buttonPressed);
         finished = progress == CRASH_SCREEN_UNLOCK_LENGTH;

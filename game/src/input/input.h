@@ -13,9 +13,6 @@ extern "C" {
 #define INPUT_REPEAT_DELAY 10
 #define INPUT_REPEAT_INTERVAL 2
 
-extern s32 D_800AB02C;         /* repeat countdown in reads */
-extern Controller* D_800AB030; /* the record whose D-pad drives the repeat */
-
 void Input_SetRepeatController(Controller* controller);
 /* The D-pad bit to act on this frame, or 0. Once a frame. */
 s32 Input_GetRepeatedDPad(void);
@@ -26,6 +23,14 @@ void Input_ResetRepeatState(void);
 #endif
 
 #ifdef __cplusplus
+// The module's state, reset whole with the rest of the game's.
+struct InputRepeatState {
+    s32 D_800AB02C = 0;               // repeat countdown in reads
+    Controller* D_800AB030 = nullptr; // the record whose D-pad drives the repeat
+    bool operator==(const InputRepeatState&) const = default;
+};
+extern InputRepeatState gInputRepeat;
+
 namespace InputRepeat {
 
 // No controller repeating and the countdown at 0, as at program start.

@@ -1,7 +1,8 @@
 #include "game/input/input.h"
+#include "lumo/utils/StateRecords.h"
 
-s32 D_800AB02C;
-Controller* D_800AB030;
+InputRepeatState gInputRepeat;
+[[maybe_unused]] const bool kInputRepeatRegistered = Lumo::StateRecords::Register("input repeat", gInputRepeat);
 
 namespace {
 constexpr u16 kDPadOrder[] = {U_JPAD, D_JPAD, L_JPAD, R_JPAD};
@@ -18,27 +19,27 @@ s32 FirstDPadBit(u16 buttons) {
 } // namespace
 
 extern "C" void Input_SetRepeatController(Controller* controller) {
-    D_800AB030 = controller;
-    D_800AB02C = INPUT_REPEAT_DELAY;
+    gInputRepeat.D_800AB030 = controller;
+    gInputRepeat.D_800AB02C = INPUT_REPEAT_DELAY;
 }
 
 extern "C" s32 Input_GetRepeatedDPad(void) {
-    const Controller* controller = D_800AB030;
+    const Controller* controller = gInputRepeat.D_800AB030;
     if (controller == nullptr) {
         return 0;
     }
     const s32 pressed = FirstDPadBit(controller->buttonPressed);
     if (pressed != 0) {
-        D_800AB02C = INPUT_REPEAT_DELAY;
+        gInputRepeat.D_800AB02C = INPUT_REPEAT_DELAY;
         return pressed;
     }
-    if (D_800AB02C-- > 1) {
+    if (gInputRepeat.D_800AB02C-- > 1) {
         return 0;
     }
-    D_800AB02C = 0;
+    gInputRepeat.D_800AB02C = 0;
     const s32 held = FirstDPadBit(controller->buttonDown);
     if (held != 0) {
-        D_800AB02C = INPUT_REPEAT_INTERVAL;
+        gInputRepeat.D_800AB02C = INPUT_REPEAT_INTERVAL;
     }
     return held;
 }
@@ -46,6 +47,5 @@ extern "C" s32 Input_GetRepeatedDPad(void) {
 extern "C" void Input_ResetRepeatState(void) {}
 
 void InputRepeat::Reset() {
-    D_800AB02C = 0;
-    D_800AB030 = nullptr;
+    gInputRepeat = {};
 }

@@ -345,7 +345,7 @@ void State_TobikPlayer(void) {
 void State_DurmdriveBootUnused(void) {
     AudioService_Calls()->audioWaitForIdle(1);
     Display_WaitForFrames(2);
-    DurmBootGame(&gDurmAcceptedDescriptor);
+    DurmBootGame(&gDurmBoot.durmAcceptedDescriptor);
 }
 
 void State_ReturnToTitle(void) {

@@ -82,7 +82,7 @@ void Vorplin_CreateDefault(BattleCrin* crin, s32 species) {
 void Session_InitHumanTrainer(s32 port, TeamRoster* roster, ExtendedRosterInfo* info, s32 species) {
     roster->isHuman = 1;
     roster->controllerPort = static_cast<u8>(port);
-    roster->controller = IsLinkPort(port) ? &gControllers[port] : nullptr;
+    roster->controller = IsLinkPort(port) ? &gControllers.controllers[port] : nullptr;
     roster->trainerId = 0;
     roster->rosterInfo = info;
     roster->numberOfVorplinBrought = 1;

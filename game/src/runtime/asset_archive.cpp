@@ -4,6 +4,7 @@
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/port_fragments.h"
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/app/host_routines.h"
 #include "port/lift/kiv9.h"
 
@@ -11,16 +12,21 @@
 
 #include <cstring>
 
-int gPortRelocateDataBlob = 0;
-
 namespace {
 
 constexpr u32 kSlotArg = 0x81000000u;
 constexpr u32 kSegmentArg = 0x82000000u;
 
-void* sPortHandlePtrs[PORT_HANDLE_COUNT] = {};
-u32 sPortHandleCount = 1;
-AssetJpegDecoder sJpegDecoder = nullptr;
+// The module's state, reset whole with the rest of the game's (the decoder too, as the program sets it again).
+struct AssetArchiveState {
+    int portRelocateDataBlob = 0;
+    void* portHandlePtrs[PORT_HANDLE_COUNT] = {};
+    u32 portHandleCount = 1;
+    AssetJpegDecoder jpegDecoder = nullptr;
+    bool operator==(const AssetArchiveState&) const = default;
+};
+AssetArchiveState sAssetArchive;
+[[maybe_unused]] const bool kAssetArchiveRegistered = Lumo::StateRecords::Register("asset archive", sAssetArchive);
 
 void Swap32InPlace(u32* p) {
     *p = __builtin_bswap32(*p);
@@ -90,11 +96,11 @@ BinArchive* OpenTable(uintptr_t romStart, s32 side) {
 extern "C" {
 
 void Asset_SetJpegDecoder(AssetJpegDecoder decoder) {
-    sJpegDecoder = decoder;
+    sAssetArchive.jpegDecoder = decoder;
 }
 
 s32 Asset_DecodeJpeg(const u8* jpeg, u32 jpegSize, u8* out, u32 outSize) {
-    return sJpegDecoder != nullptr ? sJpegDecoder(jpeg, jpegSize, out, outSize) : -1;
+    return sAssetArchive.jpegDecoder != nullptr ? sAssetArchive.jpegDecoder(jpeg, jpegSize, out, outSize) : -1;
 }
 
 s32 Kiv9_Decompress(const void* stream, void* destination) {
@@ -159,10 +165,12 @@ void* Jpeg_LoadDecodedImage(void* container, PRESJPEG* header, s32 side) {
     void* block = nullptr;
     if (header->dataOffset >= have || header->decodedSize > 0x7FFFFFFFu - 256u) {
         SPDLOG_ERROR("PRESJPEG asset refused: its picture lies outside the container");
-    } else if (sJpegDecoder != nullptr && (block = MainPool_Alloc(header->decodedSize + 256u, side)) != nullptr) {
+    } else if (sAssetArchive.jpegDecoder != nullptr &&
+               (block = MainPool_Alloc(header->decodedSize + 256u, side)) != nullptr) {
         const u32 out = static_cast<u32>(MainPool_GetBlockDist(block));
-        const s32 written = sJpegDecoder(static_cast<const u8*>(container) + header->dataOffset,
-                                         static_cast<u32>(have - header->dataOffset), static_cast<u8*>(block), out);
+        const s32 written =
+            sAssetArchive.jpegDecoder(static_cast<const u8*>(container) + header->dataOffset,
+                                      static_cast<u32>(have - header->dataOffset), static_cast<u8*>(block), out);
         if (written < 0) {
             MainPool_TryFree(block);
             block = nullptr;
@@ -253,7 +261,7 @@ void Fragment_Register(s32 slot, Fragment* frag) {
         return;
     }
     Memmap_RelocateFragment(static_cast<u32>(slot), frag);
-    if (gPortRelocateDataBlob != 0) {
+    if (sAssetArchive.portRelocateDataBlob != 0) {
         Port_RelocateDataBlob(frag);
     }
     if (!grow) {
@@ -353,9 +361,9 @@ void* BinArchive_GetFile(BinArchive* archive, s32 n) {
     }
     if (MainPool_GetBlockDist(file) >= sizeof(Fragment) &&
         std::memcmp(static_cast<u8*>(file) + 8, "FRAGMENT", 8) == 0) {
-        gPortRelocateDataBlob = 1;
+        sAssetArchive.portRelocateDataBlob = 1;
         Fragment_Register(archive->fragmentId, static_cast<Fragment*>(file));
-        gPortRelocateDataBlob = 0;
+        sAssetArchive.portRelocateDataBlob = 0;
     }
     entry.cached = Port_PtrToHandle(file);
     return file;
@@ -377,27 +385,24 @@ u32 Port_PtrToHandle(void* pointer) {
     if (pointer == nullptr) {
         return 0;
     }
-    for (u32 h = 1; h < sPortHandleCount; h++) {
-        if (sPortHandlePtrs[h] == pointer) {
+    for (u32 h = 1; h < sAssetArchive.portHandleCount; h++) {
+        if (sAssetArchive.portHandlePtrs[h] == pointer) {
             return h;
         }
     }
-    if (sPortHandleCount < PORT_HANDLE_COUNT) {
-        sPortHandlePtrs[sPortHandleCount] = pointer;
-        return sPortHandleCount++;
+    if (sAssetArchive.portHandleCount < PORT_HANDLE_COUNT) {
+        sAssetArchive.portHandlePtrs[sAssetArchive.portHandleCount] = pointer;
+        return sAssetArchive.portHandleCount++;
     }
     return 0;
 }
 
 void* Port_HandleToPtr(u32 handle) {
-    return handle != 0 && handle < sPortHandleCount ? sPortHandlePtrs[handle] : nullptr;
+    return handle != 0 && handle < sAssetArchive.portHandleCount ? sAssetArchive.portHandlePtrs[handle] : nullptr;
 }
 
 } // extern "C"
 
 void AssetArchive::Reset() {
-    std::memset(sPortHandlePtrs, 0, sizeof sPortHandlePtrs);
-    sPortHandleCount = 1;
-    sJpegDecoder = nullptr;
-    gPortRelocateDataBlob = 0;
+    Lumo::StateRecords::Reset(sAssetArchive);
 }

@@ -50,8 +50,6 @@ typedef struct {
 #define BINARCHIVE_ON_DISK 0x80
 #define PORT_HANDLE_COUNT 65536
 
-extern int gPortRelocateDataBlob;
-
 /* The picture decoder behind "PRESJPEG" assets: decodes jpegSize bytes into at most outSize bytes and returns the
  * bytes written, or a negative value on failure. Set by the JPEG decoder at start; until then such assets fail. */
 typedef s32 (*AssetJpegDecoder)(const u8* jpeg, u32 jpegSize, u8* out, u32 outSize);

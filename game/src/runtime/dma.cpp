@@ -1,6 +1,8 @@
 #include "game/runtime/dma.h"
 
+#include "game/runtime/os_compare.h"
 #include "game/runtime/storage_thread.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/devices/save_devices.h"
 #include "port/os/port_os.h"
 
@@ -8,15 +10,20 @@
 
 #include <algorithm>
 
-OSMesgQueue gDmaCompletionQueue = {};
-
 namespace {
 
-OSMesg sCompletionMsgs[1]; // the completion queue's buffer
+// The module's state, reset whole with the rest of the game's.
+struct DmaState {
+    OSMesgQueue dmaCompletionQueue = {};
+    OSMesg completionMsgs[1] = {}; // the completion queue's buffer
+    bool operator==(const DmaState&) const = default;
+};
+DmaState sDma;
+[[maybe_unused]] const bool kDmaRegistered = Lumo::StateRecords::Register("DMA completion", sDma);
 
 void WaitForCompletion() {
     OSMesg msg{};
-    port_osRecvMesg(&gDmaCompletionQueue, &msg, OS_MESG_BLOCK);
+    port_osRecvMesg(&sDma.dmaCompletionQueue, &msg, OS_MESG_BLOCK);
 }
 
 } // namespace
@@ -24,7 +31,7 @@ void WaitForCompletion() {
 extern "C" {
 
 void Dma_InitializeCompletionQueue(void) {
-    port_osCreateMesgQueue(&gDmaCompletionQueue, sCompletionMsgs, 1);
+    port_osCreateMesgQueue(&sDma.dmaCompletionQueue, sDma.completionMsgs, 1);
 }
 
 s32 Dma_WriteChunks(void* destination, uintptr_t romStart, uintptr_t romEnd, s32 device) {
@@ -34,7 +41,7 @@ s32 Dma_WriteChunks(void* destination, uintptr_t romStart, uintptr_t romEnd, s32
         const u32 n = std::min<u32>(total - done, STORAGE_CHUNK);
         // Waiting for a request that was never queued would block for ever: stop and say so instead.
         if (Storage_QueueRomRead(device, dest + done, static_cast<u32>(romStart) + done, static_cast<s32>(n),
-                                 &gDmaCompletionQueue, 0) != 0) {
+                                 &sDma.dmaCompletionQueue, 0) != 0) {
             SPDLOG_ERROR("storage: no room for a ROM read request at 0x{:X}; the read stops there",
                          static_cast<u32>(romStart) + done);
             return 1;
@@ -53,8 +60,8 @@ s32 Sram_TransferChunked(void* buffer, u32 sramOffset, s32 size, s32 write) {
     s32 result = 0;
     for (s32 done = 0; done < size;) {
         const s32 n = std::min<s32>(size - done, STORAGE_CHUNK);
-        if (Storage_QueueSramTransfer(write, bytes + done, sramOffset + static_cast<u32>(done), n, &gDmaCompletionQueue,
-                                      0) != 0) {
+        if (Storage_QueueSramTransfer(write, bytes + done, sramOffset + static_cast<u32>(done), n,
+                                      &sDma.dmaCompletionQueue, 0) != 0) {
             SPDLOG_ERROR("storage: no room for a save-RAM request at 0x{:X}; the transfer stops there",
                          sramOffset + static_cast<u32>(done));
             result = 1;
@@ -72,6 +79,5 @@ s32 Sram_TransferChunked(void* buffer, u32 sramOffset, s32 size, s32 write) {
 } // extern "C"
 
 void Dma::Reset() {
-    gDmaCompletionQueue = OSMesgQueue{};
-    sCompletionMsgs[0] = OSMesg{};
+    sDma = {};
 }

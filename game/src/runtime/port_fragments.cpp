@@ -2,6 +2,7 @@
 
 #include "game/runtime/memory/memory_main.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/lift/frist_lift.h"
 #include "port/os/port_os.h"
 
@@ -34,15 +35,13 @@ struct FragmentState {
     void* fragmentBlock[PORT_FRAGMENT_PAIRS] = {};      // sPortFragmentBlock
     // Heap copies behind each section row's image pointer; the rows only point into these.
     std::vector<std::unique_ptr<uint8_t[]>> copies;
+    bool operator==(const FragmentState&) const = default;
 };
-
-FragmentState& State() {
-    static FragmentState sState;
-    return sState;
-}
+FragmentState sFragments;
+[[maybe_unused]] const bool kFragmentsRegistered = Lumo::StateRecords::Register("fragment runtime", sFragments);
 
 const Tables& T() {
-    return *State().tables;
+    return *sFragments.tables;
 }
 
 unsigned int Key(const u8* romStart) {
@@ -88,7 +87,7 @@ void Snapshot() {
             continue;
         }
         const auto size = static_cast<unsigned long>(data->stop - data->start);
-        auto& copies = State().copies;
+        auto& copies = sFragments.copies;
         copies.push_back(std::make_unique<uint8_t[]>(size));
         std::memcpy(copies.back().get(), data->start, size);
         row.image = copies.back().get();
@@ -99,15 +98,14 @@ void Snapshot() {
 } // namespace
 
 void SetTables(const Tables* tables) {
-    FragmentState& state = State();
     // The copies taken for earlier tables go; every row of these tables with a data section is copied afresh.
-    state = FragmentState{};
-    state.tables = tables != nullptr ? tables : &kNoTables;
+    sFragments = {};
+    sFragments.tables = tables != nullptr ? tables : &kNoTables;
     PortFragSnapshot();
 }
 
 void Reset() {
-    SetTables(nullptr);
+    sFragments = {};
 }
 
 } // namespace Port::Fragments
@@ -128,7 +126,7 @@ void Port_FragmentLoaded(u32 slot, u8* romStart) {
                      static_cast<unsigned long long>(Port_ViTick()));
     }
     if (slot < PORT_FRAGMENT_SLOTS) {
-        State().slotRom[slot] = Key(romStart);
+        sFragments.slotRom[slot] = Key(romStart);
     }
     if (row >= 0) {
         FLift_LoadImage(row + 1);
@@ -139,9 +137,9 @@ void Port_FragmentLoaded(u32 slot, u8* romStart) {
 void Port_FragmentRemember(u8* romStart, void* block) {
     const unsigned int key = Key(romStart);
     for (int i = 0; i < PORT_FRAGMENT_PAIRS; i++) {
-        if (State().fragmentBlock[i] == nullptr || State().fragmentRom[i] == key) {
-            State().fragmentRom[i] = key;
-            State().fragmentBlock[i] = block;
+        if (sFragments.fragmentBlock[i] == nullptr || sFragments.fragmentRom[i] == key) {
+            sFragments.fragmentRom[i] = key;
+            sFragments.fragmentBlock[i] = block;
             return;
         }
     }
@@ -150,23 +148,23 @@ void Port_FragmentRemember(u8* romStart, void* block) {
 void Port_FragmentFree(u8* romStart) {
     const unsigned int key = Key(romStart);
     for (int i = 0; i < PORT_FRAGMENT_PAIRS; i++) {
-        if (State().fragmentBlock[i] != nullptr && State().fragmentRom[i] == key) {
-            MainPool_TryFree(State().fragmentBlock[i]);
-            State().fragmentBlock[i] = nullptr;
+        if (sFragments.fragmentBlock[i] != nullptr && sFragments.fragmentRom[i] == key) {
+            MainPool_TryFree(sFragments.fragmentBlock[i]);
+            sFragments.fragmentBlock[i] = nullptr;
             return;
         }
     }
 }
 
 u32 Port_SlotRom(u32 slot) {
-    return slot < PORT_FRAGMENT_SLOTS ? State().slotRom[slot] : 0;
+    return slot < PORT_FRAGMENT_SLOTS ? sFragments.slotRom[slot] : 0;
 }
 
 s32 Port_SlotIsDataBlob(u32 slot) {
-    if (slot >= PORT_FRAGMENT_SLOTS || State().slotRom[slot] == 0) {
+    if (slot >= PORT_FRAGMENT_SLOTS || sFragments.slotRom[slot] == 0) {
         return 0;
     }
-    return RowOf(State().slotRom[slot]) < 0 ? 1 : 0;
+    return RowOf(sFragments.slotRom[slot]) < 0 ? 1 : 0;
 }
 
 void Port_FragmentResetData(void* entry) {

@@ -1,16 +1,14 @@
 #include "game/runtime/profiler.h"
 
 #include "game/runtime/scheduler.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/os/port_os.h"
 #include "port/os/sdk/sdk_surface.h"
 
-ProfilerState gProfiler = {};
-s32 gShowCPUProfiler = 0;
-s32 gShowMEMProfiler = 0;
+ProfilerModuleState gProfilerModule;
+[[maybe_unused]] const bool kProfilerRegistered = Lumo::StateRecords::Register("profiler", gProfilerModule);
 
 namespace {
-
-OSTime sProfilerRemembered = 0;
 
 s16 ProfilerNext(s16 frame) {
     return static_cast<s16>(frame >= 2 ? 0 : frame + 1);
@@ -21,16 +19,16 @@ s16 ProfilerNext(s16 frame) {
 extern "C" {
 
 void Profiler_LogThread5Time(ProfilerGameEvent event) {
-    ProfilerFrameData& f = gProfiler.frames[gProfiler.gameFrame];
-    f.gameTimes[event] = event == THREAD5_START ? D_800A9710.retraceTime : port_osGetTime();
+    ProfilerFrameData& f = gProfilerModule.profiler.frames[gProfilerModule.profiler.gameFrame];
+    f.gameTimes[event] = event == THREAD5_START ? gScheduler.D_800A9710.retraceTime : port_osGetTime();
     if (event == THREAD5_END) {
-        gProfiler.gameFrame = ProfilerNext(gProfiler.gameFrame);
-        gProfiler.frames[gProfiler.gameFrame].numSoundTimes = 0;
+        gProfilerModule.profiler.gameFrame = ProfilerNext(gProfilerModule.profiler.gameFrame);
+        gProfilerModule.profiler.frames[gProfilerModule.profiler.gameFrame].numSoundTimes = 0;
     }
 }
 
 void Profiler_LogThread4Time(void) {
-    ProfilerFrameData& f = gProfiler.frames[gProfiler.gameFrame];
+    ProfilerFrameData& f = gProfilerModule.profiler.frames[gProfilerModule.profiler.gameFrame];
     if (f.numSoundTimes < PROFILER_STAMPS) {
         f.soundTimes[f.numSoundTimes++] = port_osGetTime();
     }
@@ -38,42 +36,42 @@ void Profiler_LogThread4Time(void) {
 
 void Profiler_LogGfxTime(ProfilerGfxEvent event) {
     if (event == TASKS_QUEUED) {
-        gProfiler.gfxFrame = ProfilerNext(gProfiler.gfxFrame);
-        gProfiler.frames[gProfiler.gfxFrame].numVblankTimes = 0;
+        gProfilerModule.profiler.gfxFrame = ProfilerNext(gProfilerModule.profiler.gfxFrame);
+        gProfilerModule.profiler.frames[gProfilerModule.profiler.gfxFrame].numVblankTimes = 0;
     }
-    gProfiler.frames[gProfiler.gfxFrame].gfxTimes[event] = port_osGetTime();
+    gProfilerModule.profiler.frames[gProfilerModule.profiler.gfxFrame].gfxTimes[event] = port_osGetTime();
 }
 
 void Profiler_LogVblankTime(void) {
-    ProfilerFrameData& f = gProfiler.frames[gProfiler.gfxFrame];
+    ProfilerFrameData& f = gProfilerModule.profiler.frames[gProfilerModule.profiler.gfxFrame];
     if (f.numVblankTimes < PROFILER_STAMPS) {
         f.vblankTimes[f.numVblankTimes++] = port_osGetTime();
     }
 }
 
 void Profiler_ClearData(void) {
-    gProfiler.frames[0] = ProfilerFrameData{};
-    gProfiler.gameFrame = 1;
-    gProfiler.gfxFrame = 1;
+    gProfilerModule.profiler.frames[0] = ProfilerFrameData{};
+    gProfilerModule.profiler.gameFrame = 1;
+    gProfilerModule.profiler.gfxFrame = 1;
 }
 
 u32 Profiler_SetGetTimeDiff(SetGetTimeDiff op) {
     if (op == SET_TIME) {
-        sProfilerRemembered = port_osGetTime();
+        gProfilerModule.profilerRemembered = port_osGetTime();
         return 0;
     }
     if (op == GET_TIME_DIFF) {
-        return static_cast<u32>((port_osGetTime() - sProfilerRemembered) * 64 / 3000);
+        return static_cast<u32>((port_osGetTime() - gProfilerModule.profilerRemembered) * 64 / 3000);
     }
     return 0;
 }
 
 void Profiler_SetDisplayModes(u32 cpu, u32 mem) {
     if (cpu <= 2) {
-        gShowCPUProfiler = static_cast<s32>(cpu);
+        gProfilerModule.showCPUProfiler = static_cast<s32>(cpu);
     }
     if (mem <= 1) {
-        gShowMEMProfiler = static_cast<s32>(mem);
+        gProfilerModule.showMEMProfiler = static_cast<s32>(mem);
     }
 }
 
@@ -82,10 +80,7 @@ void Profiler_SetDisplayModes(u32 cpu, u32 mem) {
 namespace Profiler {
 
 void Reset() {
-    gProfiler = ProfilerState{};
-    sProfilerRemembered = 0;
-    gShowCPUProfiler = 0;
-    gShowMEMProfiler = 0;
+    gProfilerModule = {};
 }
 
 } // namespace Profiler

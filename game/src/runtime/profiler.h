@@ -24,18 +24,19 @@ typedef struct ProfilerFrameData {
     OSTime gfxTimes[3];
     OSTime soundTimes[PROFILER_STAMPS];
     OSTime vblankTimes[PROFILER_STAMPS];
+#ifdef __cplusplus
+    bool operator==(const ProfilerFrameData&) const = default;
+#endif
 } ProfilerFrameData;
 
 typedef struct ProfilerState {
     ProfilerFrameData frames[3];
     s16 gameFrame; /* the record the display worker's stamps go to */
     s16 gfxFrame;  /* the record the graphics-task stamps go to */
+#ifdef __cplusplus
+    bool operator==(const ProfilerState&) const = default;
+#endif
 } ProfilerState;
-
-extern ProfilerState gProfiler;
-/* 0 off, 1 bar view, 2 time-line view; the memory bar shows under the panel while gShowMEMProfiler is 1. */
-extern s32 gShowCPUProfiler;
-extern s32 gShowMEMProfiler;
 
 /* ---- Time stamps ---- */
 void Profiler_LogThread5Time(ProfilerGameEvent event);
@@ -48,6 +49,17 @@ void Profiler_SetDisplayModes(u32 cpu, u32 mem);
 
 #ifdef __cplusplus
 }
+
+// The module's state, reset whole with the rest of the game's.
+struct ProfilerModuleState {
+    ProfilerState profiler = {};
+    // 0 off, 1 bar view, 2 time-line view; the memory bar shows under the panel while showMEMProfiler is 1.
+    s32 showCPUProfiler = 0;
+    s32 showMEMProfiler = 0;
+    OSTime profilerRemembered = 0;
+    bool operator==(const ProfilerModuleState&) const = default;
+};
+extern ProfilerModuleState gProfilerModule;
 
 namespace Profiler {
 // The stamps, the remembered time and the switches back to program start.

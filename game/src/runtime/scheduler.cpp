@@ -2,23 +2,22 @@
 
 #include "game/runtime/profiler.h"
 #include "liblumo/libhexos/os_cache.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/os/port_os.h"
 #include "port/os/sdk/sdk_surface.h"
 
 #include <spdlog/spdlog.h>
 
-SchedState D_800A9710 = {};
+SchedulerState gScheduler;
+[[maybe_unused]] const bool kSchedulerRegistered = Lumo::StateRecords::Register("scheduler", gScheduler);
 
 namespace {
-
-SchedResetHook sResetHooks[SCHED_RESET_HOOKS] = {};
-s32 sResetHookCount = 0;
 
 constexpr u32 kFpcsr = 0x01000F00;
 constexpr u32 kDpClearCounters = 0x3C0;
 
 SchedState& S() {
-    return D_800A9710;
+    return gScheduler.D_800A9710;
 }
 
 bool IsGfxOrJpeg(const SchedTask* task) {
@@ -336,17 +335,17 @@ void Sched_AddResetHook(SchedResetHook hook) {
     if (hook == nullptr) {
         return;
     }
-    if (sResetHookCount >= SCHED_RESET_HOOKS) {
+    if (gScheduler.resetHookCount >= SCHED_RESET_HOOKS) {
         SPDLOG_ERROR("The scheduler holds {} reset hooks already; one more is ignored", SCHED_RESET_HOOKS);
         return;
     }
-    sResetHooks[sResetHookCount++] = hook;
+    gScheduler.resetHooks[gScheduler.resetHookCount++] = hook;
 }
 
 void Sched_HandlePreNMI(void) {
     S().preNmiCounter = 1;
-    for (s32 i = 0; i < sResetHookCount; i++) {
-        sResetHooks[i]();
+    for (s32 i = 0; i < gScheduler.resetHookCount; i++) {
+        gScheduler.resetHooks[i]();
     }
 }
 
@@ -388,6 +387,5 @@ void* Sched_ThreadEntry(void* /*arg*/) {
 } // extern "C"
 
 void Scheduler::Reset() {
-    D_800A9710 = SchedState{};
-    sResetHookCount = 0;
+    gScheduler = {};
 }

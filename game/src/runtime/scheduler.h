@@ -10,6 +10,10 @@
 #include "liblumo/libhexos/os_types.h"
 
 #ifdef __cplusplus
+#include "game/runtime/os_compare.h"
+#endif
+
+#ifdef __cplusplus
 extern "C" {
 #endif
 
@@ -61,7 +65,7 @@ typedef struct SchedClient {
     struct SchedClient* next;
 } SchedClient;
 
-typedef struct {
+typedef struct SchedState_s {
     OSThread thread;
     u8 stack[2048];
     OSMesg mesgBuf[16];
@@ -74,9 +78,10 @@ typedef struct {
     SchedTask* nextAudioTask;
     SchedTask* nextGfxTask;
     s16 preNmiCounter; /* 0 normally, 1 to 30 once a reset is announced */
+#ifdef __cplusplus
+    bool operator==(const SchedState_s&) const = default;
+#endif
 } SchedState;
-
-extern SchedState D_800A9710; /* the scheduler: its thread, clients and tasks */
 
 /* ---- Set-up and clients ---- */
 void Sched_Init(void);
@@ -118,9 +123,18 @@ void Sched_UnusedStub(void);
 #endif
 
 #ifdef __cplusplus
+// The module's state, reset whole with the rest of the game's.
+struct SchedulerState {
+    SchedState D_800A9710 = {}; // the scheduler: its thread, clients and tasks
+    SchedResetHook resetHooks[SCHED_RESET_HOOKS] = {};
+    s32 resetHookCount = 0;
+    bool operator==(const SchedulerState&) const = default;
+};
+extern SchedulerState gScheduler;
+
 namespace Scheduler {
 
-// The scheduler's state (D_800A9710) cleared, as at program start.
+// The scheduler's state cleared, as at program start.
 void Reset();
 
 } // namespace Scheduler

@@ -2,6 +2,8 @@
 
 #include "game/runtime/disk/durm.h"
 #include "game/runtime/memory/memory_main.h"
+#include "game/runtime/os_compare.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/app/host_routines.h"
 #include "port/devices/pi_bus.h"
 #include "port/os/port_os.h"
@@ -10,27 +12,26 @@
 
 #include <cstring>
 
-OSThread gStorageThread = {};
-OSMesgQueue gStorageRequestQueue = {};
-OSMesgQueue gStorageReplyQueue = {};
-DURMDiskID gStorageDiskId = {};
-
 namespace {
 
-// The storage thread's own; it and the threads that queue requests run one at a time.
+// The storage thread's own, reset whole with the rest of the game's; it and the threads that queue requests run one
+// at a time.
 struct StorageState {
-    OSMesg requestMsgs[16];
-    OSMesg replyMsgs[1];
-    OSMesg durmCmdBuf[8];
+    OSThread storageThread = {};
+    OSMesgQueue storageRequestQueue = {};
+    OSMesgQueue storageReplyQueue = {};
+    // The identifier buffer the disk-ID request reads into.
+    DURMDiskID storageDiskId = {};
+    OSMesg requestMsgs[16] = {};
+    OSMesg replyMsgs[1] = {};
+    OSMesg durmCmdBuf[8] = {};
     OSPiHandle sramHandle = {};
     bool sramHandleLinked = false;
     s16 diskStatus = 0;
+    bool operator==(const StorageState&) const = default;
 };
-
-StorageState& TheStorageState() {
-    static StorageState sState;
-    return sState;
-}
+StorageState sStorage;
+[[maybe_unused]] const bool kStorageRegistered = Lumo::StateRecords::Register("storage thread", sStorage);
 
 StorageRequest* NewRequest(u8 command) {
     auto* request = static_cast<StorageRequest*>(Util_Malloc(sizeof(StorageRequest)));
@@ -60,7 +61,7 @@ DURMCmd* CommandBlock(StorageRequest* request) {
 s32 RunDma(OSPiHandle* handle, StorageRequest* request, s32 direction) {
     OSIoMesg io{};
     io.hdr.pri = OS_MESG_PRI_NORMAL;
-    io.hdr.retQueue = &gStorageReplyQueue;
+    io.hdr.retQueue = &sStorage.storageReplyQueue;
     io.dramAddr = request->dramAddr;
     io.devAddr = static_cast<u32>(request->devAddr);
     io.size = static_cast<size_t>(request->size);
@@ -117,9 +118,9 @@ s32 Storage_QueueRequest(StorageRequest* request, s32 urgent) {
     OSMesg msg{};
     msg.ptr = request;
     if (urgent == 1) {
-        port_osJamMesg(&gStorageRequestQueue, msg, OS_MESG_BLOCK);
+        port_osJamMesg(&sStorage.storageRequestQueue, msg, OS_MESG_BLOCK);
     } else {
-        port_osSendMesg(&gStorageRequestQueue, msg, OS_MESG_BLOCK);
+        port_osSendMesg(&sStorage.storageRequestQueue, msg, OS_MESG_BLOCK);
     }
     return 0;
 }
@@ -172,7 +173,7 @@ s32 Storage_SetByteRange(StorageLbaRange* range, s32 firstBlock, s32 offset, s32
 }
 
 s32 Storage_QueueDiskIdRead(OSMesgQueue* replyQueue, s32 urgent) {
-    return QueueStorageCommand(STORAGE_CMD_DISK_ID, 0, &gStorageDiskId, 0, replyQueue, urgent);
+    return QueueStorageCommand(STORAGE_CMD_DISK_ID, 0, &sStorage.storageDiskId, 0, replyQueue, urgent);
 }
 
 s32 Storage_QueueDiskSeek(s32 block, OSMesgQueue* replyQueue, s32 urgent) {
@@ -196,22 +197,23 @@ s32 Storage_QueueRtcWrite(DURMDiskTime* clock, OSMesgQueue* replyQueue, s32 urge
 }
 
 void Storage_StartThread(void) {
-    port_osCreateMesgQueue(&gStorageRequestQueue, TheStorageState().requestMsgs, 16);
-    port_osCreateMesgQueue(&gStorageReplyQueue, TheStorageState().replyMsgs, 1);
-    func_80054AB0(STORAGE_DURM_PRI, nullptr, TheStorageState().durmCmdBuf, 8);
+    port_osCreateMesgQueue(&sStorage.storageRequestQueue, sStorage.requestMsgs, 16);
+    port_osCreateMesgQueue(&sStorage.storageReplyQueue, sStorage.replyMsgs, 1);
+    func_80054AB0(STORAGE_DURM_PRI, nullptr, sStorage.durmCmdBuf, 8);
     gDurmBootStorage.getDiskStatus = QueueDiskStatus;
     gDurmBootStorage.queueDiskIdRead = Storage_QueueDiskIdRead;
     gDurmBootStorage.queueDiskReset = Storage_QueueDiskReset;
     gDurmBootStorage.queueDiskTransfer = Storage_QueueDiskTransfer;
-    osCreateThread(&gStorageThread, STORAGE_THREAD_ID, Storage_ThreadEntry, nullptr, nullptr, STORAGE_THREAD_PRI);
-    osStartThread(&gStorageThread);
+    osCreateThread(&sStorage.storageThread, STORAGE_THREAD_ID, Storage_ThreadEntry, nullptr, nullptr,
+                   STORAGE_THREAD_PRI);
+    osStartThread(&sStorage.storageThread);
 }
 
 void* Storage_ThreadEntry(void* /*arg*/) {
     Storage_InitializeDurmManager();
     for (;;) {
         OSMesg msg{};
-        port_osRecvMesg(&gStorageRequestQueue, &msg, OS_MESG_BLOCK);
+        port_osRecvMesg(&sStorage.storageRequestQueue, &msg, OS_MESG_BLOCK);
         auto* request = static_cast<StorageRequest*>(msg.ptr);
         if (request == nullptr) {
             continue;
@@ -229,35 +231,35 @@ void* Storage_ThreadEntry(void* /*arg*/) {
 }
 
 s16 Storage_GetDiskStatus(void) {
-    return TheStorageState().diskStatus;
+    return sStorage.diskStatus;
 }
 
 void Storage_ResetDisk(void) {
     DurmReset();
-    if (TheStorageState().diskStatus != 0) {
-        TheStorageState().diskStatus = 0;
+    if (sStorage.diskStatus != 0) {
+        sStorage.diskStatus = 0;
     }
 }
 
 void Storage_InitializeDurmManager(void) {
-    TheStorageState().diskStatus =
-        DurmCJCreateDurmManager(STORAGE_DURM_PRI, STORAGE_DURM_PRI + 1, TheStorageState().durmCmdBuf, 8) == 0 ? 1 : 0;
+    sStorage.diskStatus =
+        DurmCJCreateDurmManager(STORAGE_DURM_PRI, STORAGE_DURM_PRI + 1, sStorage.durmCmdBuf, 8) == 0 ? 1 : 0;
 }
 
 OSPiHandle* Storage_GetSramHandle(void) {
-    if (!TheStorageState().sramHandleLinked) {
-        TheStorageState().sramHandle = OSPiHandle{};
-        TheStorageState().sramHandle.type = DEVICE_TYPE_SRAM;
-        TheStorageState().sramHandle.baseAddress = 0x08000000u;
-        TheStorageState().sramHandle.latency = 5;
-        TheStorageState().sramHandle.pageSize = 13;
-        TheStorageState().sramHandle.relDuration = 2;
-        TheStorageState().sramHandle.pulse = 12;
-        TheStorageState().sramHandle.domain = 1;
-        osEPiLinkHandle(&TheStorageState().sramHandle);
-        TheStorageState().sramHandleLinked = true;
+    if (!sStorage.sramHandleLinked) {
+        sStorage.sramHandle = OSPiHandle{};
+        sStorage.sramHandle.type = DEVICE_TYPE_SRAM;
+        sStorage.sramHandle.baseAddress = 0x08000000u;
+        sStorage.sramHandle.latency = 5;
+        sStorage.sramHandle.pageSize = 13;
+        sStorage.sramHandle.relDuration = 2;
+        sStorage.sramHandle.pulse = 12;
+        sStorage.sramHandle.domain = 1;
+        osEPiLinkHandle(&sStorage.sramHandle);
+        sStorage.sramHandleLinked = true;
     }
-    return &TheStorageState().sramHandle;
+    return &sStorage.sramHandle;
 }
 
 s32 Storage_ReadSram(StorageRequest* request) {
@@ -274,29 +276,30 @@ s32 Storage_ReadRom(StorageRequest* request, s32 device) {
 
 s32 Storage_ReadDisk(StorageRequest* request) {
     return DurmReadWrite(CommandBlock(request), OS_READ, static_cast<u32>(request->devAddr), request->dramAddr,
-                         static_cast<u32>(request->size), &gStorageReplyQueue);
+                         static_cast<u32>(request->size), &sStorage.storageReplyQueue);
 }
 
 s32 Storage_WriteDisk(StorageRequest* request) {
     return DurmReadWrite(CommandBlock(request), OS_WRITE, static_cast<u32>(request->devAddr), request->dramAddr,
-                         static_cast<u32>(request->size), &gStorageReplyQueue);
+                         static_cast<u32>(request->size), &sStorage.storageReplyQueue);
 }
 
 s32 Storage_ReadDiskId(StorageRequest* request) {
-    return DurmReadDiskID(CommandBlock(request), static_cast<DURMDiskID*>(request->dramAddr), &gStorageReplyQueue);
+    return DurmReadDiskID(CommandBlock(request), static_cast<DURMDiskID*>(request->dramAddr),
+                          &sStorage.storageReplyQueue);
 }
 
 s32 Storage_SeekDisk(StorageRequest* request) {
-    return DurmSeek(CommandBlock(request), static_cast<u32>(request->devAddr), &gStorageReplyQueue);
+    return DurmSeek(CommandBlock(request), static_cast<u32>(request->devAddr), &sStorage.storageReplyQueue);
 }
 
 s32 Storage_SetDiskMotor(StorageRequest* request) {
-    return DurmSpdlMotor(CommandBlock(request), static_cast<u8>(request->devAddr), &gStorageReplyQueue);
+    return DurmSpdlMotor(CommandBlock(request), static_cast<u8>(request->devAddr), &sStorage.storageReplyQueue);
 }
 
 s32 Storage_ReadRtc(StorageRequest* request) {
     void* clock = request->dramAddr;
-    const s32 result = DurmReadRTC(CommandBlock(request), &gStorageReplyQueue);
+    const s32 result = DurmReadRTC(CommandBlock(request), &sStorage.storageReplyQueue);
     if (result == 0 && clock != nullptr) {
         std::memcpy(clock, &CommandBlock(request)->data.time, sizeof(DURMDiskTime));
     }
@@ -304,21 +307,18 @@ s32 Storage_ReadRtc(StorageRequest* request) {
 }
 
 s32 Storage_WriteRtc(StorageRequest* request) {
-    return DurmSetRTC(CommandBlock(request), static_cast<DURMDiskTime*>(request->dramAddr), &gStorageReplyQueue);
+    return DurmSetRTC(CommandBlock(request), static_cast<DURMDiskTime*>(request->dramAddr),
+                      &sStorage.storageReplyQueue);
 }
 
 OSMesg Storage_WaitForIoMessage(void) {
     OSMesg msg{};
-    port_osRecvMesg(&gStorageReplyQueue, &msg, OS_MESG_BLOCK);
+    port_osRecvMesg(&sStorage.storageReplyQueue, &msg, OS_MESG_BLOCK);
     return msg;
 }
 
 } // extern "C"
 
 void Storage::Reset() {
-    gStorageThread = OSThread{};
-    gStorageRequestQueue = OSMesgQueue{};
-    gStorageReplyQueue = OSMesgQueue{};
-    gStorageDiskId = DURMDiskID{};
-    TheStorageState() = StorageState{};
+    sStorage = {};
 }

@@ -52,11 +52,6 @@ typedef struct {
     s32 size;
 } StorageLbaRange;
 
-extern OSThread gStorageThread;
-extern OSMesgQueue gStorageRequestQueue;
-extern OSMesgQueue gStorageReplyQueue;
-extern OSMesgQueue gDmaCompletionQueue;
-
 s32 Storage_QueueRequest(StorageRequest* request, s32 urgent);
 s32 Storage_QueueRomRead(s32 device, void* buffer, u32 romOffset, s32 size, OSMesgQueue* replyQueue, s32 urgent);
 s32 Storage_QueueSramTransfer(s32 write, void* buffer, u32 sramOffset, s32 size, OSMesgQueue* replyQueue, s32 urgent);
@@ -90,9 +85,6 @@ s32 Storage_SetDiskMotor(StorageRequest* request);
 s32 Storage_ReadRtc(StorageRequest* request);
 s32 Storage_WriteRtc(StorageRequest* request);
 OSMesg Storage_WaitForIoMessage(void);
-
-/* The identifier buffer the disk-ID request reads into. */
-extern DURMDiskID gStorageDiskId;
 
 #ifdef __cplusplus
 }

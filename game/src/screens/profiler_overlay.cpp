@@ -42,7 +42,7 @@ struct Peak {
 Peak sProfilerPeaks[2];
 
 ProfilerFrameData& Previous(s16 frame) {
-    return gProfiler.frames[frame == 0 ? 2 : frame - 1];
+    return gProfilerModule.profiler.frames[frame == 0 ? 2 : frame - 1];
 }
 
 // x = 30 + 3 per millisecond, at most 225.
@@ -171,8 +171,8 @@ void Profiler_Draw(s32 mode) {
     Gfx_Append(&gDisplayListHead, kPipeSync, 0);
     Gfx_Append(&gDisplayListHead, kFillColor, 0x00010001);
     Gfx_Append(&gDisplayListHead, kFillRect | Corner(226 * s, 220 * s), Corner(kLeft * s, 211 * s));
-    ProfilerFrameData& g = Previous(gProfiler.gameFrame);
-    ProfilerFrameData& x = Previous(gProfiler.gfxFrame);
+    ProfilerFrameData& g = Previous(gProfilerModule.profiler.gameFrame);
+    ProfilerFrameData& x = Previous(gProfilerModule.profiler.gfxFrame);
     if (mode == 0) {
         BarView(g, x);
     } else {
@@ -182,8 +182,8 @@ void Profiler_Draw(s32 mode) {
 }
 
 void Profiler_PrintMetrics(void) {
-    const ProfilerFrameData& g = Previous(gProfiler.gameFrame);
-    const ProfilerFrameData& x = Previous(gProfiler.gfxFrame);
+    const ProfilerFrameData& g = Previous(gProfilerModule.profiler.gameFrame);
+    const ProfilerFrameData& x = Previous(gProfilerModule.profiler.gfxFrame);
     OverlayPrintText(240, 210, "CPU:%5.3f", static_cast<f64>(g.gameTimes[2] - g.gameTimes[0]) * kFrameLoadPerTick);
     OverlayPrintText(240, 220, "ZCP:%5.3f", static_cast<f64>(x.gfxTimes[2] - x.gfxTimes[0]) * kFrameLoadPerTick);
 }
@@ -243,7 +243,7 @@ constexpr uintptr_t kMemoryBarBytesPerPixel = 32 * 1024;
 // The console's bar placed addresses by their place in its memory map; a host address has none, so a position is
 // the offset into the pool at the same 32 KiB per pixel.
 s32 MemoryBarX(const void* at) {
-    const auto base = reinterpret_cast<uintptr_t>(sMemPool.start);
+    const auto base = reinterpret_cast<uintptr_t>(gMemoryPools.memPool.start);
     const auto address = reinterpret_cast<uintptr_t>(at);
     const uintptr_t offset = address > base ? address - base : 0;
     return kMemoryBarLeft + static_cast<s32>((offset / kMemoryBarBytesPerPixel) & 0x3FF);
@@ -263,10 +263,10 @@ void Util_DrawRect(Gfx** dlist, s32 ulx, s32 lrx, u16 color) {
 
 void Util_DrawMemoryProfiler(Gfx** dlist) {
     const s32 available = MainPool_GetAvailable();
-    const s32 xS = MemoryBarX(sMemPool.start);
-    const s32 xL = MemoryBarX(sMemPool.listHeadL);
-    const s32 xR = MemoryBarX(sMemPool.listHeadR);
-    const s32 xE = MemoryBarX(sMemPool.end);
+    const s32 xS = MemoryBarX(gMemoryPools.memPool.start);
+    const s32 xL = MemoryBarX(gMemoryPools.memPool.listHeadL);
+    const s32 xR = MemoryBarX(gMemoryPools.memPool.listHeadR);
+    const s32 xE = MemoryBarX(gMemoryPools.memPool.end);
     Util_DrawRect(dlist, kMemoryBarLeft, xS, 0xFBCB);
     if (available >= 0) {
         Util_DrawRect(dlist, xS, xL, 0xFFCB);
@@ -286,15 +286,15 @@ void Util_DrawMemoryProfiler(Gfx** dlist) {
 extern "C" {
 
 void ProfilerOverlay_QueueMetrics(void) {
-    if (gShowCPUProfiler != 0) {
+    if (gProfilerModule.showCPUProfiler != 0) {
         Profiler_PrintMetrics();
     }
 }
 
 void ProfilerOverlay_Draw(Gfx** list) {
-    if (gShowCPUProfiler != 0) {
-        Profiler_Draw(gShowCPUProfiler - 1);
-        if (gShowMEMProfiler != 0) {
+    if (gProfilerModule.showCPUProfiler != 0) {
+        Profiler_Draw(gProfilerModule.showCPUProfiler - 1);
+        if (gProfilerModule.showMEMProfiler != 0) {
             Util_DrawMemoryProfiler(list);
         }
     }

@@ -31,7 +31,7 @@ protected:
         ResetAudioModules();
         sAnnouncerDraws.clear();
         BattleAnnouncer::SetDrawSourceForTesting(&ScriptedAnnouncerDraw);
-        D_80077538 = 1;
+        gSoundData.D_80077538 = 1;
         Announcer_Reset(1, 3);
         Announcer_SetTeamSizes(3, 3);
     }
@@ -43,8 +43,8 @@ protected:
     // The lines queued since the last call; the queue is emptied so that more may enter.
     static std::vector<s32> Lines() {
         std::vector<s32> out;
-        for (u32 i = D_80077588; i != D_8007758C; i = (i + 1) % ANNOUNCER_QUEUE) {
-            out.push_back(D_800FD6C0[i].id);
+        for (u32 i = gAnnouncer.D_80077588; i != gAnnouncer.D_8007758C; i = (i + 1) % ANNOUNCER_QUEUE) {
+            out.push_back(gAnnouncer.D_800FD6C0[i].id);
         }
         Announcer_ClearQueue();
         return out;
@@ -54,7 +54,7 @@ protected:
     static std::vector<s32> TurnStart(u8 turn) {
         Announcer_SetActive(0);
         Lines();
-        D_80077548 = turn;
+        gAnnouncer.D_80077548 = turn;
         Announcer_SetActive(1);
         return Lines();
     }
@@ -64,22 +64,22 @@ TEST_F(Announcer, QueuedLineLevelIsTheVolumePlus112AtMost255) {
     const std::pair<s32, u32> cases[] = {{128, 240}, {200, 255}, {143, 255}, {142, 254}, {0, 112}, {-112, 0}};
     for (const auto& [volume, level] : cases) {
         Announcer_QueueLine(5, 1.5f, volume);
-        EXPECT_EQ(D_800FD6C0[D_80077588].level, level) << "volume " << volume;
-        EXPECT_EQ(D_800FD6C0[D_80077588].value, 1.5f);
+        EXPECT_EQ(gAnnouncer.D_800FD6C0[gAnnouncer.D_80077588].level, level) << "volume " << volume;
+        EXPECT_EQ(gAnnouncer.D_800FD6C0[gAnnouncer.D_80077588].value, 1.5f);
         Lines();
     }
 }
 
 TEST_F(Announcer, AThirdWaitingLineIsDroppedUntilOneHasBeenTaken) {
-    gAudioPortReady = 1;
+    gSoundData.audioPortReady = 1;
     u32 lines[16] = {};
-    D_800B41A8 = reinterpret_cast<AudioFxBlock*>(lines);
+    gSoundData.D_800B41A8 = reinterpret_cast<AudioFxBlock*>(lines);
     Announcer_QueueLine(1, 0, 128);
     Announcer_QueueLine(2, 0, 128);
     Announcer_QueueLine(3, 0, 128);
-    EXPECT_EQ(D_80077558, 2u);
+    EXPECT_EQ(gAnnouncer.D_80077558, 2u);
     Audio_UpdateBattleAudioFrame(); // line 1 starts
-    EXPECT_EQ(D_80077558, 1u);
+    EXPECT_EQ(gAnnouncer.D_80077558, 1u);
     Announcer_QueueLine(4, 0, 128);
     EXPECT_EQ(Lines(), (std::vector<s32>{2, 4}));
 }
@@ -90,7 +90,9 @@ TEST_F(Announcer, LinesAreDroppedWhileDisabledBlockedOrLocked) {
         u8* flag;
         u8 value;
     };
-    const Gate gates[] = {{"disabled", &D_80077538, 0}, {"blocked", &D_8007753C, 1}, {"locked", &D_80077528, 1}};
+    const Gate gates[] = {{"disabled", &gSoundData.D_80077538, 0},
+                          {"blocked", &gSoundData.D_8007753C, 1},
+                          {"locked", &gSoundData.D_80077528, 1}};
     for (const Gate& gate : gates) {
         const u8 before = *gate.flag;
         *gate.flag = gate.value;
@@ -113,8 +115,8 @@ TEST_F(Announcer, ResetGivesTeamUnitsByMode) {
     for (const ResetCase& c : cases) {
         Announcer_SetTeamSizes(2, 2);
         Announcer_Reset(c.mode, c.size);
-        EXPECT_EQ(D_800FD6B2[1], c.team) << c.mode << "/" << c.size;
-        EXPECT_EQ(D_800FD6B4[1], c.remaining) << c.mode << "/" << c.size;
+        EXPECT_EQ(gAnnouncer.D_800FD6B2[1], c.team) << c.mode << "/" << c.size;
+        EXPECT_EQ(gAnnouncer.D_800FD6B4[1], c.remaining) << c.mode << "/" << c.size;
         EXPECT_EQ(Announcer_GetHp(1), 100);
         EXPECT_EQ(Announcer_GetMaxHp(0), 100);
     }
@@ -126,7 +128,7 @@ TEST_F(Announcer, KnockOutsTakeOneUnitEach) {
     Announcer_SetHp(0, 0, 50);
     Announcer_SetHp(0, 0, 50);
     EXPECT_EQ(Announcer_GetRemainingCount(0), 4);
-    EXPECT_EQ(D_800FD6B6[0], 2);
+    EXPECT_EQ(gAnnouncer.D_800FD6B6[0], 2);
     EXPECT_EQ(Announcer_GetRemainingCount(2), -1);
     EXPECT_EQ(Announcer_GetHp(2), -1);
     EXPECT_EQ(Announcer_GetMaxHp(7), -1);
@@ -137,7 +139,7 @@ TEST_F(Announcer, KnockOutsTakeOneUnitEach) {
 TEST_F(Announcer, KnockOutFromFullHpSaysLine69Once) {
     Announcer_SetHp(1, 80, 80);
     Announcer_SetHp(1, 0, 80);
-    EXPECT_EQ(D_80077560, 1);
+    EXPECT_EQ(gAnnouncer.D_80077560, 1);
     Announcer_CommentOnSideMessage(3);
     Announcer_CommentOnSideMessage(3);
     EXPECT_EQ(Lines(), (std::vector<s32>{69, 29}));
@@ -145,10 +147,10 @@ TEST_F(Announcer, KnockOutFromFullHpSaysLine69Once) {
 
 TEST_F(Announcer, FirstActivationSaysNothingAndTheFirstTurnCommentComesAfterAStop) {
     Announcer_SetActive(1);
-    EXPECT_EQ(D_8007754C, 1);
+    EXPECT_EQ(gSoundData.D_8007754C, 1);
     EXPECT_TRUE(Lines().empty());
     Announcer_SetActive(0);
-    EXPECT_EQ(D_80077548, 1);
+    EXPECT_EQ(gAnnouncer.D_80077548, 1);
     sAnnouncerDraws = {0, 0};
     Announcer_SetHp(0, 95, 100);
     Announcer_SetHp(1, 92, 100);
@@ -157,11 +159,11 @@ TEST_F(Announcer, FirstActivationSaysNothingAndTheFirstTurnCommentComesAfterASto
 }
 
 TEST_F(Announcer, ASideDownAtTheTurnStartSkipsTheFirstWaitingLine) {
-    gAudioPortReady = 1;
+    gSoundData.audioPortReady = 1;
     Announcer_SetHp(1, 0, 100);
     EXPECT_EQ(TurnStart(1), std::vector<s32>{89});
-    EXPECT_EQ(D_80077598, 800u);
-    EXPECT_EQ(D_8007759C, 1);
+    EXPECT_EQ(gAnnouncer.D_80077598, 800u);
+    EXPECT_EQ(gAnnouncer.D_8007759C, 1);
     std::vector<std::pair<int, s32>> heard;
     for (int frame = 0; frame < 900; frame++) {
         Audio_UpdateBattleAudioFrame();
@@ -173,7 +175,7 @@ TEST_F(Announcer, ASideDownAtTheTurnStartSkipsTheFirstWaitingLine) {
 }
 
 TEST_F(Announcer, WaitingLinesOfTheFirstTurnThenAlternate) {
-    gAudioPortReady = 1;
+    gSoundData.audioPortReady = 1;
     Announcer_SetActive(1);
     std::vector<std::pair<int, s32>> heard;
     for (int frame = 0; frame < 5100; frame++) {
@@ -204,17 +206,17 @@ TEST_P(AnnouncerTurn, CommentsOnTheStanding) {
     const AnnouncerTurnCase& c = GetParam();
     Announcer_SetHp(0, c.hp0, 100);
     Announcer_SetHp(1, c.hp1, 100);
-    D_800FD6B4[0] = c.remaining0;
-    D_800FD6B4[1] = c.remaining1;
-    D_800FD6B6[0] = D_800FD6B6[1] = 0;
-    D_80077578 = c.markBefore;
+    gAnnouncer.D_800FD6B4[0] = c.remaining0;
+    gAnnouncer.D_800FD6B4[1] = c.remaining1;
+    gAnnouncer.D_800FD6B6[0] = gAnnouncer.D_800FD6B6[1] = 0;
+    gAnnouncer.D_80077578 = c.markBefore;
     Announcer_SetActive(0);
     Lines();
-    D_80077548 = c.turn;
+    gAnnouncer.D_80077548 = c.turn;
     sAnnouncerDraws = c.draws;
     Announcer_SetActive(1);
     EXPECT_EQ(Lines(), c.line == 0 ? std::vector<s32>{} : std::vector<s32>{c.line});
-    EXPECT_EQ(D_80077578, c.markAfter);
+    EXPECT_EQ(gAnnouncer.D_80077578, c.markAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -242,10 +244,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Announcer, LateTurnFinalStandInModeEight) {
     Announcer_Reset(8, 2);
     Announcer_SetHp(1, 0, 100);
-    D_800FD6B4[0] = 2;
-    D_800FD6B4[1] = 1;
+    gAnnouncer.D_800FD6B4[0] = 2;
+    gAnnouncer.D_800FD6B4[1] = 1;
     EXPECT_EQ(TurnStart(25), std::vector<s32>{108});
-    EXPECT_EQ(D_8007759C, 1);
+    EXPECT_EQ(gAnnouncer.D_8007759C, 1);
 }
 
 struct AnnouncerMoveCase {
@@ -265,15 +267,15 @@ TEST_P(AnnouncerMove, CommentsOnTheMover) {
     const AnnouncerMoveCase& c = GetParam();
     Announcer_SetHp(0, c.ownHp, 100);
     Announcer_SetHp(1, c.foeHp, 100);
-    D_800FD6B0[0] = 0;
-    D_800FD6B4[1] = c.foeRemaining;
-    D_800FD6B2[1] = c.foeTeam;
-    D_80077548 = 1;
-    D_80077550 = c.first ? 0 : 1;
+    gAnnouncer.D_800FD6B0[0] = 0;
+    gAnnouncer.D_800FD6B4[1] = c.foeRemaining;
+    gAnnouncer.D_800FD6B2[1] = c.foeTeam;
+    gAnnouncer.D_80077548 = 1;
+    gAnnouncer.D_80077550 = c.first ? 0 : 1;
     sAnnouncerDraws = c.draws;
     Announcer_CommentOnMove(0);
     EXPECT_EQ(Lines(), std::vector<s32>{c.line});
-    EXPECT_EQ(D_80077570, 1);
+    EXPECT_EQ(gAnnouncer.D_80077570, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, AnnouncerMove,
@@ -292,20 +294,20 @@ INSTANTIATE_TEST_SUITE_P(Rules, AnnouncerMove,
                          [](const ::testing::TestParamInfo<AnnouncerMoveCase>& test) { return test.param.name; });
 
 TEST_F(Announcer, MoveOfASideAboveOneCommentsNothing) {
-    const u8 moves = D_80077550;
+    const u8 moves = gAnnouncer.D_80077550;
     Announcer_CommentOnMove(17);
-    EXPECT_EQ(D_80077550, moves);
+    EXPECT_EQ(gAnnouncer.D_80077550, moves);
     EXPECT_TRUE(Lines().empty());
 }
 
 TEST_F(Announcer, KnockedOutMoverWithFewLeftSaysItsLastStand) {
     Announcer_SetHp(0, 0, 100);
     Announcer_SetHp(0, 70, 100);
-    D_800FD6B4[0] = 2;
+    gAnnouncer.D_800FD6B4[0] = 2;
     Announcer_CommentOnMove(0);
     EXPECT_EQ(Lines(), std::vector<s32>{55});
-    EXPECT_EQ(D_800FD6B0[0], 0) << "the mark is spent";
-    EXPECT_EQ(D_8007756C, 1);
+    EXPECT_EQ(gAnnouncer.D_800FD6B0[0], 0) << "the mark is spent";
+    EXPECT_EQ(gAnnouncer.D_8007756C, 1);
 }
 
 struct AnnouncerHpCase {
@@ -321,10 +323,10 @@ class AnnouncerHp : public Announcer, public ::testing::WithParamInterface<Annou
 
 TEST_P(AnnouncerHp, CommentsOnTheDrop) {
     const AnnouncerHpCase& c = GetParam();
-    D_80077554 = 0;
+    gAnnouncer.D_80077554 = 0;
     Announcer_SetHp(1, c.before, 100);
     Announcer_SetHp(1, c.after, 100);
-    D_80077548 = c.turn;
+    gAnnouncer.D_80077548 = c.turn;
     sAnnouncerDraws = c.draws;
     Announcer_CommentOnHpChange(1);
     EXPECT_EQ(Lines(), c.lines);
@@ -352,11 +354,11 @@ TEST_F(Announcer, MoverFallingLowSaysLine106Once) {
 TEST_F(Announcer, ReactionMarkSilencesTheNextDrop) {
     Announcer_CommentOnSideMessage(30);
     EXPECT_EQ(Lines(), std::vector<s32>{26});
-    D_80077554 = 0;
+    gAnnouncer.D_80077554 = 0;
     Announcer_SetHp(1, 50, 100);
     Announcer_CommentOnHpChange(1);
     EXPECT_TRUE(Lines().empty());
-    EXPECT_EQ(D_8007755C, 0);
+    EXPECT_EQ(gAnnouncer.D_8007755C, 0);
 }
 
 TEST_F(Announcer, MessagesSayTheirLines) {
@@ -389,7 +391,7 @@ TEST_F(Announcer, MarksSilenceLaterMessages) {
     Announcer_CommentOnSideMessage(31); // line 81, silences the next 13 or 19
     Announcer_CommentOnMessage(19);
     EXPECT_EQ(Lines(), (std::vector<s32>{59, 81}));
-    EXPECT_EQ(D_80077574, 0);
+    EXPECT_EQ(gAnnouncer.D_80077574, 0);
     Announcer_CommentOnMessage(19);
     EXPECT_EQ(Lines(), std::vector<s32>{95});
 }
@@ -398,37 +400,39 @@ TEST_F(Announcer, BattleEndInModeEightWithSideZeroStanding) {
     Announcer_Reset(8, 3);
     Announcer_CommentOnBattleEnd();
     EXPECT_EQ(Lines(), std::vector<s32>{24});
-    EXPECT_EQ(D_80077530, 1);
-    D_800FD6B4[0] = 1;
+    EXPECT_EQ(gSoundData.D_80077530, 1);
+    gAnnouncer.D_800FD6B4[0] = 1;
     Announcer_CommentOnBattleEnd();
     EXPECT_EQ(Lines(), std::vector<s32>{30});
-    EXPECT_EQ(D_80077530, 0);
+    EXPECT_EQ(gSoundData.D_80077530, 0);
 }
 
 TEST_F(Announcer, StoppingCountsATurnAndClearsTheTurnMarks) {
-    D_80077564 = D_80077568 = D_8007756C = D_80077570 = D_80077574 = D_8007757C = 1;
-    D_8007755C = 1;
-    D_80077550 = 3;
-    const u8 turns = D_80077548;
+    gAnnouncer.D_80077564 = gAnnouncer.D_80077568 = gAnnouncer.D_8007756C = gAnnouncer.D_80077570 =
+        gAnnouncer.D_80077574 = gAnnouncer.D_8007757C = 1;
+    gAnnouncer.D_8007755C = 1;
+    gAnnouncer.D_80077550 = 3;
+    const u8 turns = gAnnouncer.D_80077548;
     Announcer_SetActive(0);
-    EXPECT_EQ(D_80077548, turns + 1);
-    EXPECT_EQ(D_80077550, 0);
-    for (u8 mark : {D_80077564, D_80077568, D_8007756C, D_80077570, D_80077574, D_8007757C}) {
+    EXPECT_EQ(gAnnouncer.D_80077548, turns + 1);
+    EXPECT_EQ(gAnnouncer.D_80077550, 0);
+    for (u8 mark : {gAnnouncer.D_80077564, gAnnouncer.D_80077568, gAnnouncer.D_8007756C, gAnnouncer.D_80077570,
+                    gAnnouncer.D_80077574, gAnnouncer.D_8007757C}) {
         EXPECT_EQ(mark, 0);
     }
-    EXPECT_EQ(D_8007755C, 1) << "the reaction mark lives on";
+    EXPECT_EQ(gAnnouncer.D_8007755C, 1) << "the reaction mark lives on";
 }
 
 TEST_F(Announcer, ClipRequestsBySpecies) {
-    gAudioPortReady = 1;
+    gSoundData.audioPortReady = 1;
     EXPECT_EQ(Announcer_CallMove(0, 1, 94, 0), 0);
-    EXPECT_EQ(D_80077534, 0) << "species 94 does not start the cooldown";
+    EXPECT_EQ(gAnnouncer.D_80077534, 0) << "species 94 does not start the cooldown";
     EXPECT_EQ(Announcer_CallMove(0, 1, 152, 0), 0);
-    EXPECT_EQ(D_80077534, 20) << "species 152 does";
+    EXPECT_EQ(gAnnouncer.D_80077534, 20) << "species 152 does";
     EXPECT_EQ(Announcer_CallMove(0, 1, 1, 0), 0) << "during the cooldown";
-    D_80077534 = 0;
+    gAnnouncer.D_80077534 = 0;
     EXPECT_EQ(Announcer_CallMove(0, 166, 1, 0), 0) << "no move 166";
-    EXPECT_EQ(D_80077534, 0);
+    EXPECT_EQ(gAnnouncer.D_80077534, 0);
 }
 
 } // namespace

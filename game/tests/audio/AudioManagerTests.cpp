@@ -171,7 +171,7 @@ TEST_F(AudioManager, FetchWithEveryBufferInUseReadsSilence) {
 TEST_F(AudioManager, HostResidentWaveDataIsUsedInPlace) {
     static const u8 data[16] = {1, 2, 3};
     const auto host = reinterpret_cast<intptr_t>(data);
-    D_80075C30 = 0x80000000u;
+    gSoundData.D_80075C30 = 0x80000000u;
     EXPECT_EQ(__amDMA(host, 16, nullptr), host);
     EXPECT_EQ(__amDMA(0x1000, 16, nullptr), reinterpret_cast<intptr_t>(sPortSilence));
 }

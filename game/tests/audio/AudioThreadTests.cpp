@@ -65,13 +65,13 @@ TEST_F(AudioThread, StopsBuildingFramesTwentyRetracesAfterAResetRequest) {
         port_osCreateMesgQueue(&client.queue, client.mesgBuf, 4);
         Sched_AddClient(&client);
         SchedClient_WaitMessage(&client);
-        D_800A9710.preNmiCounter = 21;
+        gScheduler.D_800A9710.preNmiCounter = 21;
         const u32 before = audFrameCt;
         for (int i = 0; i < 5; i++) {
             SchedClient_WaitMessage(&client);
         }
         EXPECT_LE(audFrameCt, before + 1);
-        D_800A9710.preNmiCounter = 0;
+        gScheduler.D_800A9710.preNmiCounter = 0;
         Sched_RemoveClient(&client);
     });
 }

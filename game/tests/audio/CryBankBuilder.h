@@ -72,17 +72,17 @@ inline void SetUpCryData(TobikMusicBank* bank) {
     TobikMusic_ResetModule();
     TobikAudioRender_ResetModule();
     TobikAudio_Reset(32000, 0, 0);
-    D_800FD688 = bank;
-    D_80075FB8 = 1;
-    D_80075FBC = 0x100;
-    D_80075FC0 = 0x200;
-    D_80075FC4 = 0x200;
+    gTobikMusic.D_800FD688 = bank;
+    gTobikMusic.D_80075FB8 = 1;
+    gTobikMusic.D_80075FBC = 0x100;
+    gTobikMusic.D_80075FC0 = 0x200;
+    gTobikMusic.D_80075FC4 = 0x200;
     const u8 bits[TOBIK_CHANNELS] = {0x11, 0x22, 0x44, 0x88, 0x11, 0x22, 0x44, 0x88};
     for (int ch = 0; ch < TOBIK_CHANNELS; ch++) {
-        gTobikPanBits[ch] = bits[ch];
-        gTobikPanMasks[ch] = static_cast<u8>(~bits[ch]);
+        gTobikMusic.tobikPanBits[ch] = bits[ch];
+        gTobikMusic.tobikPanMasks[ch] = static_cast<u8>(~bits[ch]);
     }
-    D_80075FD0[0] = 0xFF; // the parking stream ends at once
+    gTobikMusic.D_80075FD0[0] = 0xFF; // the parking stream ends at once
 }
 
 } // namespace CryTesting

@@ -29,11 +29,12 @@ TEST_F(SoundData, LoadsEveryBlockAndStartsThePlayer) {
     set.cryData[5] = 0xA5;
     Load(set);
 
-    EXPECT_EQ(gAudioPortReady, 1);
-    ASSERT_NE(D_800B41A0, nullptr);
-    EXPECT_EQ(D_800B41A0->count, 38u) << "the system effect block is relocated before the player starts";
-    EXPECT_EQ(reinterpret_cast<const u8*>(D_800B41A0)[4] & 1, 1);
-    for (SoundBank* bank : {D_800B4180, D_800B4184, D_800B4188, D_800B418C, D_800B4190, D_800B4194, D_800B4198}) {
+    EXPECT_EQ(gSoundData.audioPortReady, 1);
+    ASSERT_NE(gSoundData.D_800B41A0, nullptr);
+    EXPECT_EQ(gSoundData.D_800B41A0->count, 38u) << "the system effect block is relocated before the player starts";
+    EXPECT_EQ(reinterpret_cast<const u8*>(gSoundData.D_800B41A0)[4] & 1, 1);
+    for (SoundBank* bank : {gSoundData.D_800B4180, gSoundData.D_800B4184, gSoundData.D_800B4188, gSoundData.D_800B418C,
+                            gSoundData.D_800B4190, gSoundData.D_800B4194, gSoundData.D_800B4198}) {
         const PortSoundBank* view = PortA_Bank(bank);
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->count, 1);
@@ -41,15 +42,16 @@ TEST_F(SoundData, LoadsEveryBlockAndStartsThePlayer) {
     }
     // The music bank's samples lie right after it in the ROM.
     const u32 musicTable = Fakes::kSoundDirectoryRom + Fakes::GetBe32(mRom, Fakes::kSoundDirectoryRom + 4);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(PortA_Bank(D_800B4180)->wave_list[0]->base),
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(PortA_Bank(gSoundData.D_800B4180)->wave_list[0]->base),
               musicTable + Fakes::GetBe32(mRom, musicTable + 4));
-    ASSERT_NE(D_800FD688, nullptr);
-    EXPECT_EQ(reinterpret_cast<const u8*>(D_800FD688)[5], 0xA5) << "the cry sequencer data is read as it is";
-    EXPECT_EQ(D_80077538, 1);
-    EXPECT_EQ(D_8007753C, 1);
-    EXPECT_EQ(D_800B3656, 20479) << "music master";
-    EXPECT_EQ(D_800B3654, 24575) << "effects master";
-    EXPECT_EQ(D_800FD628[0], 0xFFFF);
+    ASSERT_NE(gTobikMusic.D_800FD688, nullptr);
+    EXPECT_EQ(reinterpret_cast<const u8*>(gTobikMusic.D_800FD688)[5], 0xA5)
+        << "the cry sequencer data is read as it is";
+    EXPECT_EQ(gSoundData.D_80077538, 1);
+    EXPECT_EQ(gSoundData.D_8007753C, 1);
+    EXPECT_EQ(gPlayer.D_800B3656, 20479) << "music master";
+    EXPECT_EQ(gPlayer.D_800B3654, 24575) << "effects master";
+    EXPECT_EQ(gSoundEffects.D_800FD628[0], 0xFFFF);
 }
 
 TEST_F(SoundData, CrySynthesizerSampleTableIsMadeAbsolute) {
@@ -69,7 +71,7 @@ TEST_F(SoundData, ARomWithoutSoundDataStartsThePlayerButPlaysNothing) {
     LoadRom();
     Fakes::StderrCapture err;
     Audio_LoadSoundData();
-    EXPECT_EQ(gAudioPortReady, 0);
+    EXPECT_EQ(gSoundData.audioPortReady, 0);
     EXPECT_TRUE(err.Contains("[audio] the sound data could not be loaded; the game plays without sound")) << err.Text();
     EXPECT_EQ(Audio_PlaySystemSound(1), 0);
     EXPECT_EQ(Audio_StartMusicTrack(0), 0);
@@ -85,7 +87,7 @@ TEST_F(SoundData, SystemBlockTooBigForItsBufferLeavesTheGameSilent) {
     Fakes::StderrCapture err;
     Audio_LoadSoundData();
     EXPECT_TRUE(err.Contains("[audio] compressed block of ")) << err.Text();
-    EXPECT_EQ(gAudioPortReady, 0);
+    EXPECT_EQ(gSoundData.audioPortReady, 0);
     EXPECT_EQ(Audio_PlaySystemSound(1), 0);
 }
 
@@ -122,21 +124,21 @@ TEST_F(SoundData, MusicCommandsPickTheTrackVolumeAndFlags) {
         {39, 0, 0, -1, -1, -1, -1}, {49, 0, 0, -1, -1, -1, -1},   {51, 0, 0, -1, -1, -1, -1},
     };
     for (const MusicCommandCase& c : cases) {
-        D_80077524 = D_80077528 = D_8007752C = D_8007753C = kFlagLeftAlone;
+        gSoundData.D_80077524 = gSoundData.D_80077528 = gSoundData.D_8007752C = gSoundData.D_8007753C = kFlagLeftAlone;
         const s32 handle = Audio_StartMusicTrack(c.id);
         const auto expectFlag = [&](u8 flag, int want, const char* name) {
             EXPECT_EQ(flag, want < 0 ? kFlagLeftAlone : want) << "id " << c.id << ": " << name;
         };
-        expectFlag(D_80077524, c.fanfare, "fanfare");
-        expectFlag(D_80077528, c.lock, "lock");
-        expectFlag(D_8007752C, c.keepTalk, "keep commentary");
-        expectFlag(D_8007753C, c.blockTalk, "block commentary");
+        expectFlag(gSoundData.D_80077524, c.fanfare, "fanfare");
+        expectFlag(gSoundData.D_80077528, c.lock, "lock");
+        expectFlag(gSoundData.D_8007752C, c.keepTalk, "keep commentary");
+        expectFlag(gSoundData.D_8007753C, c.blockTalk, "block commentary");
         if (c.channels == 0) {
             EXPECT_EQ(handle, 0) << "id " << c.id;
             continue;
         }
         ASSERT_NE(handle, 0) << "id " << c.id;
-        EXPECT_EQ(D_800FD608, handle);
+        EXPECT_EQ(gSoundData.D_800FD608, handle);
         const std::vector<channel_t*> channels = Channels(handle);
         ASSERT_EQ(static_cast<int>(channels.size()), c.channels) << "id " << c.id;
         EXPECT_EQ(channels[0]->volume_scale, c.volume) << "id " << c.id;
@@ -158,19 +160,19 @@ TEST_F(SoundData, BattleMusicFollowsTheCommentaryModeAndTeamSize) {
     Load(TracksOfGrowingWidth(8));
     for (const BattleCase& c : cases) {
         Announcer_ClearQueue();
-        D_8007754C = 0;
-        D_80077548 = 0; // no turn yet: starting the commentary adds no comment of its own
-        D_80077540 = c.mode;
-        D_80077544 = c.size;
-        D_80077524 = 0;
+        gSoundData.D_8007754C = 0;
+        gAnnouncer.D_80077548 = 0; // no turn yet: starting the commentary adds no comment of its own
+        gSoundData.D_80077540 = c.mode;
+        gSoundData.D_80077544 = c.size;
+        gSoundData.D_80077524 = 0;
         const s32 handle = Audio_StartMusicTrack(2);
         EXPECT_EQ(static_cast<int>(Channels(handle).size()), c.channels) << "mode " << int{c.mode};
-        ASSERT_EQ(D_80077558, c.lines.size()) << "mode " << int{c.mode};
+        ASSERT_EQ(gAnnouncer.D_80077558, c.lines.size()) << "mode " << int{c.mode};
         for (size_t i = 0; i < c.lines.size(); i++) {
-            EXPECT_EQ(D_800FD6C0[i].id, c.lines[i]) << "mode " << int{c.mode};
-            EXPECT_EQ(D_800FD6C0[i].level, 240u);
+            EXPECT_EQ(gAnnouncer.D_800FD6C0[i].id, c.lines[i]) << "mode " << int{c.mode};
+            EXPECT_EQ(gAnnouncer.D_800FD6C0[i].level, 240u);
         }
-        EXPECT_EQ(D_8007754C, 1) << "the commentary is on";
+        EXPECT_EQ(gSoundData.D_8007754C, 1) << "the commentary is on";
         // Every sound ends before the next case, the held crowd effect of the commentary too.
         func_8003798C(3, 0);
         Render(2);
@@ -181,32 +183,33 @@ TEST_F(SoundData, BattleMusicAfterTheFanfareStopsTheMusicAndStartsNothing) {
     Load(TracksOfGrowingWidth(4));
     const s32 title = Audio_StartMusicTrack(0);
     ASSERT_NE(Audio_QueueSetMonoOutputCommand(title), 0);
-    D_80077524 = 1;
+    gSoundData.D_80077524 = 1;
     EXPECT_EQ(Audio_StartMusicTrack(2), 0);
     EXPECT_EQ(Audio_QueueSetMonoOutputCommand(title), 0) << "stopped all the same";
-    EXPECT_EQ(D_800FD608, 0);
+    EXPECT_EQ(gSoundData.D_800FD608, 0);
 }
 
 TEST_F(SoundData, CommandThirtyLeavesTheMusicAloneAndAnUnknownIdStopsIt) {
     Load(TracksOfGrowingWidth(2));
     const s32 title = Audio_StartMusicTrack(0);
-    D_8007754C = 1;
+    gSoundData.D_8007754C = 1;
     EXPECT_EQ(Audio_StartMusicTrack(30), 0);
     EXPECT_NE(Audio_QueueSetMonoOutputCommand(title), 0);
-    EXPECT_EQ(D_8007754C, 1);
+    EXPECT_EQ(gSoundData.D_8007754C, 1);
     EXPECT_EQ(Audio_StartMusicTrack(25), 0);
     EXPECT_EQ(Audio_QueueSetMonoOutputCommand(title), 0);
-    EXPECT_EQ(D_8007754C, 0) << "the commentary stops too";
+    EXPECT_EQ(gSoundData.D_8007754C, 0) << "the commentary stops too";
 }
 
 TEST_F(SoundData, TrackIndexBeyondTheTableIsRefused) {
     Load(TracksOfGrowingWidth(4));
-    const std::vector<u8> before(D_800B419C, D_800B419C + SOUND_TRACK_BYTES);
+    const std::vector<u8> before(gSoundData.D_800B419C, gSoundData.D_800B419C + SOUND_TRACK_BYTES);
     Fakes::StderrCapture err;
     EXPECT_EQ(Audio_StartMusicTrack(13), 0);
     EXPECT_TRUE(err.Contains("[audio] music track 13 refused: the table holds 4")) << err.Text();
-    EXPECT_EQ(std::vector<u8>(D_800B419C, D_800B419C + SOUND_TRACK_BYTES), before) << "nothing read";
-    EXPECT_EQ(D_800FD608, 0);
+    EXPECT_EQ(std::vector<u8>(gSoundData.D_800B419C, gSoundData.D_800B419C + SOUND_TRACK_BYTES), before)
+        << "nothing read";
+    EXPECT_EQ(gSoundData.D_800FD608, 0);
     // The last track of the table still plays: it ends where the system block pair begins.
     EXPECT_EQ(Channels(Audio_StartMusicTrack(3)).size(), 4u);
 }
@@ -247,13 +250,13 @@ TEST_F(SoundData, CryBlockTooBigForItsBufferLeavesTheNeighbourIntact) {
     Fakes::SoundSet set;
     set.cries = {Fakes::HeldEffects(6), SoundTesting::FxBlockBytes({std::vector<uint8_t>(400, 0x60)})};
     Load(set);
-    const std::vector<u8> neighbour(reinterpret_cast<u8*>(D_800B41B0[1]) + SOUND_CRY_BLOCK_BYTES,
-                                    reinterpret_cast<u8*>(D_800B41B0[1]) + SOUND_CRY_BLOCK_BYTES + 64);
+    const std::vector<u8> neighbour(reinterpret_cast<u8*>(gSoundData.D_800B41B0[1]) + SOUND_CRY_BLOCK_BYTES,
+                                    reinterpret_cast<u8*>(gSoundData.D_800B41B0[1]) + SOUND_CRY_BLOCK_BYTES + 64);
     Fakes::StderrCapture err;
     EXPECT_EQ(Audio_PlayCry(2, 0), 0);
     EXPECT_TRUE(err.Contains("refused")) << err.Text();
-    EXPECT_EQ(std::vector<u8>(reinterpret_cast<u8*>(D_800B41B0[1]) + SOUND_CRY_BLOCK_BYTES,
-                              reinterpret_cast<u8*>(D_800B41B0[1]) + SOUND_CRY_BLOCK_BYTES + 64),
+    EXPECT_EQ(std::vector<u8>(reinterpret_cast<u8*>(gSoundData.D_800B41B0[1]) + SOUND_CRY_BLOCK_BYTES,
+                              reinterpret_cast<u8*>(gSoundData.D_800B41B0[1]) + SOUND_CRY_BLOCK_BYTES + 64),
               neighbour);
     EXPECT_NE(Audio_PlayCry(1, 0), 0) << "a block that fits still plays";
 }
@@ -264,41 +267,41 @@ TEST_F(SoundData, ChannelVolumeLevels) {
                                           {4, 28671}, {5, 32767}, {9, 28671}, {0xFFFFFFFF, 28671}};
     for (const auto& [level, volume] : levels) {
         Audio_SetChannelVolume(3, level);
-        EXPECT_EQ(D_800B3654, volume) << "level " << level;
-        EXPECT_EQ(D_800B3656, volume) << "level " << level;
+        EXPECT_EQ(gPlayer.D_800B3654, volume) << "level " << level;
+        EXPECT_EQ(gPlayer.D_800B3656, volume) << "level " << level;
     }
     Audio_SetChannelVolume(1, 1);
-    EXPECT_EQ(D_800B3654, 16383);
-    EXPECT_EQ(D_800B3656, 28671) << "music untouched";
+    EXPECT_EQ(gPlayer.D_800B3654, 16383);
+    EXPECT_EQ(gPlayer.D_800B3656, 28671) << "music untouched";
 }
 
 TEST_F(SoundData, PlayMusicIfChangedStartsOnlyANewTrack) {
     Load(TracksOfGrowingWidth(4));
     Audio_PlayMusicIfChanged(1);
-    const s32 first = D_800FD608;
+    const s32 first = gSoundData.D_800FD608;
     EXPECT_EQ(D_800AAF3C, 1);
     Audio_PlayMusicIfChanged(1);
-    EXPECT_EQ(D_800FD608, first) << "the same id does nothing";
+    EXPECT_EQ(gSoundData.D_800FD608, first) << "the same id does nothing";
     Audio_PlayMusicIfChanged(3);
     EXPECT_EQ(D_800AAF3C, 3);
     EXPECT_EQ(Audio_QueueSetMonoOutputCommand(first), 0);
-    EXPECT_EQ(Channels(D_800FD608).size(), 4u);
+    EXPECT_EQ(Channels(gSoundData.D_800FD608).size(), 4u);
     Audio_StopMusic(30);
     EXPECT_EQ(D_800AAF3C, -1);
-    EXPECT_EQ(Channels(D_800FD608)[0]->duration, 30);
+    EXPECT_EQ(Channels(gSoundData.D_800FD608)[0]->duration, 30);
 }
 
 TEST_F(SoundData, FadeOutAllOfZeroFadesOverOneFrameAndStopsTheCommentary) {
     Load();
     const s32 music = Audio_StartMusicTrack(0);
-    D_8007754C = 1;
+    gSoundData.D_8007754C = 1;
     EXPECT_EQ(Audio_FadeOutAll(0), 1);
     EXPECT_EQ(Channels(music)[0]->duration_scale, 1);
-    EXPECT_EQ(D_8007754C, 0);
-    D_8007752C = 1;
-    D_8007754C = 1;
+    EXPECT_EQ(gSoundData.D_8007754C, 0);
+    gSoundData.D_8007752C = 1;
+    gSoundData.D_8007754C = 1;
     Audio_FadeOutAll(5);
-    EXPECT_EQ(D_8007754C, 1) << "kept while the music's flag says so";
+    EXPECT_EQ(gSoundData.D_8007754C, 1) << "kept while the music's flag says so";
 }
 
 TEST_F(SoundData, MusicSoundsOnBothChannelsAndIsSilentAfterItsFade) {
@@ -321,14 +324,14 @@ TEST_F(SoundData, ShutdownFadeBlocksTheCommentaryAndSilencesEverything) {
     Load();
     Audio_StartMusicTrack(0);
     Audio_PlaySystemSound(4);
-    D_8007754C = 1;
-    D_8007753C = 0;
-    D_80077558 = 1;
-    D_8007758C = 1;
+    gSoundData.D_8007754C = 1;
+    gSoundData.D_8007753C = 0;
+    gAnnouncer.D_80077558 = 1;
+    gAnnouncer.D_8007758C = 1;
     Audio_FadeCategoriesAndStreamsWithDuration(0);
-    EXPECT_EQ(D_8007754C, 0);
-    EXPECT_EQ(D_8007753C, 1);
-    EXPECT_EQ(D_80077558, 0u);
+    EXPECT_EQ(gSoundData.D_8007754C, 0);
+    EXPECT_EQ(gSoundData.D_8007753C, 1);
+    EXPECT_EQ(gAnnouncer.D_80077558, 0u);
     Render(3);
     EXPECT_EQ(Render(2).left, 0.0);
 }
@@ -341,21 +344,21 @@ TEST_F(SoundData, TitleMusicPlaysFromSamplesInMemory) {
     Port::RegisterBuffer(small.data(), small.size());
     Fakes::StderrCapture err;
     EXPECT_EQ(Audio_LoadWaveTablesAndMusic(small.data()), 0) << "the samples would not fit";
-    EXPECT_EQ(D_80075C30 & 0x80000000u, 0u);
+    EXPECT_EQ(gSoundData.D_80075C30 & 0x80000000u, 0u);
 
     // The interpreter reads whole 64-byte groups of samples, past a wave's end when the wave is not a multiple.
     std::vector<u8> bank(SOUND_MUSIC_BANK_BYTES + sampleBytes);
     Port::RegisterBuffer(bank.data(), bank.size());
     const s32 handle = Audio_LoadWaveTablesAndMusic(bank.data());
     ASSERT_NE(handle, 0);
-    EXPECT_EQ(D_80075C30 & 0x80000000u, 0x80000000u);
-    EXPECT_EQ(D_800FD690, bank.data());
+    EXPECT_EQ(gSoundData.D_80075C30 & 0x80000000u, 0x80000000u);
+    EXPECT_EQ(gSoundData.D_800FD690, bank.data());
     EXPECT_EQ(PortA_Bank(bank.data())->wave_list[0]->base, bank.data() + SOUND_MUSIC_BANK_BYTES);
     EXPECT_EQ(Channels(handle)[0]->volume_scale, 112);
     Render(3);
     EXPECT_GT(Render(5).left, 500.0) << "sample fetches read the host copy";
     Audio_ClearWaveDataLoaded();
-    EXPECT_EQ(D_80075C30 & 0x80000000u, 0u);
+    EXPECT_EQ(gSoundData.D_80075C30 & 0x80000000u, 0u);
 }
 
 TEST_F(SoundData, RelocateOffsetsAddsTheBase) {

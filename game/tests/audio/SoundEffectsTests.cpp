@@ -40,7 +40,7 @@ protected:
         return {channels[0]->IsFX - 256, channels[0]->fx_block};
     }
 
-    static void NextFrame() { D_800FD68C = 0; }
+    static void NextFrame() { gSoundEffects.D_800FD68C = 0; }
 };
 
 TEST_F(SoundEffects, SameSystemSoundTwiceInOneFramePlaysOnce) {
@@ -59,7 +59,7 @@ TEST_F(SoundEffects, NinthDistinctSystemSoundInOneFrameIsDroppedWithALogLine) {
     Fakes::StderrCapture err;
     EXPECT_EQ(Audio_PlaySystemSound(33), 0);
     EXPECT_TRUE(err.Contains("[audio] system sound 33 dropped: 8 already started this frame")) << err.Text();
-    EXPECT_EQ(D_800FD68C, 8);
+    EXPECT_EQ(gSoundEffects.D_800FD68C, 8);
     EXPECT_EQ(Audio_IsSoundPlaying(1), running) << "nothing started";
     NextFrame();
     EXPECT_NE(Audio_PlaySystemSound(33), 0);
@@ -74,17 +74,17 @@ TEST_F(SoundEffects, CursorSoundsRotateFourHandles) {
     }
     EXPECT_EQ(Channels(handles[0])[0]->duration, 1) << "the fifth fades the first over one frame";
     EXPECT_EQ(Channels(handles[1])[0]->duration, -1);
-    EXPECT_EQ(D_800FD610[0], handles[4]);
-    EXPECT_EQ(D_800FD620, 1);
+    EXPECT_EQ(gSoundEffects.D_800FD610[0], handles[4]);
+    EXPECT_EQ(gSoundEffects.D_800FD620, 1);
 }
 
 TEST_F(SoundEffects, SystemSoundsWithTheirOwnRules) {
     const s32 fanfare = Audio_PlaySystemSound(10);
-    EXPECT_EQ(D_80077524, 1);
+    EXPECT_EQ(gSoundData.D_80077524, 1);
     EXPECT_EQ(Channels(fanfare)[0]->volume_scale, 224);
     const s32 onBattleBank = Audio_PlaySystemSound(23);
-    EXPECT_EQ(Channels(onBattleBank)[0]->sample_bank, D_800B4188);
-    EXPECT_EQ(Channels(onBattleBank)[0]->fx_block, D_800B41A0);
+    EXPECT_EQ(Channels(onBattleBank)[0]->sample_bank, gSoundData.D_800B4188);
+    EXPECT_EQ(Channels(onBattleBank)[0]->fx_block, gSoundData.D_800B41A0);
     EXPECT_EQ(Audio_PlaySystemSound(15), 0) << "only with the title's bank in memory";
     EXPECT_EQ(Audio_PlaySystemSound(38), 0);
     EXPECT_EQ(Audio_PlaySystemSound(0), 0);
@@ -95,17 +95,17 @@ TEST_F(SoundEffects, SystemSoundsWithTheirOwnRules) {
 
 TEST_F(SoundEffects, CriesWaitForTheirBufferAndUseItInTurn) {
     EXPECT_NE(Audio_PlayCry(1, 0), 0);
-    EXPECT_EQ(D_80077520, 1);
+    EXPECT_EQ(gSoundEffects.D_80077520, 1);
     EXPECT_NE(Audio_PlayCry(2, 0), 0);
     EXPECT_NE(Audio_PlayCry(3, 0), 0);
-    EXPECT_EQ(D_80077520, 0);
-    EXPECT_EQ(Effect(D_800FD5F8[1]).second, D_800B41B0[1]);
+    EXPECT_EQ(gSoundEffects.D_80077520, 0);
+    EXPECT_EQ(Effect(gSoundEffects.D_800FD5F8[1]).second, gSoundData.D_800B41B0[1]);
     EXPECT_EQ(Audio_PlayCry(4, 0), 0) << "the cry in buffer 1 still plays";
-    EXPECT_EQ(D_80077520, 0);
-    func_80037AC4(D_800FD5F8[1], 0);
+    EXPECT_EQ(gSoundEffects.D_80077520, 0);
+    func_80037AC4(gSoundEffects.D_800FD5F8[1], 0);
     Render(2);
     EXPECT_NE(Audio_PlayCry(4, 0), 0);
-    EXPECT_EQ(D_80077520, 1);
+    EXPECT_EQ(gSoundEffects.D_80077520, 1);
 }
 
 TEST_F(SoundEffects, CryStyles) {
@@ -123,13 +123,14 @@ TEST_F(SoundEffects, CryStyles) {
     for (const StyleCase& c : cases) {
         func_8003798C(3, 0);
         Render(2);
-        D_800FD5F8[0] = D_800FD5F8[1] = D_800FD5F8[2] = 0;
+        gSoundEffects.D_800FD5F8[0] = gSoundEffects.D_800FD5F8[1] = gSoundEffects.D_800FD5F8[2] = 0;
         const s32 handle = Audio_PlayCry(25, c.style);
         EXPECT_EQ(handle != 0, c.returned) << "style " << c.style;
-        const s32 stored = D_800FD5F8[D_80077520];
+        const s32 stored = gSoundEffects.D_800FD5F8[gSoundEffects.D_80077520];
         int blockChannels = 0;
-        for (s32 i = 0; i < D_800B3638; i++) {
-            blockChannels += D_800B3640[i].fx_block == D_800B41B0[D_80077520] && D_800B3640[i].pdata != nullptr;
+        for (s32 i = 0; i < gPlayer.D_800B3638; i++) {
+            blockChannels += gPlayer.D_800B3640[i].fx_block == gSoundData.D_800B41B0[gSoundEffects.D_80077520] &&
+                             gPlayer.D_800B3640[i].pdata != nullptr;
         }
         EXPECT_EQ(blockChannels, c.channels) << "style " << c.style;
         if (c.channels == 0) {
@@ -149,7 +150,7 @@ TEST_F(SoundEffects, CryStyles) {
             EXPECT_EQ(channels[0]->temscale, 112);
         }
         if (c.style == 3) {
-            EXPECT_EQ(Effect(D_800775A8), std::make_pair(15, D_800B41A4));
+            EXPECT_EQ(Effect(gAnnouncer.D_800775A8), std::make_pair(15, gSoundData.D_800B41A4));
         }
     }
 }
@@ -157,9 +158,9 @@ TEST_F(SoundEffects, CryStyles) {
 TEST_F(SoundEffects, CriesAreRefusedOutsideTheSpeciesAndUnderTheLock) {
     EXPECT_EQ(Audio_PlayCry(0, 0), 0);
     EXPECT_EQ(Audio_PlayCry(152, 0), 0);
-    D_80077528 = 1;
+    gSoundData.D_80077528 = 1;
     EXPECT_EQ(Audio_PlayCry(1, 0), 0);
-    EXPECT_EQ(D_80077520, 0) << "no buffer taken";
+    EXPECT_EQ(gSoundEffects.D_80077520, 0) << "no buffer taken";
 }
 
 TEST_F(SoundEffects, MoveSoundStopsTheSoundStillReadingTheBufferItReuses) {
@@ -175,7 +176,7 @@ TEST_F(SoundEffects, MoveSoundStopsTheSoundStillReadingTheBufferItReuses) {
     Render(2);
     const s32 fourth = Audio_PlayMoveSound(4, 1, 3);
     ASSERT_NE(fourth, 0);
-    EXPECT_EQ(Effect(fourth).second, D_800B41C0[1]) << "the buffer of the first";
+    EXPECT_EQ(Effect(fourth).second, gSoundData.D_800B41C0[1]) << "the buffer of the first";
     Render(2);
     EXPECT_EQ(Audio_QueueSetMonoOutputCommand(handles[0]), 0) << "the first sound stopped with its buffer";
     EXPECT_NE(Audio_QueueSetMonoOutputCommand(handles[1]), 0);
@@ -184,10 +185,10 @@ TEST_F(SoundEffects, MoveSoundStopsTheSoundStillReadingTheBufferItReuses) {
 
 TEST_F(SoundEffects, MoveWithoutAnEffectStillCutsTheLastOne) {
     const s32 last = Audio_PlayMoveSound(1, 1, 0);
-    ASSERT_EQ(D_800FD650, last);
+    ASSERT_EQ(gSoundEffects.D_800FD650, last);
     EXPECT_EQ(Audio_PlayMoveSound(14, 1, 2), 0);
     EXPECT_EQ(Channels(last)[0]->duration, 20);
-    EXPECT_EQ(D_800FD650, 0);
+    EXPECT_EQ(gSoundEffects.D_800FD650, 0);
 }
 
 TEST_F(SoundEffects, MoveEffectsByKind) {
@@ -197,7 +198,7 @@ TEST_F(SoundEffects, MoveEffectsByKind) {
         u32 kind;
         int effect; // 0: nothing starts
     };
-    D_80077064[9].moveVariant = 1;
+    gSoundEffects.D_80077064[9].moveVariant = 1;
     const MoveCase cases[] = {
         {1, 1, 0, 1},  {53, 10, 0, 1}, {53, 11, 0, 5}, {82, 11, 2, 5}, {7, 1, 1, 2},   {11, 1, 1, 2}, {1, 1, 2, 3},
         {5, 1, 2, 1},  {14, 1, 2, 0},  {9, 1, 3, 1},   {13, 1, 4, 5},  {19, 1, 4, 5},  {20, 1, 4, 0}, {48, 1, 5, 0},
@@ -211,13 +212,13 @@ TEST_F(SoundEffects, MoveEffectsByKind) {
             EXPECT_EQ(handle, 0) << "move " << c.move << " kind " << c.kind;
             continue;
         }
-        EXPECT_EQ(Effect(handle), std::make_pair(c.effect, D_800B41C0[D_800FD604]))
+        EXPECT_EQ(Effect(handle), std::make_pair(c.effect, gSoundData.D_800B41C0[gSoundEffects.D_800FD604]))
             << "move " << c.move << " kind " << c.kind;
         if (c.move == 166) {
-            EXPECT_NE(D_800FD64C, handle) << "move 166 is not stored";
+            EXPECT_NE(gSoundEffects.D_800FD64C, handle) << "move 166 is not stored";
         } else {
-            EXPECT_EQ(D_800FD64C, handle);
-            EXPECT_EQ(D_800FD650 == handle, c.kind != 1) << "move " << c.move << " kind " << c.kind;
+            EXPECT_EQ(gSoundEffects.D_800FD64C, handle);
+            EXPECT_EQ(gSoundEffects.D_800FD650 == handle, c.kind != 1) << "move " << c.move << " kind " << c.kind;
         }
     }
 }
@@ -226,7 +227,7 @@ TEST_F(SoundEffects, MoveSoundsCutVoiceClipsExceptForTheirOwnCallers) {
     static u8 clips[166] = {};
     clips[1] = 0x10;
     for (u32 species : {1u, 68u, 25u}) {
-        D_80077064[species - 1].clips = clips;
+        gSoundEffects.D_80077064[species - 1].clips = clips;
     }
     struct CutCase {
         u32 species;
@@ -235,17 +236,17 @@ TEST_F(SoundEffects, MoveSoundsCutVoiceClipsExceptForTheirOwnCallers) {
     };
     const CutCase cases[] = {{1, 1, true}, {68, 1, false}, {25, 57, false}, {25, 1, true}};
     for (const CutCase& c : cases) {
-        D_80077534 = 0;
+        gAnnouncer.D_80077534 = 0;
         const s32 clip = Announcer_CallMove(0, 1, c.species, 0);
         ASSERT_NE(clip, 0) << c.species;
         Audio_PlayMoveSound(c.move, c.species, 3);
-        EXPECT_EQ(D_800FD670[0] == 0, c.cut) << "species " << c.species << " move " << c.move;
+        EXPECT_EQ(gAnnouncer.D_800FD670[0] == 0, c.cut) << "species " << c.species << " move " << c.move;
         if (c.cut) {
             EXPECT_EQ(Channels(clip)[0]->duration, 15);
         }
         func_8003798C(3, 0);
         Render(2);
-        D_800FD670[0] = 0;
+        gAnnouncer.D_800FD670[0] = 0;
     }
 }
 
@@ -253,19 +254,19 @@ TEST_F(SoundEffects, SendOutClipFadesTheOtherSidesClip) {
     static u8 clips[166] = {};
     clips[0] = 0x30;
     clips[5] = 0x21;
-    D_80077064[1].clips = clips;
+    gSoundEffects.D_80077064[1].clips = clips;
     const s32 other = Announcer_CallMove(1, 5, 2, 0);
     ASSERT_NE(other, 0);
     EXPECT_EQ(Effect(other).first, 2);
-    D_80077534 = 0;
+    gAnnouncer.D_80077534 = 0;
     const s32 sendOut = Announcer_CallMove(0, 5, 2, 11);
-    EXPECT_EQ(Effect(sendOut), std::make_pair(3, D_800B41D0[D_800FD605]));
+    EXPECT_EQ(Effect(sendOut), std::make_pair(3, gSoundData.D_800B41D0[gAnnouncer.D_800FD605]));
     EXPECT_EQ(Channels(other)[0]->duration, 10);
-    EXPECT_EQ(D_800FD670[1], 0);
-    EXPECT_EQ(D_800FD670[0], sendOut);
-    D_80077534 = 0;
+    EXPECT_EQ(gAnnouncer.D_800FD670[1], 0);
+    EXPECT_EQ(gAnnouncer.D_800FD670[0], sendOut);
+    gAnnouncer.D_80077534 = 0;
     EXPECT_EQ(Effect(Announcer_CallMove(0, 5, 2, 1)).first, 1) << "kind 1 reads bit 0";
-    D_80077534 = 0;
+    gAnnouncer.D_80077534 = 0;
     EXPECT_EQ(Announcer_CallMove(0, 5, 2, 0x100B), 0) << "a send-out with detail 16 says nothing";
 }
 
@@ -279,7 +280,7 @@ TEST_F(SoundEffects, CommandPans) {
     }
     const s32 result = Audio_PlayCommand(61, 2, 4);
     EXPECT_EQ(Channels(result)[0]->sweep_amount, 85);
-    EXPECT_EQ(D_8007753C, 1);
+    EXPECT_EQ(gSoundData.D_8007753C, 1);
 }
 
 TEST_F(SoundEffects, CrowdCommandSetsTheVolumeOfTheRunningSound) {
@@ -289,25 +290,25 @@ TEST_F(SoundEffects, CrowdCommandSetsTheVolumeOfTheRunningSound) {
     Channels(crowd)[0]->volume_scale = 128;
     EXPECT_EQ(Audio_PlayCommand(70, 2, 0), 1) << "the channels changed";
     EXPECT_EQ(Channels(crowd)[0]->volume_scale, 80);
-    EXPECT_EQ(D_800FD680, crowd);
+    EXPECT_EQ(gSoundEffects.D_800FD680, crowd);
     EXPECT_EQ(Audio_PlayCommand(70, 0, 0), 0);
     EXPECT_EQ(Channels(crowd)[0]->duration, 90);
-    EXPECT_EQ(D_800FD680, 0);
+    EXPECT_EQ(gSoundEffects.D_800FD680, 0);
 }
 
 TEST_F(SoundEffects, CommentaryStartResetsTheAnnouncer) {
-    D_80077548 = 5;
+    gAnnouncer.D_80077548 = 5;
     const s32 opening = Audio_PlayCommand(60, 3, 9);
-    EXPECT_EQ(Effect(opening), std::make_pair(18, D_800B41A4));
+    EXPECT_EQ(Effect(opening), std::make_pair(18, gSoundData.D_800B41A4));
     EXPECT_EQ(Channels(opening)[0]->volume_scale, 160);
-    EXPECT_EQ(D_80077540, 3);
-    EXPECT_EQ(D_80077544, 1) << "team size out of range";
-    EXPECT_EQ(D_80077548, 0);
+    EXPECT_EQ(gSoundData.D_80077540, 3);
+    EXPECT_EQ(gSoundData.D_80077544, 1) << "team size out of range";
+    EXPECT_EQ(gAnnouncer.D_80077548, 0);
     EXPECT_EQ(Effect(Audio_PlayCommand(60, 0, 2)).first, 35);
     EXPECT_EQ(Audio_PlayCommand(60, 10, 2), 0);
-    EXPECT_EQ(D_80077540, 1);
+    EXPECT_EQ(gSoundData.D_80077540, 1);
     EXPECT_EQ(Audio_PlayCommand(88, 0, 0), 0);
-    D_80077528 = 1;
+    gSoundData.D_80077528 = 1;
     EXPECT_EQ(Audio_PlayCommand(0, 0, 0), 0);
 }
 
@@ -328,19 +329,19 @@ TEST_F(SoundEffects, StoppingByCategory) {
     EXPECT_EQ(Audio_StopSoundByCategory(5, 2), 1);
     EXPECT_EQ(Audio_StopSoundByCategory(5, 9), 0);
     EXPECT_EQ(Audio_StopSoundByCategory(2, 9), 0);
-    EXPECT_EQ(D_800FD654, 0);
+    EXPECT_EQ(gSoundEffects.D_800FD654, 0);
 }
 
 TEST_F(SoundEffects, StoredMoveSoundsFadeFasterAfterTheFanfare) {
     const s32 first = Audio_PlayMoveSound(1, 1, 3);
     Audio_FadeAndClearStoredSounds();
     EXPECT_EQ(Channels(first)[0]->duration, 90);
-    D_80077524 = 1;
+    gSoundData.D_80077524 = 1;
     const s32 second = Audio_PlayMoveSound(2, 1, 3);
     Audio_CreateFrameTaskWrapper();
     EXPECT_EQ(Channels(second)[0]->duration, 50);
-    EXPECT_EQ(D_800FD64C, 0);
-    EXPECT_EQ(D_800FD650, 0);
+    EXPECT_EQ(gSoundEffects.D_800FD64C, 0);
+    EXPECT_EQ(gSoundEffects.D_800FD650, 0);
 }
 
 TEST_F(SoundEffects, EffectsSoundUntilTheyFade) {
@@ -357,45 +358,45 @@ TEST_F(SoundEffects, EffectsSoundUntilTheyFade) {
 }
 
 TEST_F(SoundEffects, QueuedLinesPlayOneAfterAnotherOnTheVoiceBank) {
-    D_8007753C = 0;
+    gSoundData.D_8007753C = 0;
     Announcer_QueueLine(5, 0, 128);
     Announcer_QueueLine(6, 0, 100);
     Audio_UpdateBattleAudioFrame();
-    const s32 first = D_80077590;
-    EXPECT_EQ(Effect(first), std::make_pair(5, D_800B41A8));
-    EXPECT_EQ(Channels(first)[0]->sample_bank, D_800B418C);
+    const s32 first = gAnnouncer.D_80077590;
+    EXPECT_EQ(Effect(first), std::make_pair(5, gSoundData.D_800B41A8));
+    EXPECT_EQ(Channels(first)[0]->sample_bank, gSoundData.D_800B418C);
     EXPECT_EQ(Channels(first)[0]->volume_scale, 240);
     Audio_UpdateBattleAudioFrame();
-    EXPECT_EQ(D_80077590, first) << "the next line waits for the first to end";
+    EXPECT_EQ(gAnnouncer.D_80077590, first) << "the next line waits for the first to end";
     func_80037AC4(first, 0);
     Render(3); // every audio frame takes the next line once the last has ended
-    const s32 second = D_80077590;
+    const s32 second = gAnnouncer.D_80077590;
     EXPECT_EQ(Effect(second).first, 6);
     EXPECT_EQ(Channels(second)[0]->volume_scale, 212);
-    EXPECT_EQ(D_80077558, 0u);
+    EXPECT_EQ(gAnnouncer.D_80077558, 0u);
     func_80037AC4(second, 0);
     Render(3);
     Announcer_QueueLine(7, 0, 128);
-    D_800B3CC8 = 1;
+    gPlayer.D_800B3CC8 = 1;
     Audio_UpdateBattleAudioFrame();
-    EXPECT_EQ(D_80077558, 1u) << "not while the player is busy";
-    D_800B3CC8 = 0;
+    EXPECT_EQ(gAnnouncer.D_80077558, 1u) << "not while the player is busy";
+    gPlayer.D_800B3CC8 = 0;
     Audio_UpdateBattleAudioFrame();
-    EXPECT_EQ(Effect(D_80077590).first, 7);
+    EXPECT_EQ(Effect(gAnnouncer.D_80077590).first, 7);
 }
 
 TEST_F(SoundEffects, ResultStingerStartsTheResultMusicUnlessModeEightEnded) {
-    D_80077540 = 3;
+    gSoundData.D_80077540 = 3;
     const s32 stinger = Audio_PlayCommand(80, 0, 0);
-    EXPECT_EQ(Effect(stinger), std::make_pair(3, D_800B41A8));
+    EXPECT_EQ(Effect(stinger), std::make_pair(3, gSoundData.D_800B41A8));
     EXPECT_EQ(Channels(stinger)[0]->volume_scale, 255);
     EXPECT_EQ(Channels(stinger)[0]->sweep_amount, 96);
-    const s32 music = D_800FD608;
+    const s32 music = gSoundData.D_800FD608;
     EXPECT_NE(music, 0);
     EXPECT_EQ(Channels(music)[0]->IsFX, 0);
-    D_80077530 = 1;
+    gSoundData.D_80077530 = 1;
     Audio_PlayCommand(80, 0, 0);
-    EXPECT_EQ(D_800FD608, music) << "the music goes on";
+    EXPECT_EQ(gSoundData.D_800FD608, music) << "the music goes on";
     EXPECT_NE(Audio_QueueSetMonoOutputCommand(music), 0);
 }
 
@@ -415,10 +416,10 @@ TEST_F(SoundEffects, TitleSoundPlaysOnTheTitleBankAndFadesTheMusic) {
 TEST_F(SoundEffects, VoiceClipBufferIsReadAgainOnlyAfterItsClipStopped) {
     static u8 clips[166] = {};
     clips[1] = 0x10;
-    D_80077064[0].clips = clips;
+    gSoundEffects.D_80077064[0].clips = clips;
     std::vector<s32> handles;
     for (u32 request = 0; request < 6; request++) {
-        D_80077534 = 0;
+        gAnnouncer.D_80077534 = 0;
         handles.push_back(Announcer_CallMove(request % 2, 1, 1, 0));
         ASSERT_NE(handles.back(), 0) << request;
     }

@@ -32,7 +32,7 @@ protected:
         ResetAudioModules();
         // The pan and send gains of the game's data: a quarter-sine curve from full to silent.
         for (int i = 0; i < 128; i++) {
-            D_80075D00[i] = static_cast<s16>(32767.0 * std::cos(i * 3.14159265 / 254.0));
+            gSynthesizer.D_80075D00[i] = static_cast<s16>(32767.0 * std::cos(i * 3.14159265 / 254.0));
         }
     }
     void TearDown() override {
@@ -73,9 +73,9 @@ protected:
     // The channels of the player that carry handle.
     static std::vector<channel_t*> Channels(s32 handle) {
         std::vector<channel_t*> out;
-        for (s32 i = 0; i < D_800B3638; i++) {
-            if (D_800B3640[i].handle == handle && handle != 0) {
-                out.push_back(&D_800B3640[i]);
+        for (s32 i = 0; i < gPlayer.D_800B3638; i++) {
+            if (gPlayer.D_800B3640[i].handle == handle && handle != 0) {
+                out.push_back(&gPlayer.D_800B3640[i]);
             }
         }
         return out;

@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         AudioThreadTest::SetUp();
         for (int i = 0; i < 128; i++) {
-            D_80075D00[i] = static_cast<s16>(32767.0 * std::cos(i * 3.14159265 / 254.0));
+            gSynthesizer.D_80075D00[i] = static_cast<s16>(32767.0 * std::cos(i * 3.14159265 / 254.0));
         }
         Fakes::SoundRomBuilder(mRom).Build(Fakes::SoundSet{});
         LoadRom();
@@ -66,7 +66,7 @@ TEST_F(SoundPath, MusicReachesTheOutputOnBothChannelsAndItsFadeEndsInSilence) {
     WithAudioThread([&](const WaitRetraces& wait) {
         wait(10);
         Audio_PlayMusicIfChanged(0);
-        handle = D_800FD608;
+        handle = gSoundData.D_800FD608;
         wait(40);
         Audio_StopMusic(8);
         wait(30);

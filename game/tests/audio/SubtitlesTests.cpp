@@ -85,14 +85,14 @@ protected:
         mFont.set = 4;
         mFont.texture = 0x1234;
         D_800AD200 = &mFont;
-        D_800B41A8 = reinterpret_cast<AudioFxBlock*>(&mAnnouncer);
+        gSoundData.D_800B41A8 = reinterpret_cast<AudioFxBlock*>(&mAnnouncer);
         Port_Text_SetLanguage(PORT_LANG_EN);
     }
     void TearDown() override {
         Reset();
         stage = nullptr;
         D_800AD200 = nullptr;
-        D_800B41A8 = nullptr;
+        gSoundData.D_800B41A8 = nullptr;
         CVarSetConsoleVariable(nullptr);
     }
     static void Reset() {

@@ -37,9 +37,9 @@ class PadReading : public ::testing::Test {
 protected:
     PadReading() {
         Port::Os::Pads::Reset();
-        port_osCreateMesgQueue(&gSIEventMesgQueue, gSIEventMesgBuf, 1);
-        D_800AAFF8 = 1;
-        D_800AAFFA = 0;
+        port_osCreateMesgQueue(&gControllers.siEventMesgQueue, gControllers.siEventMesgBuf, 1);
+        gControllers.D_800AAFF8 = 1;
+        gControllers.D_800AAFFA = 0;
         Cont_InitControllers();
     }
     ~PadReading() override { Port::Os::Pads::Reset(); }
@@ -87,42 +87,42 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PadReading, PressAndReleaseAreReportedOnceEach) {
     Frame(0);
     Frame(A_BUTTON);
-    EXPECT_EQ(gControllers[0].buttonPressed, A_BUTTON);
-    EXPECT_EQ(gControllers[0].buttonDown, A_BUTTON);
+    EXPECT_EQ(gControllers.controllers[0].buttonPressed, A_BUTTON);
+    EXPECT_EQ(gControllers.controllers[0].buttonDown, A_BUTTON);
     Frame(A_BUTTON | B_BUTTON, 127, 0);
-    EXPECT_EQ(gControllers[0].buttonPressed, B_BUTTON) << "A is held, not pressed again";
-    EXPECT_EQ(gControllers[0].rawStickX, 127);
-    EXPECT_FLOAT_EQ(gControllers[0].stickX, 64.0f);
+    EXPECT_EQ(gControllers.controllers[0].buttonPressed, B_BUTTON) << "A is held, not pressed again";
+    EXPECT_EQ(gControllers.controllers[0].rawStickX, 127);
+    EXPECT_FLOAT_EQ(gControllers.controllers[0].stickX, 64.0f);
     Frame(B_BUTTON, -128, 0);
-    EXPECT_EQ(gControllers[0].buttonReleased, A_BUTTON);
-    EXPECT_EQ(gControllers[0].buttonPressed, 0);
-    EXPECT_EQ(gControllers[0].rawStickX, -128) << "sign-extended";
+    EXPECT_EQ(gControllers.controllers[0].buttonReleased, A_BUTTON);
+    EXPECT_EQ(gControllers.controllers[0].buttonPressed, 0);
+    EXPECT_EQ(gControllers.controllers[0].rawStickX, -128) << "sign-extended";
     Frame(B_BUTTON);
-    EXPECT_EQ(gControllers[0].buttonReleased, 0);
-    EXPECT_EQ(gControllers[1].contId, 0) << "ports not plugged in have no record";
+    EXPECT_EQ(gControllers.controllers[0].buttonReleased, 0);
+    EXPECT_EQ(gControllers.controllers[1].contId, 0) << "ports not plugged in have no record";
 }
 
 TEST_F(PadReading, NoConnectedPortReadsNothingAndDoesNotWait) {
-    D_800AAFF8 = 0;
+    gControllers.D_800AAFF8 = 0;
     Cont_InitControllers();
     Cont_ReadInputs(); // nothing was posted: a wait here would hang
-    EXPECT_EQ(gControllers[0].contId, 0);
+    EXPECT_EQ(gControllers.controllers[0].contId, 0);
 }
 
 TEST(PadAssignment, CompactFillsRecordsInPortOrderWithoutGaps) {
-    D_800AAFF8 = 0b0101;
-    D_800AAFFA = 1;
+    gControllers.D_800AAFF8 = 0b0101;
+    gControllers.D_800AAFFA = 1;
     Cont_InitControllers();
-    EXPECT_EQ(gControllers[0].contId, 1);
-    EXPECT_EQ(gControllers[1].contId, 3);
-    EXPECT_EQ(gControllers[1].controllerData, &gControllerPads[2]);
-    EXPECT_EQ(gControllers[1].statusData, &gControllerStatuses[2]);
-    EXPECT_EQ(gControllers[2].contId, 0);
+    EXPECT_EQ(gControllers.controllers[0].contId, 1);
+    EXPECT_EQ(gControllers.controllers[1].contId, 3);
+    EXPECT_EQ(gControllers.controllers[1].controllerData, &gControllers.controllerPads[2]);
+    EXPECT_EQ(gControllers.controllers[1].statusData, &gControllers.controllerStatuses[2]);
+    EXPECT_EQ(gControllers.controllers[2].contId, 0);
 
-    D_800AAFFA = 0;
+    gControllers.D_800AAFFA = 0;
     Cont_InitControllers();
-    EXPECT_EQ(gControllers[2].contId, 3) << "otherwise record i serves port i + 1";
-    EXPECT_EQ(gControllers[1].contId, 0);
+    EXPECT_EQ(gControllers.controllers[2].contId, 3) << "otherwise record i serves port i + 1";
+    EXPECT_EQ(gControllers.controllers[1].contId, 0);
     EXPECT_EQ(Cont_GetConnectedMask(), 0b0101);
 }
 
@@ -187,17 +187,17 @@ TEST(CrashScreenUnlock, WrongPressRestartsAndFramesWithoutPressesDoNot) {
 TEST(ContEeprom, TransfersWholeBlocksAtTheOffsetsBlockAndRetriesFailures) {
     Fakes::TemporaryFolder home;
     Fakes::ScopedEnv env("LUMO_HOME", home.Path());
-    gEepromProbe = 0;
+    gControllers.eepromProbe = 0;
     u8 buffer[16] = {1, 2, 3, 4, 5};
     EXPECT_EQ(Cont_AttemptWriteEeprom(buffer, 16, 5), 1) << "no EEPROM: nothing is touched";
     EXPECT_EQ(Cont_IsEepromPresent(), 0);
 
-    gEepromProbe = 1;
+    gControllers.eepromProbe = 1;
     EXPECT_EQ(Cont_AttemptReadEeprom(buffer, 0, 8), -1) << "no file yet: every attempt fails";
     EXPECT_EQ(Cont_AttemptWriteEeprom(buffer, 17, 5), 0) << "offset 17 is block 2; five bytes round up to eight";
     u8 back[8] = {};
     EXPECT_EQ(Cont_AttemptReadEeprom(back, 16, 8), 0);
     EXPECT_EQ(std::memcmp(back, buffer, 8), 0);
     EXPECT_EQ(Cont_IsEepromPresent(), 1);
-    gEepromProbe = 0;
+    gControllers.eepromProbe = 0;
 }

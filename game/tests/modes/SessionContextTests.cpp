@@ -110,7 +110,7 @@ TEST_F(Session, TwoTrainersEachGetOneDefaultLevelFiftyCreature) {
         const TeamRoster& t = s.trainerSlots[slot];
         EXPECT_EQ(t.isHuman, 1);
         EXPECT_EQ(t.controllerPort, slot);
-        EXPECT_EQ(t.controller, &gControllers[slot]);
+        EXPECT_EQ(t.controller, &gControllers.controllers[slot]);
         EXPECT_EQ(t.rosterInfo, &s.rosterInfo[slot]);
         EXPECT_EQ(t.numberOfVorplinBrought, 1);
         EXPECT_STREQ(t.trainerName, "TRNR");

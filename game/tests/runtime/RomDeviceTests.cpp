@@ -43,17 +43,17 @@ TEST_F(RomDevice, ReadsInChunksOfSixteenKiBWaitingForEach) {
     EXPECT_TRUE(err.Contains("dev=0x1000 "));
     EXPECT_TRUE(err.Contains("dev=0x5000 "));
     EXPECT_TRUE(err.Contains("dev=0x9000 "));
-    EXPECT_EQ(gRomDmaQueue.validCount, 0);
+    EXPECT_EQ(gRomDevice.romDmaQueue.validCount, 0);
 }
 
 TEST_F(RomDevice, DriveRomSourceMovesNothing) {
     Rom_InitDevice(1);
-    EXPECT_EQ(gRomDmaHandle, osDriveRomInit());
+    EXPECT_EQ(gRomDevice.romDmaHandle, osDriveRomInit());
     std::vector<uint8_t> buffer(100, 0x5A);
     Rom_DmaRead(0, reinterpret_cast<uintptr_t>(buffer.data()), 100);
     EXPECT_EQ(buffer, std::vector<uint8_t>(100, 0x5A));
     Rom_InitDevice(7);
-    EXPECT_EQ(gRomDmaHandle, port_osCartRomInit());
+    EXPECT_EQ(gRomDevice.romDmaHandle, port_osCartRomInit());
 }
 
 } // namespace

@@ -56,21 +56,21 @@ class SchedulerSubmit : public Scheduler, public ::testing::WithParamInterface<S
 
 TEST_P(SchedulerSubmit, PutsTheTaskWhereItsKindAndTheProcessorsStateSay) {
     const SubmitCase& c = GetParam();
-    port_osCreateMesgQueue(&D_800A9710.queue, D_800A9710.mesgBuf, 16);
+    port_osCreateMesgQueue(&gScheduler.D_800A9710.queue, gScheduler.D_800A9710.mesgBuf, 16);
     SchedTask other = MakeTask(M_GFXTASK, 0x10);
     SchedTask task = MakeTask(c.type, 0x20);
     task.state = SCHED_TASK_DONE;
     if (c.busy) {
-        D_800A9710.curGfxTask = &other;
+        gScheduler.D_800A9710.curGfxTask = &other;
     }
     Fakes::LogCapture log;
     Sched_SubmitTask(c.null ? nullptr : &task, c.startNow);
 
     SchedTask* const expectedCurrent = c.slot == SubmitCase::Current ? &task : (c.busy ? &other : nullptr);
-    EXPECT_EQ(D_800A9710.curGfxTask, expectedCurrent);
-    EXPECT_EQ(D_800A9710.nextGfxTask, c.slot == SubmitCase::NextGfx ? &task : nullptr);
-    EXPECT_EQ(D_800A9710.nextAudioTask, c.slot == SubmitCase::NextAudio ? &task : nullptr);
-    EXPECT_EQ(D_800A9710.queue.validCount, c.newTaskEvent ? 1 : 0);
+    EXPECT_EQ(gScheduler.D_800A9710.curGfxTask, expectedCurrent);
+    EXPECT_EQ(gScheduler.D_800A9710.nextGfxTask, c.slot == SubmitCase::NextGfx ? &task : nullptr);
+    EXPECT_EQ(gScheduler.D_800A9710.nextAudioTask, c.slot == SubmitCase::NextAudio ? &task : nullptr);
+    EXPECT_EQ(gScheduler.D_800A9710.queue.validCount, c.newTaskEvent ? 1 : 0);
     if (!c.null) {
         EXPECT_EQ(task.state, SCHED_TASK_QUEUED) << "a submitted record starts over";
     }
@@ -142,25 +142,25 @@ TEST_F(Scheduler, AudioTaskAtARetraceDuringAGraphicsTaskAsksItToYieldAndStartsWh
     std::atomic<bool> done{false};
     // The scheduler's steps, driven one at a time on a console thread: no scheduler thread runs.
     Start(3, 100, [&] {
-        port_osCreateMesgQueue(&D_800A9710.queue, D_800A9710.mesgBuf, 16);
+        port_osCreateMesgQueue(&gScheduler.D_800A9710.queue, gScheduler.D_800A9710.mesgBuf, 16);
         gfx.state = SCHED_TASK_RUNNING;
         gfx.zdpState = SCHED_ZDP_PENDING;
-        D_800A9710.curGfxTask = &gfx;
-        D_800A9710.runningTask = &gfx;
+        gScheduler.D_800A9710.curGfxTask = &gfx;
+        gScheduler.D_800A9710.runningTask = &gfx;
         Sched_SubmitTask(&audio, 0);
 
         Sched_HandleRetrace();
         EXPECT_EQ(gfx.state, SCHED_TASK_YIELDED) << "a yield was asked for";
-        EXPECT_EQ(D_800A9710.curAudioTask, &audio);
-        EXPECT_EQ(D_800A9710.runningTask, &gfx) << "the audio task waits";
+        EXPECT_EQ(gScheduler.D_800A9710.curAudioTask, &audio);
+        EXPECT_EQ(gScheduler.D_800A9710.runningTask, &gfx) << "the audio task waits";
 
         Sched_HandleZdpEvent();
         EXPECT_EQ(DonesWaiting(gfx), 0);
         Sched_HandleZspEvent(); // the graphics task could not yield: it ran to its end
         EXPECT_EQ(DonesWaiting(gfx), 1);
         EXPECT_EQ(gfx.state, SCHED_TASK_DONE);
-        EXPECT_EQ(D_800A9710.curGfxTask, nullptr);
-        EXPECT_EQ(D_800A9710.runningTask, &audio);
+        EXPECT_EQ(gScheduler.D_800A9710.curGfxTask, nullptr);
+        EXPECT_EQ(gScheduler.D_800A9710.runningTask, &audio);
         done = true;
     });
     PumpUntil([&] { return done.load(); });
@@ -175,20 +175,20 @@ struct DoneCase {
 class SchedulerDone : public Scheduler, public ::testing::WithParamInterface<DoneCase> {};
 
 TEST_P(SchedulerDone, GraphicsTaskHearsDoneOnceWhenBothProcessorsAreFinished) {
-    port_osCreateMesgQueue(&D_800A9710.queue, D_800A9710.mesgBuf, 16);
+    port_osCreateMesgQueue(&gScheduler.D_800A9710.queue, gScheduler.D_800A9710.mesgBuf, 16);
     SchedTask gfx = MakeTask(M_GFXTASK, 0x1000);
     gfx.state = SCHED_TASK_RUNNING;
     gfx.zdpState = SCHED_ZDP_PENDING;
-    D_800A9710.curGfxTask = &gfx;
-    D_800A9710.runningTask = &gfx;
+    gScheduler.D_800A9710.curGfxTask = &gfx;
+    gScheduler.D_800A9710.runningTask = &gfx;
 
     GetParam().displayFirst ? Sched_HandleZdpEvent() : Sched_HandleZspEvent();
     EXPECT_EQ(DonesWaiting(gfx), 0);
-    EXPECT_EQ(D_800A9710.curGfxTask, &gfx);
+    EXPECT_EQ(gScheduler.D_800A9710.curGfxTask, &gfx);
     GetParam().displayFirst ? Sched_HandleZspEvent() : Sched_HandleZdpEvent();
     EXPECT_EQ(DonesWaiting(gfx), 1);
-    EXPECT_EQ(D_800A9710.curGfxTask, nullptr);
-    EXPECT_EQ(D_800A9710.runningTask, nullptr);
+    EXPECT_EQ(gScheduler.D_800A9710.curGfxTask, nullptr);
+    EXPECT_EQ(gScheduler.D_800A9710.runningTask, nullptr);
     Sched_HandleZdpEvent();
     Sched_HandleZspEvent();
     EXPECT_EQ(DonesWaiting(gfx), 0) << "late events of a retired task";
@@ -285,7 +285,7 @@ TEST_P(SchedulerClients, RemovingUnlinksOnlyARegisteredClient) {
     }
     Sched_RemoveClient(&clients[GetParam().removed]);
     std::vector<int> left;
-    for (SchedClient* c = D_800A9710.clients; c != nullptr; c = c->next) {
+    for (SchedClient* c = gScheduler.D_800A9710.clients; c != nullptr; c = c->next) {
         left.push_back(static_cast<int>(c - clients));
     }
     EXPECT_EQ(left, GetParam().left);
@@ -306,10 +306,10 @@ TEST_F(Scheduler, PreResetCountdownClimbsOncePerRetraceToThirty) {
         SchedClient_WaitMessage(&client);
         port_PostEvent(OS_EVENT_PRENMI);
         osYieldThread(); // the scheduler takes the event
-        atEvent = D_800A9710.preNmiCounter;
+        atEvent = gScheduler.D_800A9710.preNmiCounter;
         for (int i = 0; i < 32; i++) {
             SchedClient_WaitMessage(&client);
-            counts.push_back(D_800A9710.preNmiCounter);
+            counts.push_back(gScheduler.D_800A9710.preNmiCounter);
         }
     });
     EXPECT_EQ(atEvent, 1);
@@ -334,7 +334,7 @@ TEST_F(Scheduler, ResetButtonRunsTheAddedHooksInOrderAndRefusesOneTooMany) {
     EXPECT_TRUE(log.Contains("one more is ignored"));
     Sched_HandlePreNMI();
     EXPECT_THAT(gResetCalls, ElementsAre(0, 1, 2, 3));
-    EXPECT_EQ(D_800A9710.preNmiCounter, 1);
+    EXPECT_EQ(gScheduler.D_800A9710.preNmiCounter, 1);
 
     // A reset of the program forgets them: the threads add theirs again when they start.
     ::Scheduler::Reset();

@@ -42,11 +42,11 @@ TEST(Profiler, NinthAudioStampOfAFrameIsDropped) {
     for (int i = 0; i < 9; i++) {
         Profiler_LogThread4Time();
     }
-    EXPECT_EQ(gProfiler.frames[0].numSoundTimes, 8);
+    EXPECT_EQ(gProfilerModule.profiler.frames[0].numSoundTimes, 8);
     for (int i = 0; i < 9; i++) {
         Profiler_LogVblankTime();
     }
-    EXPECT_EQ(gProfiler.frames[0].numVblankTimes, 8);
+    EXPECT_EQ(gProfilerModule.profiler.frames[0].numVblankTimes, 8);
     Profiler::Reset();
 }
 
@@ -54,40 +54,40 @@ TEST(Profiler, RingsTurnOnFrameEndAndOnQueuedTasks) {
     Profiler::Reset();
     Profiler_LogThread4Time();
     Profiler_LogThread5Time(THREAD5_END);
-    EXPECT_EQ(gProfiler.gameFrame, 1);
-    gProfiler.frames[2].numSoundTimes = 5;
+    EXPECT_EQ(gProfilerModule.profiler.gameFrame, 1);
+    gProfilerModule.profiler.frames[2].numSoundTimes = 5;
     Profiler_LogThread5Time(THREAD5_END);
-    EXPECT_EQ(gProfiler.gameFrame, 2);
-    EXPECT_EQ(gProfiler.frames[2].numSoundTimes, 0) << "the new record starts empty";
+    EXPECT_EQ(gProfilerModule.profiler.gameFrame, 2);
+    EXPECT_EQ(gProfilerModule.profiler.frames[2].numSoundTimes, 0) << "the new record starts empty";
     Profiler_LogThread5Time(THREAD5_END);
-    EXPECT_EQ(gProfiler.gameFrame, 0);
-    gProfiler.frames[1].numVblankTimes = 3;
+    EXPECT_EQ(gProfilerModule.profiler.gameFrame, 0);
+    gProfilerModule.profiler.frames[1].numVblankTimes = 3;
     Profiler_LogGfxTime(TASKS_QUEUED);
-    EXPECT_EQ(gProfiler.gfxFrame, 1);
-    EXPECT_EQ(gProfiler.frames[1].numVblankTimes, 0);
+    EXPECT_EQ(gProfilerModule.profiler.gfxFrame, 1);
+    EXPECT_EQ(gProfilerModule.profiler.frames[1].numVblankTimes, 0);
     Profiler_ClearData();
-    EXPECT_EQ(gProfiler.gameFrame, 1);
-    EXPECT_EQ(gProfiler.gfxFrame, 1);
-    EXPECT_EQ(gProfiler.frames[0].numSoundTimes, 0);
+    EXPECT_EQ(gProfilerModule.profiler.gameFrame, 1);
+    EXPECT_EQ(gProfilerModule.profiler.gfxFrame, 1);
+    EXPECT_EQ(gProfilerModule.profiler.frames[0].numSoundTimes, 0);
     Profiler::Reset();
 }
 
 TEST(Profiler, DisplayModesTakeOnlyValidValues) {
-    const s32 cpu = gShowCPUProfiler;
-    const s32 mem = gShowMEMProfiler;
+    const s32 cpu = gProfilerModule.showCPUProfiler;
+    const s32 mem = gProfilerModule.showMEMProfiler;
     struct Case {
         u32 cpu, mem;
         s32 wantCpu, wantMem;
     };
     for (const Case c : {Case{3, 1, 0, 1}, Case{2, 2, 2, 0}, Case{1, 0, 1, 0}}) {
         Profiler_SetDisplayModes(c.cpu, c.mem);
-        EXPECT_EQ(gShowCPUProfiler, c.wantCpu) << c.cpu;
-        EXPECT_EQ(gShowMEMProfiler, c.wantMem) << c.mem;
-        gShowCPUProfiler = 0;
-        gShowMEMProfiler = 0;
+        EXPECT_EQ(gProfilerModule.showCPUProfiler, c.wantCpu) << c.cpu;
+        EXPECT_EQ(gProfilerModule.showMEMProfiler, c.wantMem) << c.mem;
+        gProfilerModule.showCPUProfiler = 0;
+        gProfilerModule.showMEMProfiler = 0;
     }
-    gShowCPUProfiler = cpu;
-    gShowMEMProfiler = mem;
+    gProfilerModule.showCPUProfiler = cpu;
+    gProfilerModule.showMEMProfiler = mem;
 }
 
 // A 320 x 240 picture to draw on, a font where glyph 0 is a full block, '-' its only character.

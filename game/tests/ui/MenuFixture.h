@@ -37,28 +37,31 @@ inline void RecordItem(s32 x, s32 y, void* item, s32 index, s32 flags, void* use
 class CursorSounds {
 public:
     CursorSounds() {
-        std::copy(std::begin(D_800FD610), std::end(D_800FD610), mRotating.begin());
-        std::fill(std::begin(D_800FD610), std::end(D_800FD610), 0);
-        gAudioPortReady = 1;
+        std::copy(std::begin(gSoundEffects.D_800FD610), std::end(gSoundEffects.D_800FD610), mRotating.begin());
+        std::fill(std::begin(gSoundEffects.D_800FD610), std::end(gSoundEffects.D_800FD610), 0);
+        gSoundData.audioPortReady = 1;
         NextFrame();
     }
     ~CursorSounds() {
-        gAudioPortReady = mReady;
-        D_800FD68C = mStarted;
-        D_800FD620 = mSlot;
-        std::copy(mRotating.begin(), mRotating.end(), std::begin(D_800FD610));
+        gSoundData.audioPortReady = mReady;
+        gSoundEffects.D_800FD68C = mStarted;
+        gSoundEffects.D_800FD620 = mSlot;
+        std::copy(mRotating.begin(), mRotating.end(), std::begin(gSoundEffects.D_800FD610));
     }
     CursorSounds(const CursorSounds&) = delete;
     CursorSounds& operator=(const CursorSounds&) = delete;
 
-    static void NextFrame() { D_800FD68C = 0; }
+    static void NextFrame() { gSoundEffects.D_800FD68C = 0; }
     // Whether the cursor sound (system sound 1) was asked for since the last NextFrame.
-    static bool Played() { return std::find(D_800FD628, D_800FD628 + D_800FD68C, 1) != D_800FD628 + D_800FD68C; }
+    static bool Played() {
+        return std::find(gSoundEffects.D_800FD628, gSoundEffects.D_800FD628 + gSoundEffects.D_800FD68C, 1) !=
+               gSoundEffects.D_800FD628 + gSoundEffects.D_800FD68C;
+    }
 
 private:
-    const s32 mReady = gAudioPortReady;
-    const s32 mStarted = D_800FD68C;
-    const s32 mSlot = D_800FD620;
+    const s32 mReady = gSoundData.audioPortReady;
+    const s32 mStarted = gSoundEffects.D_800FD68C;
+    const s32 mSlot = gSoundEffects.D_800FD620;
     std::array<s32, 4> mRotating{};
 };
 
@@ -94,8 +97,8 @@ protected:
 
     // One frame with the direction newly pressed.
     static void Press(u16 direction) {
-        gControllers[0].buttonPressed = direction;
-        gControllers[0].buttonDown = direction;
+        gControllers.controllers[0].buttonPressed = direction;
+        gControllers.controllers[0].buttonDown = direction;
     }
 
     static s32 Step(Menu* menu, u16 direction, bool skip = false) {

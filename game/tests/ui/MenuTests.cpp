@@ -22,7 +22,7 @@ TEST_F(MenuInput, InitTakesPlayerOnesControllerForTheRepeat) {
     Menu menu;
     Menu_Init(&menu, Items(3), flags.data(), RecordItem, 100, 20);
     EXPECT_EQ(menu.controller, gPlayer1Controller);
-    EXPECT_EQ(D_800AB030, gPlayer1Controller);
+    EXPECT_EQ(gInputRepeat.D_800AB030, gPlayer1Controller);
     EXPECT_EQ(menu.cursor, 0);
     EXPECT_EQ(menu.unk_1C, 0x0C00);
     EXPECT_EQ(menu.options, 0);
@@ -50,13 +50,13 @@ TEST_F(MenuInput, EmptyMenuReadsNoInput) {
     Menu_Init(&menu, Items(0), flags.data(), RecordItem, 100, 20);
     GridMenu grid;
     GridMenu_Init(&grid, Items(0), flags.data(), RecordItem, 3, 30, 30);
-    D_800AB02C = 3; // a read with the press would set the repeat delay again
+    gInputRepeat.D_800AB02C = 3; // a read with the press would set the repeat delay again
     Press(MENU_DPAD_DOWN);
     EXPECT_EQ(Menu_UpdateCursor(&menu), 0);
     EXPECT_EQ(Menu_UpdateCursorSkipDisabled(&menu), 0);
     EXPECT_EQ(GridMenu_UpdateCursor(&grid), 0);
     EXPECT_EQ(GridMenu_UpdateCursorSkipDisabled(&grid), 0);
-    EXPECT_EQ(D_800AB02C, 3) << "the press is still there for the next reader";
+    EXPECT_EQ(gInputRepeat.D_800AB02C, 3) << "the press is still there for the next reader";
 }
 
 TEST_F(MenuInput, SevenItemGridInThreeColumns) {

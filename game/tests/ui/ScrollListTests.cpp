@@ -13,8 +13,8 @@ namespace {
 class ScrollTest : public MenuTest {
 protected:
     static void Pad(u16 pressed, u16 held) {
-        gControllers[0].buttonPressed = pressed;
-        gControllers[0].buttonDown = held;
+        gControllers.controllers[0].buttonPressed = pressed;
+        gControllers.controllers[0].buttonDown = held;
     }
 
     s32 Frame(ScrollList* list, u16 pressed, u16 held, bool insertion = false) {

@@ -1,51 +1,21 @@
 #include "game/audio/cries/tobik_audio.h"
 
 #include "game/audio/cries/tobik_audio_render.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
 
-u16 D_800B3FD8[TOBIK_CHANNELS] = {};
-u8 D_800B3FE0[TOBIK_CHANNELS] = {};
-u8 D_800B3FE8[TOBIK_CHANNELS] = {};
-u8 D_800B3FF0[TOBIK_CHANNELS] = {};
-u8 D_800B40A8[TOBIK_CHANNELS] = {};
-u8 D_800B40B0[TOBIK_CHANNELS] = {};
-u8 D_800B40B8[TOBIK_CHANNELS] = {};
-u8 D_800B40C0[TOBIK_CHANNELS] = {};
-u8 D_800B40C8[TOBIK_CHANNELS] = {};
-u8 D_800B4138[TOBIK_CHANNELS] = {};
-const u8* D_800B40D8[TOBIK_CHANNELS] = {};
-const u8* D_800B40F8[TOBIK_CHANNELS] = {};
-const u8* D_800B4118[TOBIK_CHANNELS] = {};
-u8 D_800B4150[TOBIK_CHANNELS] = {};
-TobikMusicVibrato D_800B4000[TOBIK_CHANNELS] = {};
-TobikMusicPitchSlide D_800B4028[TOBIK_CHANNELS] = {};
-u16 D_800B4140 = 0;
-u16 D_800B4142 = 0;
-u8 D_800B4144 = 0;
-u16 D_800B3FF8 = 0;
-TobikMusicTrackHeader* D_800B4158 = nullptr;
-u8 D_800B415C = 0;
-u8 D_800B415D = 0;
-
-TobikMusicBank* D_800FD688 = nullptr;
-u8 gTobikPanBits[TOBIK_CHANNELS] = {};
-u8 gTobikPanMasks[TOBIK_CHANNELS] = {};
-s32 D_80075FB8 = 0;
-s32 D_80075FBC = 0;
-s32 D_80075FC0 = 0;
-s32 D_80075FC4 = 0;
-u8 D_80075FCC = 0;
-u8 D_80075FD0[16] = {};
+TobikMusicState gTobikMusic;
+[[maybe_unused]] const bool kTobikMusicRegistered = Lumo::StateRecords::Register("handheld music", gTobikMusic);
 
 static_assert(offsetof(TobikMusicBank, table) == 8);
 static_assert(offsetof(TobikMusicBank, entries) == 16);
 
 namespace {
 
-// Flags of D_800B3FE8.
+// Flags of gTobikMusic.D_800B3FE8.
 enum : u8 {
     kRaise = 0x01,
     kInCall = 0x02,
@@ -59,16 +29,6 @@ enum : u8 {
 constexpr u32 kRegisterBase[4] = {0xFF10, 0xFF15, 0xFF1A, 0xFF1F};
 constexpr s16 kNoteTable[12] = {-2004, -1891, -1785, -1685, -1590, -1501, -1417, -1337, -1262, -1192, -1125, -1062};
 
-// The engine's own values without a name in the game's data.
-struct EngineState {
-    u8 panMask = 0xFF;
-    u8 savedMasterVolume = 0;     // 0: none saved
-    u8 note[TOBIK_CHANNELS] = {}; // of each channel's last note byte (its high nibble)
-};
-
-// The audio thread's own.
-EngineState sEngine;
-
 void QueueRegisterWrite(u32 reg, u8 value) {
     TobikAudio_QueueRegisterWrite(reg, value, 0);
 }
@@ -79,7 +39,7 @@ bool IsMusic(s32 ch) {
 
 // A music channel is silent while its effect twin plays.
 bool TwinPlays(s32 ch) {
-    return IsMusic(ch) && D_800B3FD8[ch + 4] != 0;
+    return IsMusic(ch) && gTobikMusic.D_800B3FD8[ch + 4] != 0;
 }
 
 bool IsWave(s32 ch) {
@@ -87,46 +47,46 @@ bool IsWave(s32 ch) {
 }
 
 bool InCryRange(s32 value) {
-    return value >= D_80075FB8 && value < D_80075FBC;
+    return value >= gTobikMusic.D_80075FB8 && value < gTobikMusic.D_80075FBC;
 }
 
 bool InMusicRange(s32 value) {
-    return value > D_80075FC0 && value <= D_80075FC4;
+    return value > gTobikMusic.D_80075FC0 && value <= gTobikMusic.D_80075FC4;
 }
 
 void ClearChannel(s32 ch) {
-    D_800B40D8[ch] = nullptr;
-    D_800B3FD8[ch] = 0;
-    D_800B3FE8[ch] = 0;
-    D_800B3FF0[ch] = 0;
-    D_800B40B0[ch] = 0;
-    D_800B40A8[ch] = 0;
-    D_800B4000[ch] = {};
-    D_800B4028[ch] = {};
-    D_800B40C0[ch] = 1;
-    D_800B3FE0[ch] = 1;
-    D_800B4138[ch] = 1;
+    gTobikMusic.D_800B40D8[ch] = nullptr;
+    gTobikMusic.D_800B3FD8[ch] = 0;
+    gTobikMusic.D_800B3FE8[ch] = 0;
+    gTobikMusic.D_800B3FF0[ch] = 0;
+    gTobikMusic.D_800B40B0[ch] = 0;
+    gTobikMusic.D_800B40A8[ch] = 0;
+    gTobikMusic.D_800B4000[ch] = {};
+    gTobikMusic.D_800B4028[ch] = {};
+    gTobikMusic.D_800B40C0[ch] = 1;
+    gTobikMusic.D_800B3FE0[ch] = 1;
+    gTobikMusic.D_800B4138[ch] = 1;
 }
 
 void StartRemembered() {
-    TobikMusic_StartSequenceById(D_800B4144);
+    TobikMusic_StartSequenceById(gTobikMusic.D_800B4144);
 }
 
 u16 ChannelTempo(s32 ch) {
     if (IsMusic(ch)) {
-        return D_800B4140;
+        return gTobikMusic.D_800B4140;
     }
     if (ch == 7) {
         return 0x100;
     }
-    return TobikMusic_IsSfxActive() != 0 ? static_cast<u16>(D_800B415D + 128) : 0x100;
+    return TobikMusic_IsSfxActive() != 0 ? static_cast<u16>(gTobikMusic.D_800B415D + 128) : 0x100;
 }
 
 // Note timing: the countdown in frames and the fraction carried to the next note.
 void Time(s32 ch, u32 length, u16 tempo) {
-    const u32 t = length * D_800B4138[ch] * tempo + D_800B4150[ch];
-    D_800B4150[ch] = static_cast<u8>(t & 0xFF);
-    D_800B3FE0[ch] = static_cast<u8>((t >> 8) & 0xFF);
+    const u32 t = length * gTobikMusic.D_800B4138[ch] * tempo + gTobikMusic.D_800B4150[ch];
+    gTobikMusic.D_800B4150[ch] = static_cast<u8>(t & 0xFF);
+    gTobikMusic.D_800B3FE0[ch] = static_cast<u8>((t >> 8) & 0xFF);
 }
 
 void TimeNoteByte(s32 ch, u8 b) {
@@ -138,9 +98,9 @@ void Decode(s32 ch) {
     for (;;) {
         const u8 b = TobikMusic_ReadStreamByte(ch);
         if (b == 0xE8) {
-            D_800B3FE8[ch] ^= kRaise;
+            gTobikMusic.D_800B3FE8[ch] ^= kRaise;
         } else if (b == 0xEA) {
-            TobikMusicVibrato& v = D_800B4000[ch];
+            TobikMusicVibrato& v = gTobikMusic.D_800B4000[ch];
             const u8 delay = TobikMusic_ReadStreamByte(ch);
             const u8 x = TobikMusic_ReadStreamByte(ch);
             v.vibratoDelayCounter = delay;
@@ -150,57 +110,57 @@ void Decode(s32 ch) {
             const u8 rate = x & 0x0F;
             v.vibratoRate = static_cast<u8>(rate << 4 | rate);
         } else if (b == 0xEB) {
-            TobikMusicPitchSlide& slide = D_800B4028[ch];
+            TobikMusicPitchSlide& slide = gTobikMusic.D_800B4028[ch];
             slide.length = TobikMusic_ReadStreamByte(ch);
             const u8 target = TobikMusic_ReadStreamByte(ch);
             slide.target = TobikMusic_GetNoteFrequency(target & 0x0F, target >> 4);
-            D_800B3FE8[ch] |= kSlide;
+            gTobikMusic.D_800B3FE8[ch] |= kSlide;
             TobikMusic_ScheduleNote(ch, TobikMusic_ReadStreamByte(ch));
             return;
         } else if (b == 0xEC) {
-            D_800B40B0[ch] = static_cast<u8>(TobikMusic_ReadStreamByte(ch) << 6);
+            gTobikMusic.D_800B40B0[ch] = static_cast<u8>(TobikMusic_ReadStreamByte(ch) << 6);
         } else if (b == 0xED) {
             const u8 lo = TobikMusic_ReadStreamByte(ch);
             const u8 hi = TobikMusic_ReadStreamByte(ch);
             const s32 group = IsMusic(ch) ? 0 : 4;
-            (IsMusic(ch) ? D_800B4140 : D_800B4142) = static_cast<u16>(lo | hi << 8);
+            (IsMusic(ch) ? gTobikMusic.D_800B4140 : gTobikMusic.D_800B4142) = static_cast<u16>(lo | hi << 8);
             for (s32 i = 0; i < 4; i++) {
-                D_800B4150[group + i] = 0;
+                gTobikMusic.D_800B4150[group + i] = 0;
             }
         } else if (b == 0xEE) {
-            sEngine.panMask = TobikMusic_ReadStreamByte(ch);
+            gTobikMusic.panMask = TobikMusic_ReadStreamByte(ch);
         } else if (b == 0xEF) {
             TobikMusic_StartSequenceById(TobikMusic_ReadStreamByte(ch));
-            if (D_800B3FF8 == 0) {
-                D_800B3FF8 = D_800B3FD8[7];
-                D_800B3FD8[7] = 0;
+            if (gTobikMusic.D_800B3FF8 == 0) {
+                gTobikMusic.D_800B3FF8 = gTobikMusic.D_800B3FD8[7];
+                gTobikMusic.D_800B3FD8[7] = 0;
             }
         } else if (b == 0xF0) {
             QueueRegisterWrite(0xFF24, TobikMusic_ReadStreamByte(ch));
         } else if (b == 0xF8) {
-            D_800B3FF0[ch] |= 1;
+            gTobikMusic.D_800B3FF0[ch] |= 1;
         } else if (b == 0xFC) {
             const u8 pattern = TobikMusic_ReadStreamByte(ch);
-            D_800B40A8[ch] = pattern;
-            D_800B40B0[ch] = pattern & 0xC0;
-            D_800B3FE8[ch] |= kDutyRotation;
+            gTobikMusic.D_800B40A8[ch] = pattern;
+            gTobikMusic.D_800B40B0[ch] = pattern & 0xC0;
+            gTobikMusic.D_800B3FE8[ch] |= kDutyRotation;
         } else if (b == 0xFD) {
             const u8 lo = TobikMusic_ReadStreamByte(ch);
             const u8 hi = TobikMusic_ReadStreamByte(ch);
-            D_800B40F8[ch] = D_800B40D8[ch];
-            D_800B40D8[ch] = D_800B4118[ch] + (lo | hi << 8);
-            D_800B3FE8[ch] |= kInCall;
+            gTobikMusic.D_800B40F8[ch] = gTobikMusic.D_800B40D8[ch];
+            gTobikMusic.D_800B40D8[ch] = gTobikMusic.D_800B4118[ch] + (lo | hi << 8);
+            gTobikMusic.D_800B3FE8[ch] |= kInCall;
         } else if (b == 0xFE) {
             const u8 n = TobikMusic_ReadStreamByte(ch);
             const u8 lo = TobikMusic_ReadStreamByte(ch);
             const u8 hi = TobikMusic_ReadStreamByte(ch);
-            if (n != 0 && D_800B40C0[ch] == n) {
-                D_800B40C0[ch] = 1;
+            if (n != 0 && gTobikMusic.D_800B40C0[ch] == n) {
+                gTobikMusic.D_800B40C0[ch] = 1;
             } else {
                 if (n != 0) {
-                    D_800B40C0[ch]++;
+                    gTobikMusic.D_800B40C0[ch]++;
                 }
-                D_800B40D8[ch] = D_800B4118[ch] + (lo | hi << 8);
+                gTobikMusic.D_800B40D8[ch] = gTobikMusic.D_800B4118[ch] + (lo | hi << 8);
             }
         } else if (b == 0xFF) {
             if (TobikMusic_CmdEndOrReturn(ch) == 0) {
@@ -208,14 +168,14 @@ void Decode(s32 ch) {
             }
         } else if (b >= 0xD0 && b <= 0xDF && ch != 3) {
             const u8 envelope = TobikMusic_ReadStreamByte(ch);
-            D_800B4138[ch] = b & 0x0F;
-            D_800B40B8[ch] = IsWave(ch) ? static_cast<u8>((envelope * 2) & 0x60) : envelope;
+            gTobikMusic.D_800B4138[ch] = b & 0x0F;
+            gTobikMusic.D_800B40B8[ch] = IsWave(ch) ? static_cast<u8>((envelope * 2) & 0x60) : envelope;
         } else if ((b >= 0xE0 && b <= 0xE7) || b == 0xE9) {
-            D_800B40C8[ch] = b & 0x0F;
-        } else if (b >= 0x20 && b <= 0x2F && ch >= 3 && (D_800B3FF0[ch] & 1) == 0) {
+            gTobikMusic.D_800B40C8[ch] = b & 0x0F;
+        } else if (b >= 0x20 && b <= 0x2F && ch >= 3 && (gTobikMusic.D_800B3FF0[ch] & 1) == 0) {
             TobikMusic_CmdPlayNoteWithDuty(ch, b);
             return;
-        } else if (b == 0x10 && (D_800B3FF0[ch] & 1) == 0) {
+        } else if (b == 0x10 && (gTobikMusic.D_800B3FF0[ch] & 1) == 0) {
             if (IsMusic(ch)) {
                 TobikMusic_ScheduleNote(ch, b);
                 QueueRegisterWrite(0xFF10, TobikMusic_ReadStreamByte(ch));
@@ -234,15 +194,15 @@ void Decode(s32 ch) {
 extern "C" {
 
 s32 TobikMusic_IsSfxActive(void) {
-    return InCryRange(D_800B3FD8[4]) ? 1 : 0;
+    return InCryRange(gTobikMusic.D_800B3FD8[4]) ? 1 : 0;
 }
 
 u8 TobikMusic_ReadStreamByte(s32 ch) {
-    if (D_800B40D8[ch] == nullptr) {
+    if (gTobikMusic.D_800B40D8[ch] == nullptr) {
         // A channel bound by a cry without a track of its own: it ends at once.
         return 0xFF;
     }
-    return *D_800B40D8[ch]++;
+    return *gTobikMusic.D_800B40D8[ch]++;
 }
 
 u32 TobikMusic_GetChannelRegister(s32 ch, s32 offset) {
@@ -257,7 +217,7 @@ u16 TobikMusic_GetNoteFrequency(s32 note, s32 octave) {
 
 void TobikMusic_RewindIfSfxActive(s32 ch) {
     if (TobikMusic_IsSfxActive() != 0) {
-        D_800B40D8[ch]--;
+        gTobikMusic.D_800B40D8[ch]--;
     }
 }
 
@@ -287,19 +247,19 @@ void TobikMusic_ResetApu(void) {
     for (size_t i = 0; i < sizeof regs / sizeof regs[0]; i++) {
         QueueRegisterWrite(regs[i], values[i]);
     }
-    D_800B3FF8 = 0;
-    D_80075FCC = 0;
-    D_800B4140 = 0x100;
+    gTobikMusic.D_800B3FF8 = 0;
+    gTobikMusic.D_80075FCC = 0;
+    gTobikMusic.D_800B4140 = 0x100;
     for (s32 ch = 0; ch < TOBIK_CHANNELS; ch++) {
-        D_800B3FE0[ch] = 1;
-        D_800B40C0[ch] = 1;
-        D_800B4138[ch] = 1;
+        gTobikMusic.D_800B3FE0[ch] = 1;
+        gTobikMusic.D_800B40C0[ch] = 1;
+        gTobikMusic.D_800B4138[ch] = 1;
     }
-    sEngine.panMask = 0xFF;
+    gTobikMusic.panMask = 0xFF;
 }
 
 void TobikMusic_StartSequenceById(s32 id) {
-    D_800B4144 = static_cast<u8>(id);
+    gTobikMusic.D_800B4144 = static_cast<u8>(id);
     if (id == 255) {
         TobikMusic_ResetApu();
     } else if (InMusicRange(id)) {
@@ -310,7 +270,7 @@ void TobikMusic_StartSequenceById(s32 id) {
 }
 
 void TobikMusic_BindSequenceTracks(u8 seq) {
-    const TobikMusicTrackHeader* headers = D_800FD688->table.headers + 3 * seq;
+    const TobikMusicTrackHeader* headers = gTobikMusic.D_800FD688->table.headers + 3 * seq;
     s32 tracks = (headers[0].channel >> 6) + 1;
     if (tracks > 4) {
         tracks = 4;
@@ -320,30 +280,30 @@ void TobikMusic_BindSequenceTracks(u8 seq) {
         if (ch >= TOBIK_CHANNELS) {
             continue;
         }
-        D_800B3FD8[ch] = static_cast<u16>(seq + 1);
+        gTobikMusic.D_800B3FD8[ch] = static_cast<u16>(seq + 1);
         if (ch >= 3) {
-            D_800B3FE8[ch] |= kEffectStyle;
+            gTobikMusic.D_800B3FE8[ch] |= kEffectStyle;
         }
-        D_800B40D8[ch] = reinterpret_cast<const u8*>(D_800FD688) + headers[i].data;
-        D_800B4118[ch] = D_800B40D8[ch];
+        gTobikMusic.D_800B40D8[ch] = reinterpret_cast<const u8*>(gTobikMusic.D_800FD688) + headers[i].data;
+        gTobikMusic.D_800B4118[ch] = gTobikMusic.D_800B40D8[ch];
     }
     if (InCryRange(seq)) {
         for (s32 ch = 4; ch < TOBIK_CHANNELS; ch++) {
-            D_800B3FD8[ch] = static_cast<u16>(seq + 1);
+            gTobikMusic.D_800B3FD8[ch] = static_cast<u16>(seq + 1);
         }
-        D_800B40D8[6] = D_80075FD0;
-        if (sEngine.savedMasterVolume == 0) {
-            sEngine.savedMasterVolume = TobikAudio_GetRegisterValue(0xFF24);
+        gTobikMusic.D_800B40D8[6] = gTobikMusic.D_80075FD0;
+        if (gTobikMusic.savedMasterVolume == 0) {
+            gTobikMusic.savedMasterVolume = TobikAudio_GetRegisterValue(0xFF24);
             QueueRegisterWrite(0xFF24, 0x77);
         }
     }
 }
 
 void TobikMusic_StartSfx(u8 seq) {
-    sEngine.panMask = 0xFF;
+    gTobikMusic.panMask = 0xFF;
     for (const s32 ch : {4, 5}) {
         // A running effect with a lower number keeps playing.
-        if (D_800B3FD8[ch] != 0 && D_800B3FD8[ch] - 1 < seq) {
+        if (gTobikMusic.D_800B3FD8[ch] != 0 && gTobikMusic.D_800B3FD8[ch] - 1 < seq) {
             return;
         }
         ClearChannel(ch);
@@ -353,11 +313,11 @@ void TobikMusic_StartSfx(u8 seq) {
 }
 
 void TobikMusic_StartMusic(u8 seq) {
-    D_800B3FF8 = 0;
-    D_800B4140 = 0x100;
+    gTobikMusic.D_800B3FF8 = 0;
+    gTobikMusic.D_800B4140 = 0x100;
     for (s32 ch = 0; ch < 4; ch++) {
         ClearChannel(ch);
-        D_800B40F8[ch] = nullptr;
+        gTobikMusic.D_800B40F8[ch] = nullptr;
     }
     const u32 regs[] = {0xFF24, 0xFF10, 0xFF25, 0xFF1A, 0xFF1A, 0xFF24};
     const u8 values[] = {0x00, 0x08, 0x00, 0x00, 0x80, 0x77};
@@ -369,11 +329,11 @@ void TobikMusic_StartMusic(u8 seq) {
 
 s32 TobikMusic_StartTableSequence(s32 cry) {
     for (s32 ch = 4; ch < TOBIK_CHANNELS; ch++) {
-        if (D_800B3FD8[ch] != 0) {
+        if (gTobikMusic.D_800B3FD8[ch] != 0) {
             return 0;
         }
     }
-    TobikMusicBank* bank = D_800FD688;
+    TobikMusicBank* bank = gTobikMusic.D_800FD688;
     if (bank == nullptr) {
         return 0;
     }
@@ -388,10 +348,10 @@ s32 TobikMusic_StartTableSequence(s32 cry) {
         return 0;
     }
     TobikMusic_ResetApu();
-    D_800B4144 = seq;
-    D_800B415C = entry.unk_02;
-    D_800B415D = entry.unk_03;
-    D_800B4158 = bank->table.headers + 3 * seq;
+    gTobikMusic.D_800B4144 = seq;
+    gTobikMusic.D_800B415C = entry.unk_02;
+    gTobikMusic.D_800B415D = entry.unk_03;
+    gTobikMusic.D_800B4158 = bank->table.headers + 3 * seq;
     TobikMusic_StartSfx(seq);
     return 1;
 }
@@ -399,32 +359,32 @@ s32 TobikMusic_StartTableSequence(s32 cry) {
 s32 TobikMusic_CountActiveHighChannels(void) {
     s32 count = 0;
     for (s32 ch = 4; ch < TOBIK_CHANNELS; ch++) {
-        count += D_800B3FD8[ch] != 0 ? 1 : 0;
+        count += gTobikMusic.D_800B3FD8[ch] != 0 ? 1 : 0;
     }
     return count;
 }
 
 void TobikMusic_UpdateChannels(void) {
     for (s32 ch = 0; ch < TOBIK_CHANNELS; ch++) {
-        if (D_800B3FD8[ch] != 0) {
+        if (gTobikMusic.D_800B3FD8[ch] != 0) {
             TobikMusic_UpdateChannel(ch);
         }
     }
 }
 
 void TobikMusic_RotateChannelDuty(s32 ch) {
-    const u8 old = D_800B40A8[ch];
-    D_800B40A8[ch] = static_cast<u8>(old << 2 | old >> 6);
+    const u8 old = gTobikMusic.D_800B40A8[ch];
+    gTobikMusic.D_800B40A8[ch] = static_cast<u8>(old << 2 | old >> 6);
     const u32 reg = TobikMusic_GetChannelRegister(ch, 1);
     QueueRegisterWrite(reg, static_cast<u8>((TobikAudio_GetRegisterValue(reg) & 0x3F) | (old & 0xC0)));
 }
 
 void TobikMusic_AdvancePitchSlide(s32 ch) {
-    TobikMusicPitchSlide& slide = D_800B4028[ch];
+    TobikMusicPitchSlide& slide = gTobikMusic.D_800B4028[ch];
     slide.current += slide.step;
-    const bool down = (D_800B3FE8[ch] & kSlideDown) != 0;
+    const bool down = (gTobikMusic.D_800B3FE8[ch] & kSlideDown) != 0;
     if (down ? slide.current > slide.target : slide.current < slide.target) {
-        D_800B3FE8[ch] &= static_cast<u8>(~(kSlide | kSlideDown));
+        gTobikMusic.D_800B3FE8[ch] &= static_cast<u8>(~(kSlide | kSlideDown));
         return;
     }
     const auto f = static_cast<u32>(static_cast<s32>(slide.current));
@@ -433,35 +393,35 @@ void TobikMusic_AdvancePitchSlide(s32 ch) {
 }
 
 void TobikMusic_StartPitchSlide(s32 ch, f32 start) {
-    TobikMusicPitchSlide& slide = D_800B4028[ch];
+    TobikMusicPitchSlide& slide = gTobikMusic.D_800B4028[ch];
     slide.current = start;
     if (slide.target <= start) {
-        D_800B3FE8[ch] |= kSlideDown;
+        gTobikMusic.D_800B3FE8[ch] |= kSlideDown;
     } else {
-        D_800B3FE8[ch] &= static_cast<u8>(~kSlideDown);
+        gTobikMusic.D_800B3FE8[ch] &= static_cast<u8>(~kSlideDown);
     }
     slide.step = slide.length != 0 ? (slide.target - start) / slide.length : 0.0f;
 }
 
 void TobikMusic_UpdateChannel(s32 ch) {
-    TobikMusicVibrato& v = D_800B4000[ch];
-    if (D_800B3FE0[ch] <= 1) {
+    TobikMusicVibrato& v = gTobikMusic.D_800B4000[ch];
+    if (gTobikMusic.D_800B3FE0[ch] <= 1) {
         v.vibratoDelayCounter = v.vibratoDelay;
-        D_800B3FE8[ch] &= static_cast<u8>(~(kSlide | kSlideDown));
+        gTobikMusic.D_800B3FE8[ch] &= static_cast<u8>(~(kSlide | kSlideDown));
         TobikMusic_DecodeChannelCommands(ch);
         return;
     }
-    D_800B3FE0[ch]--;
+    gTobikMusic.D_800B3FE0[ch]--;
     if (TwinPlays(ch)) {
         return;
     }
-    if ((D_800B3FE8[ch] & kDutyRotation) != 0) {
+    if ((gTobikMusic.D_800B3FE8[ch] & kDutyRotation) != 0) {
         TobikMusic_RotateChannelDuty(ch);
     }
-    if ((D_800B3FE8[ch] & kEffectStyle) == 0 && (D_800B3FF0[ch] & 1) == 0) {
+    if ((gTobikMusic.D_800B3FE8[ch] & kEffectStyle) == 0 && (gTobikMusic.D_800B3FF0[ch] & 1) == 0) {
         return;
     }
-    if ((D_800B3FE8[ch] & kSlide) != 0) {
+    if ((gTobikMusic.D_800B3FE8[ch] & kSlide) != 0) {
         TobikMusic_AdvancePitchSlide(ch);
         return;
     }
@@ -478,12 +438,12 @@ void TobikMusic_UpdateChannel(s32 ch) {
     }
     v.vibratoRate = static_cast<u8>((v.vibratoRate & 0xF0) | (v.vibratoRate >> 4));
     s32 low = 0;
-    if ((D_800B3FE8[ch] & kVibratoDown) != 0) {
-        D_800B3FE8[ch] &= static_cast<u8>(~kVibratoDown);
+    if ((gTobikMusic.D_800B3FE8[ch] & kVibratoDown) != 0) {
+        gTobikMusic.D_800B3FE8[ch] &= static_cast<u8>(~kVibratoDown);
         low = v.frequencyLow - (v.vibratoExtent & 0x0F);
         low = low < 0 ? 0 : low;
     } else {
-        D_800B3FE8[ch] |= kVibratoDown;
+        gTobikMusic.D_800B3FE8[ch] |= kVibratoDown;
         low = v.frequencyLow + (v.vibratoExtent >> 4);
         low = low > 0xFF ? 0xFF : low;
     }
@@ -503,13 +463,13 @@ void TobikMusic_TriggerNoteFromByte(s32 ch, u8 b) {
 }
 
 void TobikMusic_ScheduleNote(s32 ch, u8 b) {
-    const bool noteLength = (D_800B3FF0[ch] & 1) != 0;
+    const bool noteLength = (gTobikMusic.D_800B3FF0[ch] & 1) != 0;
     if (ch == 3 && noteLength && b == 0x10) {
-        if (D_800B3FF8 == 0) {
+        if (gTobikMusic.D_800B3FF8 == 0) {
             StartRemembered();
         }
-        Time(ch, 2, D_800B4140);
-        if ((D_800B3FE8[ch] & kEffectStyle) == 0 || noteLength) {
+        Time(ch, 2, gTobikMusic.D_800B4140);
+        if ((gTobikMusic.D_800B3FE8[ch] & kEffectStyle) == 0 || noteLength) {
             TobikMusic_TriggerChannelNote(ch);
         }
         return;
@@ -517,12 +477,12 @@ void TobikMusic_ScheduleNote(s32 ch, u8 b) {
     u8 timing = b;
     if (ch == 3 && (b >> 4) < 0xC) {
         timing = (b >> 4) == 0xB ? TobikMusic_ReadStreamByte(ch) : static_cast<u8>(b >> 4);
-        if (D_800B3FF8 == 0) {
+        if (gTobikMusic.D_800B3FF8 == 0) {
             StartRemembered();
         }
     }
     TimeNoteByte(ch, timing);
-    if ((D_800B3FE8[ch] & kEffectStyle) != 0 && !noteLength) {
+    if ((gTobikMusic.D_800B3FE8[ch] & kEffectStyle) != 0 && !noteLength) {
         return;
     }
     if ((b >> 4) == 0xC) {
@@ -530,14 +490,15 @@ void TobikMusic_ScheduleNote(s32 ch, u8 b) {
             return;
         }
         if (IsWave(ch)) {
-            QueueRegisterWrite(0xFF25, static_cast<u8>(TobikAudio_GetRegisterValue(0xFF25) | gTobikPanMasks[ch]));
+            QueueRegisterWrite(0xFF25,
+                               static_cast<u8>(TobikAudio_GetRegisterValue(0xFF25) | gTobikMusic.tobikPanMasks[ch]));
         } else {
             QueueRegisterWrite(TobikMusic_GetChannelRegister(ch, 2), 0x08);
             QueueRegisterWrite(TobikMusic_GetChannelRegister(ch, 4), 0x80);
         }
         return;
     }
-    sEngine.note[ch] = static_cast<u8>(b >> 4);
+    gTobikMusic.note[ch] = static_cast<u8>(b >> 4);
     TobikMusic_TriggerChannelNote(ch);
 }
 
@@ -545,28 +506,30 @@ void TobikMusic_TriggerChannelNote(s32 ch) {
     if (TwinPlays(ch)) {
         return;
     }
-    const u8 note = sEngine.note[ch];
-    QueueRegisterWrite(TobikMusic_GetChannelRegister(ch, 2), D_800B40B8[ch]);
+    const u8 note = gTobikMusic.note[ch];
+    QueueRegisterWrite(TobikMusic_GetChannelRegister(ch, 2), gTobikMusic.D_800B40B8[ch]);
     TobikMusic_WriteChannelDutyLength(ch);
     TobikMusic_UpdateChannelPanning(ch);
-    const u16 f = static_cast<u16>(TobikMusic_GetNoteFrequency(note, D_800B40C8[ch]) + (D_800B3FE8[ch] & kRaise));
-    D_800B4000[ch].frequencyLow = static_cast<u8>(f & 0xFF);
+    const u16 f = static_cast<u16>(TobikMusic_GetNoteFrequency(note, gTobikMusic.D_800B40C8[ch]) +
+                                   (gTobikMusic.D_800B3FE8[ch] & kRaise));
+    gTobikMusic.D_800B4000[ch].frequencyLow = static_cast<u8>(f & 0xFF);
     TobikMusic_WriteChannelFrequency(ch, f);
 }
 
 void TobikMusic_WriteChannelDutyLength(s32 ch) {
-    const u8 countdown = D_800B3FE0[ch];
-    const u8 value = IsWave(ch) ? countdown : static_cast<u8>((countdown & 0x3F) | D_800B40B0[ch]);
+    const u8 countdown = gTobikMusic.D_800B3FE0[ch];
+    const u8 value = IsWave(ch) ? countdown : static_cast<u8>((countdown & 0x3F) | gTobikMusic.D_800B40B0[ch]);
     QueueRegisterWrite(TobikMusic_GetChannelRegister(ch, 1), value);
 }
 
 void TobikMusic_UpdateChannelPanning(s32 ch) {
     const u8 current = TobikAudio_GetRegisterValue(0xFF25);
     u8 value = 0;
-    if (ch == 7 || (ch == 3 && D_800B3FD8[7] == 0)) {
-        value = static_cast<u8>((gTobikPanBits[ch] & sEngine.panMask) | (current & gTobikPanMasks[ch]));
+    if (ch == 7 || (ch == 3 && gTobikMusic.D_800B3FD8[7] == 0)) {
+        value = static_cast<u8>((gTobikMusic.tobikPanBits[ch] & gTobikMusic.panMask) |
+                                (current & gTobikMusic.tobikPanMasks[ch]));
     } else {
-        value = static_cast<u8>(current | gTobikPanBits[ch]);
+        value = static_cast<u8>(current | gTobikMusic.tobikPanBits[ch]);
     }
     QueueRegisterWrite(0xFF25, value);
 }
@@ -575,7 +538,7 @@ void TobikMusic_WriteTransposedFrequency(u16 value, u32 reg) {
     if (TobikMusic_IsSfxActive() == 0) {
         return;
     }
-    const u16 g = static_cast<u16>(value + D_800B415C);
+    const u16 g = static_cast<u16>(value + gTobikMusic.D_800B415C);
     QueueRegisterWrite(reg, static_cast<u8>(g & 0xFF));
     QueueRegisterWrite(reg + 1, static_cast<u8>(g >> 8));
 }
@@ -594,72 +557,49 @@ void TobikMusic_WriteChannelFrequency(s32 ch, u16 f) {
 
 void TobikMusic_CmdPlayNoteWithDuty(s32 ch, u8 b) {
     TimeNoteByte(ch, b);
-    const u8 countdown = D_800B3FE0[ch];
-    QueueRegisterWrite(TobikMusic_GetChannelRegister(ch, 1), static_cast<u8>(countdown | D_800B40B0[ch]));
+    const u8 countdown = gTobikMusic.D_800B3FE0[ch];
+    QueueRegisterWrite(TobikMusic_GetChannelRegister(ch, 1), static_cast<u8>(countdown | gTobikMusic.D_800B40B0[ch]));
     QueueRegisterWrite(TobikMusic_GetChannelRegister(ch, 2), TobikMusic_ReadStreamByte(ch));
     const u8 lo = TobikMusic_ReadStreamByte(ch);
     const u8 hi = (ch & 3) != 3 ? TobikMusic_ReadStreamByte(ch) : 0;
-    const u8 dutyLength = ch == 6 ? countdown : static_cast<u8>((countdown & 0x3F) | D_800B40B0[ch]);
+    const u8 dutyLength = ch == 6 ? countdown : static_cast<u8>((countdown & 0x3F) | gTobikMusic.D_800B40B0[ch]);
     QueueRegisterWrite(TobikMusic_GetChannelRegister(ch, 1), dutyLength);
     TobikMusic_UpdateChannelPanning(ch);
-    D_800B4000[ch].frequencyLow = lo;
+    gTobikMusic.D_800B4000[ch].frequencyLow = lo;
     TobikMusic_WriteChannelFrequency(ch, static_cast<u16>(lo | hi << 8));
 }
 
 s32 TobikMusic_CmdEndOrReturn(s32 ch) {
-    if ((D_800B3FE8[ch] & kInCall) != 0) {
-        D_800B3FE8[ch] &= static_cast<u8>(~kInCall);
-        D_800B40D8[ch] = D_800B40F8[ch];
+    if ((gTobikMusic.D_800B3FE8[ch] & kInCall) != 0) {
+        gTobikMusic.D_800B3FE8[ch] &= static_cast<u8>(~kInCall);
+        gTobikMusic.D_800B40D8[ch] = gTobikMusic.D_800B40F8[ch];
         return 1;
     }
     if (ch >= 3) {
-        D_800B3FE8[ch] &= static_cast<u8>(~(kInCall | kEffectStyle));
-        D_800B3FF0[ch] = 0;
+        gTobikMusic.D_800B3FE8[ch] &= static_cast<u8>(~(kInCall | kEffectStyle));
+        gTobikMusic.D_800B3FF0[ch] = 0;
         if (ch == 6) {
             QueueRegisterWrite(0xFF1A, 0);
             QueueRegisterWrite(0xFF1A, 0x80);
         }
-        D_800B3FF8 = 0;
-        QueueRegisterWrite(0xFF25, static_cast<u8>(TobikAudio_GetRegisterValue(0xFF25) & gTobikPanMasks[ch]));
+        gTobikMusic.D_800B3FF8 = 0;
+        QueueRegisterWrite(0xFF25,
+                           static_cast<u8>(TobikAudio_GetRegisterValue(0xFF25) & gTobikMusic.tobikPanMasks[ch]));
     }
-    D_800B3FD8[ch] = 0;
+    gTobikMusic.D_800B3FD8[ch] = 0;
     if (TobikMusic_IsSfxActive() != 0) {
         if (ch == 4) {
-            QueueRegisterWrite(0xFF24, sEngine.savedMasterVolume);
-            sEngine.savedMasterVolume = 0;
-        } else if (D_800B40D8[ch] != nullptr) {
-            D_800B40D8[ch]--;
+            QueueRegisterWrite(0xFF24, gTobikMusic.savedMasterVolume);
+            gTobikMusic.savedMasterVolume = 0;
+        } else if (gTobikMusic.D_800B40D8[ch] != nullptr) {
+            gTobikMusic.D_800B40D8[ch]--;
         }
     }
     return 0;
 }
 
 void TobikMusic_ResetModule(void) {
-    for (s32 ch = 0; ch < TOBIK_CHANNELS; ch++) {
-        ClearChannel(ch);
-        D_800B3FE0[ch] = 0;
-        D_800B40C0[ch] = 0;
-        D_800B4138[ch] = 0;
-        D_800B40B8[ch] = 0;
-        D_800B40C8[ch] = 0;
-        D_800B40F8[ch] = nullptr;
-        D_800B4118[ch] = nullptr;
-        D_800B4150[ch] = 0;
-        gTobikPanBits[ch] = 0;
-        gTobikPanMasks[ch] = 0;
-    }
-    D_800B4140 = 0;
-    D_800B4142 = 0;
-    D_800B4144 = 0;
-    D_800B3FF8 = 0;
-    D_800B4158 = nullptr;
-    D_800B415C = 0;
-    D_800B415D = 0;
-    D_800FD688 = nullptr;
-    D_80075FB8 = D_80075FBC = D_80075FC0 = D_80075FC4 = 0;
-    D_80075FCC = 0;
-    std::memset(D_80075FD0, 0, sizeof D_80075FD0);
-    sEngine = EngineState{};
+    gTobikMusic = {};
 }
 
 } // extern "C"

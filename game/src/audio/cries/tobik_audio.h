@@ -39,59 +39,26 @@ typedef struct {
     TobikMusicSongEntry entries[1];
 } TobikMusicBank;
 
-typedef struct {
+typedef struct TobikMusicVibrato_s {
     u8 vibratoExtent; /* high nibble up-step, low nibble down-step */
     u8 vibratoRate;   /* high nibble reload, low nibble countdown */
     u8 frequencyLow;
     u8 vibratoDelayCounter;
     u8 vibratoDelay;
+#ifdef __cplusplus
+    bool operator==(const TobikMusicVibrato_s&) const = default;
+#endif
 } TobikMusicVibrato;
 
-typedef struct {
+typedef struct TobikMusicPitchSlide_s {
     f32 current;
     f32 target;
     f32 step;
     u8 length;
+#ifdef __cplusplus
+    bool operator==(const TobikMusicPitchSlide_s&) const = default;
+#endif
 } TobikMusicPitchSlide;
-
-/* Per channel. */
-extern u16 D_800B3FD8[TOBIK_CHANNELS];       /* sequence + 1, 0 idle */
-extern u8 D_800B3FE0[TOBIK_CHANNELS];        /* frames left of the note */
-extern u8 D_800B3FE8[TOBIK_CHANNELS];        /* flags */
-extern u8 D_800B3FF0[TOBIK_CHANNELS];        /* bit 0: notes through the note-length path */
-extern u8 D_800B40A8[TOBIK_CHANNELS];        /* duty pattern */
-extern u8 D_800B40B0[TOBIK_CHANNELS];        /* duty bits */
-extern u8 D_800B40B8[TOBIK_CHANNELS];        /* envelope byte */
-extern u8 D_800B40C0[TOBIK_CHANNELS];        /* loop counter */
-extern u8 D_800B40C8[TOBIK_CHANNELS];        /* octave */
-extern u8 D_800B4138[TOBIK_CHANNELS];        /* note speed */
-extern const u8* D_800B40D8[TOBIK_CHANNELS]; /* stream position */
-extern const u8* D_800B40F8[TOBIK_CHANNELS]; /* return position of a call */
-extern const u8* D_800B4118[TOBIK_CHANNELS]; /* track base */
-extern u8 D_800B4150[TOBIK_CHANNELS];        /* timing fraction */
-
-extern TobikMusicVibrato D_800B4000[TOBIK_CHANNELS];    /* each channel's vibrato */
-extern TobikMusicPitchSlide D_800B4028[TOBIK_CHANNELS]; /* each channel's pitch slide */
-
-/* Shared. */
-extern u16 D_800B4140;                    /* music tempo, 0x100 normal */
-extern u16 D_800B4142;                    /* effect tempo */
-extern u8 D_800B4144;                     /* the last sequence id started */
-extern u16 D_800B3FF8;                    /* a saved channel-7 id */
-extern TobikMusicTrackHeader* D_800B4158; /* the cry's track headers */
-extern u8 D_800B415C;                     /* the cry's pitch offset */
-extern u8 D_800B415D;                     /* the cry's tempo offset */
-
-/* Data of the game's image. */
-extern TobikMusicBank* D_800FD688;        /* the cry bank */
-extern u8 gTobikPanBits[TOBIK_CHANNELS];  /* the channels' panning bits */
-extern u8 gTobikPanMasks[TOBIK_CHANNELS]; /* the channels' panning clearing masks */
-extern s32 D_80075FB8;                    /* the first effect id of the cries */
-extern s32 D_80075FBC;                    /* the effect id past the last cry */
-extern s32 D_80075FC0;                    /* the effect id before the first music id */
-extern s32 D_80075FC4;                    /* the last music id */
-extern u8 D_80075FCC;                     /* a byte cleared at reset */
-extern u8 D_80075FD0[16];                 /* the stream that parks the wave channel during a cry */
 
 /* ---- What the audio manager calls ---- */
 s32 TobikMusic_StartTableSequence(s32 cry);
@@ -131,6 +98,54 @@ void TobikMusic_ResetModule(void);
 
 #ifdef __cplusplus
 }
+#endif
+
+#ifdef __cplusplus
+// The module's state, reset whole with the rest of the game's.
+struct TobikMusicState {
+    // Per channel.
+    u16 D_800B3FD8[TOBIK_CHANNELS] = {};                  // sequence + 1, 0 idle
+    u8 D_800B3FE0[TOBIK_CHANNELS] = {};                   // frames left of the note
+    u8 D_800B3FE8[TOBIK_CHANNELS] = {};                   // flags
+    u8 D_800B3FF0[TOBIK_CHANNELS] = {};                   // bit 0: notes through the note-length path
+    u8 D_800B40A8[TOBIK_CHANNELS] = {};                   // duty pattern
+    u8 D_800B40B0[TOBIK_CHANNELS] = {};                   // duty bits
+    u8 D_800B40B8[TOBIK_CHANNELS] = {};                   // envelope byte
+    u8 D_800B40C0[TOBIK_CHANNELS] = {};                   // loop counter
+    u8 D_800B40C8[TOBIK_CHANNELS] = {};                   // octave
+    u8 D_800B4138[TOBIK_CHANNELS] = {};                   // note speed
+    const u8* D_800B40D8[TOBIK_CHANNELS] = {};            // stream position
+    const u8* D_800B40F8[TOBIK_CHANNELS] = {};            // return position of a call
+    const u8* D_800B4118[TOBIK_CHANNELS] = {};            // track base
+    u8 D_800B4150[TOBIK_CHANNELS] = {};                   // timing fraction
+    TobikMusicVibrato D_800B4000[TOBIK_CHANNELS] = {};    // each channel's vibrato
+    TobikMusicPitchSlide D_800B4028[TOBIK_CHANNELS] = {}; // each channel's pitch slide
+    // Shared.
+    u16 D_800B4140 = 0;                          // music tempo, 0x100 normal
+    u16 D_800B4142 = 0;                          // effect tempo
+    u8 D_800B4144 = 0;                           // the last sequence id started
+    u16 D_800B3FF8 = 0;                          // a saved channel-7 id
+    TobikMusicTrackHeader* D_800B4158 = nullptr; // the cry's track headers
+    u8 D_800B415C = 0;                           // the cry's pitch offset
+    u8 D_800B415D = 0;                           // the cry's tempo offset
+    // Data of the game's image.
+    TobikMusicBank* D_800FD688 = nullptr;  // the cry bank
+    u8 tobikPanBits[TOBIK_CHANNELS] = {};  // the channels' panning bits
+    u8 tobikPanMasks[TOBIK_CHANNELS] = {}; // the channels' panning clearing masks
+    s32 D_80075FB8 = 0;                    // the first effect id of the cries
+    s32 D_80075FBC = 0;                    // the effect id past the last cry
+    s32 D_80075FC0 = 0;                    // the effect id before the first music id
+    s32 D_80075FC4 = 0;                    // the last music id
+    u8 D_80075FCC = 0;                     // a byte cleared at reset
+    u8 D_80075FD0[16] = {};                // the stream that parks the wave channel during a cry
+    // The engine's own values without a name in the game's data.
+    u8 panMask = 0xFF;
+    u8 savedMasterVolume = 0;     // 0: none saved
+    u8 note[TOBIK_CHANNELS] = {}; // of each channel's last note byte (its high nibble)
+    bool operator==(const TobikMusicState&) const = default;
+};
+extern TobikMusicState gTobikMusic;
+
 #endif
 
 #endif

@@ -1,29 +1,17 @@
 #include "game/audio/cries/tobik_audio_render.h"
 
 #include "game/runtime/rom_device.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
-TobikSoundReg D_800FD7E8[TOBIK_REG_COUNT] = {};
-u32 D_800FD7E4 = 0;
-u32 D_800FDEC4 = 0;
-u8 D_800FDEC0[2] = {};
-s32 D_800FDED4 = 0;
-s32 D_800FDED0 = 0;
-s16 D_800FDED8[TOBIK_ECHO_HISTORY] = {};
-s32 D_80100158 = 0;
-u8 D_8010015C = 0;
-s32 D_80100160 = 0;
-TobikNoiseEntry gTobikNoiseTable[8][16] = {};
+TobikAudioRenderState gTobikAudioRender;
+[[maybe_unused]] const bool kTobikAudioRenderRegistered =
+    Lumo::StateRecords::Register("handheld sound rendering", gTobikAudioRender);
 
 namespace {
-
-// Storage the sound data loader may replace with blocks of its heap.
-s16 sCryRing[TOBIK_CRY_RING];
-TobikNoiseSampleEntry sNoiseSamples[TOBIK_NOISE_SAMPLES];
-s16 sNoiseBuffer[TOBIK_NOISE_BUFFER / 2];
 
 constexpr u32 kNever = 0xFFFFFFFFu;
 constexpr s32 kPulseStep = 64;
@@ -44,23 +32,8 @@ enum : u32 {
     kPower = 0xFF26,
 };
 
-struct SoundUnitState {
-    u8 sPortTobikRegShadow[256] = {};
-    TobikSoundRegWrite sPortTobikRegWrites[TOBIK_WRITE_RING] = {};
-    s32 writeIndex = 0;
-    s32 readIndex = 0;
-    bool overflowReported = false;
-    TobikPulseChannel pulse[2] = {};
-    TobikWaveChannel wave = {};
-    TobikNoiseChannel noise = {};
-    u32 noiseSamples = 0; // samples in the noise buffer
-};
-
-// The audio thread's own.
-SoundUnitState sUnit;
-
 TobikSoundReg& SoundReg(u32 address) {
-    return D_800FD7E8[(address - TOBIK_REG_FIRST) % TOBIK_REG_COUNT];
+    return gTobikAudioRender.D_800FD7E8[(address - TOBIK_REG_FIRST) % TOBIK_REG_COUNT];
 }
 
 bool ValidRegister(u32 address) {
@@ -84,7 +57,7 @@ void SetStatus(u8 bit, bool on) {
 
 // Period and phase lengths of a pulse of 11-bit frequency f at the render rate, in timer units.
 void SetPulseFrequency(TobikPulseChannel& ch, u32 f, u8 duty) {
-    const u32 half = D_800FD7E4;
+    const u32 half = gTobikAudioRender.D_800FD7E4;
     const u32 p = (2048 - f) * half;
     ch.frequency = static_cast<u16>(f);
     ch.period = p >> 11;
@@ -120,7 +93,7 @@ void PulseOff(TobikPulseChannel& ch, u8 statusBit) {
 
 // Registers base+0 .. base+3: duty/length, envelope, frequency low, frequency high and control.
 void SetUpPulse(TobikPulseChannel& ch, u32 base, u8 statusBit, bool sweep) {
-    const u32 half = D_800FD7E4;
+    const u32 half = gTobikAudioRender.D_800FD7E4;
     const u8 dutyLength = SoundReg(base).value;
     const u8 envelope = SoundReg(base + 1).value;
     TobikSoundReg& control = SoundReg(base + 3);
@@ -208,7 +181,7 @@ void LoadNoiseSample(TobikNoiseChannel& ch, u32 id) {
     ch.sampleId = static_cast<u8>(id);
     ch.samplePosition = 0;
     ch.stepAccumulator = 0.0f;
-    sUnit.noiseSamples = 0;
+    gTobikAudioRender.unit.noiseSamples = 0;
     const TobikNoiseSampleEntry& entry = D_800B41E4[id];
     u32 size = entry.size;
     if (size > TOBIK_NOISE_BUFFER) {
@@ -216,17 +189,17 @@ void LoadNoiseSample(TobikNoiseChannel& ch, u32 id) {
     }
     if (size >= 2) {
         Rom_DmaRead(entry.romAddr, reinterpret_cast<uintptr_t>(D_800B41E8), size);
-        sUnit.noiseSamples = size / 2;
+        gTobikAudioRender.unit.noiseSamples = size / 2;
     }
 }
 
 void SetUpNoise(TobikNoiseChannel& ch) {
-    const u32 half = D_800FD7E4;
+    const u32 half = gTobikAudioRender.D_800FD7E4;
     const u8 length = SoundReg(kNoise).value;
     const u8 envelope = SoundReg(kNoise + 1).value;
     const u8 parameter = SoundReg(kNoise + 2).value;
     TobikSoundReg& control = SoundReg(kNoise + 3);
-    const TobikNoiseEntry& entry = gTobikNoiseTable[parameter & 7][parameter >> 4];
+    const TobikNoiseEntry& entry = gTobikAudioRender.tobikNoiseTable[parameter & 7][parameter >> 4];
     if (entry.sampleId == 255) {
         NoiseOff(ch);
         return;
@@ -260,17 +233,17 @@ void SetUpNoise(TobikNoiseChannel& ch) {
 }
 
 s16 NoiseChannelSample(TobikNoiseChannel& ch) {
-    if (sUnit.noiseSamples == 0) {
+    if (gTobikAudioRender.unit.noiseSamples == 0) {
         return 0;
     }
     // The samples are the console's: big-endian.
-    const auto raw = static_cast<u16>(D_800B41E8[ch.samplePosition % sUnit.noiseSamples]);
+    const auto raw = static_cast<u16>(D_800B41E8[ch.samplePosition % gTobikAudioRender.unit.noiseSamples]);
     return static_cast<s16>(static_cast<u16>(raw << 8 | raw >> 8));
 }
 
 void QueueFull() {
-    if (!sUnit.overflowReported) {
-        sUnit.overflowReported = true;
+    if (!gTobikAudioRender.unit.overflowReported) {
+        gTobikAudioRender.unit.overflowReported = true;
         std::fprintf(stderr, "[audio] sound unit: %d register writes queued in one frame; dropping the rest\n",
                      TOBIK_WRITE_RING - 1);
     }
@@ -278,16 +251,16 @@ void QueueFull() {
 
 } // namespace
 
-s16* D_800B41EC = sCryRing;
-TobikNoiseSampleEntry* D_800B41E4 = sNoiseSamples;
-s16* D_800B41E8 = sNoiseBuffer;
+s16* D_800B41EC = gTobikAudioRender.cryRing;
+TobikNoiseSampleEntry* D_800B41E4 = gTobikAudioRender.noiseSamples;
+s16* D_800B41E8 = gTobikAudioRender.noiseBuffer;
 
 extern "C" {
 
 void TobikAudio_Reset(s32 rate, s32 echoLevel, s32 echoDelay) {
-    D_800FD7E4 = static_cast<u32>(rate) >> 1;
-    D_800FDEC4 = D_800FD7E4 != 0 ? (1u << 20) / D_800FD7E4 : 0;
-    for (TobikSoundReg& reg : D_800FD7E8) {
+    gTobikAudioRender.D_800FD7E4 = static_cast<u32>(rate) >> 1;
+    gTobikAudioRender.D_800FDEC4 = gTobikAudioRender.D_800FD7E4 != 0 ? (1u << 20) / gTobikAudioRender.D_800FD7E4 : 0;
+    for (TobikSoundReg& reg : gTobikAudioRender.D_800FD7E8) {
         reg.changed = 1;
     }
     SoundReg(0xFF10).value = 0x08;
@@ -301,70 +274,71 @@ void TobikAudio_Reset(s32 rate, s32 echoLevel, s32 echoDelay) {
     for (u32 r = 0xFF30; r <= 0xFF3F; r++) {
         SoundReg(r).value = 0;
     }
-    sUnit.writeIndex = 0;
-    sUnit.readIndex = 0;
-    sUnit.sPortTobikRegWrites[0].time = 0;
-    sUnit.overflowReported = false;
-    sUnit.pulse[0] = {};
-    sUnit.pulse[1] = {};
-    sUnit.wave = {};
-    sUnit.noise = {};
-    sUnit.noise.sampleId = 255;
+    gTobikAudioRender.unit.writeIndex = 0;
+    gTobikAudioRender.unit.readIndex = 0;
+    gTobikAudioRender.unit.sPortTobikRegWrites[0].time = 0;
+    gTobikAudioRender.unit.overflowReported = false;
+    gTobikAudioRender.unit.pulse[0] = {};
+    gTobikAudioRender.unit.pulse[1] = {};
+    gTobikAudioRender.unit.wave = {};
+    gTobikAudioRender.unit.noise = {};
+    gTobikAudioRender.unit.noise.sampleId = 255;
     std::memset(D_800B41EC, 0, TOBIK_CRY_RING * sizeof(s16));
-    std::memset(D_800FDED8, 0, sizeof D_800FDED8);
-    D_800FDED4 = 0;
-    D_800FDED0 = 0;
-    D_80100158 = 0;
-    D_8010015C = static_cast<u8>(echoLevel);
-    D_80100160 = 2 * echoDelay < TOBIK_ECHO_HISTORY ? 2 * echoDelay : TOBIK_ECHO_HISTORY;
+    std::memset(gTobikAudioRender.D_800FDED8, 0, sizeof gTobikAudioRender.D_800FDED8);
+    gTobikAudioRender.D_800FDED4 = 0;
+    gTobikAudioRender.D_800FDED0 = 0;
+    gTobikAudioRender.D_80100158 = 0;
+    gTobikAudioRender.D_8010015C = static_cast<u8>(echoLevel);
+    gTobikAudioRender.D_80100160 = 2 * echoDelay < TOBIK_ECHO_HISTORY ? 2 * echoDelay : TOBIK_ECHO_HISTORY;
 }
 
 void TobikAudio_QueueRegisterWrite(u32 reg, u8 value, s32 delay) {
     const u32 address = reg & 0xFF;
-    const s32 pending = (sUnit.writeIndex - sUnit.readIndex + TOBIK_WRITE_RING) % TOBIK_WRITE_RING;
+    const s32 pending =
+        (gTobikAudioRender.unit.writeIndex - gTobikAudioRender.unit.readIndex + TOBIK_WRITE_RING) % TOBIK_WRITE_RING;
     if (pending >= TOBIK_WRITE_RING - 1) {
         // One more would overwrite a write not yet applied (and the end mark with it).
         QueueFull();
         return;
     }
-    sUnit.sPortTobikRegShadow[address] = value;
+    gTobikAudioRender.unit.sPortTobikRegShadow[address] = value;
     const u32 full = 0xFF00 | address;
-    TobikSoundRegWrite& entry = sUnit.sPortTobikRegWrites[sUnit.writeIndex];
+    TobikSoundRegWrite& entry = gTobikAudioRender.unit.sPortTobikRegWrites[gTobikAudioRender.unit.writeIndex];
     entry.reg = ValidRegister(full) ? &SoundReg(full).value : nullptr;
     entry.value = value;
     entry.time = static_cast<u32>(delay) + 1;
-    sUnit.writeIndex = (sUnit.writeIndex + 1) % TOBIK_WRITE_RING;
-    sUnit.sPortTobikRegWrites[sUnit.writeIndex].time = 0;
+    gTobikAudioRender.unit.writeIndex = (gTobikAudioRender.unit.writeIndex + 1) % TOBIK_WRITE_RING;
+    gTobikAudioRender.unit.sPortTobikRegWrites[gTobikAudioRender.unit.writeIndex].time = 0;
 }
 
 u8 TobikAudio_GetRegisterValue(u32 reg) {
-    return sUnit.sPortTobikRegShadow[reg & 0xFF];
+    return gTobikAudioRender.unit.sPortTobikRegShadow[reg & 0xFF];
 }
 
 void TobikAudio_ApplyQueuedWrites(u32 time) {
-    while (sUnit.sPortTobikRegWrites[sUnit.readIndex].time >= time &&
-           sUnit.sPortTobikRegWrites[sUnit.readIndex].time != 0) {
-        const TobikSoundRegWrite& entry = sUnit.sPortTobikRegWrites[sUnit.readIndex];
+    while (gTobikAudioRender.unit.sPortTobikRegWrites[gTobikAudioRender.unit.readIndex].time >= time &&
+           gTobikAudioRender.unit.sPortTobikRegWrites[gTobikAudioRender.unit.readIndex].time != 0) {
+        const TobikSoundRegWrite& entry = gTobikAudioRender.unit.sPortTobikRegWrites[gTobikAudioRender.unit.readIndex];
         if (entry.reg != nullptr) {
             *entry.reg = entry.value;
             // The changed mark is the byte after the value.
             reinterpret_cast<TobikSoundReg*>(entry.reg)->changed = 1;
         }
-        sUnit.readIndex = (sUnit.readIndex + 1) % TOBIK_WRITE_RING;
+        gTobikAudioRender.unit.readIndex = (gTobikAudioRender.unit.readIndex + 1) % TOBIK_WRITE_RING;
     }
-    sUnit.overflowReported = false;
+    gTobikAudioRender.unit.overflowReported = false;
 }
 
 s16 TobikAudio_RenderPulse1(void) {
-    return RenderPulse(sUnit.pulse[0], kPulse1, 0x01, true);
+    return RenderPulse(gTobikAudioRender.unit.pulse[0], kPulse1, 0x01, true);
 }
 
 s16 TobikAudio_RenderPulse2(void) {
-    return RenderPulse(sUnit.pulse[1], kPulse2, 0x02, false);
+    return RenderPulse(gTobikAudioRender.unit.pulse[1], kPulse2, 0x02, false);
 }
 
 s16 TobikAudio_RenderNoise(void) {
-    TobikNoiseChannel& ch = sUnit.noise;
+    TobikNoiseChannel& ch = gTobikAudioRender.unit.noise;
     if (TakeChanged(kNoise, 4)) {
         SetUpNoise(ch);
     }
@@ -383,7 +357,7 @@ s16 TobikAudio_RenderNoise(void) {
     ch.stepAccumulator += 1.0f;
     if (ch.stepAccumulator >= ch.sampleStep) {
         ch.samplePosition++;
-        if (ch.samplePosition >= sUnit.noiseSamples) {
+        if (ch.samplePosition >= gTobikAudioRender.unit.noiseSamples) {
             ch.samplePosition = 0;
         }
         ch.stepAccumulator -= ch.sampleStep;
@@ -402,7 +376,8 @@ s16 TobikAudio_RenderNoise(void) {
 
 void TobikAudio_RenderSamples(s32 count) {
     s32 n = count >> 1;
-    const s32 fill = ((D_800FDED4 - D_800FDED0) % TOBIK_CRY_RING + TOBIK_CRY_RING) % TOBIK_CRY_RING;
+    const s32 fill = ((gTobikAudioRender.D_800FDED4 - gTobikAudioRender.D_800FDED0) % TOBIK_CRY_RING + TOBIK_CRY_RING) %
+                     TOBIK_CRY_RING;
     if (fill < 4 * n) {
         // Keeps the ring ahead of the synthesizer's reads.
         n++;
@@ -416,8 +391,8 @@ void TobikAudio_RenderSamples(s32 count) {
         if ((power & 0x80) != 0) {
             TobikSoundReg& master = SoundReg(kMasterVolume);
             if (master.changed != 0) {
-                D_800FDEC0[0] = master.value & 7;
-                D_800FDEC0[1] = (master.value >> 4) & 7;
+                gTobikAudioRender.D_800FDEC0[0] = master.value & 7;
+                gTobikAudioRender.D_800FDEC0[1] = (master.value >> 4) & 7;
                 master.changed = 0;
             }
             const s32 p1 = TobikAudio_RenderPulse1();
@@ -425,19 +400,22 @@ void TobikAudio_RenderSamples(s32 count) {
             const s32 nz = TobikAudio_RenderNoise();
             const u8 routing = SoundReg(kRouting).value;
             const s32 s = ((routing & 1) != 0 ? p1 : 0) + ((routing & 2) != 0 ? p2 : 0) + ((routing & 8) != 0 ? nz : 0);
-            mix = static_cast<s16>((s >> 5) * (D_800FDEC0[0] + 1));
+            mix = static_cast<s16>((s >> 5) * (gTobikAudioRender.D_800FDEC0[0] + 1));
         }
-        if (D_8010015C != 0) {
-            const s32 old = D_800FDED8[(D_80100158 - D_80100160 + TOBIK_ECHO_HISTORY) % TOBIK_ECHO_HISTORY];
-            mix = static_cast<s16>(mix + (((old - mix) * D_8010015C) >> 8));
-            D_800FDED8[D_80100158] = static_cast<s16>(mix);
-            D_80100158 = (D_80100158 + 1) % TOBIK_ECHO_HISTORY;
+        if (gTobikAudioRender.D_8010015C != 0) {
+            const s32 old =
+                gTobikAudioRender
+                    .D_800FDED8[(gTobikAudioRender.D_80100158 - gTobikAudioRender.D_80100160 + TOBIK_ECHO_HISTORY) %
+                                TOBIK_ECHO_HISTORY];
+            mix = static_cast<s16>(mix + (((old - mix) * gTobikAudioRender.D_8010015C) >> 8));
+            gTobikAudioRender.D_800FDED8[gTobikAudioRender.D_80100158] = static_cast<s16>(mix);
+            gTobikAudioRender.D_80100158 = (gTobikAudioRender.D_80100158 + 1) % TOBIK_ECHO_HISTORY;
         }
-        D_800B41EC[D_800FDED4] = static_cast<s16>(mix);
-        D_800B41EC[D_800FDED4 + 1] = static_cast<s16>(mix);
-        D_800FDED4 += 2;
-        if (D_800FDED4 >= TOBIK_CRY_RING) {
-            D_800FDED4 = 0;
+        D_800B41EC[gTobikAudioRender.D_800FDED4] = static_cast<s16>(mix);
+        D_800B41EC[gTobikAudioRender.D_800FDED4 + 1] = static_cast<s16>(mix);
+        gTobikAudioRender.D_800FDED4 += 2;
+        if (gTobikAudioRender.D_800FDED4 >= TOBIK_CRY_RING) {
+            gTobikAudioRender.D_800FDED4 = 0;
         }
     }
 }
@@ -448,36 +426,22 @@ void TobikAudio_GenerateSamples(s16* /*buffer*/, s16* /*spare*/, s32 count) {
 
 void TobikAudio_ClearOutputBuffer(void) {
     std::memset(D_800B41EC, 0, TOBIK_CRY_RING * sizeof(s16));
-    D_800FDED4 = 0;
-    D_800FDED0 = 0;
+    gTobikAudioRender.D_800FDED4 = 0;
+    gTobikAudioRender.D_800FDED0 = 0;
 }
 
 void TobikAudio_ClearInterpolationHistory(void) {
-    std::memset(D_800FDED8, 0, sizeof D_800FDED8);
-    D_80100158 = 0;
+    std::memset(gTobikAudioRender.D_800FDED8, 0, sizeof gTobikAudioRender.D_800FDED8);
+    gTobikAudioRender.D_80100158 = 0;
 }
 
 void TobikAudio_UnusedStub(void) {}
 
 void TobikAudioRender_ResetModule(void) {
-    D_800B41EC = sCryRing;
-    D_800B41E4 = sNoiseSamples;
-    D_800B41E8 = sNoiseBuffer;
-    std::memset(sCryRing, 0, sizeof sCryRing);
-    std::memset(sNoiseSamples, 0, sizeof sNoiseSamples);
-    std::memset(sNoiseBuffer, 0, sizeof sNoiseBuffer);
-    std::memset(D_800FD7E8, 0, sizeof D_800FD7E8);
-    std::memset(gTobikNoiseTable, 0, sizeof gTobikNoiseTable);
-    std::memset(D_800FDED8, 0, sizeof D_800FDED8);
-    D_800FD7E4 = 0;
-    D_800FDEC4 = 0;
-    D_800FDEC0[0] = D_800FDEC0[1] = 0;
-    D_800FDED4 = 0;
-    D_80100158 = 0;
-    D_8010015C = 0;
-    D_80100160 = 0;
-    sUnit = SoundUnitState{};
-    sUnit.noise.sampleId = 255;
+    Lumo::StateRecords::Reset(gTobikAudioRender);
+    D_800B41EC = gTobikAudioRender.cryRing;
+    D_800B41E4 = gTobikAudioRender.noiseSamples;
+    D_800B41E8 = gTobikAudioRender.noiseBuffer;
 }
 
 } // extern "C"

@@ -21,18 +21,24 @@ extern "C" {
 #define TOBIK_NOISE_BUFFER 9000
 
 /* A register of the file: its value and whether it changed since the channel using it last looked. */
-typedef struct {
+typedef struct TobikSoundReg_s {
     u8 value;
     u8 changed;
+#ifdef __cplusplus
+    bool operator==(const TobikSoundReg_s&) const = default;
+#endif
 } TobikSoundReg;
 
-typedef struct {
+typedef struct TobikSoundRegWrite_s {
     u8* reg; /* the register's value byte */
     u8 value;
     u32 time; /* 0 ends the queue */
+#ifdef __cplusplus
+    bool operator==(const TobikSoundRegWrite_s&) const = default;
+#endif
 } TobikSoundRegWrite;
 
-typedef struct {
+typedef struct TobikPulseChannel_s {
     u32 timer;
     u16 frequency;
     u32 sweepPeriod; /* all ones: none */
@@ -46,9 +52,12 @@ typedef struct {
     u32 period;
     u32 lengthEnd; /* all ones: no length */
     u8 active;
+#ifdef __cplusplus
+    bool operator==(const TobikPulseChannel_s&) const = default;
+#endif
 } TobikPulseChannel;
 
-typedef struct {
+typedef struct TobikNoiseChannel_s {
     u32 timer;
     u8 sampleId; /* 255: none */
     u32 samplePosition;
@@ -60,43 +69,40 @@ typedef struct {
     u32 nextEnvelope;
     u32 lengthEnd;
     u8 active;
+#ifdef __cplusplus
+    bool operator==(const TobikNoiseChannel_s&) const = default;
+#endif
 } TobikNoiseChannel;
 
-typedef struct {
+typedef struct TobikWaveChannel_s {
     u8 active;
     u32 timer;
+#ifdef __cplusplus
+    bool operator==(const TobikWaveChannel_s&) const = default;
+#endif
 } TobikWaveChannel;
 
-typedef struct {
+typedef struct TobikNoiseEntry_s {
     u8 sampleId;
     f32 pitchStep;
+#ifdef __cplusplus
+    bool operator==(const TobikNoiseEntry_s&) const = default;
+#endif
 } TobikNoiseEntry;
 
-typedef struct {
+typedef struct TobikNoiseSampleEntry_s {
     u32 romAddr;
     u32 size;
+#ifdef __cplusplus
+    bool operator==(const TobikNoiseSampleEntry_s&) const = default;
+#endif
 } TobikNoiseSampleEntry;
 
-/* The register file, 0xFF10-0xFF3F. */
-extern TobikSoundReg D_800FD7E8[TOBIK_REG_COUNT];
-extern u32 D_800FD7E4;   /* the render rate: half the output rate */
-extern u32 D_800FDEC4;   /* 2^20 / the render rate */
-extern u8 D_800FDEC0[2]; /* the master volume of each side (only the first is used) */
-
-/* The cry ring and its echo. */
-extern s16* D_800B41EC; /* the cry ring, each sample twice (left, right) */
-extern s32 D_800FDED4;  /* the ring's write position, in samples */
-/* The read position, in samples (0, 184, ... 2760): the synthesizer mixes the ring into its main bus. */
-extern s32 D_800FDED0;
-extern s16 D_800FDED8[TOBIK_ECHO_HISTORY]; /* the echo history */
-extern s32 D_80100158;                     /* the echo history's write position */
-extern u8 D_8010015C;                      /* the share of the delayed sample blended in, out of 256; 0 no echo */
-extern s32 D_80100160;                     /* the echo delay, in history entries */
-
-/* Noise samples of the game's data. */
-extern TobikNoiseEntry gTobikNoiseTable[8][16]; /* by noise parameter */
-extern TobikNoiseSampleEntry* D_800B41E4;       /* the samples in the ROM, 32 entries */
-extern s16* D_800B41E8;                         /* the buffer the current sample is read into */
+/* Storage the sound data loader may replace with blocks of its heap; by default the record's own arrays, so kept
+ * beside the record (the reset points them at its arrays again). */
+extern s16* D_800B41EC;                   /* the cry ring, each sample twice (left, right) */
+extern TobikNoiseSampleEntry* D_800B41E4; /* the samples in the ROM, 32 entries */
+extern s16* D_800B41E8;                   /* the buffer the current sample is read into */
 
 void TobikAudio_Reset(s32 rate, s32 echoLevel, s32 echoDelay);
 void TobikAudio_QueueRegisterWrite(u32 reg, u8 value, s32 delay);
@@ -116,6 +122,50 @@ void TobikAudioRender_ResetModule(void);
 
 #ifdef __cplusplus
 }
+#endif
+
+#ifdef __cplusplus
+// The sound unit as the renderer keeps it.
+struct TobikSoundUnit {
+    u8 sPortTobikRegShadow[256] = {};
+    TobikSoundRegWrite sPortTobikRegWrites[TOBIK_WRITE_RING] = {};
+    s32 writeIndex = 0;
+    s32 readIndex = 0;
+    bool overflowReported = false;
+    TobikPulseChannel pulse[2] = {};
+    TobikWaveChannel wave = {};
+    TobikNoiseChannel noise = {.sampleId = 255};
+    u32 noiseSamples = 0; // samples in the noise buffer
+    bool operator==(const TobikSoundUnit&) const = default;
+};
+
+// The module's state, reset whole with the rest of the game's.
+struct TobikAudioRenderState {
+    // The register file, 0xFF10-0xFF3F.
+    TobikSoundReg D_800FD7E8[TOBIK_REG_COUNT] = {};
+    u32 D_800FD7E4 = 0;    // the render rate: half the output rate
+    u32 D_800FDEC4 = 0;    // 2^20 / the render rate
+    u8 D_800FDEC0[2] = {}; // the master volume of each side (only the first is used)
+    // The cry ring and its echo.
+    s32 D_800FDED4 = 0; // the ring's write position, in samples
+    // The read position, in samples (0, 184, ... 2760): the synthesizer mixes the ring into its main bus.
+    s32 D_800FDED0 = 0;
+    s16 D_800FDED8[TOBIK_ECHO_HISTORY] = {}; // the echo history
+    s32 D_80100158 = 0;                      // the echo history's write position
+    u8 D_8010015C = 0;                       // the share of the delayed sample blended in, out of 256; 0 no echo
+    s32 D_80100160 = 0;                      // the echo delay, in history entries
+    // Noise samples of the game's data.
+    TobikNoiseEntry tobikNoiseTable[8][16] = {}; // by noise parameter
+    // The storage the pointers beside the record name by default.
+    s16 cryRing[TOBIK_CRY_RING] = {};
+    TobikNoiseSampleEntry noiseSamples[TOBIK_NOISE_SAMPLES] = {};
+    s16 noiseBuffer[TOBIK_NOISE_BUFFER / 2] = {};
+    // The audio thread's own.
+    TobikSoundUnit unit;
+    bool operator==(const TobikAudioRenderState&) const = default;
+};
+extern TobikAudioRenderState gTobikAudioRender;
+
 #endif
 
 #endif

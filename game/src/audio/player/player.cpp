@@ -70,7 +70,7 @@ PlayerCommand CommandHandler(u8 command) {
     if (entry >= PLAYER_HANDLERS) {
         return nullptr;
     }
-    void* fn = FLift_ResolveCode(D_80075C38[entry]);
+    void* fn = FLift_ResolveCode(gPlayer.D_80075C38[entry]);
     for (PlayerCommand known : kKnownCommands) {
         if (reinterpret_cast<void*>(known) == fn) {
             return known;
@@ -189,12 +189,12 @@ void StartNote(channel_t* channel, u8 note, u8*& p) {
 
 // The first free voice, else the first released one (freed in the synthesizer first), else null.
 audio_voice_t* TakeVoice() {
-    for (audio_voice_t& voice : D_800B3670) {
+    for (audio_voice_t& voice : gPlayer.D_800B3670) {
         if (voice.env_phase == kPhaseFree) {
             return &voice;
         }
     }
-    for (audio_voice_t& voice : D_800B3670) {
+    for (audio_voice_t& voice : gPlayer.D_800B3670) {
         if (voice.env_phase == kPhaseReleased) {
             // Still bound in the synthesizer: allocating it again would strand its physical voice.
             StopAndFree(&voice);
@@ -278,7 +278,7 @@ void SoundChannel(channel_t* channel) {
     }
     if (channel->pending != 0 && vol != channel->volume_current) {
         channel->volume_current = static_cast<u16>(vol);
-        n_alSynSetVol(voice, static_cast<s16>(vol), D_800B3650);
+        n_alSynSetVol(voice, static_cast<s16>(vol), gPlayer.D_800B3650);
     }
     if (pan != channel->pan_current) {
         channel->pan_current = pan;
@@ -292,7 +292,7 @@ void SoundChannel(channel_t* channel) {
 
 void StepChannel(channel_t* channel) {
     channel->unk_000 += channel->channel_tempo;
-    if (channel->note_duration != kHeldNote && D_800B3CC8 == 0) {
+    if (channel->note_duration != kHeldNote && gPlayer.D_800B3CC8 == 0) {
         s32 reads = 0;
         while (channel->unk_000 > channel->pitchbend_frame && channel->pdata != nullptr) {
             if (++reads > kCommandsPerRead) {
@@ -306,7 +306,7 @@ void StepChannel(channel_t* channel) {
             func_80039010(channel);
         }
     }
-    if (D_800B3CC8 == 0) {
+    if (gPlayer.D_800B3CC8 == 0) {
         ReadSideStreams(channel);
     }
     if (channel->duration != -1) {
@@ -328,33 +328,34 @@ void StepChannel(channel_t* channel) {
 }
 
 void ReclaimVoices() {
-    for (audio_voice_t& voice : D_800B3670) {
+    for (audio_voice_t& voice : gPlayer.D_800B3670) {
         if (voice.env_phase != kPhaseReleased) {
             continue;
         }
-        if (voice.release_end_frame < D_800B3CC4) {
+        if (voice.release_end_frame < gPlayer.D_800B3CC4) {
             StopAndFree(&voice);
-        } else if (D_80075C34 > 0 && static_cast<u32>(D_80075C34) < voice.release_end_frame - D_800B3CC4) {
-            n_alSynSetVol(&voice.voice, 0, D_80075C34 * D_800B3650);
-            voice.release_end_frame = D_800B3CC4 + static_cast<u32>(D_80075C34) + 1;
+        } else if (gPlayer.D_80075C34 > 0 &&
+                   static_cast<u32>(gPlayer.D_80075C34) < voice.release_end_frame - gPlayer.D_800B3CC4) {
+            n_alSynSetVol(&voice.voice, 0, gPlayer.D_80075C34 * gPlayer.D_800B3650);
+            voice.release_end_frame = gPlayer.D_800B3CC4 + static_cast<u32>(gPlayer.D_80075C34) + 1;
         }
     }
 }
 
 void StopEverything() {
-    for (audio_voice_t& voice : D_800B3670) {
+    for (audio_voice_t& voice : gPlayer.D_800B3670) {
         StopAndFree(&voice);
     }
-    for (s32 i = 0; i < D_800B3638; i++) {
-        channel_t* channel = &D_800B3640[i];
+    for (s32 i = 0; i < gPlayer.D_800B3638; i++) {
+        channel_t* channel = &gPlayer.D_800B3640[i];
         channel->playing = 0;
         channel->pdata = nullptr;
         func_8003A2B8(channel);
     }
-    D_800B3CC8 = 0;
-    D_800B3CCC = 0;
-    D_80075C34 = 0;
-    D_800B3CD0 = 0;
+    gPlayer.D_800B3CC8 = 0;
+    gPlayer.D_800B3CCC = 0;
+    gPlayer.D_80075C34 = 0;
+    gPlayer.D_800B3CD0 = 0;
 }
 
 } // namespace
@@ -386,21 +387,21 @@ void DropVoice(channel_t* channel) {
 extern "C" {
 
 s32 func_800388BC(void* /*client*/) {
-    for (s32 i = 0; i < D_800B3638; i++) {
-        channel_t* channel = &D_800B3640[i];
+    for (s32 i = 0; i < gPlayer.D_800B3638; i++) {
+        channel_t* channel = &gPlayer.D_800B3640[i];
         if (Player::IsRunning(channel)) {
             Player::StepChannel(channel);
         }
     }
     Player::ReclaimVoices();
-    D_800B3CC4++;
-    if (D_80075C34 > 0) {
-        D_80075C34--;
+    gPlayer.D_800B3CC4++;
+    if (gPlayer.D_80075C34 > 0) {
+        gPlayer.D_80075C34--;
     }
-    if (D_800B3CD0 != 0) {
+    if (gPlayer.D_800B3CD0 != 0) {
         Player::StopEverything();
     }
-    return D_800B3650;
+    return gPlayer.D_800B3650;
 }
 
 void func_80039010(channel_t* channel) {
@@ -434,8 +435,9 @@ void func_800395D0(channel_t* channel) {
     const u32 ticks = Player::TicksSinceNote(channel);
     audio_voice_t* voice = channel->voice;
     if (voice == nullptr) {
-        channel->pending = static_cast<u32>(static_cast<f32>(D_800B3650) * static_cast<f32>(channel->env_attack_speed) /
-                                            Player::TicksPerFrame(channel));
+        channel->pending =
+            static_cast<u32>(static_cast<f32>(gPlayer.D_800B3650) * static_cast<f32>(channel->env_attack_speed) /
+                             Player::TicksPerFrame(channel));
         channel->env_current_vol = channel->env_max_vol;
         channel->env_state = ticks < channel->env_attack_speed ? Player::kPhaseAttack : Player::kPhaseDecay;
         return;
@@ -447,8 +449,8 @@ void func_800395D0(channel_t* channel) {
         if (frames < 1) {
             frames = 1;
         }
-        voice->release_end_frame = D_800B3CC4 + static_cast<u32>(frames) + 2;
-        n_alSynSetVol(&voice->voice, 0, frames * D_800B3650);
+        voice->release_end_frame = gPlayer.D_800B3CC4 + static_cast<u32>(frames) + 2;
+        n_alSynSetVol(&voice->voice, 0, frames * gPlayer.D_800B3650);
         n_alSynSetPriority(&voice->voice, 0);
         channel->voice = nullptr;
         channel->pending = 1;
@@ -508,12 +510,12 @@ s32 Audio_ComputeVoiceVolume(channel_t* channel) {
     if (v > 0x7FFF) {
         v = 0x7FFF;
     }
-    v = v * (channel->IsFX != 0 ? D_800B3654 : D_800B3656) >> 15;
+    v = v * (channel->IsFX != 0 ? gPlayer.D_800B3654 : gPlayer.D_800B3656) >> 15;
     s32 part = 1;
     if (channel->IsFX == 0) {
         part = 0;
     } else if (channel->IsFX >= 256 && channel->sample_bank != nullptr &&
-               (channel->sample_bank == D_800B418C || channel->sample_bank == D_800B4190)) {
+               (channel->sample_bank == gSoundData.D_800B418C || channel->sample_bank == gSoundData.D_800B4190)) {
         part = 2;
     }
     const s32 gain = Port_SoundPartGainQ15(part);
@@ -631,8 +633,8 @@ void func_80039A44(channel_t* channel) {
 }
 
 s32 Audio_RandomScale(s32 range) {
-    D_800B3660 = D_800B3660 << 8 | ((D_800B3660 >> 20) & 0xFF);
-    const f32 r = static_cast<f32>(static_cast<s32>(D_800B3660)) * (1.0f / 4294967296.0f);
+    gPlayer.D_800B3660 = gPlayer.D_800B3660 << 8 | ((gPlayer.D_800B3660 >> 20) & 0xFF);
+    const f32 r = static_cast<f32>(static_cast<s32>(gPlayer.D_800B3660)) * (1.0f / 4294967296.0f);
     return static_cast<s32>(static_cast<f32>(range) * r);
 }
 

@@ -8,6 +8,7 @@
  * control functions run on console threads, one at a time, and pause the streams with the busy flag meanwhile. */
 
 #include "audio/libaudio.h"
+#include "game/audio/audio_manager.h"
 #include "game/audio/block_relocate.h"
 #include "game/audio/synth/n_libaudio.h"
 #include "liblumo/libhexos/hexos_types.h"
@@ -32,11 +33,14 @@ typedef struct {
     u32 drum_table;     /* big-endian drum-map offsets */
 } song_t;
 
-typedef struct {
+typedef struct audio_voice_t_s {
     N_ALVoice voice;
     u16 env_release_speed;
     u8 env_phase; /* 1 attack, 2 decay, 3 sustain, 4 released, 5 free */
     u32 release_end_frame;
+#ifdef __cplusplus
+    bool operator==(const audio_voice_t_s&) const = default;
+#endif
 } audio_voice_t;
 
 /* One channel. The clock counts 1/256 ticks; several names do not tell their role (see the comments). */
@@ -148,29 +152,7 @@ typedef u8* (*PlayerCommand)(channel_t* channel, u8* p);
 
 /* ---- Globals ---- */
 
-extern s32 D_800B3638;        /* channel count */
-extern channel_t* D_800B3640; /* the channels */
-extern u32* D_800B3644;       /* big-endian stream offsets of the numbered sounds */
-extern s32* D_800B3648;       /* their priorities */
-extern s32 D_800B364C;        /* frames per second */
-extern s32 D_800B3650;        /* microseconds per frame */
-extern s16 D_800B3654;        /* effects master volume */
-extern s16 D_800B3656;        /* music master volume */
-extern s32 D_800B365C;        /* next handle */
-extern u32 D_800B3660;        /* random generator state */
-extern SoundBank* D_800B3664; /* current-bank word */
-extern SoundBank* D_800B3668; /* effects bank of numbered sounds */
-extern SoundBank* D_800B366C; /* music bank */
-/* The synthesizer voices the channels sound through. */
-extern audio_voice_t D_800B3670[PLAYER_VOICES];
-extern ALPlayer D_800B3610;             /* the synthesizer client */
-extern u32 D_800B3CC4;                  /* frame counter */
-extern s32 D_800B3CC8;                  /* busy: streams pause */
-extern s32 D_800B3CCC;                  /* a numbered or block sound is being started */
-extern s32 D_800B3CD0;                  /* stop everything at the end of the next frame */
-extern s32 D_80075C34;                  /* release fade in frames */
-extern u32 D_80075C38[PLAYER_HANDLERS]; /* console addresses of the command handlers */
-extern u8* sPortFxBlock;                /* base of the numbered sounds' streams */
+/* The globals are the fields of the player's record, below. */
 
 /* ---- The frame ---- */
 
@@ -239,6 +221,47 @@ u8* func_800370AC(channel_t* channel, u8* p); /* starts a joined sound of the ch
 
 #ifdef __cplusplus
 }
+#endif
+
+#ifdef __cplusplus
+// What start-up keeps besides the named globals.
+struct PlayerStartState {
+    ALSynConfig synConfig{};
+    amConfig managerConfig{};
+    u8* channelScratch = nullptr;
+    ALHeap heapAfterStart{};
+    bool operator==(const PlayerStartState&) const = default;
+};
+// The player's state, reset whole with the rest of the game's.
+struct PlayerState {
+    s32 D_800B3638 = 0;              // channel count
+    channel_t* D_800B3640 = nullptr; // the channels
+    u32* D_800B3644 = nullptr;       // big-endian stream offsets of the numbered sounds
+    s32* D_800B3648 = nullptr;       // their priorities
+    s32 D_800B364C = 60;             // frames per second
+    s32 D_800B3650 = 16666;          // microseconds per frame
+    s16 D_800B3654 = 0x7FFF;         // effects master volume
+    s16 D_800B3656 = 0x7FFF;         // music master volume
+    s32 D_800B365C = 1;              // next handle
+    u32 D_800B3660 = 0x12345678;     // random generator state
+    SoundBank* D_800B3664 = nullptr; // current-bank word
+    SoundBank* D_800B3668 = nullptr; // effects bank of numbered sounds
+    SoundBank* D_800B366C = nullptr; // music bank
+    // The synthesizer voices the channels sound through.
+    audio_voice_t D_800B3670[PLAYER_VOICES] = {};
+    ALPlayer D_800B3610 = {};             // the synthesizer client
+    u32 D_800B3CC4 = 0;                   // frame counter
+    s32 D_800B3CC8 = 0;                   // busy: streams pause
+    s32 D_800B3CCC = 0;                   // a numbered or block sound is being started
+    s32 D_800B3CD0 = 0;                   // stop everything at the end of the next frame
+    s32 D_80075C34 = 0;                   // release fade in frames
+    u32 D_80075C38[PLAYER_HANDLERS] = {}; // console addresses of the command handlers
+    u8* portFxBlock = nullptr;            // base of the numbered sounds' streams
+    // Console threads and the audio thread use it one at a time.
+    PlayerStartState playerStart;
+    bool operator==(const PlayerState&) const = default;
+};
+extern PlayerState gPlayer;
 #endif
 
 #endif

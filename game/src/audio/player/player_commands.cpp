@@ -14,8 +14,8 @@ s32 RandomOf(s32 range) {
 }
 
 u16 TempoOf(u8 beatsPerMinute) {
-    return static_cast<u16>(
-        static_cast<s32>((static_cast<f32>(beatsPerMinute) * 24576.0f / 120.0f) / static_cast<f32>(D_800B364C)));
+    return static_cast<u16>(static_cast<s32>((static_cast<f32>(beatsPerMinute) * 24576.0f / 120.0f) /
+                                             static_cast<f32>(gPlayer.D_800B364C)));
 }
 
 } // namespace
@@ -76,8 +76,8 @@ u8* Audio_SetVoiceSequenceTempo(channel_t* channel, u8* p) {
         return p;
     }
     const s32 scaled = tempo * channel->temscale >> 7;
-    for (s32 i = 0; i < D_800B3638; i++) {
-        channel_t* other = &D_800B3640[i];
+    for (s32 i = 0; i < gPlayer.D_800B3638; i++) {
+        channel_t* other = &gPlayer.D_800B3640[i];
         if (other->song_addr == channel->song_addr && other->IsFX == 0) {
             other->channel_tempo_save = tempo;
             other->channel_tempo = static_cast<u16>(scaled);

@@ -6,33 +6,14 @@
 #include "game/audio/player/player_internal.h"
 #include "game/audio/subtitles.h"
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/os/sdk/sdk_surface.h"
 
 #include <cstdio>
 #include <cstring>
 
-s32 D_800B3638 = 0;
-channel_t* D_800B3640 = nullptr;
-u32* D_800B3644 = nullptr;
-s32* D_800B3648 = nullptr;
-s32 D_800B364C = 60;
-s32 D_800B3650 = 16666;
-s16 D_800B3654 = 0x7FFF;
-s16 D_800B3656 = 0x7FFF;
-s32 D_800B365C = 1;
-u32 D_800B3660 = 0x12345678;
-SoundBank* D_800B3664 = nullptr;
-SoundBank* D_800B3668 = nullptr;
-SoundBank* D_800B366C = nullptr;
-audio_voice_t D_800B3670[PLAYER_VOICES];
-ALPlayer D_800B3610;
-u32 D_800B3CC4 = 0;
-s32 D_800B3CC8 = 0;
-s32 D_800B3CCC = 0;
-s32 D_800B3CD0 = 0;
-s32 D_80075C34 = 0;
-u32 D_80075C38[PLAYER_HANDLERS];
-u8* sPortFxBlock = nullptr;
+PlayerState gPlayer;
+[[maybe_unused]] const bool kPlayerRegistered = Lumo::StateRecords::Register("music and effect player", gPlayer);
 
 namespace Player {
 namespace {
@@ -43,28 +24,18 @@ constexpr u32 kSongWordLimit = 0x10000;
 constexpr u32 kMaxSongChannels = 256;
 constexpr s32 kNotStarted = static_cast<s32>(0xFFFFFFFF);
 
-// What start-up keeps besides the named globals. Console threads and the audio thread, one at a time.
-struct PlayerStartState {
-    ALSynConfig synConfig{};
-    amConfig managerConfig{};
-    u8* channelScratch = nullptr;
-    ALHeap heapAfterStart{};
-};
-
-PlayerStartState sPlayerStart;
-
 bool Ready() {
-    return gAudioPortReady != 0;
+    return gSoundData.audioPortReady != 0;
 }
 
 channel_t* ChannelAt(s32 index) {
-    return index >= 0 && index < D_800B3638 ? &D_800B3640[index] : nullptr;
+    return index >= 0 && index < gPlayer.D_800B3638 ? &gPlayer.D_800B3640[index] : nullptr;
 }
 
 // The first free channel, reserved and reset; null when none is free.
 channel_t* TakeChannel() {
-    for (s32 i = 0; i < D_800B3638; i++) {
-        channel_t* channel = &D_800B3640[i];
+    for (s32 i = 0; i < gPlayer.D_800B3638; i++) {
+        channel_t* channel = &gPlayer.D_800B3640[i];
         if (channel->pdata == nullptr) {
             channel->pdata = Player::ReservedMark();
             func_8003A2B8(channel);
@@ -84,8 +55,8 @@ template <typename Change> s32 ForHandle(s32 handle, Change change) {
         return 0;
     }
     s32 changed = 0;
-    for (s32 i = 0; i < D_800B3638; i++) {
-        channel_t* channel = &D_800B3640[i];
+    for (s32 i = 0; i < gPlayer.D_800B3638; i++) {
+        channel_t* channel = &gPlayer.D_800B3640[i];
         if (channel->handle == handle) {
             change(channel);
             changed++;
@@ -131,16 +102,16 @@ u8* SideStream(song_t* song, u32 table, u32 index) {
 }
 
 s32 NextHandle() {
-    return D_800B365C++;
+    return gPlayer.D_800B365C++;
 }
 
 bool NumberedSoundExists(s32 number) {
-    if (D_800B3644 == nullptr || sPortFxBlock == nullptr || number < 0) {
+    if (gPlayer.D_800B3644 == nullptr || gPlayer.portFxBlock == nullptr || number < 0) {
         return false;
     }
-    const auto* block = reinterpret_cast<const AudioFxBlock*>(sPortFxBlock);
+    const auto* block = reinterpret_cast<const AudioFxBlock*>(gPlayer.portFxBlock);
     // A block relocated in place knows how many sounds it has.
-    if ((sPortFxBlock[4] & 1) != 0 && static_cast<u32>(number) >= block->count) {
+    if ((gPlayer.portFxBlock[4] & 1) != 0 && static_cast<u32>(number) >= block->count) {
         std::fprintf(stderr, "[audio] numbered sound %d is past the %u sounds of its block\n", number, block->count);
         return false;
     }
@@ -149,13 +120,13 @@ bool NumberedSoundExists(s32 number) {
 
 s32 SetUpNumbered(channel_t* channel, s32 number, s32 volumeScale, s32 panScale, s32 priority) {
     func_8003A2B8(channel);
-    channel->sample_bank = D_800B3668;
+    channel->sample_bank = gPlayer.D_800B3668;
     channel->IsFX = static_cast<u16>(number);
     channel->volume_scale = static_cast<s16>(volumeScale);
     channel->sweep_amount = static_cast<s16>(panScale);
     channel->priority = priority;
-    const u32 offset = Lumo::LoadBe32(&D_800B3644[number]);
-    channel->pbase = sPortFxBlock + offset;
+    const u32 offset = Lumo::LoadBe32(&gPlayer.D_800B3644[number]);
+    channel->pbase = gPlayer.portFxBlock + offset;
     channel->handle = NextHandle();
     channel->pdata = channel->pbase;
     return channel->handle;
@@ -199,8 +170,8 @@ s32 SetUpBlockSound(channel_t* channel, SoundBank* bank, AudioFxBlock* block, s3
 void ReleaseOverTwoFrames(channel_t* channel) {
     if (audio_voice_t* voice = channel->voice; voice != nullptr) {
         voice->env_phase = Player::kPhaseReleased;
-        voice->release_end_frame = D_800B3CC4 + 2;
-        n_alSynSetVol(&voice->voice, 0, 2 * D_800B3650);
+        voice->release_end_frame = gPlayer.D_800B3CC4 + 2;
+        n_alSynSetVol(&voice->voice, 0, 2 * gPlayer.D_800B3650);
         n_alSynSetPriority(&voice->voice, 0);
         channel->voice = nullptr;
     }
@@ -211,8 +182,8 @@ void ReleaseOverTwoFrames(channel_t* channel) {
 } // namespace
 
 void JoinHandle(const channel_t* from, s32 handle) {
-    for (s32 i = 0; i < D_800B3638; i++) {
-        channel_t* channel = &D_800B3640[i];
+    for (s32 i = 0; i < gPlayer.D_800B3638; i++) {
+        channel_t* channel = &gPlayer.D_800B3640[i];
         if (channel->handle == handle) {
             channel->handle = from->handle;
             channel->sample_bank = from->sample_bank;
@@ -237,29 +208,30 @@ void Player_SetGameSynthesizerSettings(AudioInitConfig* config) {
 
 s32 func_800371A4(AudioInitConfig* config) {
     ALHeap* heap = config->heap;
-    D_800B3644 = config->unk_0C;
-    D_800B3648 = config->unk_10;
-    sPortFxBlock = reinterpret_cast<u8*>(config->portFxBlock);
-    D_800B364C = osTvType != 0 ? 60 : 50;
-    D_800B3650 = osTvType != 0 ? 16666 : 20000;
-    D_800B3640 = static_cast<channel_t*>(alHeapAlloc(heap, config->channels, sizeof(channel_t)));
-    Player::sPlayerStart.channelScratch =
+    gPlayer.D_800B3644 = config->unk_0C;
+    gPlayer.D_800B3648 = config->unk_10;
+    gPlayer.portFxBlock = reinterpret_cast<u8*>(config->portFxBlock);
+    gPlayer.D_800B364C = osTvType != 0 ? 60 : 50;
+    gPlayer.D_800B3650 = osTvType != 0 ? 16666 : 20000;
+    gPlayer.D_800B3640 = static_cast<channel_t*>(alHeapAlloc(heap, config->channels, sizeof(channel_t)));
+    gPlayer.playerStart.channelScratch =
         static_cast<u8*>(alHeapAlloc(heap, config->channels, Player::kChannelScratchBytes));
-    D_800B3638 = D_800B3640 != nullptr ? config->channels : 0;
-    if (D_800B3640 == nullptr) {
+    gPlayer.D_800B3638 = gPlayer.D_800B3640 != nullptr ? config->channels : 0;
+    if (gPlayer.D_800B3640 == nullptr) {
         std::fprintf(stderr, "[audio] the audio heap has no room for %d player channels; nothing will play\n",
                      config->channels);
     } else {
-        std::memset(static_cast<void*>(D_800B3640), 0, sizeof(channel_t) * static_cast<size_t>(D_800B3638));
+        std::memset(static_cast<void*>(gPlayer.D_800B3640), 0,
+                    sizeof(channel_t) * static_cast<size_t>(gPlayer.D_800B3638));
     }
-    if (Player::sPlayerStart.channelScratch != nullptr) {
-        std::memset(Player::sPlayerStart.channelScratch, 0,
+    if (gPlayer.playerStart.channelScratch != nullptr) {
+        std::memset(gPlayer.playerStart.channelScratch, 0,
                     static_cast<size_t>(config->channels) * Player::kChannelScratchBytes);
     }
-    D_800B3668 = config->bank;
-    D_800B366C = config->bank;
+    gPlayer.D_800B3668 = config->bank;
+    gPlayer.D_800B366C = config->bank;
 
-    ALSynConfig& syn = Player::sPlayerStart.synConfig;
+    ALSynConfig& syn = gPlayer.playerStart.synConfig;
     syn = {};
     syn.maxVVoices = PLAYER_VOICES;
     syn.maxPVoices = config->channels;
@@ -267,34 +239,34 @@ s32 func_800371A4(AudioInitConfig* config) {
     syn.fxType = AL_FX_BIGROOM;
     syn.heap = heap;
     syn.outputRate = config->outputRate;
-    Player::sPlayerStart.managerConfig = {static_cast<u32>(config->outputRate),
-                                          static_cast<u32>(config->synRetraceCount),
-                                          static_cast<u32>(config->synZspCmds)};
-    amCreateAudioMgr(&syn, &Player::sPlayerStart.managerConfig, static_cast<u32>(config->synNumDmaBufs),
-                     config->synDmaBufSize, D_800B364C);
+    gPlayer.playerStart.managerConfig = {static_cast<u32>(config->outputRate),
+                                         static_cast<u32>(config->synRetraceCount),
+                                         static_cast<u32>(config->synZspCmds)};
+    amCreateAudioMgr(&syn, &gPlayer.playerStart.managerConfig, static_cast<u32>(config->synNumDmaBufs),
+                     config->synDmaBufSize, gPlayer.D_800B364C);
 
-    D_800B3654 = 0x7FFF;
-    D_800B3656 = 0x7FFF;
-    D_800B365C = 1;
-    D_800B3660 = 0x12345678;
-    D_800B3CC4 = 0;
-    D_800B3CC8 = 0;
-    D_800B3CCC = 0;
-    D_80075C34 = 0;
-    D_800B3CD0 = 0;
-    D_800B3610 = {};
-    D_800B3610.handler = func_800388BC;
-    n_alSynAddPlayer(&D_800B3610);
-    for (s32 i = 0; i < D_800B3638; i++) {
-        D_800B3640[i].playing = 0;
-        D_800B3640[i].pdata = nullptr;
-        func_8003A2B8(&D_800B3640[i]);
+    gPlayer.D_800B3654 = 0x7FFF;
+    gPlayer.D_800B3656 = 0x7FFF;
+    gPlayer.D_800B365C = 1;
+    gPlayer.D_800B3660 = 0x12345678;
+    gPlayer.D_800B3CC4 = 0;
+    gPlayer.D_800B3CC8 = 0;
+    gPlayer.D_800B3CCC = 0;
+    gPlayer.D_80075C34 = 0;
+    gPlayer.D_800B3CD0 = 0;
+    gPlayer.D_800B3610 = {};
+    gPlayer.D_800B3610.handler = func_800388BC;
+    n_alSynAddPlayer(&gPlayer.D_800B3610);
+    for (s32 i = 0; i < gPlayer.D_800B3638; i++) {
+        gPlayer.D_800B3640[i].playing = 0;
+        gPlayer.D_800B3640[i].pdata = nullptr;
+        func_8003A2B8(&gPlayer.D_800B3640[i]);
     }
-    for (audio_voice_t& voice : D_800B3670) {
+    for (audio_voice_t& voice : gPlayer.D_800B3670) {
         voice = {};
         voice.env_phase = Player::kPhaseFree;
     }
-    Player::sPlayerStart.heapAfterStart = *heap;
+    gPlayer.playerStart.heapAfterStart = *heap;
     return static_cast<s32>(heap->cur - heap->base);
 }
 
@@ -303,7 +275,7 @@ void func_8003A2B8(channel_t* channel) {
     channel->volume_current = 0xFFFF;
     channel->reverb_mix = 0xFF;
     channel->pan_current = 0xFF;
-    channel->channel_tempo = static_cast<u16>(0x6000 / D_800B364C);
+    channel->channel_tempo = static_cast<u16>(0x6000 / gPlayer.D_800B364C);
     channel->channel_tempo_save = channel->channel_tempo;
     channel->note_duration = 1;
     channel->wobble_on_speed = 0;
@@ -331,7 +303,7 @@ void func_8003A2B8(channel_t* channel) {
 
 s32 func_80037F68(SoundBank* bank, song_t* song) {
     if (bank != nullptr && (reinterpret_cast<u8*>(bank)[16] & 1) != 0) {
-        D_800B366C = bank;
+        gPlayer.D_800B366C = bank;
     }
     return func_80037508(song);
 }
@@ -340,11 +312,11 @@ s32 func_80037508(song_t* song) {
     if (!Player::Ready() || song == nullptr) {
         return 0;
     }
-    D_800B3CC8 = 1;
+    gPlayer.D_800B3CC8 = 1;
     if (!Player::PrepareSong(song)) {
         std::fprintf(stderr, "[audio] music track %p claims too many channels; not started\n",
                      static_cast<void*>(song));
-        D_800B3CC8 = 0;
+        gPlayer.D_800B3CC8 = 0;
         return 0;
     }
     const s32 handle = Player::NextHandle();
@@ -358,7 +330,7 @@ s32 func_80037508(song_t* song) {
         if (channel == nullptr) {
             continue;
         }
-        channel->sample_bank = D_800B366C;
+        channel->sample_bank = gPlayer.D_800B366C;
         channel->song_addr = song;
         channel->pvolumebase = channel->pvolumebase_offset = Player::SideStream(song, song->volume_data, i);
         channel->ppitchbendbase = channel->ppitchbendbase_offset = Player::SideStream(song, song->pitchbend_data, i);
@@ -366,7 +338,7 @@ s32 func_80037508(song_t* song) {
         channel->handle = handle;
         channel->pdata = channel->pbase;
     }
-    D_800B3CC8 = 0;
+    gPlayer.D_800B3CC8 = 0;
     return handle;
 }
 
@@ -374,15 +346,15 @@ s32 func_80037828(s32 number, s32 volumeScale, s32 panScale, s32 /*reserved*/, s
     if (!Player::Ready() || !Player::NumberedSoundExists(number)) {
         return 0;
     }
-    D_800B3CCC = 1;
-    if (priority == -1 && number != 0xFFFF && D_800B3648 != nullptr) {
-        priority = D_800B3648[number];
+    gPlayer.D_800B3CCC = 1;
+    if (priority == -1 && number != 0xFFFF && gPlayer.D_800B3648 != nullptr) {
+        priority = gPlayer.D_800B3648[number];
     }
     s32 handle = 0;
     if (channel_t* channel = Player::TakeChannel(); channel != nullptr) {
         handle = Player::SetUpNumbered(channel, number, volumeScale, panScale, priority);
     }
-    D_800B3CCC = 0;
+    gPlayer.D_800B3CCC = 0;
     return handle;
 }
 
@@ -391,22 +363,22 @@ s32 func_800376E8(s32 number) {
 }
 
 s32 func_80038014(SoundBank* bank, s32 number, s32 volumeScale, s32 panScale, s32 reserved, s32 priority) {
-    SoundBank* const saved = D_800B3664;
+    SoundBank* const saved = gPlayer.D_800B3664;
     if (bank != nullptr && (reinterpret_cast<u8*>(bank)[16] & 1) != 0) {
-        D_800B3664 = bank;
+        gPlayer.D_800B3664 = bank;
     }
     const s32 handle = func_80037828(number, volumeScale, panScale, reserved, priority);
-    D_800B3664 = saved;
+    gPlayer.D_800B3664 = saved;
     return handle;
 }
 
 s32 func_80037FCC(SoundBank* bank, s32 number) {
-    SoundBank* const saved = D_800B3664;
+    SoundBank* const saved = gPlayer.D_800B3664;
     if (bank != nullptr && (reinterpret_cast<u8*>(bank)[16] & 1) != 0) {
-        D_800B3664 = bank;
+        gPlayer.D_800B3664 = bank;
     }
     const s32 handle = func_800376E8(number);
-    D_800B3664 = saved;
+    gPlayer.D_800B3664 = saved;
     return handle;
 }
 
@@ -415,8 +387,8 @@ s32 func_8003A638(s32 channel, s32 number, s32 volumeScale, s32 panScale, s32 pr
     if (target == nullptr || !Player::NumberedSoundExists(number)) {
         return 0;
     }
-    if (priority == -1 && number != 0xFFFF && D_800B3648 != nullptr) {
-        priority = D_800B3648[number];
+    if (priority == -1 && number != 0xFFFF && gPlayer.D_800B3648 != nullptr) {
+        priority = gPlayer.D_800B3648[number];
     }
     return Player::SetUpNumbered(target, number, volumeScale, panScale, priority);
 }
@@ -438,15 +410,15 @@ s32 func_8003834C(SoundBank* bank, AudioFxBlock* block, s32 index, s32 volumeSca
     if (!Player::Ready()) {
         return 0;
     }
-    D_800B3CCC = 1;
+    gPlayer.D_800B3CCC = 1;
     const s32 handle = func_8003821C(bank, block, index, volumeScale, panScale, reserved, priority);
-    D_800B3CCC = 0;
+    gPlayer.D_800B3CCC = 0;
     return handle;
 }
 
 s32 func_800383DC(SoundBank* bank, AudioFxBlock* block, s32 index, s32 volumeScale, s32 panScale, s32 reserved,
                   s32 priority) {
-    if (D_800B3CCC != 0 || D_800B3CC8 != 0) {
+    if (gPlayer.D_800B3CCC != 0 || gPlayer.D_800B3CC8 != 0) {
         return Player::kNotStarted;
     }
     return func_8003834C(bank, block, index, volumeScale, panScale, reserved, priority);
@@ -462,9 +434,9 @@ s32 func_8003815C(SoundBank* bank, AudioFxBlock* block, s32 channel, s32 index, 
 }
 
 s32 func_8003A4A8(void) {
-    for (s32 i = 0; i < D_800B3638; i++) {
-        if (D_800B3640[i].pdata == nullptr) {
-            D_800B3640[i].pdata = Player::ReservedMark();
+    for (s32 i = 0; i < gPlayer.D_800B3638; i++) {
+        if (gPlayer.D_800B3640[i].pdata == nullptr) {
+            gPlayer.D_800B3640[i].pdata = Player::ReservedMark();
             return i;
         }
     }
@@ -481,8 +453,8 @@ s32 func_800386E4(s32 handle, s32 frames) {
 
 s32 func_8003798C(s32 kinds, s32 frames) {
     s32 changed = 0;
-    for (s32 i = 0; i < D_800B3638; i++) {
-        channel_t* channel = &D_800B3640[i];
+    for (s32 i = 0; i < gPlayer.D_800B3638; i++) {
+        channel_t* channel = &gPlayer.D_800B3640[i];
         if (Player::IsRunning(channel) && Player::OfKinds(channel, kinds)) {
             Player::Fade(channel, frames);
             changed++;
@@ -532,47 +504,47 @@ s32 func_80037E84(s32 handle, s32 value) {
 
 void func_800374E0(s32 which, s32 volume) {
     if ((which & 1) != 0) {
-        D_800B3654 = static_cast<s16>(volume);
+        gPlayer.D_800B3654 = static_cast<s16>(volume);
     }
     if ((which & 2) != 0) {
-        D_800B3656 = static_cast<s16>(volume);
+        gPlayer.D_800B3656 = static_cast<s16>(volume);
     }
 }
 
 void Audio_FadeCategoriesAndStreams(s32 frames) {
-    D_8007754C = 0;
+    gSoundData.D_8007754C = 0;
     if (frames < 1) {
         frames = 1;
     }
-    for (s32 i = 0; i < D_800B3638; i++) {
-        D_800B3640[i].duration = frames;
-        D_800B3640[i].duration_scale = frames;
+    for (s32 i = 0; i < gPlayer.D_800B3638; i++) {
+        gPlayer.D_800B3640[i].duration = frames;
+        gPlayer.D_800B3640[i].duration_scale = frames;
     }
-    D_80075C34 = frames;
+    gPlayer.D_80075C34 = frames;
 }
 
 void Audio_FadeCategoriesAndStreamsDefault(void) {
-    D_8007754C = 0;
-    D_800B3CD0 = 1;
+    gSoundData.D_8007754C = 0;
+    gPlayer.D_800B3CD0 = 1;
 }
 
 void Audio_StopAllSoundEffects(void) {
-    D_800B3CC8 = 1;
-    for (s32 i = 0; i < D_800B3638; i++) {
-        channel_t* channel = &D_800B3640[i];
+    gPlayer.D_800B3CC8 = 1;
+    for (s32 i = 0; i < gPlayer.D_800B3638; i++) {
+        channel_t* channel = &gPlayer.D_800B3640[i];
         if (Player::IsRunning(channel) && channel->IsFX == 0) {
             Player::ForgetStreams(channel);
             channel->pdata = nullptr;
             Player::ReleaseOverTwoFrames(channel);
         }
     }
-    D_800B3CC8 = 0;
+    gPlayer.D_800B3CC8 = 0;
 }
 
 s32 Audio_IsSoundPlaying(s32 kinds) {
     s32 count = 0;
-    for (s32 i = 0; i < D_800B3638; i++) {
-        if (Player::IsRunning(&D_800B3640[i]) && Player::OfKinds(&D_800B3640[i], kinds)) {
+    for (s32 i = 0; i < gPlayer.D_800B3638; i++) {
+        if (Player::IsRunning(&gPlayer.D_800B3640[i]) && Player::OfKinds(&gPlayer.D_800B3640[i], kinds)) {
             count++;
         }
     }
@@ -587,9 +559,9 @@ s32 Team_IsOpponentIndexUsed(s32 handle) {
     if (handle == 0) {
         return 0;
     }
-    for (s32 i = 0; i < D_800B3638; i++) {
-        if (D_800B3640[i].handle == handle) {
-            return D_800B3640[i].sample_bank != nullptr ? 1 : 0;
+    for (s32 i = 0; i < gPlayer.D_800B3638; i++) {
+        if (gPlayer.D_800B3640[i].handle == handle) {
+            return gPlayer.D_800B3640[i].sample_bank != nullptr ? 1 : 0;
         }
     }
     return 0;
@@ -599,12 +571,12 @@ s32 Audio_GetActivityScore(void) {
     if (!Player::Ready()) {
         return 0;
     }
-    for (s32 i = 0; i < D_800B3638; i++) {
-        if (Player::IsRunning(&D_800B3640[i])) {
+    for (s32 i = 0; i < gPlayer.D_800B3638; i++) {
+        if (Player::IsRunning(&gPlayer.D_800B3640[i])) {
             return 1;
         }
     }
-    for (const audio_voice_t& voice : D_800B3670) {
+    for (const audio_voice_t& voice : gPlayer.D_800B3670) {
         if (voice.env_phase != Player::kPhaseFree) {
             return voice.env_phase + 10;
         }
@@ -613,7 +585,7 @@ s32 Audio_GetActivityScore(void) {
 }
 
 s32 func_800380D0(void) {
-    for (const audio_voice_t& voice : D_800B3670) {
+    for (const audio_voice_t& voice : gPlayer.D_800B3670) {
         if (voice.env_phase != 0) {
             return 1;
         }
@@ -636,31 +608,7 @@ void Audio_RelocatePointerArray(u32* array, u32 base, s32 count) {
 }
 
 void Player_ResetModule(void) {
-    D_800B3638 = 0;
-    D_800B3640 = nullptr;
-    D_800B3644 = nullptr;
-    D_800B3648 = nullptr;
-    D_800B364C = 60;
-    D_800B3650 = 16666;
-    D_800B3654 = 0x7FFF;
-    D_800B3656 = 0x7FFF;
-    D_800B365C = 1;
-    D_800B3660 = 0x12345678;
-    D_800B3664 = nullptr;
-    D_800B3668 = nullptr;
-    D_800B366C = nullptr;
-    for (audio_voice_t& voice : D_800B3670) {
-        voice = {};
-    }
-    D_800B3610 = {};
-    D_800B3CC4 = 0;
-    D_800B3CC8 = 0;
-    D_800B3CCC = 0;
-    D_800B3CD0 = 0;
-    D_80075C34 = 0;
-    std::memset(D_80075C38, 0, sizeof D_80075C38);
-    sPortFxBlock = nullptr;
-    Player::sPlayerStart = {};
+    gPlayer = {};
 }
 
 } // extern "C"

@@ -13,7 +13,7 @@ extern "C" {
 
 /* ---- Start-up ---- */
 
-typedef struct {
+typedef struct AudioInitConfig_s {
     s32 channels;
     ALHeap* heap;
     SoundBank* bank; /* effects bank of the numbered sounds */
@@ -27,6 +27,9 @@ typedef struct {
     s32 synDmaBufSize;
     s32 unk_2C;
     AudioFxBlock* portFxBlock;
+#ifdef __cplusplus
+    bool operator==(const AudioInitConfig_s&) const = default;
+#endif
 } AudioInitConfig;
 
 /* The synthesizer's settings as the game starts the player: updates, command-list length, retraces and DMA

@@ -15,11 +15,11 @@ s16 Scale(s32 volume, s32 gain) {
 }
 
 s16 LeftGain(const N_PVoice* pv) {
-    return Scale(pv->em_volume, D_80075D00[pv->em_pan & 0x7F]);
+    return Scale(pv->em_volume, gSynthesizer.D_80075D00[pv->em_pan & 0x7F]);
 }
 
 s16 RightGain(const N_PVoice* pv) {
-    return Scale(pv->em_volume, D_80075D00[127 - (pv->em_pan & 0x7F)]);
+    return Scale(pv->em_volume, gSynthesizer.D_80075D00[127 - (pv->em_pan & 0x7F)]);
 }
 
 void ResetVoice(N_PVoice* pv, void* loaderValue) {
@@ -100,8 +100,8 @@ void StartAlt(N_PVoice* pv, const ALStartParamAlt* start) {
     pv->em_segEnd = Due(start->samples);
     pv->em_volume = static_cast<s16>((start->volume * start->volume) >> 15);
     pv->em_pan = start->pan;
-    pv->em_dryamt = D_80075D00[start->fxMix & 0x7F];
-    pv->em_wetamt = D_80075D00[127 - (start->fxMix & 0x7F)];
+    pv->em_dryamt = gSynthesizer.D_80075D00[start->fxMix & 0x7F];
+    pv->em_wetamt = gSynthesizer.D_80075D00[127 - (start->fxMix & 0x7F)];
     if (start->samples != 0) {
         // Fades in from silence over the ramp.
         pv->em_cvolL = 1;
@@ -204,8 +204,8 @@ Acmd* n_alEnvmixerPull(N_PVoice* pv, s32 sampleOffset, Acmd* p) {
                 pv->em_volume = static_cast<s16>((volume * volume) >> 15);
                 pv->em_segEnd = Due(param->moredata);
             } else if (param->type == AL_FILTER_SET_FXAMT) {
-                pv->em_dryamt = D_80075D00[param->data.i & 0x7F];
-                pv->em_wetamt = D_80075D00[127 - (param->data.i & 0x7F)];
+                pv->em_dryamt = gSynthesizer.D_80075D00[param->data.i & 0x7F];
+                pv->em_wetamt = gSynthesizer.D_80075D00[127 - (param->data.i & 0x7F)];
             } else {
                 pv->em_pan = static_cast<s16>(param->data.i);
             }

@@ -6,13 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-s32 SMALLROOM_PARAMS_N[N_AL_FX_PARAMS_WORDS] = {};
-s32 BIGROOM_PARAMS_N[N_AL_FX_PARAMS_WORDS] = {};
-s32 CHORUS_PARAMS_N[N_AL_FX_PARAMS_WORDS] = {};
-s32 FLANGE_PARAMS_N[N_AL_FX_PARAMS_WORDS] = {};
-s32 ECHO_PARAMS_N[N_AL_FX_PARAMS_WORDS] = {};
-s32 NULL_PARAMS_N[N_AL_FX_PARAMS_WORDS] = {};
-
 namespace {
 
 constexpr u32 kWorkIn = 0x000;
@@ -28,19 +21,19 @@ constexpr u32 kLineSlack = 8;
 s32* ParamsFor(const ALSynConfig* config) {
     switch (config->fxType) {
     case AL_FX_SMALLROOM:
-        return SMALLROOM_PARAMS_N;
+        return gSynthesizer.SMALLROOM_PARAMS_N;
     case AL_FX_BIGROOM:
-        return BIGROOM_PARAMS_N;
+        return gSynthesizer.BIGROOM_PARAMS_N;
     case AL_FX_CHORUS:
-        return CHORUS_PARAMS_N;
+        return gSynthesizer.CHORUS_PARAMS_N;
     case AL_FX_FLANGE:
-        return FLANGE_PARAMS_N;
+        return gSynthesizer.FLANGE_PARAMS_N;
     case AL_FX_ECHO:
-        return ECHO_PARAMS_N;
+        return gSynthesizer.ECHO_PARAMS_N;
     case AL_FX_CUSTOM:
         return config->params;
     default:
-        return NULL_PARAMS_N;
+        return gSynthesizer.NULL_PARAMS_N;
     }
 }
 
@@ -216,7 +209,7 @@ s32 n_alFxParamHdl(ALFx* fx, s32 paramID, void* param) {
         d->gain = static_cast<s16>(value);
         break;
     case 5:
-        d->rsinc = (static_cast<f32>(value) / 1000.0f) * 2.0f / static_cast<f32>(n_syn->outputRate);
+        d->rsinc = (static_cast<f32>(value) / 1000.0f) * 2.0f / static_cast<f32>(gSynthesizer.n_syn->outputRate);
         break;
     case 6:
         d->rsgain = static_cast<f32>(d->output - d->input) * static_cast<f32>(value / 173123.404906676);
@@ -234,7 +227,7 @@ s32 n_alFxParamHdl(ALFx* fx, s32 paramID, void* param) {
 }
 
 Acmd* n_alFxPull(s32 sampleOffset, Acmd* p) {
-    ALFx* fx = n_syn->auxBus->fx;
+    ALFx* fx = gSynthesizer.n_syn->auxBus->fx;
     p = n_alAuxBusPull(sampleOffset, p);
     // Both wet channels into one: 0.7071 x (left + right).
     p = NAudio::Mix(p, static_cast<s16>(0xDA83), kWetLeft, kWetLeft);

@@ -87,6 +87,9 @@ typedef struct N_ALVoice_s {
     s16 priority;
     s16 fxBus;
     s16 unityPitch;
+#ifdef __cplusplus
+    bool operator==(const N_ALVoice_s&) const = default;
+#endif
 } N_ALVoice;
 
 typedef struct N_PVoice_s {
@@ -224,19 +227,7 @@ typedef struct {
     N_ALSynth drvr;
 } N_ALGlobals;
 
-extern N_ALGlobals* n_alGlobals;
-extern N_ALSynth* n_syn;
-/* Equal-power gains indexed 0-127 from both ends (the ROM's table). */
-extern s16 D_80075D00[128];
-
-/* Effect parameter tables of the game's data: sections, delay-line length, then 8 words a section. */
 #define N_AL_FX_PARAMS_WORDS 66
-extern s32 SMALLROOM_PARAMS_N[N_AL_FX_PARAMS_WORDS];
-extern s32 BIGROOM_PARAMS_N[N_AL_FX_PARAMS_WORDS];
-extern s32 CHORUS_PARAMS_N[N_AL_FX_PARAMS_WORDS];
-extern s32 FLANGE_PARAMS_N[N_AL_FX_PARAMS_WORDS];
-extern s32 ECHO_PARAMS_N[N_AL_FX_PARAMS_WORDS];
-extern s32 NULL_PARAMS_N[N_AL_FX_PARAMS_WORDS];
 
 /* ---- Driver ---- */
 void n_alInit(N_ALGlobals* globals, ALSynConfig* config);
@@ -299,6 +290,23 @@ void NAudio_ResetModule(void);
 
 #ifdef __cplusplus
 }
+
+// The synthesizer's state, reset whole with the rest of the game's.
+struct SynthesizerState {
+    N_ALGlobals* n_alGlobals = nullptr;
+    N_ALSynth* n_syn = nullptr;
+    // Equal-power gains indexed 0-127 from both ends (the ROM's table).
+    s16 D_80075D00[128] = {};
+    // Effect parameter tables of the game's data: sections, delay-line length, then 8 words a section.
+    s32 SMALLROOM_PARAMS_N[N_AL_FX_PARAMS_WORDS] = {};
+    s32 BIGROOM_PARAMS_N[N_AL_FX_PARAMS_WORDS] = {};
+    s32 CHORUS_PARAMS_N[N_AL_FX_PARAMS_WORDS] = {};
+    s32 FLANGE_PARAMS_N[N_AL_FX_PARAMS_WORDS] = {};
+    s32 ECHO_PARAMS_N[N_AL_FX_PARAMS_WORDS] = {};
+    s32 NULL_PARAMS_N[N_AL_FX_PARAMS_WORDS] = {};
+    bool operator==(const SynthesizerState&) const = default;
+};
+extern SynthesizerState gSynthesizer;
 #endif
 
 #endif

@@ -3,14 +3,14 @@
 #include "game/audio/audio_manager.h"
 #include "game/audio/cries/tobik_audio_render.h"
 #include "game/audio/synth/n_commands.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/os/sdk/sdk_surface.h"
 
 #include <cstdio>
 #include <cstring>
 
-N_ALGlobals* n_alGlobals = nullptr;
-N_ALSynth* n_syn = nullptr;
-s16 D_80075D00[128] = {};
+SynthesizerState gSynthesizer;
+[[maybe_unused]] const bool kSynthesizerRegistered = Lumo::StateRecords::Register("synthesizer", gSynthesizer);
 
 namespace {
 
@@ -38,26 +38,26 @@ void* AllocOrReport(ALHeap* heap, s32 count, s32 size) {
 extern "C" {
 
 void n_alInit(N_ALGlobals* globals, ALSynConfig* config) {
-    if (n_alGlobals != nullptr) {
+    if (gSynthesizer.n_alGlobals != nullptr) {
         return;
     }
-    n_alGlobals = globals;
-    if (n_syn == nullptr) {
-        n_syn = &globals->drvr;
+    gSynthesizer.n_alGlobals = globals;
+    if (gSynthesizer.n_syn == nullptr) {
+        gSynthesizer.n_syn = &globals->drvr;
         n_alSynNew(config);
     }
 }
 
 void n_alClose(void) {
-    if (n_alGlobals != nullptr) {
+    if (gSynthesizer.n_alGlobals != nullptr) {
         n_alSynDelete();
-        n_alGlobals = nullptr;
-        n_syn = nullptr;
+        gSynthesizer.n_alGlobals = nullptr;
+        gSynthesizer.n_syn = nullptr;
     }
 }
 
 void n_alSynNew(ALSynConfig* config) {
-    N_ALSynth* syn = n_syn;
+    N_ALSynth* syn = gSynthesizer.n_syn;
     ALHeap* heap = config->heap;
     syn->head = nullptr;
     syn->numPVoices = config->maxPVoices;
@@ -124,24 +124,24 @@ void n_alSynNew(ALSynConfig* config) {
 }
 
 void n_alSynDelete(void) {
-    n_syn->head = nullptr;
+    gSynthesizer.n_syn->head = nullptr;
 }
 
 void n_alSynAddPlayer(ALPlayer* player) {
     const u32 mask = osSetIntMask(1);
-    player->samplesLeft = n_syn->curSamples;
-    player->next = n_syn->head;
-    n_syn->head = player;
+    player->samplesLeft = gSynthesizer.n_syn->curSamples;
+    player->next = gSynthesizer.n_syn->head;
+    gSynthesizer.n_syn->head = player;
     osSetIntMask(mask);
 }
 
 ALFx* n_alSynAllocFX(s16 bus, ALSynConfig* config, ALHeap* heap) {
-    n_alFxNew(&n_syn->auxBus->fx_array[bus], config, heap);
-    return n_syn->auxBus->fx_array[bus];
+    n_alFxNew(&gSynthesizer.n_syn->auxBus->fx_array[bus], config, heap);
+    return gSynthesizer.n_syn->auxBus->fx_array[bus];
 }
 
 Acmd* n_alAudioFrame(Acmd* cmdList, s32* cmdLen, s16* outBuf, s32 outLen) {
-    N_ALSynth* syn = n_syn;
+    N_ALSynth* syn = gSynthesizer.n_syn;
     ALPlayer* client = syn != nullptr ? syn->head : nullptr;
     if (client == nullptr || syn->mainBus == nullptr) {
         *cmdLen = 0;
@@ -177,23 +177,23 @@ Acmd* n_alAudioFrame(Acmd* cmdList, s32* cmdLen, s16* outBuf, s32 outLen) {
 Acmd* n_alSavePull(s32 sampleOffset, Acmd* p) {
     p = n_alMainBusPull(sampleOffset, p);
     p = NAudio::Interleave(p);
-    return NAudio::SaveBuffer(p, static_cast<u32>(A_SAVEBUFF) << 24 | (2 * 368) << 12, n_syn->sv_dramout);
+    return NAudio::SaveBuffer(p, static_cast<u32>(A_SAVEBUFF) << 24 | (2 * 368) << 12, gSynthesizer.n_syn->sv_dramout);
 }
 
 Acmd* n_alMainBusPull(s32 sampleOffset, Acmd* p) {
     p = NAudio::ClearBuffer(p, kDryPair, kPairBytes);
-    p = n_syn->mainBus->filter.handler(sampleOffset, p);
+    p = gSynthesizer.n_syn->mainBus->filter.handler(sampleOffset, p);
     p = NAudio::Mix(p, 0x7FFF, kWetPair, kDryPair);
     p = NAudio::Mix(p, 0x7FFF, kWetRightBuffer, kDryRightBuffer);
     if (D_800B3CE0 != 0) {
         // The cry is mono: the same ring samples go into both dry channels.
-        const s16* at = D_800B41EC + D_800FDED0;
+        const s16* at = D_800B41EC + gTobikAudioRender.D_800FDED0;
         p = NAudio::ClearBuffer(p, kWetPair, kPairBytes);
         p = NAudio::LoadBuffer(p, static_cast<u32>(A_LOADBUFF) << 24 | 368 << 12 | kWetPair, at);
         p = NAudio::LoadBuffer(p, static_cast<u32>(A_LOADBUFF) << 24 | 368 << 12 | kWetRightBuffer, at);
-        D_800FDED0 += N_AL_SUBFRAME;
-        if (D_800FDED0 >= kCryRingSamples) {
-            D_800FDED0 = 0;
+        gTobikAudioRender.D_800FDED0 += N_AL_SUBFRAME;
+        if (gTobikAudioRender.D_800FDED0 >= kCryRingSamples) {
+            gTobikAudioRender.D_800FDED0 = 0;
         }
         p = NAudio::Mix(p, 0x7FFF, kWetPair, kDryPair);
         p = NAudio::Mix(p, 0x7FFF, kWetRightBuffer, kDryRightBuffer);
@@ -203,7 +203,7 @@ Acmd* n_alMainBusPull(s32 sampleOffset, Acmd* p) {
 }
 
 Acmd* n_alAuxBusPull(s32 sampleOffset, Acmd* p) {
-    N_ALAuxBus* bus = n_syn->auxBus;
+    N_ALAuxBus* bus = gSynthesizer.n_syn->auxBus;
     p = NAudio::ClearBuffer(p, kWetPair, kPairBytes);
     for (s32 i = 0; i < bus->sourceCount; i++) {
         p = n_alEnvmixerPull(bus->sources[i], sampleOffset, p);
@@ -212,45 +212,38 @@ Acmd* n_alAuxBusPull(s32 sampleOffset, Acmd* p) {
 }
 
 ALParam* __n_allocParam(void) {
-    ALParam* param = n_syn->paramList;
+    ALParam* param = gSynthesizer.n_syn->paramList;
     if (param != nullptr) {
-        n_syn->paramList = param->next;
+        gSynthesizer.n_syn->paramList = param->next;
         param->next = nullptr;
     }
     return param;
 }
 
 void _n_freeParam(ALParam* param) {
-    param->next = n_syn->paramList;
-    n_syn->paramList = param;
+    param->next = gSynthesizer.n_syn->paramList;
+    gSynthesizer.n_syn->paramList = param;
 }
 
 void _n_freePVoice(N_PVoice* pvoice) {
     alUnlink(&pvoice->node);
-    alLink(&pvoice->node, &n_syn->pLameList);
+    alLink(&pvoice->node, &gSynthesizer.n_syn->pLameList);
 }
 
 void _n_collectPVoices(void) {
-    ALLink* link = n_syn->pLameList.next;
+    ALLink* link = gSynthesizer.n_syn->pLameList.next;
     while (link != nullptr) {
         ALLink* next = link->next;
         alUnlink(link);
-        alLink(link, &n_syn->pFreeList);
+        alLink(link, &gSynthesizer.n_syn->pFreeList);
         link = next;
     }
 }
 
 void NAudio_ResetModule(void) {
-    n_alGlobals = nullptr;
-    n_syn = nullptr;
-    D_800FDED0 = 0;
-    std::memset(D_80075D00, 0, sizeof D_80075D00);
-    std::memset(SMALLROOM_PARAMS_N, 0, sizeof SMALLROOM_PARAMS_N);
-    std::memset(BIGROOM_PARAMS_N, 0, sizeof BIGROOM_PARAMS_N);
-    std::memset(CHORUS_PARAMS_N, 0, sizeof CHORUS_PARAMS_N);
-    std::memset(FLANGE_PARAMS_N, 0, sizeof FLANGE_PARAMS_N);
-    std::memset(ECHO_PARAMS_N, 0, sizeof ECHO_PARAMS_N);
-    std::memset(NULL_PARAMS_N, 0, sizeof NULL_PARAMS_N);
+    gSynthesizer = {};
+    // The cry read position belongs to the handheld sound rendering; the synthesizer's reset clears it too.
+    gTobikAudioRender.D_800FDED0 = 0;
 }
 
 } // extern "C"

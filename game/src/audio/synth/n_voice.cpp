@@ -15,7 +15,7 @@ ALParam* NewParam(N_ALVoice* voice, s16 type) {
     if (param == nullptr) {
         return nullptr;
     }
-    param->delta = n_syn->paramSamples + voice->pvoice->offset;
+    param->delta = gSynthesizer.n_syn->paramSamples + voice->pvoice->offset;
     param->type = type;
     return param;
 }
@@ -33,7 +33,7 @@ bool IsBeingStolen(const N_PVoice* pv) {
 N_PVoice* StealCandidate(s16 priority) {
     N_PVoice* choice = nullptr;
     s16 bound = priority;
-    for (ALLink* link = n_syn->pAllocList.next; link != nullptr; link = link->next) {
+    for (ALLink* link = gSynthesizer.n_syn->pAllocList.next; link != nullptr; link = link->next) {
         auto* pv = reinterpret_cast<N_PVoice*>(link);
         if (pv->vvoice != nullptr && pv->vvoice->priority <= bound && !IsBeingStolen(pv)) {
             choice = pv;
@@ -44,9 +44,9 @@ N_PVoice* StealCandidate(s16 priority) {
 }
 
 N_PVoice* TakeFree() {
-    ALLink* link = n_syn->pLameList.next;
+    ALLink* link = gSynthesizer.n_syn->pLameList.next;
     if (link == nullptr) {
-        link = n_syn->pFreeList.next;
+        link = gSynthesizer.n_syn->pFreeList.next;
     }
     return reinterpret_cast<N_PVoice*>(link);
 }
@@ -56,7 +56,8 @@ N_PVoice* TakeFree() {
 extern "C" {
 
 s32 _n_timeToSamplesNoRound(s32 micros) {
-    return static_cast<s32>(static_cast<f32>(n_syn->outputRate) * static_cast<f32>(micros) / 1000000.0f + 0.5f);
+    return static_cast<s32>(static_cast<f32>(gSynthesizer.n_syn->outputRate) * static_cast<f32>(micros) / 1000000.0f +
+                            0.5f);
 }
 
 s32 _n_timeToSamples(s32 micros) {
@@ -160,7 +161,7 @@ s32 n_alSynAllocVoice(N_ALVoice* voice, ALVoiceConfig* config) {
 
     if (N_PVoice* pv = TakeFree()) {
         alUnlink(&pv->node);
-        alLink(&pv->node, &n_syn->pAllocList);
+        alLink(&pv->node, &gSynthesizer.n_syn->pAllocList);
         pv->offset = 0;
         pv->vvoice = voice;
         voice->pvoice = pv;
@@ -176,14 +177,14 @@ s32 n_alSynAllocVoice(N_ALVoice* voice, ALVoiceConfig* config) {
     voice->pvoice = pv;
     // The old sound fades out and stops; the new owner's parameters carry the offset and so come after the stop.
     if (ALParam* fade = __n_allocParam()) {
-        fade->delta = n_syn->paramSamples;
+        fade->delta = gSynthesizer.n_syn->paramSamples;
         fade->type = AL_FILTER_SET_VOLUME;
         fade->data.i = 0;
         fade->moredata = kStealFade;
         n_alEnvmixerParam(pv, AL_FILTER_ADD_UPDATE, fade);
     }
     if (ALParam* stop = __n_allocParam()) {
-        stop->delta = n_syn->paramSamples + kStealDelay;
+        stop->delta = gSynthesizer.n_syn->paramSamples + kStealDelay;
         stop->type = AL_FILTER_STOP_VOICE;
         n_alEnvmixerParam(pv, AL_FILTER_ADD_UPDATE, stop);
     }
@@ -211,7 +212,7 @@ void n_alSynFreeVoice(N_ALVoice* voice) {
             return;
         }
         auto* release = reinterpret_cast<N_ALFreeParam*>(param);
-        release->delta = n_syn->paramSamples + pv->offset;
+        release->delta = gSynthesizer.n_syn->paramSamples + pv->offset;
         release->type = AL_FILTER_FREE_VOICE;
         release->pvoice = pv;
         n_alEnvmixerParam(pv, AL_FILTER_ADD_UPDATE, param);

@@ -150,7 +150,7 @@ void BattleScene_InitializeParticipantController(ActiveVorplin* p) {
     if (first != nullptr) {
         const u8 port = first->controllerPort;
         if (port < MAXCONTROLLERS) {
-            ActiveVorplin_SetController(p, &gControllers[port]);
+            ActiveVorplin_SetController(p, &gControllers.controllers[port]);
         } else {
             Battle_ReportFault(BattleFault::RosterIndex, "battle: roster names controller port {}; none bound", port);
         }

@@ -43,7 +43,7 @@ Controller* BattleMenu_RosterPad(const TeamRoster* roster) {
                            "battle: controller port {} is not 0 to 3; that roster has no pad", roster->controllerPort);
         return nullptr;
     }
-    return &gControllers[roster->controllerPort];
+    return &gControllers.controllers[roster->controllerPort];
 }
 
 void BattleMenu_ResetCommandTimer(void) {

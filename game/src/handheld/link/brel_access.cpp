@@ -2,16 +2,14 @@
 
 #include "game/input/controller.h"
 #include "liblumo/libhexos/os.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/dovel/dovel.h"
 
 #include <atomic>
 #include <cstring>
 
-OSPfs D_800AB050[4];
-u8 D_800AB1F0[8];
-u8 D_800AB1F8;
-u8 D_800AB040[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-s32 D_800697D0;
+BrelAccessState gBrelAccess;
+[[maybe_unused]] const bool kBrelAccessRegistered = Lumo::StateRecords::Register("accessory access", gBrelAccess);
 
 namespace {
 
@@ -39,7 +37,7 @@ void BrelFail(s32 port, s32 message) {
 }
 
 s32 BrelPortOf(const OSPfs* pfs) {
-    return static_cast<s32>(pfs - D_800AB050);
+    return static_cast<s32>(pfs - gBrelAccess.D_800AB050);
 }
 
 // A 32-byte block of one value written at a bank register: the accessory's transfer unit.
@@ -59,7 +57,7 @@ s32 BrelPowerState(OSPfs* pfs) {
 }
 
 bool BrelInCartMask(s32 port) {
-    return port >= 0 && port < kBrelPorts && (D_800AB1F0[kBrelCartridgeMask] & (1 << port)) != 0;
+    return port >= 0 && port < kBrelPorts && (gBrelAccess.D_800AB1F0[kBrelCartridgeMask] & (1 << port)) != 0;
 }
 
 // Reads the identity and checks the connector: 0 when the cartridge answers, else the failing step's error (or -1
@@ -78,12 +76,12 @@ s32 BrelIdentify(OSPfs* pfs) {
 }
 
 void BrelPollPort(s32 port) {
-    if ((D_800AB1F0[kBrelPollMask] & (1 << port)) == 0) {
+    if ((gBrelAccess.D_800AB1F0[kBrelPollMask] & (1 << port)) == 0) {
         return;
     }
     u8 status = 0;
-    if (osDovelGetStatus(&D_800AB050[port], &status) != 0) {
-        D_800AB1F8 = 1;
+    if (osDovelGetStatus(&gBrelAccess.D_800AB050[port], &status) != 0) {
+        gBrelAccess.D_800AB1F8 = 1;
         BrelFail(port, BREL_FAIL_ACCESSORY);
     }
 }
@@ -109,14 +107,14 @@ s32 osTobikmbcRamEnable(OSPfs* pfs) {
     if (error != 0) {
         return error;
     }
-    D_800AB040[BrelPortOf(pfs)] = 0xFF;
+    gBrelAccess.D_800AB040[BrelPortOf(pfs)] = 0xFF;
     return BrelPowerState(pfs);
 }
 
 s32 osTobikmbcSelectRamBank(OSPfs* pfs, s32 bank) {
     const s32 error = BrelWriteBlock(pfs, 0x4000, static_cast<u8>(bank));
     if (error == 0) {
-        D_800AB040[BrelPortOf(pfs)] = static_cast<u8>(bank);
+        gBrelAccess.D_800AB040[BrelPortOf(pfs)] = static_cast<u8>(bank);
     }
     return error;
 }
@@ -130,7 +128,7 @@ s32 osTobikmbcReadWrite(OSPfs* pfs, u16 flag, u32 address, u8* buffer, u32 size)
     const s32 port = BrelPortOf(pfs);
     u32 bank = address >> 13;
     const auto select = [&](u32 next) {
-        if (D_800AB040[port] == next) {
+        if (gBrelAccess.D_800AB040[port] == next) {
             return 0;
         }
         return osTobikmbcSelectRamBank(pfs, static_cast<s32>(next));
@@ -174,32 +172,32 @@ s32 osTobikmbcReadWrite(OSPfs* pfs, u16 flag, u32 address, u8* buffer, u32 size)
 }
 
 s32 Dovel_MbcRead(s32 port, u8* buffer, u32 address, u32 size) {
-    return BrelInCartMask(port) ? osTobikmbcReadWrite(&D_800AB050[port], 0, address, buffer, size) : 1;
+    return BrelInCartMask(port) ? osTobikmbcReadWrite(&gBrelAccess.D_800AB050[port], 0, address, buffer, size) : 1;
 }
 
 s32 Dovel_MbcWrite(s32 port, u8* buffer, u32 address, u32 size) {
-    return BrelInCartMask(port) ? osTobikmbcReadWrite(&D_800AB050[port], 1, address, buffer, size) : 1;
+    return BrelInCartMask(port) ? osTobikmbcReadWrite(&gBrelAccess.D_800AB050[port], 1, address, buffer, size) : 1;
 }
 
 s32 Dovel_RawRead(s32 port, u8* buffer, u16 address, u16 size) {
-    return BrelInCartMask(port) ? osDovelReadWrite(&D_800AB050[port], 0, address, buffer, size) : 1;
+    return BrelInCartMask(port) ? osDovelReadWrite(&gBrelAccess.D_800AB050[port], 0, address, buffer, size) : 1;
 }
 
 s32 Dovel_RawWrite(s32 port, u8* buffer, u16 address, u16 size) {
-    return BrelInCartMask(port) ? osDovelReadWrite(&D_800AB050[port], 1, address, buffer, size) : 1;
+    return BrelInCartMask(port) ? osDovelReadWrite(&gBrelAccess.D_800AB050[port], 1, address, buffer, size) : 1;
 }
 
 s32 Dovel_SelectRomBank(s32 port, u32 bank) {
     if (port < 0 || port >= kBrelPorts) {
         return 1;
     }
-    OSPfs* pfs = &D_800AB050[port];
+    OSPfs* pfs = &gBrelAccess.D_800AB050[port];
     s32 error = BrelWriteBlock(pfs, 0x5000, 0x00);
     if (error == 0) {
         error = BrelWriteBlock(pfs, 0x4000, static_cast<u8>(bank / 32));
     }
     // In RAM banking mode the write at 0x4000 selects a RAM bank: the remembered one is no longer known.
-    D_800AB040[port] = 0xFF;
+    gBrelAccess.D_800AB040[port] = 0xFF;
     if (error == 0) {
         error = BrelWriteBlock(pfs, 0x2000, static_cast<u8>(bank % 32));
     }
@@ -239,7 +237,7 @@ s32 Dovel_VerifyPattern(s32 port, u8* pattern) {
         return 0;
     }
     u8 status = 0;
-    if (osDovelGetStatus(&D_800AB050[port], &status) != 0 || (status & kBrelStatusPulled) != 0) {
+    if (osDovelGetStatus(&gBrelAccess.D_800AB050[port], &status) != 0 || (status & kBrelStatusPulled) != 0) {
         return 0;
     }
     return std::memcmp(back, pattern, kBrelBlock) == 0 ? 1 : 0;
@@ -263,32 +261,33 @@ s32 Dovel_DetectRam(s32 port, u8* tag) {
 }
 
 s32 TobikPlayer_ScanBrels(void) {
-    D_800AB1F0[kBrelAccessoryMask] = 0;
-    D_800AB1F0[kBrelCartridgeMask] = 0;
-    D_800AB1F0[kBrelPollMask] = 0;
-    D_800AB1F8 = 0;
+    gBrelAccess.D_800AB1F0[kBrelAccessoryMask] = 0;
+    gBrelAccess.D_800AB1F0[kBrelCartridgeMask] = 0;
+    gBrelAccess.D_800AB1F0[kBrelPollMask] = 0;
+    gBrelAccess.D_800AB1F8 = 0;
     u8 pattern = 0;
-    osPfsIsPlug(&gSIEventMesgQueue, &pattern);
-    D_800AB1F0[kBrelPlugPattern] = pattern;
+    osPfsIsPlug(&gControllers.siEventMesgQueue, &pattern);
+    gBrelAccess.D_800AB1F0[kBrelPlugPattern] = pattern;
     for (s32 port = 0; port < kBrelPorts; ++port) {
-        if ((pattern & (1 << port)) == 0 || osDovelInit(&gSIEventMesgQueue, &D_800AB050[port], port) != 0) {
+        if ((pattern & (1 << port)) == 0 ||
+            osDovelInit(&gControllers.siEventMesgQueue, &gBrelAccess.D_800AB050[port], port) != 0) {
             continue;
         }
-        D_800AB1F0[kBrelAccessoryMask] |= static_cast<u8>(1 << port);
-        const s32 error = BrelIdentify(&D_800AB050[port]);
+        gBrelAccess.D_800AB1F0[kBrelAccessoryMask] |= static_cast<u8>(1 << port);
+        const s32 error = BrelIdentify(&gBrelAccess.D_800AB050[port]);
         if (error > 0 && error != BREL_ERR_POWER) {
-            D_800AB1F0[port] = 0;
+            gBrelAccess.D_800AB1F0[port] = 0;
             continue;
         }
         if (error != 0) {
             BrelFail(port, BREL_FAIL_CARTRIDGE);
             continue;
         }
-        osTobikmbcRamEnable(&D_800AB050[port]);
-        D_800AB1F0[kBrelCartridgeMask] |= static_cast<u8>(1 << port);
-        D_800AB1F0[port] = 1;
+        osTobikmbcRamEnable(&gBrelAccess.D_800AB050[port]);
+        gBrelAccess.D_800AB1F0[kBrelCartridgeMask] |= static_cast<u8>(1 << port);
+        gBrelAccess.D_800AB1F0[port] = 1;
     }
-    return D_800AB1F0[kBrelAccessoryMask] | D_800AB1F0[kBrelCartridgeMask] << 16;
+    return gBrelAccess.D_800AB1F0[kBrelAccessoryMask] | gBrelAccess.D_800AB1F0[kBrelCartridgeMask] << 16;
 }
 
 s32 TobikPlayer_ProbeBrel(s32 port, u8* flagOut, u8* tag) {
@@ -296,12 +295,12 @@ s32 TobikPlayer_ProbeBrel(s32 port, u8* flagOut, u8* tag) {
         return 0;
     }
     if (flagOut != nullptr) {
-        *flagOut = D_800AB1F0[port];
+        *flagOut = gBrelAccess.D_800AB1F0[port];
     }
-    if (D_800AB1F0[port] == 1) {
+    if (gBrelAccess.D_800AB1F0[port] == 1) {
         return 1;
     }
-    const s32 error = BrelIdentify(&D_800AB050[port]);
+    const s32 error = BrelIdentify(&gBrelAccess.D_800AB050[port]);
     if (error > 0) {
         BrelFail(port, BREL_FAIL_ACCESSORY);
         return 0;
@@ -310,10 +309,10 @@ s32 TobikPlayer_ProbeBrel(s32 port, u8* flagOut, u8* tag) {
     // TobikPlayer_IsBrelInserted powers it off again.
     s32 tagged = 0;
     if (error == 0) {
-        osTobikmbcRamEnable(&D_800AB050[port]);
+        osTobikmbcRamEnable(&gBrelAccess.D_800AB050[port]);
         tagged = Dovel_DetectRam(port, tag);
     }
-    D_800AB1F0[port] = 1;
+    gBrelAccess.D_800AB1F0[port] = 1;
     return tagged;
 }
 
@@ -322,13 +321,13 @@ s32 TobikPlayer_IsBrelInserted(s32 port, s32 keepOn) {
         return 0;
     }
     u8 status = 0;
-    if (osDovelGetStatus(&D_800AB050[port], &status) != 0) {
+    if (osDovelGetStatus(&gBrelAccess.D_800AB050[port], &status) != 0) {
         BrelFail(port, BREL_FAIL_ACCESSORY);
         return 0;
     }
     if (keepOn == 0) {
-        osDovelPower(&D_800AB050[port], 0);
-        D_800AB1F0[port] = 0;
+        osDovelPower(&gBrelAccess.D_800AB050[port], 0);
+        gBrelAccess.D_800AB1F0[port] = 0;
     }
     return (status & kBrelStatusPulled) == 0 ? 1 : 0;
 }
@@ -337,12 +336,13 @@ s32 TobikPlayer_ReinitBrel(s32 port) {
     if (port < 0 || port >= kBrelPorts) {
         return 0;
     }
-    D_800AB1F0[port] = 0;
-    if (osDovelInit(&gSIEventMesgQueue, &D_800AB050[port], port) == 0 && BrelIdentify(&D_800AB050[port]) == 0) {
-        osTobikmbcRamEnable(&D_800AB050[port]);
-        D_800AB1F0[port] = 1;
+    gBrelAccess.D_800AB1F0[port] = 0;
+    if (osDovelInit(&gControllers.siEventMesgQueue, &gBrelAccess.D_800AB050[port], port) == 0 &&
+        BrelIdentify(&gBrelAccess.D_800AB050[port]) == 0) {
+        osTobikmbcRamEnable(&gBrelAccess.D_800AB050[port]);
+        gBrelAccess.D_800AB1F0[port] = 1;
     }
-    return D_800AB1F0[port];
+    return gBrelAccess.D_800AB1F0[port];
 }
 
 s32 TobikPlayer_VerifyBrelStillInserted(s32 port, u8* tag) {
@@ -354,7 +354,7 @@ s32 TobikPlayer_VerifyBrelStillInserted(s32 port, u8* tag) {
         return 0;
     }
     u8 status = 0;
-    if (osDovelGetStatus(&D_800AB050[port], &status) != 0) {
+    if (osDovelGetStatus(&gBrelAccess.D_800AB050[port], &status) != 0) {
         return 0;
     }
     return std::memcmp(back, tag, kBrelBlock) == 0 && (status & kBrelStatusPulled) == 0 ? 1 : 0;
@@ -362,7 +362,7 @@ s32 TobikPlayer_VerifyBrelStillInserted(s32 port, u8* tag) {
 
 s32 Dovel_IsCartOff(s32 port) {
     u8 status = 0;
-    const s32 error = port >= 0 && port < kBrelPorts ? osDovelGetStatus(&D_800AB050[port], &status) : 1;
+    const s32 error = port >= 0 && port < kBrelPorts ? osDovelGetStatus(&gBrelAccess.D_800AB050[port], &status) : 1;
     if (error == 1 || error == 4 || error == 11) {
         BrelFail(port, BREL_FAIL_ACCESSORY);
     }
@@ -375,30 +375,30 @@ s32 Dovel_IsCartOn(s32 port) {
 
 void TobikPlayer_PowerOffAllBrels(void) {
     for (s32 port = 0; port < kBrelPorts; ++port) {
-        if ((D_800AB1F0[kBrelAccessoryMask] & (1 << port)) != 0) {
-            osDovelPower(&D_800AB050[port], 0);
-            D_800AB1F0[port] = 0;
+        if ((gBrelAccess.D_800AB1F0[kBrelAccessoryMask] & (1 << port)) != 0) {
+            osDovelPower(&gBrelAccess.D_800AB050[port], 0);
+            gBrelAccess.D_800AB1F0[port] = 0;
         }
     }
 }
 
 s32 TobikPlayer_SetPollMask(s32 mask) {
-    const s32 previous = D_800AB1F0[kBrelPollMask];
-    D_800AB1F0[kBrelPollMask] = static_cast<u8>(mask);
+    const s32 previous = gBrelAccess.D_800AB1F0[kBrelPollMask];
+    gBrelAccess.D_800AB1F0[kBrelPollMask] = static_cast<u8>(mask);
     return previous;
 }
 
 void TobikPlayer_WatchBrels(void) {
-    if (D_800AB1F8 != 0) {
+    if (gBrelAccess.D_800AB1F8 != 0) {
         return;
     }
-    const s32 port = D_800697D0;
-    D_800697D0 = (D_800697D0 + 1) % kBrelPorts;
+    const s32 port = gBrelAccess.D_800697D0;
+    gBrelAccess.D_800697D0 = (gBrelAccess.D_800697D0 + 1) % kBrelPorts;
     BrelPollPort(port);
 }
 
 void func_8000B340_jp(void) {
-    for (s32 port = 0; port < kBrelPorts && D_800AB1F8 == 0; ++port) {
+    for (s32 port = 0; port < kBrelPorts && gBrelAccess.D_800AB1F8 == 0; ++port) {
         BrelPollPort(port);
     }
 }
@@ -414,9 +414,5 @@ void BrelAccess::Fail(s32 port, s32 message) {
 }
 
 void BrelAccess::Reset() {
-    std::memset(D_800AB050, 0, sizeof D_800AB050);
-    std::memset(D_800AB1F0, 0, sizeof D_800AB1F0);
-    std::memset(D_800AB040, 0xFF, sizeof D_800AB040);
-    D_800AB1F8 = 0;
-    D_800697D0 = 0;
+    gBrelAccess = {};
 }

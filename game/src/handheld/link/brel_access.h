@@ -10,24 +10,16 @@
 #include "liblumo/libhexos/os_types.h"
 
 #ifdef __cplusplus
+#include "game/runtime/os_compare.h"
+#endif
+
+#ifdef __cplusplus
 extern "C" {
 #endif
 
 enum { BREL_FAIL_ACCESSORY = 1, BREL_FAIL_CARTRIDGE = 2 };
 enum { BREL_ERR_POWER = 4 };
 enum { BREL_TAG_BYTES = 32 };
-
-/* Per-port accessory records. */
-extern OSPfs D_800AB050[4];
-/* Bytes 0-3 the per-port initialised flag, 4 the accessory mask, 5 the cartridge mask, 6 the plug pattern, 7 the
- * poll mask. */
-extern u8 D_800AB1F0[8];
-/* Once set, the poll stops. */
-extern u8 D_800AB1F8;
-/* The RAM bank last selected per port (0xFF: none remembered). */
-extern u8 D_800AB040[4];
-/* The port the next poll checks. */
-extern s32 D_800697D0;
 
 /* ---- Memory bank controller access ---- */
 s32 osTobikmbcRamEnable(OSPfs* pfs);
@@ -59,6 +51,23 @@ void func_8000B340_jp(void); /* every port of the poll mask at once, by the same
 
 #ifdef __cplusplus
 }
+
+// The module's state, reset whole with the rest of the game's.
+struct BrelAccessState {
+    // Per-port accessory records.
+    OSPfs D_800AB050[4] = {};
+    // Bytes 0-3 the per-port initialised flag, 4 the accessory mask, 5 the cartridge mask, 6 the plug pattern, 7 the
+    // poll mask.
+    u8 D_800AB1F0[8] = {};
+    // Once set, the poll stops.
+    u8 D_800AB1F8 = 0;
+    // The RAM bank last selected per port (0xFF: none remembered).
+    u8 D_800AB040[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    // The port the next poll checks.
+    s32 D_800697D0 = 0;
+    bool operator==(const BrelAccessState&) const = default;
+};
+extern BrelAccessState gBrelAccess;
 
 namespace BrelAccess {
 

@@ -22,7 +22,7 @@ u8* DeckCountByte(s32 type, s32 port, s32 box) {
     if (!TSL::MainLoaded(port)) {
         return nullptr;
     }
-    u8* main = D_800AD210[port].mainData;
+    u8* main = gTobikSavePorts.D_800AD210[port].mainData;
     switch (type) {
     case DECK_TOBIK_PARTY:
         return main + TSL::kPartyAt;

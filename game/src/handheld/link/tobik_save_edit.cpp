@@ -19,7 +19,7 @@ namespace {
 constexpr u8 kEditCatalonBit = 0x20;
 
 u8* EditMain(s32 port) {
-    return TSL::MainLoaded(port) ? D_800AD210[port].mainData : nullptr;
+    return TSL::MainLoaded(port) ? gTobikSavePorts.D_800AD210[port].mainData : nullptr;
 }
 
 u8* EditParty(s32 port) {
@@ -110,8 +110,8 @@ extern "C" {
 void TobikSave_CopyPlayerIdentity(s32 port, TobikPlayerIdentity* out) {
     *out = TobikPlayerIdentity{};
     if (TSL::ValidPort(port)) {
-        out->trainerId = D_800AD210[port].identity.playerId;
-        std::memcpy(out->name, D_800AD210[port].identity.playerName, sizeof out->name);
+        out->trainerId = gTobikSavePorts.D_800AD210[port].identity.playerId;
+        std::memcpy(out->name, gTobikSavePorts.D_800AD210[port].identity.playerName, sizeof out->name);
     }
 }
 
@@ -167,7 +167,7 @@ u8* TobikSave_GetBoxEntry(s32 port, s32 box) {
     if (TSL::BoxesSetUp(main) && box == TSL::SelectedBox(main)) {
         return main + TSL::kSelectedBoxAt;
     }
-    return TSL::BoxesLoaded(port) ? D_800AD210[port].boxData + TSL::BoxDataOffset(box) : nullptr;
+    return TSL::BoxesLoaded(port) ? gTobikSavePorts.D_800AD210[port].boxData + TSL::BoxDataOffset(box) : nullptr;
 }
 
 s32 TobikSave_GetBoxEntryCount(s32 port, s32 box) {
@@ -229,7 +229,7 @@ void TobikSave_SaveBoxVorplin(BattleCrin* crin, s32 port, s32 box, s32 i) {
 }
 
 s32 TobikSave_SavedAtVorplinCenter(s32 port) {
-    return TSL::ValidPort(port) && (D_800AD210[port].flags & TOBIK_SAVE_FLAG_CENTER) != 0 ? 1 : 0;
+    return TSL::ValidPort(port) && (gTobikSavePorts.D_800AD210[port].flags & TOBIK_SAVE_FLAG_CENTER) != 0 ? 1 : 0;
 }
 
 s32 TobikSave_HasCatalon(s32 port) {
@@ -247,7 +247,7 @@ s32 TobikSave_CopyPortSnapshot(s32 port, TobikSavePortSnapshot* snapshot) {
     if (party == nullptr) {
         return 0;
     }
-    const TobikSavePort& save = D_800AD210[port];
+    const TobikSavePort& save = gTobikSavePorts.D_800AD210[port];
     snapshot->gameType = save.gameType;
     snapshot->checksum = save.checksum;
     snapshot->playerId = save.identity.playerId;
@@ -263,7 +263,7 @@ s32 TobikSave_GetSpeciesProgressLevel(s32 port, s32 n) {
         return 0;
     }
     return (EditBitSet(main + TSL::kSeenAt, n) ? 1 : 0) + (EditBitSet(main + TSL::kOwnedAt, n) ? 1 : 0) +
-           (EditBitSet(D_800AD210[port].heldSpecies, n) ? 1 : 0);
+           (EditBitSet(gTobikSavePorts.D_800AD210[port].heldSpecies, n) ? 1 : 0);
 }
 
 void TobikSave_SetSeenOwnedBits(s32 port, s32 n, s32 level) {
@@ -273,7 +273,7 @@ void TobikSave_SetSeenOwnedBits(s32 port, s32 n, s32 level) {
     }
     EditSetBit(main + TSL::kSeenAt, n, level >= 1);
     EditSetBit(main + TSL::kOwnedAt, n, level >= 2);
-    EditSetBit(D_800AD210[port].heldSpecies, n, level >= 3);
+    EditSetBit(gTobikSavePorts.D_800AD210[port].heldSpecies, n, level >= 3);
 }
 
 s32 TobikSave_CountSeenSpecies(s32 port) {
@@ -287,7 +287,7 @@ s32 TobikSave_CountOwnedSpecies(s32 port) {
 }
 
 s32 TobikSave_CountHeldSpecies(s32 port) {
-    return TSL::ValidPort(port) ? EditCountBits(D_800AD210[port].heldSpecies) : 0;
+    return TSL::ValidPort(port) ? EditCountBits(gTobikSavePorts.D_800AD210[port].heldSpecies) : 0;
 }
 
 void TobikSave_MarkSpeciesHeld(u8* bitmap, s32 count, const u8* species) {
@@ -304,7 +304,7 @@ void TobikSave_RebuildHeldSpecies(s32 port) {
     if (main == nullptr || !TSL::BoxesLoaded(port)) {
         return;
     }
-    TobikSavePort& save = D_800AD210[port];
+    TobikSavePort& save = gTobikSavePorts.D_800AD210[port];
     std::memset(save.heldSpecies, 0, sizeof save.heldSpecies);
     const u8* party = main + TSL::kPartyAt;
     TobikSave_MarkSpeciesHeld(save.heldSpecies, TSL::ClampCount(party[0], TSL::kPartyMax, "party count"), party + 1);

@@ -60,13 +60,13 @@ inline bool ValidPort(s32 port) {
 }
 
 inline bool MainLoaded(s32 port) {
-    return ValidPort(port) && (D_800AD210[port].flags & TOBIK_SAVE_FLAG_MAIN) != 0 &&
-           D_800AD210[port].mainData != nullptr;
+    return ValidPort(port) && (gTobikSavePorts.D_800AD210[port].flags & TOBIK_SAVE_FLAG_MAIN) != 0 &&
+           gTobikSavePorts.D_800AD210[port].mainData != nullptr;
 }
 
 inline bool BoxesLoaded(s32 port) {
-    return ValidPort(port) && (D_800AD210[port].flags & TOBIK_SAVE_FLAG_BOXES) != 0 &&
-           D_800AD210[port].boxData != nullptr;
+    return ValidPort(port) && (gTobikSavePorts.D_800AD210[port].flags & TOBIK_SAVE_FLAG_BOXES) != 0 &&
+           gTobikSavePorts.D_800AD210[port].boxData != nullptr;
 }
 
 // Where box k lives in the box data: the second bank starts 8 bytes past four boxes (its checksums sit between).

@@ -4,12 +4,14 @@
 #include "game/handheld/link/tobik_save_internal.h"
 #include "game/records/tobik_data.h"
 #include "game/runtime/memory/memory_main.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/tobik_save_convert/tobik_save_layout.h"
 
 #include <cstring>
 
-TobikSavePort D_800AD210[4];
-s32 D_800AD330;
+TobikSavePortsState gTobikSavePorts;
+[[maybe_unused]] const bool kTobikSavePortsRegistered =
+    Lumo::StateRecords::Register("cartridge saves", gTobikSavePorts);
 
 namespace TSL = TobikSaveLayout;
 
@@ -25,8 +27,8 @@ constexpr u32 kSaveBoxRam = 0x4000;
 s32 TobikSaveReleaseMain(void* /*data*/, u32 arg) {
     const u32 port = arg - kSaveMainTag;
     if (port < TSL::kPorts) {
-        D_800AD210[port].mainData = nullptr;
-        D_800AD210[port].flags &= static_cast<u16>(~(TOBIK_SAVE_FLAG_MAIN | 0x0008));
+        gTobikSavePorts.D_800AD210[port].mainData = nullptr;
+        gTobikSavePorts.D_800AD210[port].flags &= static_cast<u16>(~(TOBIK_SAVE_FLAG_MAIN | 0x0008));
     }
     return 0;
 }
@@ -35,8 +37,8 @@ s32 TobikSaveReleaseMain(void* /*data*/, u32 arg) {
 s32 TobikSaveReleaseBoxes(void* /*data*/, u32 arg) {
     const u32 port = arg - kSaveBoxTag;
     if (port < TSL::kPorts) {
-        D_800AD210[port].boxData = nullptr;
-        D_800AD210[port].flags &= static_cast<u16>(~(TOBIK_SAVE_FLAG_BOXES | 0x0010));
+        gTobikSavePorts.D_800AD210[port].boxData = nullptr;
+        gTobikSavePorts.D_800AD210[port].flags &= static_cast<u16>(~(TOBIK_SAVE_FLAG_BOXES | 0x0010));
     }
     return 0;
 }
@@ -101,7 +103,7 @@ s32 TobikCart_IdentifyGame(s32 port) {
 }
 
 s32 TobikSave_ReadMainData(s32 port) {
-    TobikSavePort& save = D_800AD210[port];
+    TobikSavePort& save = gTobikSavePorts.D_800AD210[port];
     if (save.mainData == nullptr ||
         Dovel_MbcRead(port, save.mainData, TOBIK_MAIN_DATA_START, TOBIK_MAIN_DATA_SIZE) != 0 ||
         !Port::TobikLayout::JapaneseMainValid(save.mainData + TSL::kNameAt)) {
@@ -117,7 +119,7 @@ s32 TobikSave_ReadMainData(s32 port) {
 }
 
 s32 TobikSave_OpenMainData(s32 port) {
-    TobikSavePort& save = D_800AD210[port];
+    TobikSavePort& save = gTobikSavePorts.D_800AD210[port];
     if (save.flags & TOBIK_SAVE_FLAG_MAIN) {
         return 1;
     }
@@ -152,7 +154,7 @@ s32 TobikSave_ReadBoxBank(s32 port, s32 bank) {
     if (!TSL::BoxesLoaded(port) || bank < 0 || bank > 1) {
         return 0;
     }
-    return Dovel_MbcRead(port, D_800AD210[port].boxData + TOBIK_BOX_BANK_SIZE * bank,
+    return Dovel_MbcRead(port, gTobikSavePorts.D_800AD210[port].boxData + TOBIK_BOX_BANK_SIZE * bank,
                          kSaveBoxRam + 0x2000 * static_cast<u32>(bank), TOBIK_BOX_BANK_SIZE) == 0
                ? 1
                : 0;
@@ -162,7 +164,7 @@ s32 TobikSave_OpenBoxData(s32 port) {
     if (!TSL::MainLoaded(port)) {
         return 0;
     }
-    TobikSavePort& save = D_800AD210[port];
+    TobikSavePort& save = gTobikSavePorts.D_800AD210[port];
     if (save.flags & TOBIK_SAVE_FLAG_BOXES) {
         return 1;
     }
@@ -195,12 +197,13 @@ s32 TobikSave_LoadPort(s32 port) {
     if (!TSL::ValidPort(port)) {
         return 0;
     }
-    TobikSavePort& save = D_800AD210[port];
+    TobikSavePort& save = gTobikSavePorts.D_800AD210[port];
     u8 wasOn = 0;
     if (!TobikPlayer_ProbeBrel(port, &wasOn, save.brelId)) {
         BrelAccess::Fail(port, BREL_FAIL_CARTRIDGE);
     }
-    if ((D_800AD330 & (1 << port)) != 0 && save.saveState == TOBIK_SAVE_LOADED && !TobikSave_OpenMainData(port)) {
+    if ((gTobikSavePorts.D_800AD330 & (1 << port)) != 0 && save.saveState == TOBIK_SAVE_LOADED &&
+        !TobikSave_OpenMainData(port)) {
         BrelAccess::Fail(port, BREL_FAIL_CARTRIDGE);
     }
     TobikSave_OpenBoxData(port);
@@ -216,15 +219,15 @@ s32 TobikSave_LoadPort(s32 port) {
 
 void TobikSave_RefreshPlayerIdentity(s32 port) {
     if (TSL::MainLoaded(port)) {
-        TobikSaveAdoptIdentity(D_800AD210[port]);
+        TobikSaveAdoptIdentity(gTobikSavePorts.D_800AD210[port]);
     }
 }
 
 void TobikSave_ForceReloadPort(s32 port) {
-    if (!TSL::ValidPort(port) || (D_800AD330 & (1 << port)) == 0) {
+    if (!TSL::ValidPort(port) || (gTobikSavePorts.D_800AD330 & (1 << port)) == 0) {
         return;
     }
-    TobikSavePort& save = D_800AD210[port];
+    TobikSavePort& save = gTobikSavePorts.D_800AD210[port];
     save.flags |= TOBIK_SAVE_FLAG_RELOAD;
     if (TobikSave_OpenMainData(port)) {
         TobikSaveAdoptIdentity(save);
@@ -238,7 +241,7 @@ s32 TobikSave_CheckSavedAtVorplinCenter(s32 port) {
     if (!TSL::MainLoaded(port)) {
         return 0;
     }
-    TobikSavePort& save = D_800AD210[port];
+    TobikSavePort& save = gTobikSavePorts.D_800AD210[port];
     save.flags = static_cast<u16>(TobikSaveAtCenter(save.mainData) ? save.flags | TOBIK_SAVE_FLAG_CENTER
                                                                    : save.flags & ~TOBIK_SAVE_FLAG_CENTER);
     return (save.flags & TOBIK_SAVE_FLAG_CENTER) != 0 ? 1 : 0;
@@ -246,9 +249,9 @@ s32 TobikSave_CheckSavedAtVorplinCenter(s32 port) {
 
 s32 TobikSave_ScanAllPorts(void) {
     const s32 masks = TobikPlayer_ScanBrels();
-    D_800AD330 = 0;
+    gTobikSavePorts.D_800AD330 = 0;
     for (s32 port = 0; port < TSL::kPorts; ++port) {
-        TobikSavePort& save = D_800AD210[port];
+        TobikSavePort& save = gTobikSavePorts.D_800AD210[port];
         if (save.mainData != nullptr) {
             MainPool_TryFree(save.mainData);
         }
@@ -263,7 +266,7 @@ s32 TobikSave_ScanAllPorts(void) {
         save.saveState = TOBIK_SAVE_UNKNOWN_GAME;
         save.gameType = static_cast<u8>(TobikCart_IdentifyGame(port));
         if (save.gameType != VORPLIN_ROM_NONE) {
-            D_800AD330 |= 1 << port;
+            gTobikSavePorts.D_800AD330 |= 1 << port;
             if (!Dovel_DetectRam(port, save.brelId)) {
                 BrelAccess::Fail(port, BREL_FAIL_CARTRIDGE);
             }
@@ -277,39 +280,40 @@ s32 TobikSave_ScanAllPorts(void) {
         TobikPlayer_IsBrelInserted(port, 0);
     }
     if ((masks & 0xFFFF) != 0) {
-        TobikPlayer_SetPollMask(D_800AD330);
+        TobikPlayer_SetPollMask(gTobikSavePorts.D_800AD330);
     }
-    return D_800AD330;
+    return gTobikSavePorts.D_800AD330;
 }
 
 u8 TobikSave_GetSaveState(s32 port) {
-    return TSL::ValidPort(port) ? D_800AD210[port].saveState : static_cast<u8>(TOBIK_SAVE_NO_CARTRIDGE);
+    return TSL::ValidPort(port) ? gTobikSavePorts.D_800AD210[port].saveState : static_cast<u8>(TOBIK_SAVE_NO_CARTRIDGE);
 }
 
 s32 TobikSave_GetPortGame(s32 port) {
-    return TSL::ValidPort(port) ? D_800AD210[port].gameType : static_cast<s32>(VORPLIN_ROM_NONE);
+    return TSL::ValidPort(port) ? gTobikSavePorts.D_800AD210[port].gameType : static_cast<s32>(VORPLIN_ROM_NONE);
 }
 
 s32 TobikSave_GetPresentPortMask(void) {
-    return D_800AD330;
+    return gTobikSavePorts.D_800AD330;
 }
 
 s32 TobikSave_GetPortAvailability(s32 port) {
-    if (!TSL::ValidPort(port) || (D_800AB1F0[4] & (1 << port)) == 0) {
+    if (!TSL::ValidPort(port) || (gBrelAccess.D_800AB1F0[4] & (1 << port)) == 0) {
         return TOBIK_PORT_NO_ACCESSORY;
     }
-    return (D_800AB1F0[5] & (1 << port)) != 0 ? TOBIK_PORT_WORKING : TOBIK_PORT_NO_CARTRIDGE;
+    return (gBrelAccess.D_800AB1F0[5] & (1 << port)) != 0 ? TOBIK_PORT_WORKING : TOBIK_PORT_NO_CARTRIDGE;
 }
 
 s32 TobikSave_GetTrainerId(s32 port) {
     if (!TSL::MainLoaded(port)) {
         return -1;
     }
-    return TobikData_ReadU16BE(D_800AD210[port].mainData + TSL::kPlayerIdAt);
+    return TobikData_ReadU16BE(gTobikSavePorts.D_800AD210[port].mainData + TSL::kPlayerIdAt);
 }
 
 s32 TobikSave_EnsureMainDataLoaded(s32 port) {
-    if (!TSL::ValidPort(port) || (D_800AD330 & (1 << port)) == 0 || D_800AD210[port].saveState != TOBIK_SAVE_LOADED) {
+    if (!TSL::ValidPort(port) || (gTobikSavePorts.D_800AD330 & (1 << port)) == 0 ||
+        gTobikSavePorts.D_800AD210[port].saveState != TOBIK_SAVE_LOADED) {
         return 0;
     }
     return TobikSave_OpenMainData(port);
@@ -318,9 +322,5 @@ s32 TobikSave_EnsureMainDataLoaded(s32 port) {
 } // extern "C"
 
 void TobikSavePorts::Reset() {
-    for (TobikSavePort& save : D_800AD210) {
-        save = TobikSavePort{};
-        save.saveState = TOBIK_SAVE_NO_CARTRIDGE;
-    }
-    D_800AD330 = 0;
+    gTobikSavePorts = {};
 }

@@ -43,6 +43,9 @@ typedef struct TobikPlayerIdentity {
 typedef struct TobikSavePlayerIdentity {
     u16 playerId;
     u8 playerName[6];
+#ifdef __cplusplus
+    bool operator==(const TobikSavePlayerIdentity&) const = default;
+#endif
 } TobikSavePlayerIdentity;
 
 typedef struct TobikSavePort {
@@ -55,12 +58,10 @@ typedef struct TobikSavePort {
     TobikSavePlayerIdentity identity;
     u8* mainData;
     u8* boxData;
+#ifdef __cplusplus
+    bool operator==(const TobikSavePort&) const = default;
+#endif
 } TobikSavePort;
-
-/* Per-port cartridge saves. */
-extern TobikSavePort D_800AD210[4];
-/* The ports whose cartridge holds a recognised game. */
-extern s32 D_800AD330;
 
 s32 TobikCart_IdentifyGame(s32 port);
 
@@ -139,6 +140,19 @@ s32 TobikSave_VerifyWriteback(const u8* buffer, s32 n);
 
 #ifdef __cplusplus
 }
+
+// The module's state, reset whole with the rest of the game's.
+struct TobikSavePortsState {
+    // Per-port cartridge saves.
+    TobikSavePort D_800AD210[4] = {{.saveState = TOBIK_SAVE_NO_CARTRIDGE},
+                                   {.saveState = TOBIK_SAVE_NO_CARTRIDGE},
+                                   {.saveState = TOBIK_SAVE_NO_CARTRIDGE},
+                                   {.saveState = TOBIK_SAVE_NO_CARTRIDGE}};
+    // The ports whose cartridge holds a recognised game.
+    s32 D_800AD330 = 0;
+    bool operator==(const TobikSavePortsState&) const = default;
+};
+extern TobikSavePortsState gTobikSavePorts;
 
 namespace TobikSavePorts {
 

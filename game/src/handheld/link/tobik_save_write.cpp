@@ -46,7 +46,7 @@ u8 TobikWriteMainSum(const u8* mainData) {
 }
 
 bool TobikWriteProbe(s32 port, u8* wasOn) {
-    return TobikPlayer_ProbeBrel(port, wasOn, D_800AD210[port].brelId) != 0;
+    return TobikPlayer_ProbeBrel(port, wasOn, gTobikSavePorts.D_800AD210[port].brelId) != 0;
 }
 
 } // namespace
@@ -64,7 +64,7 @@ s32 TobikSave_WriteMainDataChecksum(s32 port) {
     if (!TSL::MainLoaded(port)) {
         return 0;
     }
-    u8* main = D_800AD210[port].mainData;
+    u8* main = gTobikSavePorts.D_800AD210[port].mainData;
     // The plain sum, not its complement: the save no longer validates until the whole main data follows.
     main[TSL::kChecksumAt] = TobikWriteMainSum(main);
     return TobikWriteVerified(port, main + TSL::Main(kWriteMarkerRam), kWriteMarkerRam, kWriteMarkerBytes);
@@ -74,7 +74,7 @@ s32 TobikSave_WriteMainDataWithRetry(s32 port) {
     if (!TSL::MainLoaded(port)) {
         return 0;
     }
-    TobikSavePort& save = D_800AD210[port];
+    TobikSavePort& save = gTobikSavePorts.D_800AD210[port];
     TobikSave_ComputeChecksum(save.mainData + TSL::kNameAt, save.mainData + TSL::kChecksumAt);
     save.checksum = save.mainData[TSL::kChecksumAt];
     return TobikWriteVerified(port, save.mainData, TOBIK_MAIN_DATA_START, TOBIK_MAIN_DATA_SIZE);
@@ -84,7 +84,7 @@ s32 TobikSave_WriteBoxBank(s32 port, s32 bank) {
     if (!TSL::BoxesLoaded(port) || bank < 0 || bank > 1) {
         return 0;
     }
-    return TobikWriteVerified(port, D_800AD210[port].boxData + TOBIK_BOX_BANK_SIZE * bank,
+    return TobikWriteVerified(port, gTobikSavePorts.D_800AD210[port].boxData + TOBIK_BOX_BANK_SIZE * bank,
                               kWriteBoxRam + 0x2000 * static_cast<u32>(bank), TOBIK_BOX_BANK_SIZE);
 }
 
@@ -136,7 +136,7 @@ s32 TobikSave_InitializeBoxesAndWrite(s32 port) {
     if (!TSL::MainLoaded(port) || !TSL::BoxesLoaded(port)) {
         return 0;
     }
-    TobikSavePort& save = D_800AD210[port];
+    TobikSavePort& save = gTobikSavePorts.D_800AD210[port];
     save.mainData[TSL::kCurrentBoxAt] |= TSL::kBoxesSetUp;
     std::memset(save.boxData, TSL::kListEnd, TOBIK_BOX_DATA_SIZE);
     for (s32 box = 0; box < TOBIK_BOXES; ++box) {
@@ -157,7 +157,7 @@ s32 TobikSave_CheckMainDataUnchanged(s32 port) {
         return 0;
     }
     return Port::TobikLayout::JapaneseMainValid(sWriteReadBack + TSL::kNameAt) &&
-                   sWriteReadBack[TSL::kChecksumAt] == D_800AD210[port].checksum
+                   sWriteReadBack[TSL::kChecksumAt] == gTobikSavePorts.D_800AD210[port].checksum
                ? 1
                : 0;
 }
@@ -208,10 +208,11 @@ s32 TobikSave_PollCartRemoval(s32 port) {
     if (!TobikPlayer_ReinitBrel(port)) {
         return TOBIK_CART_STILL_IN;
     }
-    if (TobikCart_IdentifyGame(port) != D_800AD210[port].gameType) {
+    if (TobikCart_IdentifyGame(port) != gTobikSavePorts.D_800AD210[port].gameType) {
         return TOBIK_CART_OTHER;
     }
-    return TobikPlayer_VerifyBrelStillInserted(port, D_800AD210[port].brelId) ? TOBIK_CART_SAME_BACK : TOBIK_CART_OTHER;
+    return TobikPlayer_VerifyBrelStillInserted(port, gTobikSavePorts.D_800AD210[port].brelId) ? TOBIK_CART_SAME_BACK
+                                                                                              : TOBIK_CART_OTHER;
 }
 
 } // extern "C"

@@ -52,7 +52,7 @@ void LoadBlackScreenAndFail(s32 code, s32* exitCode) {
 }
 
 bool LoadResetUnderWay() {
-    return D_800A9710.preNmiCounter != 0;
+    return gScheduler.D_800A9710.preNmiCounter != 0;
 }
 
 // A link failure: exit code 2 when a cartridge check failed, else 1; the load's result says the same.

@@ -43,7 +43,7 @@ struct RunState {
 RunState sRun;
 
 bool RunResetUnderWay() {
-    return D_800A9710.preNmiCounter != 0;
+    return gScheduler.D_800A9710.preNmiCounter != 0;
 }
 
 u16* RunShownImage() {
@@ -148,7 +148,7 @@ s32 RunWriteBackStep(void* /*ctx*/) {
 u16 RunReadButtons(void* /*ctx*/) {
     Cont_StartReadInputs();
     Cont_ReadInputs();
-    return gControllers[0].buttonDown;
+    return gControllers.controllers[0].buttonDown;
 }
 
 TobikEmuLink RunLink() {
@@ -169,7 +169,7 @@ TobikEmuLink RunLink() {
     link.playSound = [](void*, s32 id) { TobikAudio_PlayMenuSound(id); };
     link.setMenuSound = [](void*, s32 on) { TobikAudio_SetMenuSoundMode(on); };
     link.bootStep = [](void*) { TobikEmu_StepBoot(); };
-    link.consoleReset = [](void*) -> s32 { return D_800A9710.preNmiCounter; };
+    link.consoleReset = [](void*) -> s32 { return gScheduler.D_800A9710.preNmiCounter; };
     link.blackVideo = [](void*) { port_osViBlack(1); };
     return link;
 }
@@ -261,7 +261,7 @@ void TobikEmu_Init(TobikPlayerEmuBlock* block) {
     port_osViSetXScale(1.0f);
     port_osViSwapBuffer(RunShownImage());
 
-    Dovel_StartIoThread(TOBIK_IO_THREAD_ID, TOBIK_IO_THREAD_PRI, &gSIEventMesgQueue);
+    Dovel_StartIoThread(TOBIK_IO_THREAD_ID, TOBIK_IO_THREAD_PRI, &gControllers.siEventMesgQueue);
     const u8 tier = block->params.framesUnlocked > 2 ? 0 : block->params.framesUnlocked;
     TobikEmu_SetUnlockedFrames(&gTobikEmu, tier);
 

@@ -33,7 +33,7 @@ bool sLaunchPushed;
 bool sLaunchOutputStarted;
 
 bool LaunchResetPastStop() {
-    return D_800A9710.preNmiCounter > TOBIK_RESET_COUNTDOWN_STOP;
+    return gScheduler.D_800A9710.preNmiCounter > TOBIK_RESET_COUNTDOWN_STOP;
 }
 
 void LaunchFail(const char* why) {

@@ -96,7 +96,7 @@ void BootSetPlayer(s32 side, TeamRoster* roster) {
     const bool computer = side == kBootComputerSide && Port_BattleBootScripted(side) == 0;
     roster->isHuman = computer ? kBootComputerRoster : kBootHumanRoster;
     roster->controllerPort = static_cast<u8>(side);
-    roster->controller = &gControllers[side];
+    roster->controller = &gControllers.controllers[side];
 }
 
 // The side's creatures in slot order; the count.

@@ -422,7 +422,8 @@ void FreeBattle_InitEntryListCursor(FreeBattleEntryScreen* entry) {
             break;
         }
     }
-    entry->controller = entry->player >= 1 && entry->player <= 4 ? &gControllers[entry->player - 1] : &gControllers[0];
+    entry->controller = entry->player >= 1 && entry->player <= 4 ? &gControllers.controllers[entry->player - 1]
+                                                                 : &gControllers.controllers[0];
     entry->teamList.controller = entry->controller;
     entry->rentalGrid.controller = entry->controller;
     entry->teamChanged = 0;

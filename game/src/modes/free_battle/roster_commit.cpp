@@ -65,13 +65,13 @@ void FreeBattle_CopyTeamToRoster(TeamRoster* slot, ExtendedRosterInfo* info, s32
     if (player == FREE_BATTLE_PLAYER_COM) {
         slot->isHuman = 2;
         slot->controllerPort = 1;
-        slot->controller = &gControllers[1];
+        slot->controller = &gControllers.controllers[1];
         FreeBattleText::CopyBounded(slot->trainerName, sizeof slot->trainerName, gFreeBattleComName);
         slot->trainerId = 0;
     } else {
         slot->isHuman = 1;
         slot->controllerPort = static_cast<u8>(player - 1);
-        slot->controller = &gControllers[player - 1];
+        slot->controller = &gControllers.controllers[player - 1];
         // Only a player's own cartridge party carries the player's name and id.
         if (team->flags == 0 && team->source == TEAM_SOURCE_CARTRIDGE && team->port == player - 1) {
             FreeBattleText::CopyBounded(slot->trainerName, sizeof slot->trainerName, team->name);
@@ -124,7 +124,7 @@ void FreeBattle_BuildBattleRosters(const s32* side0Players, const s32* side1Play
 void FreeBattle_LoadTobikCartTrainer(TeamRoster* slot, ExtendedRosterInfo* info, s32 controllerPort, s32 tobikPort) {
     slot->isHuman = 1;
     slot->controllerPort = static_cast<u8>(controllerPort);
-    slot->controller = &gControllers[controllerPort];
+    slot->controller = &gControllers.controllers[controllerPort];
     slot->trainerId = LinkService_Calls()->tobikGetTrainerId(tobikPort);
     slot->numberOfVorplinBrought = 0;
     DeckHandle* deck = LinkService_Calls()->deckOpen(DECK_TOBIK_PARTY, tobikPort, 0, 0);

@@ -39,7 +39,7 @@ u16 LanguageSelect_ReadButtons() {
     Cont_ReadInputs();
     s32 direction = 0;
     u16 pressed = 0;
-    for (const Controller& controller : gControllers) {
+    for (const Controller& controller : gControllers.controllers) {
         if (controller.rawStickY < -kStickDeadZone) {
             direction = kDirDown;
         } else if (controller.rawStickY > kStickDeadZone) {

@@ -99,7 +99,7 @@ const Controller* OrderControllerOf(const OrderSelectPanel* panel) {
         return &sComController;
     }
     const s32 port = panel->controllerPort;
-    return port >= 0 && port < kOrderPorts ? &gControllers[port] : &sOrderNoController;
+    return port >= 0 && port < kOrderPorts ? &gControllers.controllers[port] : &sOrderNoController;
 }
 
 s8 OrderPortOf(const TeamRoster* roster) {

@@ -63,7 +63,7 @@ void TournamentOpponent_LoadTemplate(TeamRoster* roster, ExtendedRosterInfo* inf
                                      const TournamentOpponentTemplate* opponent, s32 trainerIndex) {
     roster->isHuman = kOpponentComHuman;
     roster->controllerPort = kOpponentPort;
-    roster->controller = &gControllers[kOpponentPort];
+    roster->controller = &gControllers.controllers[kOpponentPort];
     roster->trainerId = opponent->trainerId;
     roster->numberOfVorplinBrought = kOpponentTeamSize;
     roster->rosterInfo = info;

@@ -1,5 +1,6 @@
 #include "game/runtime/disk/durm.h"
 
+#include "lumo/utils/StateRecords.h"
 #include "port/os/port_os.h"
 #include "port/os/sdk/sdk_surface.h"
 
@@ -17,26 +18,25 @@ s32 CannotQueueTransfer(s32, void*, s32, s32, OSMesgQueue*, s32) {
     return 1;
 }
 
-OSMesg sReplyBuf[1];
-
 bool DrivePresent() {
     return gDurmBootStorage.getDiskStatus != nullptr && gDurmBootStorage.getDiskStatus() != 0;
 }
 
 s32 Packed() {
-    return static_cast<s32>((static_cast<u32>(gDurmBootState.state) << 16) |
-                            (static_cast<u32>(gDurmBootState.errorClass) << 8) | gDurmBootState.detail);
+    return static_cast<s32>((static_cast<u32>(gDurmBoot.durmBootState.state) << 16) |
+                            (static_cast<u32>(gDurmBoot.durmBootState.errorClass) << 8) |
+                            gDurmBoot.durmBootState.detail);
 }
 
 void Set(u16 state, u16 errorClass, u16 detail) {
-    gDurmBootState.state = state;
-    gDurmBootState.errorClass = errorClass;
-    gDurmBootState.detail = detail;
+    gDurmBoot.durmBootState.state = state;
+    gDurmBoot.durmBootState.errorClass = errorClass;
+    gDurmBoot.durmBootState.detail = detail;
 }
 
 bool TakeReply(s32* reply) {
     OSMesg msg{};
-    if (port_osRecvMesg(&gDurmBootReplyQueue, &msg, OS_MESG_NOBLOCK) != 0) {
+    if (port_osRecvMesg(&gDurmBoot.durmBootReplyQueue, &msg, OS_MESG_NOBLOCK) != 0) {
         return false;
     }
     *reply = static_cast<s32>(msg.data32);
@@ -48,9 +48,9 @@ bool IsLetter(u8 c) {
 }
 
 bool IdentifierMatches(const DURMDiskID& id) {
-    return id.company[0] == gDurmExpectedCompany[0] && id.company[1] == gDurmExpectedCompany[1] &&
-           id.gameName[1] == gDurmExpectedGameCode[0] && id.gameName[2] == gDurmExpectedGameCode[1] &&
-           id.gameName[3] == gDurmExpectedGameCode[2] && IsLetter(id.gameName[0]) && id.diskNumber == 1;
+    return id.company[0] == gDurmBoot.durmExpectedCompany[0] && id.company[1] == gDurmBoot.durmExpectedCompany[1] &&
+           id.gameName[1] == gDurmBoot.durmExpectedGameCode[0] && id.gameName[2] == gDurmBoot.durmExpectedGameCode[1] &&
+           id.gameName[3] == gDurmBoot.durmExpectedGameCode[2] && IsLetter(id.gameName[0]) && id.diskNumber == 1;
 }
 
 // The failures that every disk request shares: parking on errors, identifying again when the disk went away.
@@ -67,7 +67,7 @@ void OnDiskFailure(s32 reply) {
         break;
     case DURM_SENSE_DRIVE_NOT_PRESENT:
     case DURM_SENSE_MEDIUM_MAY_HAVE_CHANGED:
-        gDurmBootState.state = DURM_BOOT_IDENTIFY;
+        gDurmBoot.durmBootState.state = DURM_BOOT_IDENTIFY;
         break;
     default:
         Set(DURM_BOOT_PARK, DURM_BOOT_ERROR_DRIVE, static_cast<u16>(reply));
@@ -91,14 +91,14 @@ void OnIdentifierReply(s32 reply) {
         }
         break;
     case DURM_SENSE_QUEUE_FULL:
-        gDurmBootState.state = DURM_BOOT_IDENTIFY;
+        gDurmBoot.durmBootState.state = DURM_BOOT_IDENTIFY;
         break;
     case DURM_SENSE_POWERONRESET_DEVICERESET_OCCURED:
-        if (gDurmBootState.resetCount++ >= 31) {
-            gDurmBootState.errorClass = DURM_BOOT_ERROR_DRIVE;
+        if (gDurmBoot.durmBootState.resetCount++ >= 31) {
+            gDurmBoot.durmBootState.errorClass = DURM_BOOT_ERROR_DRIVE;
         }
         DurmResetClear();
-        gDurmBootState.state = DURM_BOOT_IDENTIFY;
+        gDurmBoot.durmBootState.state = DURM_BOOT_IDENTIFY;
         break;
     case DURM_SENSE_MEDIUM_MAY_HAVE_CHANGED:
         // Unlike a read, identification treats a changed medium as a drive error.
@@ -115,7 +115,7 @@ void OnResetReply(s32 reply) {
     case DURM_SENSE_NO_ERROR:
     case DURM_SENSE_DRIVE_NOT_READY:
     case DURM_SENSE_QUEUE_FULL:
-        gDurmBootState.state = DURM_BOOT_PARK; // parked again while the class stays visible
+        gDurmBoot.durmBootState.state = DURM_BOOT_PARK; // parked again while the class stays visible
         break;
     case DURM_SENSE_COMMAND_TERMINATED:
         Set(DURM_BOOT_WAIT_READY, DURM_BOOT_ERROR_DRIVE, DURM_SENSE_COMMAND_TERMINATED);
@@ -133,13 +133,13 @@ void OnResetReply(s32 reply) {
 void OnBootBlockReply(s32 reply, DurmBootDescriptor* descriptor) {
     if (reply == DURM_SENSE_NO_ERROR) {
         if (Durm_AcceptVorplinDiskDescriptor(descriptor) != 0) {
-            gDurmBootState.state = DURM_BOOT_READ_PAYLOAD;
+            gDurmBoot.durmBootState.state = DURM_BOOT_READ_PAYLOAD;
         } else {
-            gDurmBootState.errorClass = DURM_BOOT_ERROR_WRONG_DISK;
-            gDurmBootState.state = DURM_BOOT_PARK;
+            gDurmBoot.durmBootState.errorClass = DURM_BOOT_ERROR_WRONG_DISK;
+            gDurmBoot.durmBootState.state = DURM_BOOT_PARK;
         }
     } else if (reply == DURM_SENSE_QUEUE_FULL) {
-        gDurmBootState.state = DURM_BOOT_READ_BLOCK;
+        gDurmBoot.durmBootState.state = DURM_BOOT_READ_BLOCK;
     } else {
         OnDiskFailure(reply);
     }
@@ -147,9 +147,9 @@ void OnBootBlockReply(s32 reply, DurmBootDescriptor* descriptor) {
 
 void OnPayloadReply(s32 reply) {
     if (reply == DURM_SENSE_NO_ERROR) {
-        gDurmBootState.state = DURM_BOOT_LOADED;
+        gDurmBoot.durmBootState.state = DURM_BOOT_LOADED;
     } else if (reply == DURM_SENSE_QUEUE_FULL) {
-        gDurmBootState.state = DURM_BOOT_READ_PAYLOAD;
+        gDurmBoot.durmBootState.state = DURM_BOOT_READ_PAYLOAD;
     } else {
         OnDiskFailure(reply);
     }
@@ -168,8 +168,8 @@ void PollReadiness() {
         Set(DURM_BOOT_IDENTIFY, DURM_BOOT_ERROR_NONE, 0);
         break;
     default:
-        gDurmBootState.errorClass = DURM_BOOT_ERROR_DRIVE;
-        gDurmBootState.detail = static_cast<u16>(answer & 0xFFFF);
+        gDurmBoot.durmBootState.errorClass = DURM_BOOT_ERROR_DRIVE;
+        gDurmBoot.durmBootState.detail = static_cast<u16>(answer & 0xFFFF);
         break;
     }
 }
@@ -177,22 +177,16 @@ void PollReadiness() {
 } // namespace
 
 DurmBootStorage gDurmBootStorage = {NoDrive, CannotQueue, CannotQueue, CannotQueueTransfer};
-DurmBootState gDurmBootState = {};
-DurmBootDescriptor gDurmAcceptedDescriptor = {};
-OSMesgQueue gDurmBootReplyQueue = {};
-DURMDiskID gDurmDiskId = {};
-u8 gDurmExpectedCompany[2] = {};
-u8 gDurmExpectedGameCode[3] = {};
-u8* gDurmBootInfoDiskId = durmBootID;
-u32* gDurmBootInfoMemSize = &osMemSize;
+DurmBootRecord gDurmBoot;
+[[maybe_unused]] const bool kDurmBootRegistered = Lumo::StateRecords::Register("disk boot", gDurmBoot);
 
 extern "C" s32 Durm_InitializeBootState(void) {
     const s32 status = gDurmBootStorage.getDiskStatus != nullptr ? gDurmBootStorage.getDiskStatus() : 0;
-    gDurmBootState.state = status != 0 ? DURM_BOOT_IDENTIFY : DURM_BOOT_NO_DRIVE;
-    gDurmBootState.errorClass = 0;
-    gDurmBootState.detail = 0;
-    gDurmBootState.resetCount = 0;
-    port_osCreateMesgQueue(&gDurmBootReplyQueue, sReplyBuf, 1);
+    gDurmBoot.durmBootState.state = status != 0 ? DURM_BOOT_IDENTIFY : DURM_BOOT_NO_DRIVE;
+    gDurmBoot.durmBootState.errorClass = 0;
+    gDurmBoot.durmBootState.detail = 0;
+    gDurmBoot.durmBootState.resetCount = 0;
+    port_osCreateMesgQueue(&gDurmBoot.durmBootReplyQueue, gDurmBoot.replyBuf, 1);
     return status;
 }
 
@@ -202,7 +196,7 @@ extern "C" s32 Durm_RunBootStateMachine(DurmBootDescriptor* descriptor) {
     }
     for (;;) {
         s32 reply = 0;
-        switch (gDurmBootState.state) {
+        switch (gDurmBoot.durmBootState.state) {
         case DURM_BOOT_WAIT_READY:
             PollReadiness();
             return Packed();
@@ -249,14 +243,14 @@ extern "C" s32 Durm_RunBootStateMachine(DurmBootDescriptor* descriptor) {
 }
 
 extern "C" void Durm_AbortPendingBootRequest(void) {
-    const u16 state = gDurmBootState.state;
+    const u16 state = gDurmBoot.durmBootState.state;
     if (state != DURM_BOOT_IDENTIFY_WAIT && state != DURM_BOOT_PARK_WAIT && state != DURM_BOOT_READ_BLOCK_WAIT &&
         state != DURM_BOOT_READ_PAYLOAD_WAIT) {
         return;
     }
     OSMesg dropped{};
-    port_osRecvMesg(&gDurmBootReplyQueue, &dropped, OS_MESG_BLOCK);
-    gDurmBootState.state = state == DURM_BOOT_IDENTIFY_WAIT ? DURM_BOOT_IDENTIFY : DURM_BOOT_PARK;
+    port_osRecvMesg(&gDurmBoot.durmBootReplyQueue, &dropped, OS_MESG_BLOCK);
+    gDurmBoot.durmBootState.state = state == DURM_BOOT_IDENTIFY_WAIT ? DURM_BOOT_IDENTIFY : DURM_BOOT_PARK;
 }
 
 extern "C" void Durm_ResetBootStateIfReady(void) {
@@ -270,38 +264,39 @@ extern "C" s32 Durm_IsDrivePresent(void) {
 }
 
 extern "C" s32 Durm_QueueDiskIdRead(void) {
-    gDurmBootStorage.queueDiskIdRead(&gDurmBootReplyQueue, 0);
-    gDurmBootState.state = DURM_BOOT_IDENTIFY_WAIT;
+    gDurmBootStorage.queueDiskIdRead(&gDurmBoot.durmBootReplyQueue, 0);
+    gDurmBoot.durmBootState.state = DURM_BOOT_IDENTIFY_WAIT;
     return 0;
 }
 
 extern "C" s32 Durm_QueueDiskReset(void) {
-    gDurmBootStorage.queueDiskReset(&gDurmBootReplyQueue, 0);
-    gDurmBootState.state = DURM_BOOT_PARK_WAIT;
+    gDurmBootStorage.queueDiskReset(&gDurmBoot.durmBootReplyQueue, 0);
+    gDurmBoot.durmBootState.state = DURM_BOOT_PARK_WAIT;
     return 0;
 }
 
 extern "C" s32 Durm_QueueBootBlockRead(DurmBootDescriptor* descriptor) {
-    gDurmBootStorage.queueDiskTransfer(0, descriptor, DURM_BOOT_BLOCK_LBA, 1, &gDurmBootReplyQueue, 0);
+    gDurmBootStorage.queueDiskTransfer(0, descriptor, DURM_BOOT_BLOCK_LBA, 1, &gDurmBoot.durmBootReplyQueue, 0);
     Set(DURM_BOOT_READ_BLOCK_WAIT, DURM_BOOT_ERROR_NONE, 0);
     return 0;
 }
 
 extern "C" s32 Durm_QueueDiskPayloadRead(void) {
-    gDurmBootStorage.queueDiskTransfer(0, gDurmAcceptedDescriptor.loadAddr, gDurmAcceptedDescriptor.payloadLba,
-                                       gDurmAcceptedDescriptor.payloadLbaCount, &gDurmBootReplyQueue, 0);
+    gDurmBootStorage.queueDiskTransfer(
+        0, gDurmBoot.durmAcceptedDescriptor.loadAddr, gDurmBoot.durmAcceptedDescriptor.payloadLba,
+        gDurmBoot.durmAcceptedDescriptor.payloadLbaCount, &gDurmBoot.durmBootReplyQueue, 0);
     Set(DURM_BOOT_READ_PAYLOAD_WAIT, DURM_BOOT_ERROR_NONE, 0);
     return 0;
 }
 
 extern "C" s32 Durm_ValidateBootDiskId(void) {
-    if (*gDurmBootInfoMemSize < DURM_BOOT_MIN_MEMORY) {
+    if (*gDurmBoot.durmBootInfoMemSize < DURM_BOOT_MIN_MEMORY) {
         return 2;
     }
-    if (!IdentifierMatches(gDurmDiskId)) {
+    if (!IdentifierMatches(gDurmBoot.durmDiskId)) {
         return 1;
     }
-    std::memcpy(gDurmBootInfoDiskId, &gDurmDiskId, sizeof gDurmDiskId);
+    std::memcpy(gDurmBoot.durmBootInfoDiskId, &gDurmBoot.durmDiskId, sizeof gDurmBoot.durmDiskId);
     return 0;
 }
 
@@ -309,7 +304,7 @@ extern "C" s32 Durm_AcceptVorplinDiskDescriptor(DurmBootDescriptor* descriptor) 
     if (descriptor->magic != DURM_BOOT_MAGIC) {
         return 0;
     }
-    gDurmAcceptedDescriptor = *descriptor;
+    gDurmBoot.durmAcceptedDescriptor = *descriptor;
     return 1;
 }
 
@@ -317,13 +312,5 @@ extern "C" void Durm_UnusedStub(void) {}
 
 void DurmBoot::Reset() {
     gDurmBootStorage = DurmBootStorage{NoDrive, CannotQueue, CannotQueue, CannotQueueTransfer};
-    gDurmBootState = DurmBootState{};
-    gDurmAcceptedDescriptor = DurmBootDescriptor{};
-    gDurmBootReplyQueue = OSMesgQueue{};
-    gDurmDiskId = DURMDiskID{};
-    std::memset(gDurmExpectedCompany, 0, sizeof gDurmExpectedCompany);
-    std::memset(gDurmExpectedGameCode, 0, sizeof gDurmExpectedGameCode);
-    gDurmBootInfoDiskId = durmBootID;
-    gDurmBootInfoMemSize = &osMemSize;
-    sReplyBuf[0] = OSMesg{};
+    gDurmBoot = {};
 }

@@ -8,18 +8,26 @@
 
 #include "game/runtime/disk/libdurm/durm.h"
 #include "liblumo/libhexos/os_types.h"
+#include "port/os/sdk/sdk_surface.h"
+
+#ifdef __cplusplus
+#include "game/runtime/os_compare.h"
+#endif
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* The disk's boot block as read into game memory (24 bytes). */
-typedef struct {
+typedef struct DurmBootDescriptor_s {
     s32 magic; /* DURM_BOOT_MAGIC */
     u16 payloadLba;
     u16 payloadLbaCount;
     void* loadAddr;
     s32 unk_0C;
+#ifdef __cplusplus
+    bool operator==(const DurmBootDescriptor_s&) const = default;
+#endif
 } DurmBootDescriptor;
 
 /* "VORP", most significant byte first. */
@@ -52,11 +60,14 @@ enum {
 
 #define DURM_BOOT_DETAIL_MEMORY 44
 
-typedef struct {
+typedef struct DurmBootState_s {
     u16 state;
     u16 errorClass;
     u16 detail;     /* the last sense code, or 44 for too little memory */
     u16 resetCount; /* resets seen while reading the identifier */
+#ifdef __cplusplus
+    bool operator==(const DurmBootState_s&) const = default;
+#endif
 } DurmBootState;
 
 /* The storage thread's disk requests that the machine uses (the storage layer fills this table; until it
@@ -69,18 +80,8 @@ typedef struct {
                              s32 urgent);
 } DurmBootStorage;
 
+/* A seam with its own default (no drive), outside the boot machine's record. */
 extern DurmBootStorage gDurmBootStorage;
-extern DurmBootState gDurmBootState;
-extern DurmBootDescriptor gDurmAcceptedDescriptor;
-extern OSMesgQueue gDurmBootReplyQueue;
-/* The identifier buffer the storage thread fills for an identifier read. */
-extern DURMDiskID gDurmDiskId;
-/* The identity the disk must carry, and where a matching identifier and the memory size live (the game's
- * boot-information area); filled from the game's lifted data. */
-extern u8 gDurmExpectedCompany[2];
-extern u8 gDurmExpectedGameCode[3];
-extern u8* gDurmBootInfoDiskId;
-extern u32* gDurmBootInfoMemSize;
 
 s32 Durm_InitializeBootState(void);
 s32 Durm_RunBootStateMachine(DurmBootDescriptor* descriptor);
@@ -101,6 +102,24 @@ void Durm_UnusedStub(void);
 #endif
 
 #ifdef __cplusplus
+// The boot machine's state, reset whole with the rest of the game's.
+struct DurmBootRecord {
+    DurmBootState durmBootState = {};
+    DurmBootDescriptor durmAcceptedDescriptor = {};
+    OSMesgQueue durmBootReplyQueue = {};
+    OSMesg replyBuf[1] = {};
+    // The identifier buffer the storage thread fills for an identifier read.
+    DURMDiskID durmDiskId = {};
+    // The identity the disk must carry, and where a matching identifier and the memory size live (the game's
+    // boot-information area); filled from the game's lifted data.
+    u8 durmExpectedCompany[2] = {};
+    u8 durmExpectedGameCode[3] = {};
+    u8* durmBootInfoDiskId = durmBootID;
+    u32* durmBootInfoMemSize = &osMemSize;
+    bool operator==(const DurmBootRecord&) const = default;
+};
+extern DurmBootRecord gDurmBoot;
+
 namespace DurmBoot {
 
 // The boot machine, its storage seams and the expected disk forgotten, as at program start.

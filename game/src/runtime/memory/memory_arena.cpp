@@ -17,8 +17,6 @@
 #include <cstddef>
 #include <cstring>
 
-void* gMainPool[1] = {nullptr};
-
 namespace {
 
 // The arena reading of the state record's fields.
@@ -228,18 +226,18 @@ void Memory_InitPools(void) {
     Port::AddBufferExtentProvider(PoolExtent);
     MainPool_Init(gPortHeap, gPortHeap + sizeof gPortHeap);
     Dma_InitializeCompletionQueue();
-    gMainPool[0] = MemPool_TryInit(0x10000, MAIN_POOL_SIDE_LEFT);
+    gMemoryPools.mainPool[0] = MemPool_TryInit(0x10000, MAIN_POOL_SIDE_LEFT);
 }
 
 void* Util_Malloc(s32 size) {
     if (size < 0) {
         return nullptr;
     }
-    return MemPool_Alloc(static_cast<MemoryPool*>(gMainPool[0]), static_cast<u32>(size));
+    return MemPool_Alloc(static_cast<MemoryPool*>(gMemoryPools.mainPool[0]), static_cast<u32>(size));
 }
 
 void Util_Free(void* ptr) {
-    MemPool_Free(static_cast<MemoryPool*>(gMainPool[0]), ptr);
+    MemPool_Free(static_cast<MemoryPool*>(gMemoryPools.mainPool[0]), ptr);
 }
 
 char* Vyn_Strcpy(char* dest, const char* src) {

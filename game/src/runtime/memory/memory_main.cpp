@@ -6,14 +6,14 @@
 #include "port/os/port_os.h"
 #include "port/os/sdk/sdk_surface.h"
 
+#include "lumo/utils/StateRecords.h"
+
 #include <spdlog/spdlog.h>
 
-MainPool sMemPool = {};
+MemoryPoolsState gMemoryPools;
+[[maybe_unused]] const bool kMemoryPoolsRegistered = Lumo::StateRecords::Register("memory pools", gMemoryPools);
 
 namespace {
-
-// Set while the model loader runs; console threads pop one at a time.
-MainPoolPopHook sMainPoolPopHook = nullptr;
 
 constexpr uintptr_t kHeader = MAIN_POOL_HEADER_SIZE;
 // The largest request whose rounded size plus a header still fits 32 bits; anything above would wrap.
@@ -37,7 +37,7 @@ size_t Distance(const void* from, const void* to) {
 
 // The pool's left sentinel sits one header below start.
 MainPoolBlock* LeftSentinel() {
-    return reinterpret_cast<MainPoolBlock*>(Bytes(sMemPool.start) - kHeader);
+    return reinterpret_cast<MainPoolBlock*>(Bytes(gMemoryPools.memPool.start) - kHeader);
 }
 
 void* AllocUnlocked(u32 size, s32 side) {
@@ -49,59 +49,59 @@ void* AllocUnlocked(u32 size, s32 side) {
         return nullptr;
     }
     const u32 total = ((size + 15u) & ~15u) + kHeader;
-    if (sMemPool.start == nullptr || sMemPool.available < total) {
+    if (gMemoryPools.memPool.start == nullptr || gMemoryPools.memPool.available < total) {
         return nullptr;
     }
     MainPoolBlock* header;
     if (side == MAIN_POOL_SIDE_LEFT) {
-        header = sMemPool.listHeadL;
+        header = gMemoryPools.memPool.listHeadL;
         auto* top = reinterpret_cast<MainPoolBlock*>(Bytes(header) + total);
         *top = MainPoolBlock{header, nullptr, nullptr, 0};
         header->next = top;
-        sMemPool.listHeadL = top;
+        gMemoryPools.memPool.listHeadL = top;
     } else {
-        header = reinterpret_cast<MainPoolBlock*>(Bytes(sMemPool.listHeadR) - total);
-        *header = MainPoolBlock{nullptr, sMemPool.listHeadR, nullptr, 0};
-        sMemPool.listHeadR->prev = header;
-        sMemPool.listHeadR = header;
+        header = reinterpret_cast<MainPoolBlock*>(Bytes(gMemoryPools.memPool.listHeadR) - total);
+        *header = MainPoolBlock{nullptr, gMemoryPools.memPool.listHeadR, nullptr, 0};
+        gMemoryPools.memPool.listHeadR->prev = header;
+        gMemoryPools.memPool.listHeadR = header;
     }
-    sMemPool.available -= total;
+    gMemoryPools.memPool.available -= total;
     Port_GfxForgetRenderTargets(DataOf(header), total);
     return DataOf(header);
 }
 
 void FreeUnlocked(void* data, bool runFuncs) {
-    if (data == nullptr || sMemPool.start == nullptr) {
+    if (data == nullptr || gMemoryPools.memPool.start == nullptr) {
         return;
     }
     MainPoolBlock* block = HeaderOf(data);
-    if (block >= LeftSentinel() && block < sMemPool.listHeadL) {
+    if (block >= LeftSentinel() && block < gMemoryPools.memPool.listHeadL) {
         for (;;) {
-            MainPoolBlock* h = sMemPool.listHeadL->prev;
+            MainPoolBlock* h = gMemoryPools.memPool.listHeadL->prev;
             if (h == nullptr) {
                 break;
             }
-            sMemPool.listHeadL = h;
+            gMemoryPools.memPool.listHeadL = h;
             if (runFuncs && h->func != nullptr) {
                 h->func(DataOf(h), static_cast<u32>(h->arg));
-                h = sMemPool.listHeadL;
+                h = gMemoryPools.memPool.listHeadL;
             }
-            sMemPool.available += Distance(h, h->next);
+            gMemoryPools.memPool.available += Distance(h, h->next);
             h->next = nullptr;
             if (h <= block) {
                 break;
             }
         }
-    } else if (block >= sMemPool.listHeadR && block < sMemPool.end) {
-        while (block >= sMemPool.listHeadR && sMemPool.listHeadR < sMemPool.end) {
-            MainPoolBlock* h = sMemPool.listHeadR;
+    } else if (block >= gMemoryPools.memPool.listHeadR && block < gMemoryPools.memPool.end) {
+        while (block >= gMemoryPools.memPool.listHeadR && gMemoryPools.memPool.listHeadR < gMemoryPools.memPool.end) {
+            MainPoolBlock* h = gMemoryPools.memPool.listHeadR;
             if (runFuncs && h->func != nullptr) {
                 h->func(DataOf(h), static_cast<u32>(h->arg));
-                h = sMemPool.listHeadR;
+                h = gMemoryPools.memPool.listHeadR;
             }
             MainPoolBlock* head = h->next;
-            sMemPool.listHeadR = head;
-            sMemPool.available += Distance(head->prev, head);
+            gMemoryPools.memPool.listHeadR = head;
+            gMemoryPools.memPool.available += Distance(head->prev, head);
             head->prev = nullptr;
         }
     }
@@ -114,31 +114,31 @@ bool TagMatches(u32 tag, s32 stored) {
 // Runs the callbacks of every block made since the newest state and restores the pool to it; false when no state
 // is pushed (nothing happens then).
 bool PopOne(s32* poppedArg) {
-    MainPoolState* state = sMemPool.mainState;
+    MainPoolState* state = gMemoryPools.memPool.mainState;
     if (state == nullptr) {
         return false;
     }
-    for (MainPoolBlock* h = sMemPool.listHeadR; state != nullptr && h < state->listHeadR; h = h->next) {
+    for (MainPoolBlock* h = gMemoryPools.memPool.listHeadR; state != nullptr && h < state->listHeadR; h = h->next) {
         if (h->func != nullptr) {
             h->func(DataOf(h), static_cast<u32>(h->arg));
-            state = sMemPool.mainState;
+            state = gMemoryPools.memPool.mainState;
         }
     }
-    for (MainPoolBlock* h = sMemPool.listHeadL->prev; state != nullptr && h != nullptr && h >= state->listHeadL;
-         h = h->prev) {
+    for (MainPoolBlock* h = gMemoryPools.memPool.listHeadL->prev;
+         state != nullptr && h != nullptr && h >= state->listHeadL; h = h->prev) {
         if (h->func != nullptr) {
             h->func(DataOf(h), static_cast<u32>(h->arg));
-            state = sMemPool.mainState;
+            state = gMemoryPools.memPool.mainState;
         }
     }
     if (state == nullptr) {
         return false;
     }
     *poppedArg = state->listHeadL->arg;
-    sMemPool.available = static_cast<size_t>(static_cast<int64_t>(state->freeSpace));
-    sMemPool.listHeadL = state->listHeadL;
-    sMemPool.listHeadR = state->listHeadR;
-    sMemPool.mainState = state->prev;
+    gMemoryPools.memPool.available = static_cast<size_t>(static_cast<int64_t>(state->freeSpace));
+    gMemoryPools.memPool.listHeadL = state->listHeadL;
+    gMemoryPools.memPool.listHeadR = state->listHeadR;
+    gMemoryPools.memPool.mainState = state->prev;
     return true;
 }
 
@@ -151,41 +151,41 @@ void MainPool_Init(void* start, void* end) {
     const uintptr_t hi = reinterpret_cast<uintptr_t>(end) & ~uintptr_t{15};
     if (start == nullptr || hi < lo || hi - lo < 2 * kHeader) {
         SPDLOG_ERROR("main pool: refused the range {}..{}, too small for its two sentinel headers", start, end);
-        sMemPool = MainPool{};
+        gMemoryPools.memPool = MainPool{};
         // The lock still exists, so later calls find an empty pool instead of waiting for ever.
-        port_osCreateMesgQueue(&sMemPool.queue, sMemPool.msgs, 1);
-        MemoryLock_Give(&sMemPool.queue);
+        port_osCreateMesgQueue(&gMemoryPools.memPool.queue, gMemoryPools.memPool.msgs, 1);
+        MemoryLock_Give(&gMemoryPools.memPool.queue);
         return;
     }
     auto* left = reinterpret_cast<MainPoolBlock*>(lo);
     auto* right = reinterpret_cast<MainPoolBlock*>(hi - kHeader);
     *left = MainPoolBlock{};
     *right = MainPoolBlock{};
-    sMemPool.start = reinterpret_cast<MainPoolBlock*>(lo + kHeader);
-    sMemPool.end = right;
-    sMemPool.listHeadL = left;
-    sMemPool.listHeadR = right;
-    sMemPool.mainState = nullptr;
-    sMemPool.available = Distance(sMemPool.start, right);
-    port_osCreateMesgQueue(&sMemPool.queue, sMemPool.msgs, 1);
-    MemoryLock_Give(&sMemPool.queue);
+    gMemoryPools.memPool.start = reinterpret_cast<MainPoolBlock*>(lo + kHeader);
+    gMemoryPools.memPool.end = right;
+    gMemoryPools.memPool.listHeadL = left;
+    gMemoryPools.memPool.listHeadR = right;
+    gMemoryPools.memPool.mainState = nullptr;
+    gMemoryPools.memPool.available = Distance(gMemoryPools.memPool.start, right);
+    port_osCreateMesgQueue(&gMemoryPools.memPool.queue, gMemoryPools.memPool.msgs, 1);
+    MemoryLock_Give(&gMemoryPools.memPool.queue);
 }
 
 void* MainPool_Alloc(u32 size, s32 side) {
-    MemoryLock_Take(&sMemPool.queue);
+    MemoryLock_Take(&gMemoryPools.memPool.queue);
     void* data = AllocUnlocked(size, side);
-    MemoryLock_Give(&sMemPool.queue);
+    MemoryLock_Give(&gMemoryPools.memPool.queue);
     return data;
 }
 
 void* MainPool_AllocWithFunc(u32 size, s32 side, s32 arg, AllocateFunc func) {
-    MemoryLock_Take(&sMemPool.queue);
+    MemoryLock_Take(&gMemoryPools.memPool.queue);
     void* data = AllocUnlocked(size, side);
     if (data != nullptr) {
         HeaderOf(data)->func = func;
         HeaderOf(data)->arg = arg;
     }
-    MemoryLock_Give(&sMemPool.queue);
+    MemoryLock_Give(&gMemoryPools.memPool.queue);
     return data;
 }
 
@@ -207,22 +207,22 @@ s32 MainPool_Free(void* data, u32 runBlockFunc) {
 }
 
 void MainPool_TryFree(void* data) {
-    MemoryLock_Take(&sMemPool.queue);
+    MemoryLock_Take(&gMemoryPools.memPool.queue);
     FreeUnlocked(data, true);
-    MemoryLock_Give(&sMemPool.queue);
+    MemoryLock_Give(&gMemoryPools.memPool.queue);
 }
 
 void* MainPool_Realloc(void* data, size_t size) {
     if (data == nullptr) {
         return nullptr;
     }
-    MemoryLock_Take(&sMemPool.queue);
+    MemoryLock_Take(&gMemoryPools.memPool.queue);
     void* result = nullptr;
     MainPoolBlock* header = HeaderOf(data);
     const size_t wanted = (size + 15u) & ~size_t{15};
-    if (header->next == sMemPool.listHeadL && header >= LeftSentinel()) {
+    if (header->next == gMemoryPools.memPool.listHeadL && header >= LeftSentinel()) {
         const size_t usable = Distance(data, header->next);
-        if (size <= kMaxRequest && (wanted <= usable || wanted - usable <= sMemPool.available)) {
+        if (size <= kMaxRequest && (wanted <= usable || wanted - usable <= gMemoryPools.memPool.available)) {
             const AllocateFunc func = header->func;
             const s32 arg = header->arg;
             FreeUnlocked(data, false);
@@ -231,46 +231,46 @@ void* MainPool_Realloc(void* data, size_t size) {
             header->arg = arg;
         }
     }
-    MemoryLock_Give(&sMemPool.queue);
+    MemoryLock_Give(&gMemoryPools.memPool.queue);
     return result;
 }
 
 s32 MainPool_GetAvailable(void) {
-    return static_cast<s32>(sMemPool.available - kHeader);
+    return static_cast<s32>(gMemoryPools.memPool.available - kHeader);
 }
 
 s32 MainPool_PushState(u32 tag) {
-    MemoryLock_Take(&sMemPool.queue);
-    const size_t before = sMemPool.available;
+    MemoryLock_Take(&gMemoryPools.memPool.queue);
+    const size_t before = gMemoryPools.memPool.available;
     if (before >= 64) {
-        MainPoolBlock* header = sMemPool.listHeadL;
+        MainPoolBlock* header = gMemoryPools.memPool.listHeadL;
         auto* state = static_cast<MainPoolState*>(AllocUnlocked(32, MAIN_POOL_SIDE_LEFT));
         if (state != nullptr) {
             header->arg = static_cast<s32>(tag);
             state->freeSpace = static_cast<s32>(before);
             state->listHeadL = header;
-            state->listHeadR = sMemPool.listHeadR;
-            state->prev = sMemPool.mainState;
-            sMemPool.mainState = state;
+            state->listHeadR = gMemoryPools.memPool.listHeadR;
+            state->prev = gMemoryPools.memPool.mainState;
+            gMemoryPools.memPool.mainState = state;
         }
     }
-    MemoryLock_Give(&sMemPool.queue);
+    MemoryLock_Give(&gMemoryPools.memPool.queue);
     return MainPool_GetAvailable();
 }
 
 s32 MainPool_PopState(u32 tag) {
-    const MainPoolPopHook hook = sMainPoolPopHook;
+    const MainPoolPopHook hook = gMemoryPools.mainPoolPopHook;
     if (hook != nullptr) {
         hook(0);
     }
-    MemoryLock_Take(&sMemPool.queue);
+    MemoryLock_Take(&gMemoryPools.memPool.queue);
     s32 popped = 0;
     while (PopOne(&popped)) {
-        if (tag == 0 || TagMatches(tag, popped) || sMemPool.mainState == nullptr) {
+        if (tag == 0 || TagMatches(tag, popped) || gMemoryPools.memPool.mainState == nullptr) {
             break;
         }
     }
-    MemoryLock_Give(&sMemPool.queue);
+    MemoryLock_Give(&gMemoryPools.memPool.queue);
     if (hook != nullptr) {
         hook(1);
     }
@@ -278,16 +278,16 @@ s32 MainPool_PopState(u32 tag) {
 }
 
 void MainPool_SetPopHook(MainPoolPopHook hook) {
-    sMainPoolPopHook = hook;
+    gMemoryPools.mainPoolPopHook = hook;
 }
 
 void* MainPool_Search(void* address, s32* argPtr) {
-    if (sMemPool.start == nullptr) {
+    if (gMemoryPools.memPool.start == nullptr) {
         return nullptr;
     }
     const u8* a = static_cast<const u8*>(address);
     auto holds = [a](MainPoolBlock* h) { return a >= Bytes(DataOf(h)) && a < reinterpret_cast<u8*>(h->next); };
-    for (MainPoolBlock* h = sMemPool.listHeadL->prev; h != nullptr; h = h->prev) {
+    for (MainPoolBlock* h = gMemoryPools.memPool.listHeadL->prev; h != nullptr; h = h->prev) {
         if (holds(h)) {
             if (argPtr != nullptr) {
                 *argPtr = h->arg;
@@ -295,7 +295,7 @@ void* MainPool_Search(void* address, s32* argPtr) {
             return DataOf(h);
         }
     }
-    for (MainPoolBlock* h = sMemPool.listHeadR; h < sMemPool.end; h = h->next) {
+    for (MainPoolBlock* h = gMemoryPools.memPool.listHeadR; h < gMemoryPools.memPool.end; h = h->next) {
         if (holds(h)) {
             if (argPtr != nullptr) {
                 *argPtr = h->arg;
@@ -311,13 +311,13 @@ size_t MainPool_GetBlockDist(void* data) {
 }
 
 MainPool* MainPool_GetPool(void) {
-    return &sMemPool;
+    return &gMemoryPools.memPool;
 }
 
 size_t Port_PoolBlockSize(const void* data) {
     const auto* d = static_cast<const u8*>(data);
-    if (sMemPool.start == nullptr || d < reinterpret_cast<u8*>(sMemPool.start) ||
-        d >= reinterpret_cast<u8*>(sMemPool.end)) {
+    if (gMemoryPools.memPool.start == nullptr || d < reinterpret_cast<u8*>(gMemoryPools.memPool.start) ||
+        d >= reinterpret_cast<u8*>(gMemoryPools.memPool.end)) {
         return 0;
     }
     const auto* next = reinterpret_cast<const u8*>(reinterpret_cast<const MainPoolBlock*>(d - kHeader)->next);
@@ -351,7 +351,5 @@ s32 Util_CheckStubMemArea(u64* area) {
 } // extern "C"
 
 void MemoryPools::Reset() {
-    sMemPool = MainPool{};
-    sMainPoolPopHook = nullptr;
-    gMainPool[0] = nullptr;
+    gMemoryPools = {};
 }

@@ -12,6 +12,10 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
+#include "game/runtime/os_compare.h"
+#endif
+
+#ifdef __cplusplus
 extern "C" {
 #endif
 
@@ -33,7 +37,7 @@ typedef struct MainPoolState {
     struct MainPoolState* prev; /* arena: next free address */
 } MainPoolState;
 
-typedef struct {
+typedef struct MainPool {
     OSMesg msgs[1];
     OSMesgQueue queue; /* holding its one message means unlocked */
     size_t available;
@@ -42,6 +46,9 @@ typedef struct {
     MainPoolBlock* listHeadL;
     MainPoolBlock* listHeadR;
     MainPoolState* mainState;
+#ifdef __cplusplus
+    bool operator==(const MainPool&) const = default;
+#endif
 } MainPool;
 
 typedef struct MemoryBlock {
@@ -64,10 +71,6 @@ typedef struct {
 
 /* Four ASCII letters, the first in the top byte, as block tags are written. */
 #define POOL_TAG(a, b, c, d) (((u32)(a) << 24) | ((u32)(b) << 16) | ((u32)(c) << 8) | (u32)(d))
-
-extern MainPool sMemPool;
-/* The first pointer names the block pool behind Util_Malloc. */
-extern void* gMainPool[1];
 
 /* ---- Main pool ---- */
 void MainPool_Init(void* start, void* end);
@@ -124,6 +127,17 @@ void* Vyn_Memset(void* dest, s32 value, s32 n);
 #endif
 
 #ifdef __cplusplus
+// The memory module's state, reset whole with the rest of the game's.
+struct MemoryPoolsState {
+    MainPool memPool = {};
+    // Set while the model loader runs; console threads pop one at a time.
+    MainPoolPopHook mainPoolPopHook = nullptr;
+    // The first pointer names the block pool behind Util_Malloc.
+    void* mainPool[1] = {nullptr};
+    bool operator==(const MemoryPoolsState&) const = default;
+};
+extern MemoryPoolsState gMemoryPools;
+
 namespace MemoryPools {
 
 // The main pool and the block pool over it forgotten, as at program start (Memory_InitPools

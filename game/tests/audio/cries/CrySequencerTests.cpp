@@ -17,7 +17,7 @@ protected:
     static int FramesUntilIdle(int limit = 200) {
         for (int frame = 1; frame <= limit; frame++) {
             TobikMusic_UpdateChannels();
-            if (D_800B3FD8[4] == 0) {
+            if (gTobikMusic.D_800B3FD8[4] == 0) {
                 return frame;
             }
         }
@@ -52,7 +52,7 @@ TEST_F(CrySequencer, BankIsConvertedOnlyOnce) {
         ASSERT_EQ(TobikMusic_StartTableSequence(1), 1) << "round " << round;
         EXPECT_EQ(bank->num_entries, 2);
         EXPECT_EQ(bank->entries[0].seqId, 2);
-        EXPECT_EQ(D_800B4144, 2) << "cry 1 plays sequence 2";
+        EXPECT_EQ(gTobikMusic.D_800B4144, 2) << "cry 1 plays sequence 2";
         EXPECT_EQ(FramesUntilIdle(), 2) << "a note of one frame, then the end";
         EXPECT_EQ(TobikAudio_GetRegisterValue(0xFF14), 0x86) << "sequence 2's note";
     }
@@ -147,7 +147,7 @@ TEST_F(CrySequencer, CryStartResetsTheSoundUnitAndRaisesTheMasterVolume) {
     ASSERT_EQ(TobikMusic_StartTableSequence(1), 1);
     EXPECT_EQ(TobikAudio_GetRegisterValue(0xFF26), 0x80);
     EXPECT_EQ(TobikAudio_GetRegisterValue(0xFF24), 0x77);
-    EXPECT_EQ(D_800B40D8[6], D_80075FD0) << "the wave channel is parked";
+    EXPECT_EQ(gTobikMusic.D_800B40D8[6], gTobikMusic.D_80075FD0) << "the wave channel is parked";
     TobikAudio_RenderSamples(534);
     TobikMusic_UpdateChannels();
     TobikAudio_RenderSamples(534);

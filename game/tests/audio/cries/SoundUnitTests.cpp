@@ -35,27 +35,27 @@ class SoundUnit : public ::testing::Test {
 protected:
     void SetUp() override {
         TobikAudioRender_ResetModule();
-        D_800FDED0 = 0;
+        gTobikAudioRender.D_800FDED0 = 0;
         TobikAudio_Reset(32000, 0, 0);
     }
     void TearDown() override {
         TobikAudioRender_ResetModule();
-        D_800FDED0 = 0;
+        gTobikAudioRender.D_800FDED0 = 0;
     }
 
     // The next `count` rendered samples (each sits twice in the cry ring), frame by frame as the audio manager asks.
     static std::vector<s16> Render(size_t count) {
         std::vector<s16> samples;
         while (samples.size() < count) {
-            s32 at = D_800FDED4;
+            s32 at = gTobikAudioRender.D_800FDED4;
             TobikAudio_RenderSamples(534);
-            while (at != D_800FDED4) {
+            while (at != gTobikAudioRender.D_800FDED4) {
                 samples.push_back(D_800B41EC[at]);
                 EXPECT_EQ(D_800B41EC[at + 1], D_800B41EC[at]);
                 at = (at + 2) % TOBIK_CRY_RING;
             }
             // The synthesizer reads as fast as the unit writes.
-            D_800FDED0 = D_800FDED4;
+            gTobikAudioRender.D_800FDED0 = gTobikAudioRender.D_800FDED4;
         }
         samples.resize(count);
         return samples;
@@ -154,7 +154,7 @@ TEST_F(SoundUnit, LengthCounterEndsTheNote) {
     EXPECT_NE(samples[990], 0);
     EXPECT_EQ(samples[1010], 0);
     EXPECT_EQ(TobikAudio_GetRegisterValue(0xFF26) & 1, 0) << "the shadow keeps what was queued";
-    EXPECT_EQ(D_800FD7E8[0xFF26 - TOBIK_REG_FIRST].value & 1, 0) << "status bit cleared";
+    EXPECT_EQ(gTobikAudioRender.D_800FD7E8[0xFF26 - TOBIK_REG_FIRST].value & 1, 0) << "status bit cleared";
 }
 
 TEST_F(SoundUnit, EchoMixesInTheSampleTwiceTheDelayEarlier) {
@@ -179,12 +179,12 @@ TEST_F(SoundUnit, FrameQueueingMoreWritesThanTheRingHoldsKeepsTheFirstOnes) {
     const auto samples = Render(200);
     EXPECT_EQ(std::abs(samples[10]), kFullPulse) << "the note queued first plays";
     EXPECT_EQ(err.Count("[audio] sound unit: 199 register writes queued in one frame; dropping the rest\n"), 1u);
-    EXPECT_EQ(D_800FD7E8[0xFF1C - TOBIK_REG_FIRST].value, 190) << "the last write that fitted";
+    EXPECT_EQ(gTobikAudioRender.D_800FD7E8[0xFF1C - TOBIK_REG_FIRST].value, 190) << "the last write that fitted";
     EXPECT_EQ(TobikAudio_GetRegisterValue(0xFF1C), 190) << "dropped writes never reach the shadow either";
     // The next frame has room again.
     Write(0xFF1C, 7);
     Render(10);
-    EXPECT_EQ(D_800FD7E8[0xFF1C - TOBIK_REG_FIRST].value, 7);
+    EXPECT_EQ(gTobikAudioRender.D_800FD7E8[0xFF1C - TOBIK_REG_FIRST].value, 7);
 }
 
 class NoiseChannel : public StorageTesting::StorageTest {};
@@ -200,7 +200,7 @@ TEST_F(NoiseChannel, PlaysItsSampleFromTheRomAtTheEnvelopeVolume) {
         TobikAudioRender_ResetModule();
         Rom_InitDevice(0);
         TobikAudio_Reset(32000, 0, 0);
-        gTobikNoiseTable[3][2] = {0, 1.0f};
+        gTobikAudioRender.tobikNoiseTable[3][2] = {0, 1.0f};
         D_800B41E4[0] = {0x1000, 64};
         TobikAudio_QueueRegisterWrite(0xFF26, 0x80, 0);
         TobikAudio_QueueRegisterWrite(0xFF25, 0x08, 0);

@@ -74,7 +74,7 @@ protected:
         AudioPort_ResetModule();
         Port::Lift::Reset();
         Port::RomImage::Reset();
-        std::fill(std::begin(D_80075D00), std::end(D_80075D00), s16{0});
+        std::fill(std::begin(gSynthesizer.D_80075D00), std::end(gSynthesizer.D_80075D00), s16{0});
     }
 
     // Starts the player with the handler table filled and numbered sounds from `numbered`.
@@ -129,16 +129,16 @@ protected:
     // The player's frame alone, as the synthesizer calls it.
     void Step(int frames = 1) {
         for (int i = 0; i < frames; i++) {
-            func_800388BC(&D_800B3610);
+            func_800388BC(&gPlayer.D_800B3610);
         }
     }
 
-    channel_t& Channel(int i) { return D_800B3640[i]; }
+    channel_t& Channel(int i) { return gPlayer.D_800B3640[i]; }
 
     int ChannelsOf(s32 handle) { return Audio_QueueSetMonoOutputCommand(handle); }
 
     int VoicesInPhase(u8 phase) {
-        return static_cast<int>(std::count_if(std::begin(D_800B3670), std::end(D_800B3670),
+        return static_cast<int>(std::count_if(std::begin(gPlayer.D_800B3670), std::end(gPlayer.D_800B3670),
                                               [phase](const audio_voice_t& v) { return v.env_phase == phase; }));
     }
 

@@ -42,7 +42,7 @@ TEST_F(Player, HeldNoteSoundsCentredOnBothSides) {
 
 TEST_F(Player, NothingStartsBeforeTheSoundDataIsReady) {
     Start({HeldNote()});
-    gAudioPortReady = 0;
+    gSoundData.audioPortReady = 0;
     EXPECT_EQ(func_800376E8(0), 0);
     Blob song;
     EXPECT_EQ(func_80037508(MakeSong(song, {{HeldNote()}})), 0);
@@ -139,13 +139,13 @@ TEST_F(Player, EntryMappingToAFunctionThatIsNoHandlerEndsTheChannel) {
     Start({Join({{kWave, 1}, HeldNote()})});
     // The lifting knows this address, but as a function that is not one of the player's handlers.
     mLift.Add(0x80036661, reinterpret_cast<void*>(&Player_ResetModule));
-    D_80075C38[kWave & 0x7F] = 0x80036661;
+    gPlayer.D_80075C38[kWave & 0x7F] = 0x80036661;
     Fakes::StderrCapture err;
     const s32 handle = func_800376E8(0);
     Step(2);
     EXPECT_EQ(ChannelsOf(handle), 0);
     EXPECT_TRUE(err.Contains("has no handler")) << err.Text();
-    EXPECT_EQ(D_800B3638, kChannels) << "the player itself is untouched";
+    EXPECT_EQ(gPlayer.D_800B3638, kChannels) << "the player itself is untouched";
 }
 
 struct EndlessCase {
@@ -292,7 +292,7 @@ TEST_F(Player, AttackTimeAndReleaseFollowTheTempo) {
     Step(2);
     EXPECT_EQ(voice->env_phase, 4);
     // 30 release ticks last truncate(30 / 1.598) = 18 frames; the voice is freed in the frame after its end.
-    const u32 releasedIn = D_800B3CC4 - 1;
+    const u32 releasedIn = gPlayer.D_800B3CC4 - 1;
     EXPECT_EQ(voice->release_end_frame, releasedIn + 18 + 2);
     Step(20);
     EXPECT_EQ(voice->env_phase, 4);
@@ -372,12 +372,12 @@ TEST_F(Player, RandomGeneratorStepsFromItsSeed) {
     Start();
     // s = s << 8 | (s >> 20) & 0xFF from 0x12345678 gives 0x34567823, which is 0.2044 of 2^32.
     EXPECT_EQ(Audio_RandomScale(100), 20);
-    EXPECT_EQ(D_800B3660, 0x34567823u);
+    EXPECT_EQ(gPlayer.D_800B3660, 0x34567823u);
     channel_t channel{};
     func_8003A2B8(&channel);
     u8 operands[] = {100, static_cast<u8>(-10)};
     Audio_SetRandomVoiceDetune(&channel, operands);
-    EXPECT_EQ(D_800B3660, 0x56782345u);
+    EXPECT_EQ(gPlayer.D_800B3660, 0x56782345u);
     // 0x56782345 is 0.338 of 2^32: 33 of the range, less 10.
     EXPECT_EQ(channel.transpose, 23);
 }
@@ -418,7 +418,7 @@ TEST_F(Player, MusicTrackClaimingMoreChannelsThanAnyPlayerIsRefused) {
     Blob song(bytes);
     Fakes::StderrCapture err;
     EXPECT_EQ(func_80037508(reinterpret_cast<song_t*>(song.Data())), 0);
-    EXPECT_EQ(D_800B3CC8, 0);
+    EXPECT_EQ(gPlayer.D_800B3CC8, 0);
     EXPECT_TRUE(err.Contains("too many channels")) << err.Text();
 }
 
@@ -467,7 +467,7 @@ TEST_F(Player, UserVolumesScaleTheirPartOfTheSound) {
     Start({HeldNote(), HeldNote()});
     Blob voiceBlock;
     AudioFxBlock* block = MakeBlock(voiceBlock, {HeldNote()});
-    D_800B418C = Bank();
+    gSoundData.D_800B418C = Bank();
     Port::SoundSettings settings;
     settings.music = 100;
     settings.effects = 50;
@@ -493,7 +493,7 @@ TEST_F(Player, StoppingTheMusicLeavesEffectsAndReleasesOverTwoFrames) {
     EXPECT_EQ(ChannelsOf(music), 0);
     EXPECT_EQ(ChannelsOf(effect), 1);
     EXPECT_EQ(VoicesInPhase(4), 2);
-    EXPECT_EQ(D_800B3CC8, 0);
+    EXPECT_EQ(gPlayer.D_800B3CC8, 0);
     Step(4);
     EXPECT_EQ(VoicesInPhase(4), 0);
     EXPECT_EQ(Audio_IsSoundPlaying(1), 1);
@@ -504,14 +504,14 @@ TEST_F(Player, StopEverythingRequestIsHonouredAtTheEndOfTheNextFrame) {
     func_800376E8(1);
     func_800376E8(2 - 1);
     Step(2);
-    D_8007754C = 1;
+    gSoundData.D_8007754C = 1;
     Audio_FadeCategoriesAndStreamsDefault();
-    EXPECT_EQ(D_8007754C, 0);
+    EXPECT_EQ(gSoundData.D_8007754C, 0);
     EXPECT_EQ(Audio_IsSoundPlaying(3), 2);
     Step();
     EXPECT_EQ(Audio_IsSoundPlaying(3), 0);
     EXPECT_EQ(VoicesInPhase(5), PLAYER_VOICES);
-    EXPECT_EQ(D_800B3CD0, 0);
+    EXPECT_EQ(gPlayer.D_800B3CD0, 0);
     const Levels after = RenderLevels(2);
     EXPECT_EQ(after.left, 0.0);
 }
@@ -523,11 +523,11 @@ TEST_F(Player, FadeOfEverythingAlsoShortensReleases) {
     const s32 held = func_800376E8(1);
     Step(3);
     ASSERT_EQ(VoicesInPhase(4), 1);
-    D_8007754C = 1;
+    gSoundData.D_8007754C = 1;
     Audio_FadeCategoriesAndStreams(5);
-    EXPECT_EQ(D_8007754C, 0);
+    EXPECT_EQ(gSoundData.D_8007754C, 0);
     Step();
-    EXPECT_EQ(D_800B3670[0].release_end_frame, D_800B3CC4 - 1 + 5 + 1);
+    EXPECT_EQ(gPlayer.D_800B3670[0].release_end_frame, gPlayer.D_800B3CC4 - 1 + 5 + 1);
     Step(4);
     EXPECT_EQ(ChannelsOf(held), 1);
     Step();
@@ -593,15 +593,15 @@ TEST_F(Player, BattleStartWaitsWhileAnotherStartIsUnderWay) {
     Start();
     Blob storage;
     AudioFxBlock* block = MakeBlock(storage, {HeldNote()});
-    D_800B3CCC = 1;
+    gPlayer.D_800B3CCC = 1;
     EXPECT_EQ(func_800383DC(Bank(), block, 0, 128, 128, 0, -1), static_cast<s32>(0xFFFFFFFF));
-    D_800B3CCC = 0;
-    D_800B3CC8 = 1;
+    gPlayer.D_800B3CCC = 0;
+    gPlayer.D_800B3CC8 = 1;
     EXPECT_EQ(func_800383DC(Bank(), block, 0, 128, 128, 0, -1), static_cast<s32>(0xFFFFFFFF));
-    D_800B3CC8 = 0;
+    gPlayer.D_800B3CC8 = 0;
     EXPECT_EQ(Audio_IsSoundPlaying(3), 0);
     EXPECT_EQ(func_800383DC(Bank(), block, 0, 128, 128, 0, -1), 1);
-    EXPECT_EQ(D_800B3CCC, 0);
+    EXPECT_EQ(gPlayer.D_800B3CCC, 0);
 }
 
 TEST_F(Player, ReservedChannelTakesASoundWithoutSearch) {
@@ -699,18 +699,18 @@ TEST_F(Player, WaveTheBankDoesNotHaveLeavesTheNoteSilent) {
 
 TEST_F(Player, NoteIsDroppedWhenEveryVoiceIsTakenAndAReleasedOneIsReusedFirst) {
     Start({HeldNote(), HeldNote()});
-    for (audio_voice_t& voice : D_800B3670) {
+    for (audio_voice_t& voice : gPlayer.D_800B3670) {
         voice.env_phase = 3; // sounding for someone else
     }
     func_800376E8(0);
     Step();
     EXPECT_EQ(Channel(0).voice, nullptr);
     EXPECT_EQ(Channel(0).sample, nullptr);
-    D_800B3670[7].env_phase = 4;
-    D_800B3670[7].release_end_frame = D_800B3CC4 + 100;
+    gPlayer.D_800B3670[7].env_phase = 4;
+    gPlayer.D_800B3670[7].release_end_frame = gPlayer.D_800B3CC4 + 100;
     func_800376E8(1);
     Step();
-    EXPECT_EQ(Channel(1).voice, &D_800B3670[7]);
+    EXPECT_EQ(Channel(1).voice, &gPlayer.D_800B3670[7]);
 }
 
 int CountLinks(const ALLink& head) {
@@ -738,17 +738,17 @@ TEST_F(Player, ReusedReleasedVoicesLeaveNoPhysicalVoiceBehind) {
         Render();
     }
     // A voice allocated again while still bound would keep its old physical voice forever.
-    EXPECT_EQ(CountLinks(n_syn->pAllocList), 0);
-    EXPECT_EQ(CountLinks(n_syn->pFreeList) + CountLinks(n_syn->pLameList), kChannels);
+    EXPECT_EQ(CountLinks(gSynthesizer.n_syn->pAllocList), 0);
+    EXPECT_EQ(CountLinks(gSynthesizer.n_syn->pFreeList) + CountLinks(gSynthesizer.n_syn->pLameList), kChannels);
 }
 
 TEST_F(Player, StartUpTakesItsRecordsFromTheHeapAndSetsEverythingFree) {
     Start();
     EXPECT_GT(mHeapUsed, static_cast<s32>(kChannels * sizeof(channel_t)));
     EXPECT_EQ(mHeapUsed, static_cast<s32>(mStartup.Heap().cur - mStartup.Heap().base));
-    EXPECT_EQ(D_800B3638, kChannels);
-    EXPECT_EQ(D_800B364C, 60);
-    EXPECT_EQ(D_800B3650, 16666);
+    EXPECT_EQ(gPlayer.D_800B3638, kChannels);
+    EXPECT_EQ(gPlayer.D_800B364C, 60);
+    EXPECT_EQ(gPlayer.D_800B3650, 16666);
     EXPECT_EQ(VoicesInPhase(5), PLAYER_VOICES);
     EXPECT_EQ(Channel(0).channel_tempo, 409);
     EXPECT_EQ(Channel(kChannels - 1).duration, -1);
@@ -814,10 +814,10 @@ TEST_F(Player, VolumeScaleAndMasterVolumeScaleTheRenderedLevel) {
 
 TEST_F(Player, StartsOnABankKeepTheCurrentBankWordAsItWas) {
     Start({HeldNote(), HeldNote()});
-    SoundBank* const before = D_800B3664;
+    SoundBank* const before = gPlayer.D_800B3664;
     EXPECT_EQ(func_80037FCC(Bank(), 1), 1);
     EXPECT_EQ(func_80038014(Bank(), 0, 100, 90, 0, 7), 2);
-    EXPECT_EQ(D_800B3664, before);
+    EXPECT_EQ(gPlayer.D_800B3664, before);
     EXPECT_EQ(Channel(1).volume_scale, 100);
     EXPECT_EQ(Channel(1).sweep_amount, 90);
     EXPECT_EQ(Channel(1).priority, 7);

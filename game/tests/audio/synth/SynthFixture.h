@@ -72,7 +72,7 @@ protected:
         AudioManager_ResetModule();
         TobikAudioRender_ResetModule();
         Port::AudioHle::Reset();
-        for (s16& gain : D_80075D00) {
+        for (s16& gain : gSynthesizer.D_80075D00) {
             gain = 0x4000;
         }
         sScript = nullptr;

@@ -61,7 +61,7 @@ TEST_F(Synthesizer, PlayingVoiceBecomesStereoSamples) {
 
 TEST_F(Synthesizer, PanSendsTheVoiceToOneSide) {
     for (int i = 0; i < 128; i++) {
-        D_80075D00[i] = static_cast<s16>(i * 256);
+        gSynthesizer.D_80075D00[i] = static_cast<s16>(i * 256);
     }
     Open(2);
     DcWave wave(200, 8192);
@@ -324,7 +324,7 @@ TEST_F(Synthesizer, CryRingIsReadAcrossBothChannelsWhileTheMixIsOn) {
     const auto out = Frame(552);
     EXPECT_EQ(SubFrame(out, 0), std::vector<s16>(368, 999));
     EXPECT_TRUE(Silent(SubFrame(out, 1)));
-    EXPECT_EQ(D_800FDED0, 552);
+    EXPECT_EQ(gTobikAudioRender.D_800FDED0, 552);
 }
 
 TEST_F(Synthesizer, CryRingPositionCyclesEvery16SubFrames) {
@@ -333,7 +333,7 @@ TEST_F(Synthesizer, CryRingPositionCyclesEvery16SubFrames) {
     std::vector<s32> positions;
     for (int i = 0; i < 17; i++) {
         Frame(184);
-        positions.push_back(D_800FDED0);
+        positions.push_back(gTobikAudioRender.D_800FDED0);
     }
     std::vector<s32> expected;
     for (int i = 1; i <= 17; i++) {
@@ -380,10 +380,10 @@ TEST_F(Synthesizer, EffectEchoesTheWetSignalTwoSubFramesLater) {
 TEST_F(Synthesizer, HeapTooSmallForTheVoicesLeavesFewerVoices) {
     Fakes::StderrCapture err;
     Open(8, 16, AL_FX_NONE, nullptr, 1024);
-    EXPECT_LT(n_syn->numPVoices, 8);
+    EXPECT_LT(gSynthesizer.n_syn->numPVoices, 8);
     EXPECT_TRUE(err.Contains("[audio] audio heap full"));
     N_ALVoice voices[8]{};
-    for (s32 i = 0; i < n_syn->numPVoices; i++) {
+    for (s32 i = 0; i < gSynthesizer.n_syn->numPVoices; i++) {
         ALVoiceConfig config = VoiceConfig(5);
         EXPECT_EQ(n_alSynAllocVoice(&voices[i], &config), 1);
     }

@@ -109,10 +109,10 @@ TEST_F(BattleSounds, ACreatureThatCouldNotMoveGetsNoMoveComment) {
         ActiveVorplin& p = mWorld->P(0);
         p.displayObject.objectType = c.model;
         mWorld->Scene().moveEffectKind = c.outcome;
-        const u8 before = D_80077550;
+        const u8 before = gAnnouncer.D_80077550;
         BattleSound_UpdateSideHpAndStatus(&p);
         EXPECT_EQ(Announcer_GetHp(0), 40) << c.what;
-        EXPECT_EQ(D_80077550 != before, c.moveComment) << c.what;
+        EXPECT_EQ(gAnnouncer.D_80077550 != before, c.moveComment) << c.what;
     }
 }
 

@@ -80,7 +80,7 @@ protected:
         }
         gParticlePool = nullptr;
         gBattleAnimEffectSlots = nullptr;
-        sMemPool = {};
+        gMemoryPools.memPool = {};
     }
     // 0 the default descriptor, then the table's 85.
     static ParticleDescriptor& Entry(int i) {

@@ -32,7 +32,7 @@ protected:
     void TearDown() override {
         gParticlePool = nullptr;
         gBattleAnimEffectSlots = nullptr;
-        sMemPool = {};
+        gMemoryPools.memPool = {};
         sBattleAnimCurrentEffectList = 0;
         gBattleAnimEffectState = 0;
         sBattleAnimQueuedExtraPending = 0;

@@ -54,7 +54,7 @@ protected:
     void TearDown() override {
         gParticlePool = nullptr;
         gBattleAnimEffectSlots = nullptr;
-        sMemPool = {};
+        gMemoryPools.memPool = {};
         sBattleAnimCurrentEffectList = 0;
         gBattleAnimSpawnDelay = 0;
         BattleFaults::Reset();

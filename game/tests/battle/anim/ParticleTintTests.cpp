@@ -41,7 +41,7 @@ protected:
     void TearDown() override {
         gParticlePool = nullptr;
         gBattleAnimEffectSlots = nullptr;
-        sMemPool = {};
+        gMemoryPools.memPool = {};
         gBattleAnimCurrentOwner = nullptr;
         gBattleAnimEffectState = 0;
         gParticlePalette = {};

@@ -44,7 +44,7 @@ protected:
         gParticlePalette = mSavedPalette;
         gParticlePool = nullptr;
         gBattleAnimEffectSlots = nullptr;
-        sMemPool = {};
+        gMemoryPools.memPool = {};
         sBattleAnimQueuedMoveId = 0;
         BattleFaults::Reset();
         GuRandom::Reset();

@@ -42,7 +42,7 @@ protected:
     void TearDown() override {
         gParticlePool = nullptr;
         gBattleAnimEffectSlots = nullptr;
-        sMemPool = {};
+        gMemoryPools.memPool = {};
         gBattleAnimCurrentOwner = nullptr;
         gParticlePalette = {};
         BattleFaults::Reset();

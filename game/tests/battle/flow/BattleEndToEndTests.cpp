@@ -327,6 +327,14 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
     Rastra::ResetProcessState();
     EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::IsEmpty());
     EXPECT_THAT(Lumo::StateRecords::Names(), ::testing::Contains("image rectangles"));
+    EXPECT_THAT(
+        Lumo::StateRecords::Names(),
+        ::testing::IsSupersetOf(
+            {"fragment runtime", "memory pools",     "DMA completion",   "ROM device",     "storage thread",
+             "disk boot",        "asset archive",    "scheduler",        "controllers",    "input repeat",
+             "accessory poll",   "accessory access", "cartridge saves",  "synthesizer",    "music and effect player",
+             "sound data",       "sound effects",    "battle announcer", "handheld music", "handheld sound rendering",
+             "subtitles",        "profiler"}));
 }
 
 TEST_F(BattleEndToEnd, ABootedBattlePlaysToItsWinnerTheSameWayTwice) {

@@ -146,7 +146,7 @@ protected:
     void TearDown() override {
         gParticlePool = nullptr;
         gBattleAnimEffectSlots = nullptr;
-        sMemPool = {};
+        gMemoryPools.memPool = {};
         NodeTrails::TearDown();
     }
     std::vector<u8> mArea = std::vector<u8>(size_t{1} << 20);

@@ -44,7 +44,8 @@ protected:
                   gBattleAnimCurrentAnchor};
         // Streams spawn riders owned by this fixture's participants: they go into a pool of the case's own, which
         // nothing reads after the participants are gone.
-        mSavedPool = {sMemPool, gParticlePool, gParticlePoolIndex, gBattleAnimEffectSlots, gBattleAnimEffectSlotIndex};
+        mSavedPool = {gMemoryPools.memPool, gParticlePool, gParticlePoolIndex, gBattleAnimEffectSlots,
+                      gBattleAnimEffectSlotIndex};
         MainPool_Init(mArea.data(), mArea.data() + mArea.size());
         BattleAnim_InitParticleSystem();
         Place({-60.0f, 20.0f, 0.0f}, {60.0f, 20.0f, 0.0f});
@@ -61,7 +62,7 @@ protected:
         gBattleAnimTertiaryOwner = mSaved.target;
         gBattleAnimDefaultAnchor = mSaved.defaultAnchor;
         gBattleAnimCurrentAnchor = mSaved.currentAnchor;
-        sMemPool = mSavedPool.mainPool;
+        gMemoryPools.memPool = mSavedPool.mainPool;
         gParticlePool = mSavedPool.particles;
         gParticlePoolIndex = mSavedPool.particleIndex;
         gBattleAnimEffectSlots = mSavedPool.slots;

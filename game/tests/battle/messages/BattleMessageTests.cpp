@@ -36,7 +36,7 @@ protected:
         Game::Reset();
         mWorld = std::make_unique<BattleWorld>();
         BattleAnnouncer::SetDrawSourceForTesting(&NoAnnouncerDraw);
-        D_80077538 = 1;
+        gSoundData.D_80077538 = 1;
         Announcer_Reset(1, 3);
     }
     void TearDown() override {
@@ -47,8 +47,8 @@ protected:
     // The lines the announcer queued since the last call.
     static std::vector<s32> AnnouncerLines() {
         std::vector<s32> out;
-        for (u32 i = D_80077588; i != D_8007758C; i = (i + 1) % ANNOUNCER_QUEUE) {
-            out.push_back(D_800FD6C0[i].id);
+        for (u32 i = gAnnouncer.D_80077588; i != gAnnouncer.D_8007758C; i = (i + 1) % ANNOUNCER_QUEUE) {
+            out.push_back(gAnnouncer.D_800FD6C0[i].id);
         }
         Announcer_ClearQueue();
         return out;

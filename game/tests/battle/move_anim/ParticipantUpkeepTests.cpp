@@ -137,7 +137,7 @@ TEST_F(ParticipantUpkeep, LifecycleStageZeroAllocatesBothParticipants) {
     sActiveVorplin[1] = &P(1);
     sSide1ActiveVorplin = &P(0);
     sSide2ActiveVorplin = &P(1);
-    sMemPool = {};
+    gMemoryPools.memPool = {};
 }
 
 } // namespace

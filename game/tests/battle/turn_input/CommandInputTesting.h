@@ -46,7 +46,7 @@ inline const char* const kCaptionTexts[BATTLE_CAPTION_COUNT] = {"%s has no moves
 class CommandWorld : public RuleWorld {
 public:
     CommandWorld() {
-        std::memset(gControllers, 0, sizeof gControllers);
+        std::memset(gControllers.controllers, 0, sizeof gControllers.controllers);
         for (int i = 0; i < BATTLE_CAPTION_COUNT; i++) {
             gBattleMenuCaptionTexts[i] = kCaptionTexts[i];
         }
@@ -63,14 +63,14 @@ public:
             for (int slot = 1; slot < 6; slot++) {
                 PutCrin(side, slot, spec);
             }
-            P(side).state.controller = &gControllers[side];
+            P(side).state.controller = &gControllers.controllers[side];
             P(side).thumbnail.shownRosterIndex = 0;
         }
         Roster(0).isHuman = 1;
         Roster(1).isHuman = 0x02;
     }
     ~CommandWorld() {
-        std::memset(gControllers, 0, sizeof gControllers);
+        std::memset(gControllers.controllers, 0, sizeof gControllers.controllers);
         for (const char*& text : gBattleMenuCaptionTexts) {
             text = nullptr;
         }
@@ -87,14 +87,14 @@ public:
 
     // Pads of one frame; everything else released.
     static void Press(const std::vector<PadStep>& script, int frame) {
-        for (Controller& pad : gControllers) {
+        for (Controller& pad : gControllers.controllers) {
             pad.buttonPressed = 0;
             pad.buttonDown = 0;
         }
         for (const PadStep& step : script) {
             if (step.frame == frame) {
-                gControllers[step.port].buttonPressed |= step.pressed;
-                gControllers[step.port].buttonDown |= step.held | step.pressed;
+                gControllers.controllers[step.port].buttonPressed |= step.pressed;
+                gControllers.controllers[step.port].buttonDown |= step.held | step.pressed;
             }
         }
     }

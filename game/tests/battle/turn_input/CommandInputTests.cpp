@@ -158,7 +158,7 @@ TEST_F(CommandInput, MoveWithoutMpOrDisabledShowsItsCaptionAndStaysInTheMenu) {
         SCOPED_TRACE(c.name);
         P(0).state = {};
         P(0).captionState = {};
-        P(0).state.controller = &gControllers[0];
+        P(0).state.controller = &gControllers.controllers[0];
         Rt(0).moves[0] = kMoveTackle;
         Rt(0).moves[1] = kMoveEmber;
         Rt(0).moves[2] = kMoveWaterGun;
@@ -281,12 +281,12 @@ TEST_F(CommandInput, BOnThePartnersPadHandsOverTheSwitchMenuAndLHandsItBack) {
     Frames({{0, 2, kB}}, 1);
     EXPECT_EQ(P(0).state.menuTeamMemberIndex, 1);
     EXPECT_EQ(P(0).state.prevMenuTeamMemberIndex, 0);
-    EXPECT_EQ(P(0).state.controller, &gControllers[2]);
+    EXPECT_EQ(P(0).state.controller, &gControllers.controllers[2]);
 
     Frames({{0, 2, kL}}, 1);
     EXPECT_EQ(Menu(0), static_cast<u32>(BATTLE_MENU_COMMAND));
     EXPECT_EQ(P(0).state.menuTeamMemberIndex, 0);
-    EXPECT_EQ(P(0).state.controller, &gControllers[0]);
+    EXPECT_EQ(P(0).state.controller, &gControllers.controllers[0]);
 }
 
 TEST_F(CommandInput, PartnersPadTakesOverAFaintedReplacement) {

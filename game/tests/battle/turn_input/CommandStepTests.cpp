@@ -172,11 +172,11 @@ TEST_F(CommandSteps, CancellingASwitchHandsTheMenusBack) {
     St(0).selectedCommand = BATTLE_COMMAND_SWITCH;
     St(0).menuTeamMemberIndex = 1;
     St(0).prevMenuTeamMemberIndex = 0;
-    St(0).controller = &gControllers[2];
+    St(0).controller = &gControllers.controllers[2];
     Press({{0, 2, L_TRIG}}, 0);
     EXPECT_EQ(BattleMenu_WaitForLAfterCommit(&P(0), &P(1)), 0);
     EXPECT_EQ(St(0).menuTeamMemberIndex, 0);
-    EXPECT_EQ(St(0).controller, &gControllers[0]);
+    EXPECT_EQ(St(0).controller, &gControllers.controllers[0]);
 }
 
 struct ConfirmCase {
@@ -291,7 +291,7 @@ TEST_F(CommandSteps, APadTakesTheMenusOverWithBOrTheButtonsOfItsRosterSize) {
                 const u8 roster = c.port == 2 ? 1 : 0;
                 EXPECT_EQ(St(0).menuTeamMemberIndex, roster);
                 EXPECT_EQ(St(0).prevMenuTeamMemberIndex, 0);
-                EXPECT_EQ(St(0).controller, &gControllers[c.port]);
+                EXPECT_EQ(St(0).controller, &gControllers.controllers[c.port]);
             } else {
                 EXPECT_EQ(St(0).prevMenuTeamMemberIndex, 7) << "nothing taken over";
                 EXPECT_EQ(St(0).controller, nullptr);

@@ -69,8 +69,8 @@ protected:
 
 TEST_F(BrelAccessTest, ScanFindsTheCartridgePortsOnly) {
     EXPECT_EQ(TobikPlayer_ScanBrels(), 0x2 | 0x2 << 16);
-    EXPECT_EQ(D_800AB1F0[kPort], 1);
-    EXPECT_EQ(D_800AB1F0[0], 0);
+    EXPECT_EQ(gBrelAccess.D_800AB1F0[kPort], 1);
+    EXPECT_EQ(gBrelAccess.D_800AB1F0[0], 0);
     EXPECT_TRUE(sFatal.empty());
 }
 
@@ -118,7 +118,7 @@ TEST_F(BrelAccessTest, ARomBankSelectionForgetsTheRamBank) {
     ASSERT_EQ(Dovel_MbcRead(kPort, &byte, 0x4000, 1), 0);
     EXPECT_EQ(byte, mSave[0x4000]);
     ASSERT_EQ(Dovel_SelectRomBank(kPort, 5), 0);
-    EXPECT_EQ(D_800AB040[kPort], 0xFF);
+    EXPECT_EQ(gBrelAccess.D_800AB040[kPort], 0xFF);
     ASSERT_EQ(Dovel_MbcRead(kPort, &byte, 0x4001, 1), 0);
     EXPECT_EQ(byte, mSave[0x4001]);
 }
@@ -126,7 +126,7 @@ TEST_F(BrelAccessTest, ARomBankSelectionForgetsTheRamBank) {
 TEST_F(BrelAccessTest, ProbingTagsOnceAndChecksTheTag) {
     ASSERT_NE(TobikPlayer_ScanBrels(), 0);
     ASSERT_EQ(TobikPlayer_IsBrelInserted(kPort, 0), 1);
-    EXPECT_EQ(D_800AB1F0[kPort], 0);
+    EXPECT_EQ(gBrelAccess.D_800AB1F0[kPort], 0);
     u8 flag = 0xEE;
     u8 tag[BREL_TAG_BYTES];
     ASSERT_EQ(TobikPlayer_ProbeBrel(kPort, &flag, tag), 1);
@@ -155,10 +155,10 @@ TEST_F(BrelAccessTest, AFailedCheckWritesNoTagAndStillSetsTheFlag) {
     u8 tag[BREL_TAG_BYTES] = {};
     EXPECT_EQ(TobikPlayer_ProbeBrel(kPort, &flag, tag), 0);
     EXPECT_EQ(flag, 0);
-    EXPECT_EQ(D_800AB1F0[kPort], 1);
+    EXPECT_EQ(gBrelAccess.D_800AB1F0[kPort], 1);
     EXPECT_EQ(Port::Dovel::RamForTesting(kPort), ram) << "no tag written";
     EXPECT_EQ(TobikPlayer_IsBrelInserted(kPort, flag), 1);
-    EXPECT_EQ(D_800AB1F0[kPort], 0);
+    EXPECT_EQ(gBrelAccess.D_800AB1F0[kPort], 0);
     EXPECT_TRUE(sFatal.empty()) << "the caller decides what a failed check means";
 }
 
@@ -170,7 +170,7 @@ TEST_F(BrelAccessTest, AWatchedPortWithoutAccessoryFailsOnce) {
     }
     ASSERT_EQ(sFatal.size(), 1u);
     EXPECT_EQ(sFatal[0], std::make_pair(0, static_cast<s32>(BREL_FAIL_ACCESSORY)));
-    EXPECT_EQ(D_800AB1F8, 1);
+    EXPECT_EQ(gBrelAccess.D_800AB1F8, 1);
     func_8000B340_jp();
     EXPECT_EQ(sFatal.size(), 1u);
 }

@@ -35,7 +35,7 @@ protected:
         ASSERT_EQ(TobikSave_ScanAllPorts(), 0x1);
         ASSERT_EQ(TobikSave_LoadPort(0), 1);
     }
-    u8 Main(size_t ram) const { return D_800AD210[0].mainData[ram - kDeckMain]; }
+    u8 Main(size_t ram) const { return gTobikSavePorts.D_800AD210[0].mainData[ram - kDeckMain]; }
 };
 
 TEST_F(Decks, RewritingTheBagWithThreeItemsEndsItAfterTheThird) {
@@ -110,7 +110,7 @@ TEST_F(Decks, TheCursorMovesOnlyWithinTheCount) {
 
 TEST_F(Decks, ADamagedCountIsHeldToTheListAndSaidOnce) {
     Load(2, 0, 0);
-    D_800AD210[0].mainData[kDeckParty - kDeckMain] = 200;
+    gTobikSavePorts.D_800AD210[0].mainData[kDeckParty - kDeckMain] = 200;
     Fakes::LogCapture log;
     EXPECT_EQ(Deck_GetCount(DECK_TOBIK_PARTY, 0, 0), 6);
     EXPECT_EQ(Deck_GetCount(DECK_TOBIK_PARTY, 0, 0), 6);

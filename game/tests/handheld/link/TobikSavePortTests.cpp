@@ -43,11 +43,12 @@ TEST_F(TobikSaveScan, FourPortsValidInvalidAndEmpty) {
     }
     EXPECT_EQ(TobikSave_GetTrainerId(0), 0x1234);
     EXPECT_EQ(TobikSave_GetTrainerId(1), -1);
-    EXPECT_EQ(D_800AD210[0].identity.playerId, 0x1234);
+    EXPECT_EQ(gTobikSavePorts.D_800AD210[0].identity.playerId, 0x1234);
     // The scan tagged the cartridge and left the accessories off.
-    EXPECT_EQ(D_800AB1F0[0], 0);
+    EXPECT_EQ(gBrelAccess.D_800AB1F0[0], 0);
     const Bytes ram = Port::Dovel::RamForTesting(0);
-    EXPECT_EQ(Bytes(ram.begin(), ram.begin() + 32), Bytes(D_800AD210[0].brelId, D_800AD210[0].brelId + 32));
+    EXPECT_EQ(Bytes(ram.begin(), ram.begin() + 32),
+              Bytes(gTobikSavePorts.D_800AD210[0].brelId, gTobikSavePorts.D_800AD210[0].brelId + 32));
     EXPECT_EQ(TobikSave_GetPresentPortMask(), 0x3);
     EXPECT_EQ(TobikPlayer_SetPollMask(0), 0x3);
 }
@@ -67,9 +68,9 @@ TEST_F(TobikSaveScan, AnotherValidSaveIsRefusedUntilReloaded) {
     ASSERT_EQ(Dovel_MbcWrite(0, &after, 0x2700, 1), 0);
     ASSERT_EQ(Dovel_MbcWrite(0, &checksum, 0x3594, 1), 0);
     EXPECT_EQ(TobikSave_ReadMainData(0), 0);
-    D_800AD210[0].flags |= TOBIK_SAVE_FLAG_RELOAD;
+    gTobikSavePorts.D_800AD210[0].flags |= TOBIK_SAVE_FLAG_RELOAD;
     EXPECT_EQ(TobikSave_ReadMainData(0), 1);
-    EXPECT_EQ(D_800AD210[0].checksum, checksum);
+    EXPECT_EQ(gTobikSavePorts.D_800AD210[0].checksum, checksum);
     EXPECT_EQ(TobikSave_ReadMainData(0), 1);
     // A save whose checksum no longer holds is refused.
     ASSERT_EQ(Dovel_MbcWrite(0, &before, 0x2700, 1), 0);

@@ -100,7 +100,7 @@ TEST_F(TobikSaveWrite, ACreatureWrittenThroughADeckLandsInTheSaveFileWithValidSu
     EXPECT_TRUE(kept);
     // The remembered checksum follows the write, so the next check accepts the save.
     u8 wasOn = 0;
-    ASSERT_EQ(TobikPlayer_ProbeBrel(0, &wasOn, D_800AD210[0].brelId), 1);
+    ASSERT_EQ(TobikPlayer_ProbeBrel(0, &wasOn, gTobikSavePorts.D_800AD210[0].brelId), 1);
     EXPECT_EQ(TobikSave_CheckMainDataUnchanged(0), 1);
 }
 
@@ -109,8 +109,8 @@ TEST_F(TobikSaveWrite, AWriteCutAfterTheMarkerLeavesNoReadableSaveAndTheFileAsIt
     Load(SetUpSave());
     const Bytes before = TobikPortTest::ReadBytes(FirstSave()); // as the scan's tag left it
     u8 wasOn = 0;
-    ASSERT_EQ(TobikPlayer_ProbeBrel(0, &wasOn, D_800AD210[0].brelId), 1);
-    D_800AD210[0].mainData[0x2ED5 + 8 + 3 - kWriteMainAt] = 99;
+    ASSERT_EQ(TobikPlayer_ProbeBrel(0, &wasOn, gTobikSavePorts.D_800AD210[0].brelId), 1);
+    gTobikSavePorts.D_800AD210[0].mainData[0x2ED5 + 8 + 3 - kWriteMainAt] = 99;
     ASSERT_EQ(TobikSave_WriteMainDataChecksum(0), 1);
     EXPECT_EQ(TobikSave_ReadMainData(0), 0);
     EXPECT_EQ(TobikPortTest::ReadBytes(FirstSave()), before);
@@ -126,7 +126,7 @@ TEST_F(TobikSaveWrite, ASaveWithoutBoxDataIsNotTouched) {
     EXPECT_EQ(Port::Dovel::RamForTesting(0), ram);
     EXPECT_TRUE(log.Contains("box data is not loaded"));
     u8 wasOn = 0;
-    ASSERT_EQ(TobikPlayer_ProbeBrel(0, &wasOn, D_800AD210[0].brelId), 1);
+    ASSERT_EQ(TobikPlayer_ProbeBrel(0, &wasOn, gTobikSavePorts.D_800AD210[0].brelId), 1);
     EXPECT_EQ(TobikSave_CheckMainDataUnchanged(0), 1);
 }
 
@@ -178,12 +178,15 @@ TEST_F(TobikSaveWrite, EncyclopediaLevelsSetAndClearTheirBits) {
         EXPECT_EQ(TobikSave_CountSeenSpecies(0), c.progress >= 1 ? 1 : 0);
         EXPECT_EQ(TobikSave_CountOwnedSpecies(0), c.progress >= 2 ? 1 : 0);
     }
-    const Bytes main(D_800AD210[0].mainData, D_800AD210[0].mainData + TOBIK_MAIN_DATA_SIZE);
-    const Bytes held(D_800AD210[0].heldSpecies, D_800AD210[0].heldSpecies + 19);
+    const Bytes main(gTobikSavePorts.D_800AD210[0].mainData,
+                     gTobikSavePorts.D_800AD210[0].mainData + TOBIK_MAIN_DATA_SIZE);
+    const Bytes held(gTobikSavePorts.D_800AD210[0].heldSpecies, gTobikSavePorts.D_800AD210[0].heldSpecies + 19);
     TobikSave_SetSeenOwnedBits(0, 152, 3);
     TobikSave_SetSeenOwnedBits(0, 0, 3);
-    EXPECT_EQ(Bytes(D_800AD210[0].mainData, D_800AD210[0].mainData + TOBIK_MAIN_DATA_SIZE), main);
-    EXPECT_EQ(Bytes(D_800AD210[0].heldSpecies, D_800AD210[0].heldSpecies + 19), held);
+    EXPECT_EQ(
+        Bytes(gTobikSavePorts.D_800AD210[0].mainData, gTobikSavePorts.D_800AD210[0].mainData + TOBIK_MAIN_DATA_SIZE),
+        main);
+    EXPECT_EQ(Bytes(gTobikSavePorts.D_800AD210[0].heldSpecies, gTobikSavePorts.D_800AD210[0].heldSpecies + 19), held);
     EXPECT_EQ(TobikSave_GetSpeciesProgressLevel(0, 152), 0);
 }
 
@@ -218,7 +221,7 @@ TEST_F(TobikSaveWrite, ValidatingBeforeAWriteCatchesASaveChangedOnTheCartridge) 
     EXPECT_TRUE(TobikPortTest::FatalCalls().empty());
     // Another console wrote a valid save meanwhile.
     u8 wasOn = 0;
-    ASSERT_EQ(TobikPlayer_ProbeBrel(0, &wasOn, D_800AD210[0].brelId), 1);
+    ASSERT_EQ(TobikPlayer_ProbeBrel(0, &wasOn, gTobikSavePorts.D_800AD210[0].brelId), 1);
     u8 byte = 0;
     u8 checksum = 0;
     ASSERT_EQ(Dovel_MbcRead(0, &byte, 0x2700, 1), 0);
@@ -240,7 +243,7 @@ TEST_F(TobikSaveWrite, TheSwapWatchTellsTheSameCartridgeFromAnother) {
     state = 0;
     EXPECT_EQ(TobikSave_PollCartRemoval(0), TOBIK_CART_STILL_IN);
     EXPECT_EQ(state, 1);
-    EXPECT_EQ(D_800AB1F0[0], 0); // powered off
+    EXPECT_EQ(gBrelAccess.D_800AB1F0[0], 0); // powered off
     state = 2;
     EXPECT_EQ(TobikSave_PollCartRemoval(0), TOBIK_CART_PULLED);
     EXPECT_EQ(state, 3); // back in
@@ -248,7 +251,7 @@ TEST_F(TobikSaveWrite, TheSwapWatchTellsTheSameCartridgeFromAnother) {
     EXPECT_EQ(state, 0);
     // Same game, but the tag is gone: another cartridge of that game.
     u8 wasOn = 0;
-    ASSERT_EQ(TobikPlayer_ProbeBrel(0, &wasOn, D_800AD210[0].brelId), 1);
+    ASSERT_EQ(TobikPlayer_ProbeBrel(0, &wasOn, gTobikSavePorts.D_800AD210[0].brelId), 1);
     u8 other[32] = {};
     ASSERT_EQ(Dovel_MbcWrite(0, other, 0, sizeof other), 0);
     TobikPlayer_IsBrelInserted(0, 0);
@@ -260,12 +263,12 @@ TEST_F(TobikSaveWrite, TheSwapWatchTellsTheSameCartridgeFromAnother) {
 // Seven full-width spaces (handheld code 0x7F each) do not fit the rival's field: five codes and the terminator.
 TEST_F(TobikSaveWrite, ALongNameIsCutToFiveCodesAndTheTerminator) {
     Load(SetUpSave());
-    const u8 playerFirst = D_800AD210[0].mainData[0x2598 - kWriteMainAt];
+    const u8 playerFirst = gTobikSavePorts.D_800AD210[0].mainData[0x2598 - kWriteMainAt];
     const std::string spaces = "\xA1\xA1\xA1\xA1\xA1\xA1\xA1\xA1\xA1\xA1\xA1\xA1\xA1\xA1";
     TobikSave_SetRivalName(0, spaces.c_str());
-    const u8* field = D_800AD210[0].mainData + 0x25F1 - kWriteMainAt;
+    const u8* field = gTobikSavePorts.D_800AD210[0].mainData + 0x25F1 - kWriteMainAt;
     EXPECT_EQ(Bytes(field, field + 7), (Bytes{0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x50, 0x00}));
-    EXPECT_EQ(D_800AD210[0].mainData[0x2598 - kWriteMainAt], playerFirst);
+    EXPECT_EQ(gTobikSavePorts.D_800AD210[0].mainData[0x2598 - kWriteMainAt], playerFirst);
     char text[13] = "x";
     const u16 saved = D_80076FD4_jp[0x7F];
     D_80076FD4_jp[0x7F] = 0xA1A1;
@@ -282,9 +285,9 @@ TEST_F(TobikSaveWrite, ASnapshotHoldsTheIdentityAndTheWholeParty) {
     TobikSavePortSnapshot snapshot{};
     ASSERT_EQ(TobikSave_CopyPortSnapshot(0, &snapshot), 1);
     EXPECT_EQ(snapshot.gameType, VORPLIN_ROM_UZO);
-    EXPECT_EQ(snapshot.checksum, D_800AD210[0].checksum);
+    EXPECT_EQ(snapshot.checksum, gTobikSavePorts.D_800AD210[0].checksum);
     EXPECT_EQ(snapshot.party.count, 2);
-    EXPECT_EQ(std::memcmp(&snapshot.party, D_800AD210[0].mainData + 0x2ED5 - kWriteMainAt, 344), 0);
+    EXPECT_EQ(std::memcmp(&snapshot.party, gTobikSavePorts.D_800AD210[0].mainData + 0x2ED5 - kWriteMainAt, 344), 0);
     EXPECT_EQ(TobikSave_CopyPortSnapshot(1, &snapshot), 0);
 }
 

@@ -214,15 +214,16 @@ TEST_F(PlayerRun, AConsoleResetFadesOutAndEndsWithCodeZero) {
         ASSERT_TRUE(FramesUntil(kPlayerRunningState, 40));
         gTobikEmu.sram[0x800] = 0x5A;
         gTobikEmu.mem->blockState[8] = kTobikBlockChanged;
-        D_800A9710.preNmiCounter = 1; // as the scheduler announces a reset
+        gScheduler.D_800A9710.preNmiCounter = 1; // as the scheduler announces a reset
         s32 code = -1;
-        for (int frame = 0; frame < 30 && code < 0 && D_800A9710.preNmiCounter <= TOBIK_RESET_COUNTDOWN_STOP; ++frame) {
+        for (int frame = 0; frame < 30 && code < 0 && gScheduler.D_800A9710.preNmiCounter <= TOBIK_RESET_COUNTDOWN_STOP;
+             ++frame) {
             TobikEmu_RunFrame(&mBlock);
             mStates.push_back(TobikEmu_Loop()->screenState);
             code = ExitCode();
-            D_800A9710.preNmiCounter++;
+            gScheduler.D_800A9710.preNmiCounter++;
         }
-        D_800A9710.preNmiCounter = 0;
+        gScheduler.D_800A9710.preNmiCounter = 0;
         EXPECT_EQ(code, TOBIK_EXIT_QUIT) << ::testing::PrintToString(mStates);
         EXPECT_TRUE(Saw(6));
         EXPECT_EQ(Port::Dovel::RamForTesting(0)[0x800], 0x5A) << "the stop writes the changed block back";

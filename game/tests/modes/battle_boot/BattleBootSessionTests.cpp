@@ -115,7 +115,7 @@ TEST_F(BattleBootSession, SessionHoldsTheCasesCreaturesAndNames) {
     EXPECT_STREQ(Roster(1).trainerName, "Torv");
     EXPECT_EQ(Roster(0).isHuman, 1);
     EXPECT_EQ(Roster(0).controllerPort, 0);
-    EXPECT_EQ(Roster(0).controller, &gControllers[0]);
+    EXPECT_EQ(Roster(0).controller, &gControllers.controllers[0]);
     EXPECT_EQ(Roster(1).isHuman & 0x02, 0x02) << "the computer plays side 1";
     EXPECT_EQ(Roster(1).controllerPort, 1);
     EXPECT_EQ(s.battleSides[0].teamMember[0], &Roster(0));

@@ -29,16 +29,16 @@ class CatalonAreaMapRun : public ScreenTesting::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        mSavedPort = D_800AD210[1];
-        D_800AD210[1] = TobikSavePort{};
-        D_800AD210[1].flags = TOBIK_SAVE_FLAG_MAIN;
-        D_800AD210[1].mainData = mMain.data();
+        mSavedPort = gTobikSavePorts.D_800AD210[1];
+        gTobikSavePorts.D_800AD210[1] = TobikSavePort{};
+        gTobikSavePorts.D_800AD210[1].flags = TOBIK_SAVE_FLAG_MAIN;
+        gTobikSavePorts.D_800AD210[1].mainData = mMain.data();
         TobikSave_SetSeenOwnedBits(1, 1, 1);
         mServices.link.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
         gActiveTobikPort = 1;
     }
     void TearDown() override {
-        D_800AD210[1] = mSavedPort;
+        gTobikSavePorts.D_800AD210[1] = mSavedPort;
         ScreenTest::TearDown();
     }
 

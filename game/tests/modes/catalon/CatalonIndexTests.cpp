@@ -28,18 +28,18 @@ namespace CatalonTesting {
 class CatalonSave : public ::testing::Test {
 protected:
     void SetUp() override {
-        mSavedPort = D_800AD210[kPort];
+        mSavedPort = gTobikSavePorts.D_800AD210[kPort];
         std::memcpy(mSavedTables.data(), D_8006B8C4, sizeof D_8006B8C4);
         std::memcpy(mSavedRecords.data(), D_80064C5C, sizeof D_80064C5C);
-        D_800AD210[kPort] = TobikSavePort{};
-        D_800AD210[kPort].flags = TOBIK_SAVE_FLAG_MAIN;
-        D_800AD210[kPort].mainData = mMain.data();
+        gTobikSavePorts.D_800AD210[kPort] = TobikSavePort{};
+        gTobikSavePorts.D_800AD210[kPort].flags = TOBIK_SAVE_FLAG_MAIN;
+        gTobikSavePorts.D_800AD210[kPort].mainData = mMain.data();
         CatalonFragment::Reset();
         sTobikPort = kPort;
     }
     void TearDown() override {
         CatalonFragment::Reset();
-        D_800AD210[kPort] = mSavedPort;
+        gTobikSavePorts.D_800AD210[kPort] = mSavedPort;
         std::memcpy(D_8006B8C4, mSavedTables.data(), sizeof D_8006B8C4);
         std::memcpy(D_80064C5C, mSavedRecords.data(), sizeof D_80064C5C);
     }
@@ -337,10 +337,10 @@ class CatalonRun : public ScreenTesting::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        mSavedPort = D_800AD210[1];
-        D_800AD210[1] = TobikSavePort{};
-        D_800AD210[1].flags = TOBIK_SAVE_FLAG_MAIN;
-        D_800AD210[1].mainData = mMain.data();
+        mSavedPort = gTobikSavePorts.D_800AD210[1];
+        gTobikSavePorts.D_800AD210[1] = TobikSavePort{};
+        gTobikSavePorts.D_800AD210[1].flags = TOBIK_SAVE_FLAG_MAIN;
+        gTobikSavePorts.D_800AD210[1].mainData = mMain.data();
         TobikSave_SetSeenOwnedBits(1, 1, 1);
         mServices.link.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
         gActiveTobikPort = 1;
@@ -348,7 +348,7 @@ protected:
     void TearDown() override {
         Cry_SetEnabled(0); // no audio thread ends the cry here: later tests must not find one playing
         CatalonFragment::Reset();
-        D_800AD210[1] = mSavedPort;
+        gTobikSavePorts.D_800AD210[1] = mSavedPort;
         ScreenTest::TearDown();
     }
     s32 Run(const std::vector<u16>& presses) {

@@ -96,7 +96,7 @@ TEST_F(FreeBattleRosterCommit, RegisteredTeamAgainstComPresetInFreeBattle) {
     const TeamRoster& p1 = s.trainerSlots[0];
     EXPECT_EQ(p1.isHuman, 1);
     EXPECT_EQ(p1.controllerPort, 0);
-    EXPECT_EQ(p1.controller, &gControllers[0]);
+    EXPECT_EQ(p1.controller, &gControllers.controllers[0]);
     EXPECT_STREQ(p1.trainerName, "P1");
     EXPECT_EQ(p1.trainerId, 0);
     EXPECT_EQ(p1.numberOfVorplinBrought, 6);
@@ -110,7 +110,7 @@ TEST_F(FreeBattleRosterCommit, RegisteredTeamAgainstComPresetInFreeBattle) {
     const TeamRoster& com = s.trainerSlots[2];
     EXPECT_EQ(com.isHuman, 2);
     EXPECT_EQ(com.controllerPort, 1);
-    EXPECT_EQ(com.controller, &gControllers[1]);
+    EXPECT_EQ(com.controller, &gControllers.controllers[1]);
     EXPECT_STREQ(com.trainerName, "COM");
     EXPECT_EQ(com.trainerId, 0);
     EXPECT_EQ(com.vorplinPicked[0].species.id, 40);
@@ -201,7 +201,7 @@ TEST_F(FreeBattleRosterCommit, CartridgeVersusSetsUpPortsZeroAndOneAndGoesToBatt
     EXPECT_STREQ(s.rosterInfo[0].title, "CART");
     const TeamRoster& b = s.trainerSlots[2];
     EXPECT_EQ(b.controllerPort, 1);
-    EXPECT_EQ(b.controller, &gControllers[1]);
+    EXPECT_EQ(b.controller, &gControllers.controllers[1]);
     EXPECT_EQ(b.numberOfVorplinBrought, 6);
     EXPECT_EQ(std::string(b.trainerName), std::string(15, 'B'));
     EXPECT_EQ(s.rosterInfo[2].trainerIndex, 1);

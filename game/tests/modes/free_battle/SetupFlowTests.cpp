@@ -30,8 +30,8 @@ protected:
         Memory_InitPools();
         std::memset(D_80064C5C, 0, sizeof D_80064C5C);
         mSavedPlayer = gPlayer1Controller;
-        gPlayer1Controller = &gControllers[0];
-        gControllers[0].buttonPressed = 0;
+        gPlayer1Controller = &gControllers.controllers[0];
+        gControllers.controllers[0].buttonPressed = 0;
         for (s32 i = 0; i < FREE_BATTLE_RENTALS_LV50; i++) {
             mRentals[static_cast<size_t>(i)].species.id = static_cast<u8>(1 + i);
             mRentals[static_cast<size_t>(i)].level = 50;
@@ -71,9 +71,9 @@ protected:
         if (menu != nullptr) {
             menu->cursor = cursor;
         }
-        gControllers[0].buttonPressed = button;
+        gControllers.controllers[0].buttonPressed = button;
         const s32 done = FreeBattle_UpdateScreen(mScreen.get());
-        gControllers[0].buttonPressed = 0;
+        gControllers.controllers[0].buttonPressed = 0;
         return done != 0 ? done : Settle();
     }
     s32 PressCard(u16 button, s32 card) {

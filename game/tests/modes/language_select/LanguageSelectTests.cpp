@@ -59,9 +59,9 @@ protected:
             Sched_Init();
             DisplayWorker_Initialize();
             port_osCreateViManager(254);
-            port_osCreateMesgQueue(&gSIEventMesgQueue, gSIEventMesgBuf, 1);
-            D_800AAFF8 = 1;
-            D_800AAFFA = 0;
+            port_osCreateMesgQueue(&gControllers.siEventMesgQueue, gControllers.siEventMesgBuf, 1);
+            gControllers.D_800AAFF8 = 1;
+            gControllers.D_800AAFFA = 0;
             Cont_InitControllers();
             Port_RunLanguageSelect();
             // Read here: stopping the game takes the text modules back to their start.

@@ -61,7 +61,7 @@ protected:
     }
     // One frame of a human panel with these newly pressed buttons on its port.
     static void Press(OrderSelectPanel& panel, u16 pressed, u16 released = 0) {
-        Controller& c = gControllers[panel.controllerPort];
+        Controller& c = gControllers.controllers[panel.controllerPort];
         c.buttonPressed = pressed;
         c.buttonReleased = released;
         BattleMenu_UpdateOrderSelectPanel(0, &panel);
@@ -164,7 +164,7 @@ TEST_F(OrderSelect, NoInputDuringTheFade) {
     Single(0, Trainer(0, 0, false, {30, 30, 30}));
     Single(1, Trainer(1, 1, true, {30, 30, 30}));
     Start(0);
-    gControllers[0].buttonPressed = B_BUTTON;
+    gControllers.controllers[0].buttonPressed = B_BUTTON;
     EXPECT_EQ(BattleMenu_UpdateOrderSelectPanel(1, &sOrderPanels[0]), 0);
     EXPECT_EQ(sOrderPanels[0].pickCount, 0);
     sOrderPanels[1].state = ORDER_PANEL_READY;

@@ -89,10 +89,10 @@ class TitleDrawing : public ::testing::Test {
 protected:
     void SetUp() override {
         TitleScreen::Reset();
-        mSavedMask = D_800AAFF8;
+        mSavedMask = gControllers.D_800AAFF8;
     }
     void TearDown() override {
-        D_800AAFF8 = mSavedMask;
+        gControllers.D_800AAFF8 = mSavedMask;
         sNoControllerMessage = nullptr;
         TitleScreen::Reset();
     }
@@ -102,7 +102,7 @@ protected:
 };
 
 TEST_F(TitleDrawing, TickerScrollsOnePixelAFrameAndRepeats) {
-    D_800AAFF8 = 0;
+    gControllers.D_800AAFF8 = 0;
     sNoControllerMessage = "\xA3\xC1\xA3\xC2"; // two characters
     TitleScreen_DrawNoControllerTicker();
     std::vector<std::string> chars = mServices.Starting("char ");
@@ -128,7 +128,7 @@ TEST_F(TitleDrawing, TickerScrollsOnePixelAFrameAndRepeats) {
 }
 
 TEST_F(TitleDrawing, TickerIsHiddenWithAControllerInPortOne) {
-    D_800AAFF8 = 1;
+    gControllers.D_800AAFF8 = 1;
     sNoControllerMessage = "\xA3\xC1";
     TitleScreen_DrawNoControllerTicker();
     EXPECT_TRUE(mServices.Calls().empty());
@@ -152,7 +152,7 @@ TEST_F(TitleDrawing, DiskErrorShowsTheLinesOfItsClassWithTheCodeFilledIn) {
 // Input counts from the 16th frame and only in the boot states that leave the screen alone; the demo waits for more
 // than 600 frames of silence on top. (The screen's own 16-frame fade-in hides the first gate from a player.)
 TEST_F(TitleDrawing, InputAndTheDemoWaitForTheirFrameCountsAndAQuietBootState) {
-    D_800AAFF8 = 0;
+    gControllers.D_800AAFF8 = 0;
     struct Case {
         int frames;
         s32 bootState;

@@ -76,7 +76,7 @@ TEST_F(Tournament, Lv50RoundOneDrawsAnyFinalistButTheSixteenth) {
     EXPECT_EQ(s.rosterInfo[0].trainerIndex, 23);
     EXPECT_EQ(s.trainerSlots[1].isHuman, 3);
     EXPECT_EQ(s.trainerSlots[1].controllerPort, 1);
-    EXPECT_EQ(s.trainerSlots[1].controller, &gControllers[1]);
+    EXPECT_EQ(s.trainerSlots[1].controller, &gControllers.controllers[1]);
     EXPECT_EQ(s.trainerSlots[1].numberOfVorplinBrought, 6);
     EXPECT_EQ(s.trainerSlots[1].rosterInfo, &s.rosterInfo[1]);
     EXPECT_EQ(s.rosterInfo[1].numberOfVorplinCanBePicked, 6);

@@ -29,7 +29,7 @@ struct FakeStorage {
         sTransfers.clear();
         gDurmBootStorage.getDiskStatus = [] { return static_cast<s16>(sDrive ? 1 : 0); };
         gDurmBootStorage.queueDiskIdRead = [](OSMesgQueue* q, s32) {
-            EXPECT_EQ(q, &gDurmBootReplyQueue);
+            EXPECT_EQ(q, &gDurmBoot.durmBootReplyQueue);
             sIdReads++;
             return s32{0};
         };
@@ -53,11 +53,11 @@ class DurmBoot : public DurmTest {
 protected:
     void SetUp() override {
         DurmTest::SetUp();
-        gDurmExpectedCompany[0] = '0';
-        gDurmExpectedCompany[1] = '1';
-        gDurmExpectedGameCode[0] = 'V';
-        gDurmExpectedGameCode[1] = 'T';
-        gDurmExpectedGameCode[2] = 'J';
+        gDurmBoot.durmExpectedCompany[0] = '0';
+        gDurmBoot.durmExpectedCompany[1] = '1';
+        gDurmBoot.durmExpectedGameCode[0] = 'V';
+        gDurmBoot.durmExpectedGameCode[1] = 'T';
+        gDurmBoot.durmExpectedGameCode[2] = 'J';
         std::memset(durmBootID, 0, sizeof durmBootID);
     }
     void TearDown() override {
@@ -72,13 +72,13 @@ protected:
         EXPECT_EQ(Durm_RunBootStateMachine(&mDescriptor), Packed(3));
     }
 
-    static void Reply(s32 sense) { port_PostMesgFromIrq(&gDurmBootReplyQueue, Msg(static_cast<u32>(sense))); }
+    static void Reply(s32 sense) { port_PostMesgFromIrq(&gDurmBoot.durmBootReplyQueue, Msg(static_cast<u32>(sense))); }
 
     static void GoodIdentifier() {
-        std::memcpy(gDurmDiskId.gameName, "EVTJ", 4);
-        gDurmDiskId.company[0] = '0';
-        gDurmDiskId.company[1] = '1';
-        gDurmDiskId.diskNumber = 1;
+        std::memcpy(gDurmBoot.durmDiskId.gameName, "EVTJ", 4);
+        gDurmBoot.durmDiskId.company[0] = '0';
+        gDurmBoot.durmDiskId.company[1] = '1';
+        gDurmBoot.durmDiskId.diskNumber = 1;
     }
 
     DurmBootDescriptor mDescriptor{};
@@ -99,7 +99,7 @@ TEST_F(DurmBoot, WithoutADriveEveryStepIsIdle) {
 TEST_F(DurmBoot, TheGamesOwnStorageReportsNoDrive) {
     EXPECT_EQ(Durm_InitializeBootState(), 0);
     EXPECT_EQ(Durm_RunBootStateMachine(&mDescriptor), 0);
-    EXPECT_EQ(gDurmBootState.state, DURM_BOOT_NO_DRIVE);
+    EXPECT_EQ(gDurmBoot.durmBootState.state, DURM_BOOT_NO_DRIVE);
 }
 
 TEST_F(DurmBoot, WaitsForRepliesWithoutBlocking) {
@@ -115,7 +115,7 @@ TEST_F(DurmBoot, LoadsThePayloadOfAMatchingDisk) {
     GoodIdentifier();
     Reply(0);
     EXPECT_EQ(Durm_RunBootStateMachine(&mDescriptor), Packed(7));
-    EXPECT_EQ(std::memcmp(durmBootID, &gDurmDiskId, sizeof gDurmDiskId), 0);
+    EXPECT_EQ(std::memcmp(durmBootID, &gDurmBoot.durmDiskId, sizeof gDurmBoot.durmDiskId), 0);
     ASSERT_EQ(FakeStorage::sTransfers.size(), 1u);
     EXPECT_EQ(FakeStorage::sTransfers[0].buffer, &mDescriptor);
     EXPECT_EQ(FakeStorage::sTransfers[0].firstBlock, 560);
@@ -155,11 +155,11 @@ TEST_P(DurmWrongDisk, IsParkedWithClassFive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Identifiers, DurmWrongDisk,
-                         ::testing::Values(WrongDisk{"LetterD", [] { gDurmDiskId.gameName[0] = 'D'; }},
-                                           WrongDisk{"NotALetter", [] { gDurmDiskId.gameName[0] = '['; }},
-                                           WrongDisk{"SecondDisk", [] { gDurmDiskId.diskNumber = 2; }},
-                                           WrongDisk{"OtherCompany", [] { gDurmDiskId.company[1] = '2'; }},
-                                           WrongDisk{"OtherGame", [] { gDurmDiskId.gameName[3] = 'K'; }}),
+                         ::testing::Values(WrongDisk{"LetterD", [] { gDurmBoot.durmDiskId.gameName[0] = 'D'; }},
+                                           WrongDisk{"NotALetter", [] { gDurmBoot.durmDiskId.gameName[0] = '['; }},
+                                           WrongDisk{"SecondDisk", [] { gDurmBoot.durmDiskId.diskNumber = 2; }},
+                                           WrongDisk{"OtherCompany", [] { gDurmBoot.durmDiskId.company[1] = '2'; }},
+                                           WrongDisk{"OtherGame", [] { gDurmBoot.durmDiskId.gameName[3] = 'K'; }}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(DurmBoot, TooLittleMemoryIsClassFourDetail44) {
@@ -205,7 +205,7 @@ TEST_F(DurmBoot, ThirtySecondResetDuringIdentificationIsADriveError) {
     }
     Reply(43);
     EXPECT_EQ(Durm_RunBootStateMachine(&mDescriptor), Packed(3, 1));
-    EXPECT_EQ(gDurmBootState.resetCount, 32);
+    EXPECT_EQ(gDurmBoot.durmBootState.resetCount, 32);
 }
 
 class DurmResetReply : public DurmBoot, public ::testing::WithParamInterface<Answer> {};
@@ -273,15 +273,15 @@ TEST_F(DurmBoot, AbortWaitsForTheOutstandingReplyAndParks) {
     std::thread aborter([] { Durm_AbortPendingBootRequest(); });
     Reply(0); // the boot block arrives while the abort waits
     aborter.join();
-    EXPECT_EQ(gDurmBootState.state, DURM_BOOT_PARK);
-    EXPECT_EQ(gDurmBootReplyQueue.validCount, 0);
+    EXPECT_EQ(gDurmBoot.durmBootState.state, DURM_BOOT_PARK);
+    EXPECT_EQ(gDurmBoot.durmBootReplyQueue.validCount, 0);
 }
 
 TEST_F(DurmBoot, AbortDuringIdentificationGoesBackToIdentify) {
     StartWithDrive();
     Reply(0);
     Durm_AbortPendingBootRequest();
-    EXPECT_EQ(gDurmBootState.state, DURM_BOOT_IDENTIFY);
+    EXPECT_EQ(gDurmBoot.durmBootState.state, DURM_BOOT_IDENTIFY);
 }
 
 TEST_F(DurmBoot, ResetAfterABattleStartsIdentificationAgain) {
@@ -289,15 +289,15 @@ TEST_F(DurmBoot, ResetAfterABattleStartsIdentificationAgain) {
     Reply(11);
     Durm_RunBootStateMachine(&mDescriptor);
     Durm_ResetBootStateIfReady();
-    EXPECT_EQ(gDurmBootState.state, DURM_BOOT_IDENTIFY);
-    EXPECT_EQ(gDurmBootState.errorClass, 0);
-    EXPECT_EQ(gDurmBootState.detail, 0);
+    EXPECT_EQ(gDurmBoot.durmBootState.state, DURM_BOOT_IDENTIFY);
+    EXPECT_EQ(gDurmBoot.durmBootState.errorClass, 0);
+    EXPECT_EQ(gDurmBoot.durmBootState.detail, 0);
 }
 
 TEST_F(DurmBoot, CheckHelpersWorkOnTheirOwn) {
     GoodIdentifier();
     EXPECT_EQ(Durm_ValidateBootDiskId(), 0);
-    gDurmDiskId.diskNumber = 3;
+    gDurmBoot.durmDiskId.diskNumber = 3;
     EXPECT_EQ(Durm_ValidateBootDiskId(), 1);
     osMemSize = 0x7FFFFF;
     EXPECT_EQ(Durm_ValidateBootDiskId(), 2);
@@ -305,7 +305,7 @@ TEST_F(DurmBoot, CheckHelpersWorkOnTheirOwn) {
     EXPECT_EQ(Durm_AcceptVorplinDiskDescriptor(&other), 0);
     DurmBootDescriptor vorp{DURM_BOOT_MAGIC, 9, 2, nullptr, 3};
     EXPECT_EQ(Durm_AcceptVorplinDiskDescriptor(&vorp), 1);
-    EXPECT_EQ(gDurmAcceptedDescriptor.payloadLba, 9);
+    EXPECT_EQ(gDurmBoot.durmAcceptedDescriptor.payloadLba, 9);
     Durm_UnusedStub();
     EXPECT_EQ(sizeof(DurmBootDescriptor), 24u);
     EXPECT_EQ(sizeof(DURMDiskID), 32u);

@@ -15,16 +15,22 @@ extern "C" {
 
 /* ---- Heap and lists ---- */
 
-typedef struct {
+typedef struct ALHeap_s {
     u8* base;
     u8* cur;
     s32 len;
     s32 count;
+#ifdef __cplusplus
+    bool operator==(const ALHeap_s&) const = default;
+#endif
 } ALHeap;
 
 typedef struct ALLink_s {
     struct ALLink_s* next;
     struct ALLink_s* prev;
+#ifdef __cplusplus
+    bool operator==(const ALLink_s&) const = default;
+#endif
 } ALLink;
 
 /* base rounded up to 16 bytes; nothing allocated yet. */
@@ -100,6 +106,9 @@ typedef struct ALPlayer_s {
     s32 (*handler)(void* player);
     s32 callTime;
     s32 samplesLeft;
+#ifdef __cplusplus
+    bool operator==(const ALPlayer_s&) const = default;
+#endif
 } ALPlayer;
 
 typedef struct {
@@ -120,7 +129,7 @@ enum {
     AL_FX_CUSTOM = 6
 };
 
-typedef struct {
+typedef struct ALSynConfig_s {
     s32 maxVVoices;
     s32 maxPVoices;
     s32 maxUpdates;
@@ -130,6 +139,9 @@ typedef struct {
     s32 outputRate;
     u8 fxType;
     s32* params;
+#ifdef __cplusplus
+    bool operator==(const ALSynConfig_s&) const = default;
+#endif
 } ALSynConfig;
 
 /* The SDK's own synthesizer record: the game uses its n-variant (libnaudio) and never builds this one. */

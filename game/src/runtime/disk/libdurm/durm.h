@@ -27,7 +27,7 @@ typedef struct {
 } DURMCmdHeader;
 
 /* A clock value, every field two binary-coded decimal digits. */
-typedef struct {
+typedef struct DURMDiskTime_s {
     u8 pad;
     u8 yearhi;
     u8 yearlo;
@@ -36,15 +36,21 @@ typedef struct {
     u8 hour;
     u8 minute;
     u8 second;
+#ifdef __cplusplus
+    bool operator==(const DURMDiskTime_s&) const = default;
+#endif
 } DURMDiskTime;
 
-typedef struct {
+typedef struct DURMSerialNum_s {
     u64 lineNumber;
     DURMDiskTime time;
+#ifdef __cplusplus
+    bool operator==(const DURMSerialNum_s&) const = default;
+#endif
 } DURMSerialNum;
 
 /* The disk's identifier (32 bytes). */
-typedef struct {
+typedef struct DURMDiskID_s {
     u8 gameName[4];
     u8 gameVersion;
     u8 diskNumber;
@@ -53,6 +59,9 @@ typedef struct {
     DURMSerialNum serialNumber;
     u8 company[2];
     u8 freeArea[6];
+#ifdef __cplusplus
+    bool operator==(const DURMDiskID_s&) const = default;
+#endif
 } DURMDiskID;
 
 typedef struct {
