@@ -84,7 +84,7 @@ struct DemoHudData {
         }
         font.lineHeight = 10;
         Memmap_SetSegmentMap(3, reinterpret_cast<uintptr_t>(bank.data()), bank.size());
-        D_800AD200 = &font;
+        gBitmapFont.D_800AD200 = &font;
         texts = {"Director Ana Marsh", "Producer Ben Okoro",   "Music Cleo Vance",
                  "Sound Dmitri Hale",  "Models Eva Lindqvist", "Camera Farid Nasser",
                  "Effects Greta Holm", "Testing Hugo Brandt",  "Exit"};
@@ -102,7 +102,7 @@ struct DemoHudData {
         sDemoCreditsEndMarker = nullptr;
         sDemoCreditColors = nullptr;
         sDemoCreditColorCount = 0;
-        D_800AD200 = nullptr;
+        gBitmapFont.D_800AD200 = nullptr;
         Memmap_ClearSegmentMemmap(3);
     }
 };

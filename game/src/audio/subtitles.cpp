@@ -179,7 +179,7 @@ extern "C" void Subtitles_Draw(void) {
         }
         sHold--;
     }
-    FontContext* font = D_800AD200;
+    FontContext* font = gBitmapFont.D_800AD200;
     if (font == nullptr || Port_Subtitles_Enabled() == 0) {
         return;
     }

@@ -119,7 +119,7 @@ void BattleText_DrawTextBox(void) {
     const bool shown = (d.flags & DEMO_FLAG_CREDITS_SHOWN) != 0;
     d.textAlpha = static_cast<u8>(CreditsStepToward(d.textAlpha, shown ? 255 : 0, kCreditsAlphaStep));
     // Without a font there is nothing to print (and its two-cycle switch needs one).
-    if (D_800AD200 == nullptr) {
+    if (gBitmapFont.D_800AD200 == nullptr) {
         return;
     }
     const DemoCreditsLayout layout = BattleText_LayoutCreditsPage(d.creditsPage, d.textY);

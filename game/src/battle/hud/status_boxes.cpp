@@ -320,7 +320,7 @@ void BattleHud_DrawActingVorplinNickname(void) {
     }
     const s32 index = participant->state.rosterIndex;
     // Without a font there is nothing to print (and its two-cycle switch needs one).
-    if (index < 0 || index >= kBoxRosterSlots || D_800AD200 == nullptr) {
+    if (index < 0 || index >= kBoxRosterSlots || gBitmapFont.D_800AD200 == nullptr) {
         return;
     }
     gBattleHudNicknameAlpha = gBattleHudNicknameAlpha + 5 < 255 ? gBattleHudNicknameAlpha + 5 : 255;

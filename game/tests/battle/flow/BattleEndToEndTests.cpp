@@ -326,7 +326,12 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
     Lumo::ResetProcessState();
     Rastra::ResetProcessState();
     EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::IsEmpty());
-    EXPECT_THAT(Lumo::StateRecords::Names(), ::testing::Contains("image rectangles"));
+    EXPECT_THAT(Lumo::StateRecords::Names(),
+                ::testing::IsSupersetOf(
+                    {"image rectangles", "battle opening", "battle withdraw and send-out phases",
+                     "battle faint sequence", "battle HUD port log", "battle random source", "battle data faults",
+                     "profiler overlay", "creature icons", "model callback tables", "image grid", "layout interpreter",
+                     "model animation", "save data", "bitmap fonts", "model particles", "battle harness work record"}));
 }
 
 TEST_F(BattleEndToEnd, ABootedBattlePlaysToItsWinnerTheSameWayTwice) {

@@ -147,7 +147,7 @@ protected:
         std::memset(gBattleHudPalette, 0, sizeof gBattleHudPalette);
         std::fill(std::begin(gBattleStatusIcons), std::end(gBattleStatusIcons), nullptr);
         std::fill(std::begin(gBattleTypeLabels), std::end(gBattleTypeLabels), nullptr);
-        D_800AD200 = nullptr;
+        gBitmapFont.D_800AD200 = nullptr;
         mWorld.reset();
         Game::Reset();
     }
@@ -417,7 +417,7 @@ protected:
             set = {8, 8, 8, mGlyphs.data()};
         }
         mFont.lineHeight = 10;
-        D_800AD200 = &mFont;
+        gBitmapFont.D_800AD200 = &mFont;
     }
     std::vector<u8> mGlyphs;
     FontContext mFont{};

@@ -35,7 +35,7 @@ protected:
             set = {8, 8, 8, mGlyphs.data()};
         }
         mFont.lineHeight = 10;
-        D_800AD200 = &mFont;
+        gBitmapFont.D_800AD200 = &mFont;
         Memmap_SetSegmentMap(3, reinterpret_cast<uintptr_t>(mBank.data()), mBank.size());
     }
     void TearDown() override {
@@ -45,7 +45,7 @@ protected:
         sDemoCreditsEndMarker = nullptr;
         sDemoCreditColors = nullptr;
         sDemoCreditColorCount = 0;
-        D_800AD200 = nullptr;
+        gBitmapFont.D_800AD200 = nullptr;
         Memmap_ClearSegmentMemmap(3);
         Game::Reset();
     }
