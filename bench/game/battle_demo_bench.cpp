@@ -147,7 +147,7 @@ void BM_DemoBattleFrame(benchmark::State& state) {
             commands = static_cast<size_t>(gDisplayListHead - start);
             // The page and the picture keep fading in, and the script keeps its records coming.
             sDemoBattleState.textAlpha = static_cast<u8>(frame % 200);
-            gBattleHudNicknameAlpha = frame % 200;
+            gBattleHudBoxes.battleHudNicknameAlpha = frame % 200;
             sDemoBattleState.flags |= DEMO_FLAG_CREDITS_SHOWN | DEMO_FLAG_PICTURE_SHOWN;
             world.Scene().phaseStep = 1;
             if (++frame % (20 * (kRecords - 1)) == 0) {

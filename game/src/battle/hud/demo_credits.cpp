@@ -141,8 +141,9 @@ void BattleText_DrawTextBox(void) {
 void BattleText_DrawTextBoxFrame(void) {
     const DemoBattleState& d = sDemoBattleState;
     const bool shown = (d.flags & DEMO_FLAG_PICTURE_SHOWN) != 0;
-    gBattleHudNicknameAlpha = CreditsStepToward(gBattleHudNicknameAlpha, shown ? 255 : 0, kPictureAlphaStep);
-    const s32 alpha = gBattleHudNicknameAlpha;
+    gBattleHudBoxes.battleHudNicknameAlpha =
+        CreditsStepToward(gBattleHudBoxes.battleHudNicknameAlpha, shown ? 255 : 0, kPictureAlphaStep);
+    const s32 alpha = gBattleHudBoxes.battleHudNicknameAlpha;
     if (alpha == 0) {
         return;
     }
