@@ -84,7 +84,7 @@ struct DemoHudData {
         }
         font.lineHeight = 10;
         Memmap_SetSegmentMap(3, reinterpret_cast<uintptr_t>(bank.data()), bank.size());
-        D_800AD200 = &font;
+        gBitmapFont.D_800AD200 = &font;
         texts = {"Director Ana Marsh", "Producer Ben Okoro",   "Music Cleo Vance",
                  "Sound Dmitri Hale",  "Models Eva Lindqvist", "Camera Farid Nasser",
                  "Effects Greta Holm", "Testing Hugo Brandt",  "Exit"};
@@ -102,7 +102,7 @@ struct DemoHudData {
         sDemoCreditsEndMarker = nullptr;
         sDemoCreditColors = nullptr;
         sDemoCreditColorCount = 0;
-        D_800AD200 = nullptr;
+        gBitmapFont.D_800AD200 = nullptr;
         Memmap_ClearSegmentMemmap(3);
     }
 };
@@ -147,7 +147,7 @@ void BM_DemoBattleFrame(benchmark::State& state) {
             commands = static_cast<size_t>(gDisplayListHead - start);
             // The page and the picture keep fading in, and the script keeps its records coming.
             sDemoBattleState.textAlpha = static_cast<u8>(frame % 200);
-            gBattleHudNicknameAlpha = frame % 200;
+            gBattleHudBoxes.battleHudNicknameAlpha = frame % 200;
             sDemoBattleState.flags |= DEMO_FLAG_CREDITS_SHOWN | DEMO_FLAG_PICTURE_SHOWN;
             world.Scene().phaseStep = 1;
             if (++frame % (20 * (kRecords - 1)) == 0) {

@@ -84,10 +84,10 @@ struct HudData {
     // The battle's own set-up maps segment 3 to the (here empty) ROM asset: put the bank and the font back after it.
     void Install() {
         Memmap_SetSegmentMap(3, reinterpret_cast<uintptr_t>(bank.data()), bank.size());
-        D_800AD200 = &font;
+        gBitmapFont.D_800AD200 = &font;
     }
     ~HudData() {
-        D_800AD200 = nullptr;
+        gBitmapFont.D_800AD200 = nullptr;
         Memmap_ClearSegmentMemmap(3);
     }
 };

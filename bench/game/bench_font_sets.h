@@ -22,10 +22,10 @@ struct BenchFontSets {
             context.sets[n] = {kMetrics[n][0], kMetrics[n][1], kMetrics[n][2], glyphs.data()};
         }
         context.lineHeight = 20;
-        D_800AD200 = &context;
+        gBitmapFont.D_800AD200 = &context;
     }
     ~BenchFontSets() {
-        D_800AD200 = nullptr;
+        gBitmapFont.D_800AD200 = nullptr;
         BitmapFont::Reset();
     }
     BenchFontSets(const BenchFontSets&) = delete;

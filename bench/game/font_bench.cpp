@@ -36,7 +36,7 @@ struct FontBenchRuntime {
         context.sets[2] = {16, 16, 16, glyphs.data()};
         context.set = 2;
         context.lineHeight = 20;
-        D_800AD200 = &context;
+        gBitmapFont.D_800AD200 = &context;
     }
     ~FontBenchRuntime() {
         BitmapFont::Reset();

@@ -87,9 +87,9 @@ void BM_ModelAnimThreeComponentsOfFiftyParts(benchmark::State& state) {
         ModelAnim_BeginCurveContext(&object->transformAnim, 1);
         for (s32 g = 0; g < kBenchParts; g++) {
             for (s32 k = 0; k < 3; k++) {
-                sum += ModelAnim_EvaluateTranslationChannel(&D_800AC690, 3 * g + k);
-                sum += ModelAnim_EvaluateRotationChannel(&D_800AC690, 3 * g + k);
-                sum += ModelAnim_EvaluateScaleChannel(&D_800AC690, 3 * g + k);
+                sum += ModelAnim_EvaluateTranslationChannel(&gModelAnimation.D_800AC690, 3 * g + k);
+                sum += ModelAnim_EvaluateRotationChannel(&gModelAnimation.D_800AC690, 3 * g + k);
+                sum += ModelAnim_EvaluateScaleChannel(&gModelAnimation.D_800AC690, 3 * g + k);
             }
         }
     }

@@ -29,7 +29,7 @@ protected:
                 mTexture[static_cast<size_t>(row * kRowBytes + pair)] = static_cast<u8>(left << 4 | right);
             }
         }
-        sStripWipeTexture = mTexture.data();
+        gStripWipe.stripWipeTexture = mTexture.data();
     }
     void TearDown() override {
         StripWipe::Reset();
@@ -45,8 +45,8 @@ protected:
         Gfx_Append(&gDisplayListHead, TextureWords::kCombineTexel[0], TextureWords::kCombineTexel[1]);
         Gfx_Append(&gDisplayListHead, TextureWords::kTexturePersp, 0);
         Gfx_Append(&gDisplayListHead, TextureWords::kTextureFilter, TextureWords::kFilterPoint);
-        sStripWipeState = state;
-        sStripWipeEdge = edge;
+        gStripWipe.stripWipeState = state;
+        gStripWipe.stripWipeEdge = edge;
         BattleScene_DrawStripWipe();
         return EndFrame(start);
     }

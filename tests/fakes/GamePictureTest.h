@@ -90,7 +90,7 @@ private:
         }
         mFont.set = 0;
         mFont.lineHeight = 10;
-        D_800AD200 = &mFont;
+        gBitmapFont.D_800AD200 = &mFont;
     }
 
     StageContext mStage{};

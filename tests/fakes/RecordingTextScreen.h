@@ -93,7 +93,7 @@ inline const TextScreenCalls RecordingTextScreen::kCalls = {
     },
     [](const char* utf8) -> s32 { return Width(utf8); },
     [](s32 x, s32 y, const char* utf8) {
-        const int spacing = D_800AD200 != nullptr ? D_800AD200->spacing : -99;
+        const int spacing = gBitmapFont.D_800AD200 != nullptr ? gBitmapFont.D_800AD200->spacing : -99;
         Add("print " + Numbers({x, y}) + " " + utf8 + (spacing != -99 && spacing != 0 ? " (spaced)" : ""));
     },
     [](s32 height) { Add("height " + std::to_string(height)); },

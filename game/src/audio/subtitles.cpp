@@ -180,7 +180,7 @@ extern "C" void Subtitles_Draw(void) {
         }
         sSubtitles.hold--;
     }
-    FontContext* font = D_800AD200;
+    FontContext* font = gBitmapFont.D_800AD200;
     if (font == nullptr || Port_Subtitles_Enabled() == 0) {
         return;
     }

@@ -1,24 +1,31 @@
 #include "game/battle/battle_faults.h"
 
+#include "lumo/utils/StateRecords.h"
+
 #include <array>
 
 namespace BattleFaults {
 namespace {
 
 // Game-state thread only, as the whole battle.
-std::array<bool, static_cast<size_t>(BattleFault::kCount)> sFaultsLogged{};
+struct BattleFaultsState {
+    std::array<bool, static_cast<size_t>(BattleFault::kCount)> faultsLogged{};
+    bool operator==(const BattleFaultsState&) const = default;
+};
+BattleFaultsState sBattleFaults;
+[[maybe_unused]] const bool kBattleFaultsRegistered = Lumo::StateRecords::Register("battle data faults", sBattleFaults);
 
 } // namespace
 
 bool Claim(BattleFault kind) {
-    bool& logged = sFaultsLogged[static_cast<size_t>(kind)];
+    bool& logged = sBattleFaults.faultsLogged[static_cast<size_t>(kind)];
     const bool first = !logged;
     logged = true;
     return first;
 }
 
 void Reset() {
-    sFaultsLogged.fill(false);
+    sBattleFaults = {};
 }
 
 } // namespace BattleFaults

@@ -50,7 +50,7 @@ enum {
 
 /* The demo record. Three of its fields live where the rest of the battle already reads them: the stage in
  * `gBattleDemoStage` and the cut number in `gBattleDemoCut` (battle/participant_cues.h), the closing pictures' and
- * the showcase nickname's alpha in `gBattleHudNicknameAlpha` (battle/hud/status_boxes.h). */
+ * the showcase nickname's alpha in `gBattleHudBoxes.battleHudNicknameAlpha` (battle/hud/status_boxes.h). */
 typedef struct DemoBattleState {
     u8 flags;       /* DEMO_FLAG_* */
     u8 textAlpha;   /* the credits page's alpha */

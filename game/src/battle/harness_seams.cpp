@@ -3,6 +3,7 @@
 #include "game/battle/participants.h"
 #include "game/battle/turn.h"
 #include "game/records/tobik_data.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/harness/move_coverage.h"
 #include "port/harness/moveset_dump.h"
 #include "port/lift/frist_lift.h"
@@ -17,12 +18,15 @@ constexpr const char* kBattleImage = "fragment012";
 
 struct HarnessState {
     std::unique_ptr<ActiveVorplin> work;
+    bool operator==(const HarnessState&) const = default;
 };
 
 HarnessState& TheHarnessState() {
     static HarnessState state;
     return state;
 }
+[[maybe_unused]] const bool kHarnessStateRegistered =
+    Lumo::StateRecords::Register("battle harness work record", TheHarnessState());
 
 bool LoadBattleImage() {
     const int image = Port::Lift::ImageNamed(kBattleImage);
@@ -102,7 +106,7 @@ void InstallSeams() {
 }
 
 void Reset() {
-    TheHarnessState().work.reset();
+    TheHarnessState() = {};
 }
 
 } // namespace BattleHarness

@@ -10,6 +10,7 @@
 #include "game/models/model_data.h"
 #include "game/scene/geo_render.h"
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/memmap.h"
 #include "port/lift/addrmap.h"
 #include "port/lift/frist_lift.h"
@@ -20,10 +21,9 @@
 #include <cstddef>
 #include <cstdint>
 
-ModelAnimCurveContext D_800AC690 = {};
-ModelAnimEventContext D_800AC6A8 = {};
-int gAnimCurveRaw = 0;
-int gAnimEventRaw = 0;
+ModelAnimationState gModelAnimation;
+[[maybe_unused]] const bool kModelAnimationRegistered =
+    Lumo::StateRecords::Register("model animation", gModelAnimation);
 
 namespace {
 
@@ -158,7 +158,7 @@ struct AnimChannelKey {
 };
 
 AnimChannelKey AnimKeyOf(const ModelAnimCurveContext* context, s32 channel, s32 component) {
-    const bool raw = gAnimCurveRaw != 0;
+    const bool raw = gModelAnimation.animCurveRaw != 0;
     const u8* record = AnimBytes(context->channels) + 10 * channel;
     const u32 count = record[component];
     const u32 index = AnimU16(record + 4 + 2 * component, raw);
@@ -183,21 +183,8 @@ size_t AnimExtent(const void* p) {
     return SIZE_MAX;
 }
 
-// The value arrays of the last context read, with their extents, so that a key index of the game's data that
-// runs past its array reads nothing instead of memory beyond it.
-struct AnimationState {
-    const void* arrays[4] = {};
-    size_t bytes[4] = {};
-    bool reportedKeyOutside = false;
-};
-
-AnimationState& TheAnimationState() {
-    static AnimationState sAnimationState;
-    return sAnimationState;
-}
-
 size_t CurveArrayExtent(const void* array, int which) {
-    AnimationState& e = TheAnimationState();
+    ModelAnimExtents& e = gModelAnimation.extents;
     if (e.arrays[which] != array) {
         e.arrays[which] = array;
         e.bytes[which] = AnimExtent(array);
@@ -208,7 +195,7 @@ size_t CurveArrayExtent(const void* array, int which) {
 enum { kAnimChannelArray = 0, kAnimScaleArray = 1, kAnimRotationArray = 2, kAnimTranslationArray = 3 };
 
 void ReportKeyOutside(const char* what, u32 key) {
-    AnimationState& state = TheAnimationState();
+    ModelAnimExtents& state = gModelAnimation.extents;
     if (!state.reportedKeyOutside) {
         state.reportedKeyOutside = true;
         SPDLOG_WARN("animation curve: {} key {} lies outside its data; reading 0", what, key);
@@ -217,7 +204,7 @@ void ReportKeyOutside(const char* what, u32 key) {
 
 // A signed 12-bit field at bit position key * 12 of a packed array of 16-bit words.
 s32 AnimPackedField(const void* values, int which, u32 key, const char* what) {
-    const bool raw = gAnimCurveRaw != 0;
+    const bool raw = gModelAnimation.animCurveRaw != 0;
     const u64 bit = u64{key} * 12;
     const u64 at = 2 * (bit / 16);
     const size_t have = CurveArrayExtent(values, which);
@@ -237,7 +224,7 @@ s32 AnimShortKey(const void* values, int which, u32 key, const char* what) {
         ReportKeyOutside(what, key);
         return 0;
     }
-    return static_cast<s16>(AnimU16(AnimBytes(values) + at, gAnimCurveRaw != 0));
+    return static_cast<s16>(AnimU16(AnimBytes(values) + at, gModelAnimation.animCurveRaw != 0));
 }
 
 bool AnimChannelReadable(const ModelAnimCurveContext* context, s32 channel) {
@@ -407,11 +394,11 @@ void ModelAnim_BeginCurveContext(TransformAnimState* state, s32 advance) {
     }
     state->lastRenderFrame = D_80060484;
     if (state->data == nullptr) {
-        D_800AC690.active = 0;
+        gModelAnimation.D_800AC690.active = 0;
         return;
     }
     const AnimCurveFields f = ReadCurveFields(state->data);
-    ModelAnimCurveContext& c = D_800AC690;
+    ModelAnimCurveContext& c = gModelAnimation.D_800AC690;
     c.active = 1;
     c.wideTranslation = static_cast<u8>(f.flags & ANIM_FLAG_WIDE_TRANSLATION);
     const s32 whole = state->frameFixed >> 16;
@@ -421,9 +408,9 @@ void ModelAnim_BeginCurveContext(TransformAnimState* state, s32 advance) {
     c.scaleValues = ResolveAnimAddress(f.scaleData);
     c.rotationValues = ResolveAnimAddress(f.rotationData);
     c.translationValues = ResolveAnimAddress(f.translationData);
-    gAnimCurveRaw = IsRawAnimData(state->data) ? 1 : 0;
+    gModelAnimation.animCurveRaw = IsRawAnimData(state->data) ? 1 : 0;
     // Blobs come and go with loads: measure this object's arrays afresh.
-    AnimationState& e = TheAnimationState();
+    ModelAnimExtents& e = gModelAnimation.extents;
     const void* arrays[4] = {c.channels, c.scaleValues, c.rotationValues, c.translationValues};
     for (int i = 0; i < 4; i++) {
         e.arrays[i] = arrays[i];
@@ -456,7 +443,7 @@ u16 ModelAnim_GetChannelCount(const ModelAnimCurveContext* context) {
     if (context == nullptr || context->data == nullptr) {
         return 0;
     }
-    return AnimU16(AnimBytes(context->data) + 8, gAnimCurveRaw != 0);
+    return AnimU16(AnimBytes(context->data) + 8, gModelAnimation.animCurveRaw != 0);
 }
 
 f32 ModelAnim_EvaluateScaleChannel(ModelAnimCurveContext* context, s32 channel) {
@@ -502,17 +489,17 @@ void ModelAnim_PrepareEventTrackRender(EventTrackState* track, s32 advance) {
     }
     track->lastRenderFrame = D_80060484;
     if (track->data == nullptr) {
-        D_800AC6A8.active = 0;
+        gModelAnimation.D_800AC6A8.active = 0;
         return;
     }
     const AnimEventFields f = ReadEventFields(track->data);
-    ModelAnimEventContext& c = D_800AC6A8;
+    ModelAnimEventContext& c = gModelAnimation.D_800AC6A8;
     c.active = 1;
     c.frame = static_cast<s16>(track->frame > 0 ? track->frame : 0);
     c.data = track->data;
     c.trackTable = f.trackTable;
     c.frameValues = f.frameValues;
-    gAnimEventRaw = IsRawAnimData(track->data) ? 1 : 0;
+    gModelAnimation.animEventRaw = IsRawAnimData(track->data) ? 1 : 0;
 }
 
 s32 ModelAnim_AdvanceEventFrame(EventTrackState* track) {
@@ -530,7 +517,7 @@ u16 ModelAnim_GetEventTrackCount(const ModelAnimEventContext* context) {
     if (context == nullptr || context->data == nullptr) {
         return 0;
     }
-    return AnimU16(AnimBytes(context->data) + 8, gAnimEventRaw != 0);
+    return AnimU16(AnimBytes(context->data) + 8, gModelAnimation.animEventRaw != 0);
 }
 
 s32 ModelAnim_ResolveEventIndex(s32 frame, const void* table, s32 track) {
@@ -538,8 +525,8 @@ s32 ModelAnim_ResolveEventIndex(s32 frame, const void* table, s32 track) {
         return 0;
     }
     const u8* entry = AnimBytes(table) + 4 * track;
-    const s32 count = AnimU16(entry, gAnimEventRaw != 0);
-    const s32 index = AnimU16(entry + 2, gAnimEventRaw != 0);
+    const s32 count = AnimU16(entry, gModelAnimation.animEventRaw != 0);
+    const s32 index = AnimU16(entry + 2, gModelAnimation.animEventRaw != 0);
     const s32 last = count > 0 ? count - 1 : 0;
     const s32 key = frame < last ? (frame > 0 ? frame : 0) : last;
     return key + index;
@@ -572,7 +559,7 @@ void BeginObject(DisplayObject* object, s32 advance) {
 }
 
 s32 PartPose(s32 group, Vec3f* t, Vec3s* r, Vec3f* s) {
-    ModelAnimCurveContext& c = D_800AC690;
+    ModelAnimCurveContext& c = gModelAnimation.D_800AC690;
     if (c.active == 0 || group < 0 || 3 * group + 2 >= ModelAnim_GetChannelCount(&c)) {
         return 0;
     }
@@ -588,12 +575,12 @@ s32 PartPose(s32 group, Vec3f* t, Vec3s* r, Vec3f* s) {
 }
 
 s32 EventValue(s32 track) {
-    return ModelAnim_GetEventValue(&D_800AC6A8, track);
+    return ModelAnim_GetEventValue(&gModelAnimation.D_800AC6A8, track);
 }
 
 void CloseContexts() {
-    D_800AC690.active = 0;
-    D_800AC6A8.active = 0;
+    gModelAnimation.D_800AC690.active = 0;
+    gModelAnimation.D_800AC6A8.active = 0;
 }
 
 constexpr GeoModelNodeKinds kModelNodeKinds = {BeginObject,
@@ -612,11 +599,7 @@ const GeoModelNodeKinds* NodeKinds() {
 }
 
 void Reset() {
-    D_800AC690 = ModelAnimCurveContext{};
-    D_800AC6A8 = ModelAnimEventContext{};
-    gAnimCurveRaw = 0;
-    gAnimEventRaw = 0;
-    TheAnimationState() = AnimationState{};
+    gModelAnimation = {};
 }
 
 } // namespace ModelAnimation

@@ -11,6 +11,7 @@
 #include "game/scene/geo_render.h"
 #include "liblumo/libhexos/hexos_types.h"
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -66,7 +67,7 @@ typedef struct EventTrackData {
 
 /* ---- Render-time contexts ---- */
 
-typedef struct {
+typedef struct ModelAnimCurveContext {
     u8 active;
     u8 wideTranslation;
     s16 frame;
@@ -75,20 +76,36 @@ typedef struct {
     const void* scaleValues;
     const void* rotationValues;
     const void* translationValues;
+    bool operator==(const ModelAnimCurveContext&) const = default;
 } ModelAnimCurveContext;
 
-typedef struct {
+typedef struct ModelAnimEventContext {
     u8 active;
     s16 frame;
     struct EventTrackData* data;
     const void* trackTable;
     const u8* frameValues;
+    bool operator==(const ModelAnimEventContext&) const = default;
 } ModelAnimEventContext;
 
-extern ModelAnimCurveContext D_800AC690; /* the curve context of the object being drawn */
-extern ModelAnimEventContext D_800AC6A8; /* the event context of the object being drawn */
-extern int gAnimCurveRaw;                /* 1 when the bound curve data is raw console bytes */
-extern int gAnimEventRaw;
+/* The value arrays of the last context read, with their extents, so that a key index of the game's data that runs
+ * past its array reads nothing instead of memory beyond it. */
+typedef struct ModelAnimExtents {
+    const void* arrays[4] = {};
+    size_t bytes[4] = {};
+    bool reportedKeyOutside = false;
+    bool operator==(const ModelAnimExtents&) const = default;
+} ModelAnimExtents;
+
+struct ModelAnimationState {
+    ModelAnimCurveContext D_800AC690 = {}; /* the curve context of the object being drawn */
+    ModelAnimEventContext D_800AC6A8 = {}; /* the event context of the object being drawn */
+    int animCurveRaw = 0;                  /* 1 when the bound curve data is raw console bytes */
+    int animEventRaw = 0;
+    ModelAnimExtents extents{};
+    bool operator==(const ModelAnimationState&) const = default;
+};
+extern ModelAnimationState gModelAnimation;
 
 /* ---- Binding and queries on a display object ---- */
 

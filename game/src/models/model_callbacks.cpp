@@ -15,13 +15,6 @@
 
 namespace {
 
-struct FireEffectState {
-    s32 overlayOffset = 0;
-    s32 materialOffset = 0;
-};
-
-FireEffectState sFireEffectState;
-
 constexpr s32 kParticleListBytes = 2096;
 
 // How a particle kind is made and how it changes after each draw.
@@ -91,7 +84,7 @@ u32 ParticleColor(s32 type, s32 age) {
 }
 
 void SmokeSpawns(ModelParticle* particles) {
-    const s32 set = sModelSmokeSpawnFrameSets[sModelParticleCallbackCount % MODEL_SMOKE_FRAME_SETS];
+    const s32 set = sModelSmokeSpawnFrameSets[gModelParticles.modelParticleCallbackCount % MODEL_SMOKE_FRAME_SETS];
     if (set < 0 || set >= MODEL_SMOKE_FRAME_SETS) {
         return;
     }
@@ -141,14 +134,7 @@ Gfx* FireScrollList(Gfx* gfx, s32* offset, uintptr_t mesh, bool callMesh) {
 namespace ModelParticles {
 
 void Reset() {
-    for (auto& slot : sModelParticles) {
-        for (ModelParticle& p : slot) {
-            p = {};
-        }
-    }
-    sModelParticleDrawCount = 0;
-    sModelParticleCallbackCount = 0;
-    sFireEffectState = {};
+    gModelParticles = {};
 }
 
 } // namespace ModelParticles
@@ -159,7 +145,7 @@ void ModelParticle_ResetSlot(s32 slot, s32 i) {
     if (slot < 0 || slot >= MODEL_PARTICLE_SLOTS || i < 0 || i >= MODEL_PARTICLES_PER_SLOT) {
         return;
     }
-    ModelParticle& p = sModelParticles[slot][i];
+    ModelParticle& p = gModelParticles.modelParticles[slot][i];
     p.active = 0;
     p.age = 0;
     p.position = sModelParticleResetPosition;
@@ -174,8 +160,8 @@ void ModelParticle_ResetEffectSlot(s32 slot) {
 }
 
 void ModelParticle_ResetFrameCounters(void) {
-    sModelParticleDrawCount = 0;
-    sModelParticleCallbackCount = 0;
+    gModelParticles.modelParticleDrawCount = 0;
+    gModelParticles.modelParticleCallbackCount = 0;
 }
 
 void ModelParticle_Spawn(ModelParticle* particles) {
@@ -330,7 +316,7 @@ Gfx* ModelParticle_DrawAll(Gfx* gfx, ModelParticle* particles, const u32* addres
     for (s32 i = 0; i < MODEL_PARTICLES_PER_SLOT; i++) {
         if (particles[i].active == 1) {
             gfx = ModelParticle_Draw(gfx, &particles[i], addresses, slot);
-            sModelParticleDrawCount++;
+            gModelParticles.modelParticleDrawCount++;
         }
     }
     return gfx;
@@ -339,19 +325,20 @@ Gfx* ModelParticle_DrawAll(Gfx* gfx, ModelParticle* particles, const u32* addres
 s32 ModelCallback_Particles(s32 code, GraphNode* node) {
     const u32* addresses = ModelCallback_HostAddresses(node->callbackArg, MODEL_CALLBACK_WORDS);
     if (code == GEO_CALLBACK_RENDER) {
-        const bool first = sModelParticleCallbackCount == 0;
+        const bool first = gModelParticles.modelParticleCallbackCount == 0;
         if (Gfx* gfx = ModelTextures::TakeNodeList(node, first ? kParticleListBytes : 16)) {
             const s32 slot = D_8006049C != nullptr ? D_8006049C->effectSlot : 0xFF;
-            if ((slot == 0 || slot == 1) && sModelParticleDrawCount >= 0 && sModelParticleDrawCount <= 10) {
-                ModelParticle_UpdateSpawn(sModelParticles[slot]);
+            if ((slot == 0 || slot == 1) && gModelParticles.modelParticleDrawCount >= 0 &&
+                gModelParticles.modelParticleDrawCount <= 10) {
+                ModelParticle_UpdateSpawn(gModelParticles.modelParticles[slot]);
                 if (first) {
-                    gfx = ModelParticle_DrawAll(gfx, sModelParticles[slot], addresses, slot);
+                    gfx = ModelParticle_DrawAll(gfx, gModelParticles.modelParticles[slot], addresses, slot);
                 }
             }
             ModelTextures::End(gfx);
         }
     }
-    sModelParticleCallbackCount++;
+    gModelParticles.modelParticleCallbackCount++;
     return 0;
 }
 
@@ -406,7 +393,7 @@ s32 FireFx_FlickerOverlayGeoCallback(s32 code, GraphNode* node) {
 }
 
 Gfx* FireFx_BuildScrollOverlayDisplayList(Gfx* gfx, uintptr_t mesh) {
-    return FireScrollList(gfx, &sFireEffectState.overlayOffset, mesh, true);
+    return FireScrollList(gfx, &gModelParticles.fireEffect.overlayOffset, mesh, true);
 }
 
 s32 FireFx_ScrollOverlayGeoCallback(s32 code, GraphNode* node) {
@@ -420,7 +407,7 @@ s32 FireFx_ScrollOverlayGeoCallback(s32 code, GraphNode* node) {
 }
 
 Gfx* FireFx_BuildScrollMaterialDisplayList(Gfx* gfx) {
-    return FireScrollList(gfx, &sFireEffectState.materialOffset, 0, false);
+    return FireScrollList(gfx, &gModelParticles.fireEffect.materialOffset, 0, false);
 }
 
 s32 FireFx_ScrollMaterialGeoCallback(s32 code, GraphNode* node) {

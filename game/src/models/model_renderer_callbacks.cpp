@@ -6,6 +6,7 @@
 #include "game/models/model_renderer.h"
 #include "game/scene/geo_render.h"
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/app/host_routines.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/gfx/memmap.h"
@@ -24,9 +25,12 @@ struct ModelCallbackState {
     ModelScrollStrip strip{};
     bool reportedArenaShort = false;
     bool reportedSelectedIndex = false;
+    bool operator==(const ModelCallbackState&) const = default;
 };
 
 ModelCallbackState sModelCallbackState;
+[[maybe_unused]] const bool kModelCallbackRegistered =
+    Lumo::StateRecords::Register("model callback tables", sModelCallbackState);
 
 // The selected-texture callback's first texture is word 1: the last of the 16 words is index 14.
 constexpr s32 kLastSelectedTexture = MODEL_CALLBACK_WORDS - 2;

@@ -20,10 +20,11 @@ extern "C" {
 /* Words 0 and 1 are display lists, words 2 and up texture addresses; callbacks read at most 16. */
 #define MODEL_CALLBACK_WORDS 16
 
-typedef struct {
+typedef struct ModelScrollStrip {
     s16 scrollSpeed;
     s16 unused;
     s32 textures[8];
+    bool operator==(const ModelScrollStrip&) const = default;
 } ModelScrollStrip;
 
 /* ---- Address tables ---- */

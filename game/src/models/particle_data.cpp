@@ -1,8 +1,11 @@
 #include "game/models/particle_data.h"
 
-ModelParticle sModelParticles[MODEL_PARTICLE_SLOTS][MODEL_PARTICLES_PER_SLOT] = {};
-s32 sModelParticleDrawCount = 0;
-s32 sModelParticleCallbackCount = 0;
+#include "lumo/utils/StateRecords.h"
+
+ModelParticlesState gModelParticles;
+[[maybe_unused]] const bool kModelParticlesRegistered =
+    Lumo::StateRecords::Register("model particles", gModelParticles);
+
 Vec3f sModelParticleResetPosition = {0, 0, 0};
 Vec3f sModelParticleResetVelocity = {0, 0, 0};
 Vec3f sModelParticleResetScale = {0, 0, 0};

@@ -19,17 +19,37 @@ extern "C" {
 #define MODEL_SMOKE_FRAME_SETS 18
 #define FIRE_FX_FRAMES 8
 
-typedef struct {
+typedef struct ModelParticle {
     s16 active; /* 1 live */
     Vec3f position;
     Vec3f velocity;
     Vec3f scale;
     s16 age; /* draws since the spawn */
+    // Field by field: Vec3f has no comparison of its own.
+    bool operator==(const ModelParticle& o) const {
+        const auto same = [](const Vec3f& a, const Vec3f& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+        return active == o.active && same(position, o.position) && same(velocity, o.velocity) && same(scale, o.scale) &&
+               age == o.age;
+    }
 } ModelParticle;
 
-extern ModelParticle sModelParticles[MODEL_PARTICLE_SLOTS][MODEL_PARTICLES_PER_SLOT];
-extern s32 sModelParticleDrawCount;     /* particles drawn in the current object's render */
-extern s32 sModelParticleCallbackCount; /* particle callbacks run in the current object's render */
+/* The fire effects' offsets into the current list and material. */
+typedef struct ModelFireEffect {
+    s32 overlayOffset = 0;
+    s32 materialOffset = 0;
+    bool operator==(const ModelFireEffect&) const = default;
+} ModelFireEffect;
+
+struct ModelParticlesState {
+    ModelParticle modelParticles[MODEL_PARTICLE_SLOTS][MODEL_PARTICLES_PER_SLOT] = {};
+    s32 modelParticleDrawCount = 0;     /* particles drawn in the current object's render */
+    s32 modelParticleCallbackCount = 0; /* particle callbacks run in the current object's render */
+    ModelFireEffect fireEffect{};
+    bool operator==(const ModelParticlesState&) const = default;
+};
+extern ModelParticlesState gModelParticles;
+
+/* The game's data, kept across resets. */
 extern Vec3f sModelParticleResetPosition;
 extern Vec3f sModelParticleResetVelocity;
 extern Vec3f sModelParticleResetScale;

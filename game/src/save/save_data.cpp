@@ -3,6 +3,7 @@
 #include "game/runtime/dma.h"
 #include "game/runtime/memory/memory_main.h"
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/devices/save_devices.h"
 
 #include <spdlog/spdlog.h>
@@ -23,8 +24,8 @@ static_assert(offsetof(SaveSram, boxes) == 9472 && offsetof(SaveSram, itemBoxes)
 static_assert(offsetof(SaveContinueRecord, tobikSnapshot) == 286 && offsetof(SaveContinueRecord, rentalMask) == 640,
               "the continue record's layout");
 
-SaveSram* gSaveBuffer = nullptr;
-s32 gSaveBufferLoaded = 0;
+SaveDataState gSaveData;
+[[maybe_unused]] const bool kSaveDataRegistered = Lumo::StateRecords::Register("save data", gSaveData);
 
 namespace {
 
@@ -39,13 +40,6 @@ constexpr size_t kNameCodes = 6;
 constexpr size_t kConsoleNameBytes = 13;
 constexpr s32 kContinueCrins = 6;
 
-struct SaveDataState {
-    SaveCrinLink link{};
-    bool hasLink = false;
-    bool toldNoLink = false;
-};
-SaveDataState sSaveData; // set at composition, before any console thread runs; read by game threads afterwards
-
 struct Record {
     u8* primary = nullptr;
     s32 size = 0;
@@ -53,7 +47,7 @@ struct Record {
 
 // The primary copy of a kind's slot; nothing for an unknown kind or a slot outside the kind's range.
 Record RecordOf(s32 kind, s32 slot) {
-    SaveSram* image = gSaveBuffer;
+    SaveSram* image = gSaveData.saveBuffer;
     if (image == nullptr || slot < 0) {
         return {};
     }
@@ -88,7 +82,7 @@ const SaveFooter& FooterOf(const void* record, s32 size) {
 }
 
 u32 ImageOffset(const void* at) {
-    return static_cast<u32>(static_cast<const u8*>(at) - reinterpret_cast<const u8*>(gSaveBuffer));
+    return static_cast<u32>(static_cast<const u8*>(at) - reinterpret_cast<const u8*>(gSaveData.saveBuffer));
 }
 
 // Where a kind keeps its entry count, and how many entries fit.
@@ -132,11 +126,11 @@ bool HasNames(s32 kind) {
 
 // The creature conversions live in the handheld link; without it no creature is read or written.
 const SaveCrinLink* Link() {
-    if (sSaveData.hasLink) {
-        return &sSaveData.link;
+    if (gSaveData.hasLink) {
+        return &gSaveData.link;
     }
-    if (!sSaveData.toldNoLink) {
-        sSaveData.toldNoLink = true;
+    if (!gSaveData.toldNoLink) {
+        gSaveData.toldNoLink = true;
         SPDLOG_WARN("[sram] the handheld link's creature conversions are not there: creature entries are left alone");
     }
     return nullptr;
@@ -191,22 +185,22 @@ void ToRecord(const SaveCrinLink& link, BattleCrin* in, SaveCrinRecord* record) 
 extern "C" {
 
 void Save_SetCrinLink(const SaveCrinLink* link) {
-    sSaveData.hasLink = link != nullptr;
-    sSaveData.link = link != nullptr ? *link : SaveCrinLink{};
-    sSaveData.toldNoLink = false;
+    gSaveData.hasLink = link != nullptr;
+    gSaveData.link = link != nullptr ? *link : SaveCrinLink{};
+    gSaveData.toldNoLink = false;
 }
 
 s32 Save_LoadSram(void) {
-    if (gSaveBufferLoaded != 0) {
-        return gSaveBufferLoaded;
+    if (gSaveData.saveBufferLoaded != 0) {
+        return gSaveData.saveBufferLoaded;
     }
     auto* block = static_cast<SaveSram*>(
         MainPool_AllocWithFunc(sizeof(SaveSram), 0, static_cast<s32>(kSaveTag), Save_OnBufferFreed));
     if (block == nullptr) {
         return 0;
     }
-    gSaveBuffer = block;
-    gSaveBufferLoaded = 1;
+    gSaveData.saveBuffer = block;
+    gSaveData.saveBufferLoaded = 1;
     std::memset(block, 0, sizeof(SaveSram));
     // Repairing records of an image that was not read whole would write fresh records over the user's save.
     if (Sram_TransferChunked(block, 0, sizeof(SaveSram), 0) != 0) {
@@ -231,20 +225,18 @@ s32 Save_LoadSram(void) {
 
 s32 Save_OnBufferFreed(void* block, u32 tag) {
     if (tag == kSaveTag) {
-        gSaveBuffer = nullptr;
-        gSaveBufferLoaded = 0;
+        gSaveData.saveBuffer = nullptr;
+        gSaveData.saveBufferLoaded = 0;
     }
     return 0;
 }
 
 SaveSram* Save_GetBuffer(void) {
-    return gSaveBuffer;
+    return gSaveData.saveBuffer;
 }
 
 void Save_Reset(void) {
-    gSaveBuffer = nullptr;
-    gSaveBufferLoaded = 0;
-    sSaveData = SaveDataState{};
+    gSaveData = {};
 }
 
 u16 Save_Checksum(const void* record, s32 size) {
@@ -575,10 +567,10 @@ s32 Save_WriteTypedRecord(s32 kind, s32 slot, s32 i, void* in) {
 }
 
 s32 Save_GetTobikPlayerSettings(s8* frames, s32* buttons) {
-    if (gSaveBuffer == nullptr) {
+    if (gSaveData.saveBuffer == nullptr) {
         return 0;
     }
-    const SaveOptionsRecord& options = gSaveBuffer->options[0];
+    const SaveOptionsRecord& options = gSaveData.saveBuffer->options[0];
     if (frames != nullptr) {
         *frames = options.tobikPlayerFrames;
     }
@@ -589,61 +581,61 @@ s32 Save_GetTobikPlayerSettings(s8* frames, s32* buttons) {
 }
 
 s32 Save_SetTobikPlayerButtonConfig(s32 buttons) {
-    if (gSaveBuffer == nullptr) {
+    if (gSaveData.saveBuffer == nullptr) {
         return 0;
     }
-    gSaveBuffer->options[0].tobikPlayerButtons = buttons;
-    gSaveBuffer->options[0].flags = static_cast<u16>(gSaveBuffer->options[0].flags | SAVE_FLAG_DIRTY);
+    gSaveData.saveBuffer->options[0].tobikPlayerButtons = buttons;
+    gSaveData.saveBuffer->options[0].flags = static_cast<u16>(gSaveData.saveBuffer->options[0].flags | SAVE_FLAG_DIRTY);
     return 1;
 }
 
 s32 Save_SetTobikPlayerFrameTier(s32 frames) {
-    if (gSaveBuffer == nullptr) {
+    if (gSaveData.saveBuffer == nullptr) {
         return 0;
     }
-    gSaveBuffer->options[0].tobikPlayerFrames = static_cast<s8>(frames);
-    gSaveBuffer->options[0].flags = static_cast<u16>(gSaveBuffer->options[0].flags | SAVE_FLAG_DIRTY);
+    gSaveData.saveBuffer->options[0].tobikPlayerFrames = static_cast<s8>(frames);
+    gSaveData.saveBuffer->options[0].flags = static_cast<u16>(gSaveData.saveBuffer->options[0].flags | SAVE_FLAG_DIRTY);
     return 1;
 }
 
 u16 Save_GetProgressFlags(void) {
-    if (gSaveBuffer == nullptr) {
+    if (gSaveData.saveBuffer == nullptr) {
         return 0;
     }
-    return Lumo::LoadBe16(gSaveBuffer->options[0].progress);
+    return Lumo::LoadBe16(gSaveData.saveBuffer->options[0].progress);
 }
 
 void Save_SetProgressFlags(u16 value) {
-    if (gSaveBuffer == nullptr) {
+    if (gSaveData.saveBuffer == nullptr) {
         return;
     }
-    SaveOptionsRecord& options = gSaveBuffer->options[0];
+    SaveOptionsRecord& options = gSaveData.saveBuffer->options[0];
     Lumo::StoreBe16(options.progress, value);
     options.flags = static_cast<u16>(options.flags | SAVE_FLAG_DIRTY);
 }
 
 u8 Save_GetOptionFlags(void) {
-    return gSaveBuffer != nullptr ? gSaveBuffer->options[0].soundFlags : 0;
+    return gSaveData.saveBuffer != nullptr ? gSaveData.saveBuffer->options[0].soundFlags : 0;
 }
 
 void Save_SetOptionFlags(u8 value) {
-    if (gSaveBuffer == nullptr) {
+    if (gSaveData.saveBuffer == nullptr) {
         return;
     }
-    gSaveBuffer->options[0].soundFlags = value;
-    gSaveBuffer->options[0].flags = static_cast<u16>(gSaveBuffer->options[0].flags | SAVE_FLAG_DIRTY);
+    gSaveData.saveBuffer->options[0].soundFlags = value;
+    gSaveData.saveBuffer->options[0].flags = static_cast<u16>(gSaveData.saveBuffer->options[0].flags | SAVE_FLAG_DIRTY);
 }
 
 void Save_WriteContinueData(const SaveContinueSession* session, const TobikSavePortSnapshot* snapshot, BattleCrin* team,
                             s32 count) {
-    if (gSaveBuffer == nullptr) {
+    if (gSaveData.saveBuffer == nullptr) {
         return;
     }
     const SaveCrinLink* link = Link();
     if (link == nullptr) {
         return;
     }
-    SaveContinueRecord& record = gSaveBuffer->cont[0];
+    SaveContinueRecord& record = gSaveData.saveBuffer->cont[0];
     const s32 members = std::clamp<s32>(count, 0, kContinueCrins);
     record.flags = static_cast<u16>(record.flags | SAVE_FLAG_PRESENT | SAVE_FLAG_DIRTY);
     record.session = *session;
@@ -659,14 +651,15 @@ void Save_WriteContinueData(const SaveContinueSession* session, const TobikSaveP
 }
 
 s8 Save_ReadContinueData(SaveContinueSession* session, TobikSavePortSnapshot* snapshot, BattleCrin* team) {
-    if (gSaveBufferLoaded == 0 || gSaveBuffer == nullptr || (gSaveBuffer->cont[0].flags & SAVE_FLAG_PRESENT) == 0) {
+    if (gSaveData.saveBufferLoaded == 0 || gSaveData.saveBuffer == nullptr ||
+        (gSaveData.saveBuffer->cont[0].flags & SAVE_FLAG_PRESENT) == 0) {
         return -1;
     }
     const SaveCrinLink* link = Link();
     if (link == nullptr) {
         return -1;
     }
-    const SaveContinueRecord& record = gSaveBuffer->cont[0];
+    const SaveContinueRecord& record = gSaveData.saveBuffer->cont[0];
     *session = record.session;
     *snapshot = record.tobikSnapshot;
     // A foreign file may claim more members than the record and the caller's team of six hold.

@@ -146,12 +146,21 @@ typedef struct SaveCrinLink {
     void (*recalcStats)(BattleCrin* crin);                      /* Vorplin_RecalcStats */
     u8* (*untranscodeName)(u8* out, const u8* codes);           /* Text_UntranscodeName */
     u8* (*transcodeName)(u8* codes, const u8* text);            /* Text_TranscodeName */
+    bool operator==(const SaveCrinLink&) const = default;
 } SaveCrinLink;
 /* Null: none. */
 void Save_SetCrinLink(const SaveCrinLink* link);
 
-extern SaveSram* gSaveBuffer;
-extern s32 gSaveBufferLoaded;
+struct SaveDataState {
+    SaveSram* saveBuffer = nullptr;
+    s32 saveBufferLoaded = 0;
+    /* The creature link: set at composition, before any console thread runs; read by game threads afterwards. */
+    SaveCrinLink link{};
+    bool hasLink = false;
+    bool toldNoLink = false;
+    bool operator==(const SaveDataState&) const = default;
+};
+extern SaveDataState gSaveData;
 
 /* ---- Image lifetime ---- */
 s32 Save_LoadSram(void);

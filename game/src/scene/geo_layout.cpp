@@ -2,21 +2,15 @@
 
 #include "game/math/vector_math.h"
 #include "game/runtime/memory/memory_main.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/memmap.h"
 #include "port/lift/frist_lift.h"
 
 #include <cstdio>
 #include <cstring>
 
-const u8* gGeoLayoutCommand = nullptr;
-int gGeoPacked = GEO_FORM_HOST;
-uintptr_t gGeoLayoutStack[GEO_LAYOUT_STACK] = {};
-s16 gGeoLayoutStackIndex = 0;
-s16 gGeoLayoutReturnIndex = 0;
-GraphNode* gCurGraphNodeList[GEO_LAYOUT_LEVELS] = {};
-s16 gCurGraphNodeIndex = 0;
-GraphNode* gCurRootGraphNode = nullptr;
-MainPoolState* gGraphNodePool = nullptr;
+GeoLayoutState gGeoLayout;
+[[maybe_unused]] const bool kGeoLayoutRegistered = Lumo::StateRecords::Register("layout interpreter", gGeoLayout);
 
 namespace {
 
@@ -26,25 +20,25 @@ constexpr u32 kLayoutCommandLimit = 1u << 20;
 // ---- Words of the current command ----
 
 size_t WordSize() {
-    return gGeoPacked == GEO_FORM_HOST ? 8 : 4;
+    return gGeoLayout.geoPacked == GEO_FORM_HOST ? 8 : 4;
 }
 
 u32 GeoWord(int k) {
-    if (gGeoPacked == GEO_FORM_HOST) {
+    if (gGeoLayout.geoPacked == GEO_FORM_HOST) {
         u64 slot;
-        std::memcpy(&slot, gGeoLayoutCommand + 8 * k, sizeof slot);
+        std::memcpy(&slot, gGeoLayout.geoLayoutCommand + 8 * k, sizeof slot);
         return static_cast<u32>(slot);
     }
     u32 w;
-    std::memcpy(&w, gGeoLayoutCommand + 4 * k, sizeof w);
-    return gGeoPacked == GEO_FORM_RAW ? __builtin_bswap32(w) : w;
+    std::memcpy(&w, gGeoLayout.geoLayoutCommand + 4 * k, sizeof w);
+    return gGeoLayout.geoPacked == GEO_FORM_RAW ? __builtin_bswap32(w) : w;
 }
 
 // An address operand: the whole slot of a host word, the 32-bit console address otherwise.
 uintptr_t Addr(int k) {
-    if (gGeoPacked == GEO_FORM_HOST) {
+    if (gGeoLayout.geoPacked == GEO_FORM_HOST) {
         u64 slot;
-        std::memcpy(&slot, gGeoLayoutCommand + 8 * k, sizeof slot);
+        std::memcpy(&slot, gGeoLayout.geoLayoutCommand + 8 * k, sizeof slot);
         return static_cast<uintptr_t>(slot);
     }
     return GeoWord(k);
@@ -76,34 +70,35 @@ f32 Fixed16(u32 w) {
 }
 
 void AdvanceCommand(int words) {
-    gGeoLayoutCommand += WordSize() * static_cast<size_t>(words);
+    gGeoLayout.geoLayoutCommand += WordSize() * static_cast<size_t>(words);
 }
 
 // ---- Moving the position ----
 
 void MoveTo(uintptr_t address) {
     // 0 is the top frame's return position and ends the run; converted, it would be looked up as console RAM.
-    gGeoLayoutCommand = address != 0 ? static_cast<const u8*>(Util_ConvertAddrToVirtAddr(address)) : nullptr;
-    gGeoPacked = GeoLayout_DetectForm(gGeoLayoutCommand);
+    gGeoLayout.geoLayoutCommand = address != 0 ? static_cast<const u8*>(Util_ConvertAddrToVirtAddr(address)) : nullptr;
+    gGeoLayout.geoPacked = GeoLayout_DetectForm(gGeoLayout.geoLayoutCommand);
 }
 
 // Stops the run on a stream that would leave the interpreter's fixed tables.
 void Stop(const char* why) {
-    std::fprintf(stderr, "[geo] %s at %p (form %d)\n", why, static_cast<const void*>(gGeoLayoutCommand), gGeoPacked);
-    gGeoLayoutCommand = nullptr;
+    std::fprintf(stderr, "[geo] %s at %p (form %d)\n", why, static_cast<const void*>(gGeoLayout.geoLayoutCommand),
+                 gGeoLayout.geoPacked);
+    gGeoLayout.geoLayoutCommand = nullptr;
 }
 
 bool GeoPush(uintptr_t value) {
-    if (gGeoLayoutStackIndex < 0 || gGeoLayoutStackIndex >= GEO_LAYOUT_STACK) {
+    if (gGeoLayout.geoLayoutStackIndex < 0 || gGeoLayout.geoLayoutStackIndex >= GEO_LAYOUT_STACK) {
         Stop("layout stack overflows its 16 entries");
         return false;
     }
-    gGeoLayoutStack[gGeoLayoutStackIndex++] = value;
+    gGeoLayout.geoLayoutStack[gGeoLayout.geoLayoutStackIndex++] = value;
     return true;
 }
 
 GraphNode* CurrentNode() {
-    return gCurGraphNodeList[gCurGraphNodeIndex];
+    return gGeoLayout.curGraphNodeList[gGeoLayout.curGraphNodeIndex];
 }
 
 // Registers a node that a create command made and moves past the command, which is consumed either way.
@@ -116,24 +111,24 @@ void Created(void* node, int words) {
 
 void GeoLayout_CmdBranchAndLink() {
     const uintptr_t target = Addr(1);
-    if (gGeoLayoutStackIndex + 2 > GEO_LAYOUT_STACK) {
+    if (gGeoLayout.geoLayoutStackIndex + 2 > GEO_LAYOUT_STACK) {
         Stop("layout stack overflows its 16 entries");
         return;
     }
-    GeoPush(reinterpret_cast<uintptr_t>(gGeoLayoutCommand + 2 * WordSize()));
-    GeoPush((static_cast<uintptr_t>(static_cast<u16>(gCurGraphNodeIndex)) << 16) +
-            static_cast<u16>(gGeoLayoutReturnIndex));
-    gGeoLayoutReturnIndex = gGeoLayoutStackIndex;
+    GeoPush(reinterpret_cast<uintptr_t>(gGeoLayout.geoLayoutCommand + 2 * WordSize()));
+    GeoPush((static_cast<uintptr_t>(static_cast<u16>(gGeoLayout.curGraphNodeIndex)) << 16) +
+            static_cast<u16>(gGeoLayout.geoLayoutReturnIndex));
+    gGeoLayout.geoLayoutReturnIndex = gGeoLayout.geoLayoutStackIndex;
     MoveTo(target);
 }
 
 void GeoLayout_CmdEnd() {
-    const s16 at = gGeoLayoutReturnIndex;
+    const s16 at = gGeoLayout.geoLayoutReturnIndex;
     if (at < 2 || at > GEO_LAYOUT_STACK) {
         Stop("layout stack underflows");
         return;
     }
-    const uintptr_t saved = gGeoLayoutStack[at - 1];
+    const uintptr_t saved = gGeoLayout.geoLayoutStack[at - 1];
     const auto returnIndex = static_cast<s16>(saved & 0xFFFF);
     const auto level = static_cast<s16>((saved >> 16) & 0xFFFF);
     // The top frame holds 0: the run ends at position null.
@@ -141,10 +136,10 @@ void GeoLayout_CmdEnd() {
         Stop("layout stack holds no frame to end");
         return;
     }
-    gGeoLayoutReturnIndex = returnIndex;
-    gCurGraphNodeIndex = level;
-    gGeoLayoutStackIndex = static_cast<s16>(at - 2);
-    MoveTo(gGeoLayoutStack[gGeoLayoutStackIndex]);
+    gGeoLayout.geoLayoutReturnIndex = returnIndex;
+    gGeoLayout.curGraphNodeIndex = level;
+    gGeoLayout.geoLayoutStackIndex = static_cast<s16>(at - 2);
+    MoveTo(gGeoLayout.geoLayoutStack[gGeoLayout.geoLayoutStackIndex]);
 }
 
 void GeoLayout_CmdJump() {
@@ -153,35 +148,36 @@ void GeoLayout_CmdJump() {
 
 void GeoLayout_CmdBranch() {
     const uintptr_t target = Addr(1);
-    if (GeoPush(reinterpret_cast<uintptr_t>(gGeoLayoutCommand + 2 * WordSize()))) {
+    if (GeoPush(reinterpret_cast<uintptr_t>(gGeoLayout.geoLayoutCommand + 2 * WordSize()))) {
         MoveTo(target);
     }
 }
 
 void GeoLayout_CmdReturn() {
-    if (gGeoLayoutStackIndex <= 0 || gGeoLayoutStackIndex > GEO_LAYOUT_STACK) {
+    if (gGeoLayout.geoLayoutStackIndex <= 0 || gGeoLayout.geoLayoutStackIndex > GEO_LAYOUT_STACK) {
         Stop("layout stack underflows");
         return;
     }
-    MoveTo(gGeoLayoutStack[--gGeoLayoutStackIndex]);
+    MoveTo(gGeoLayout.geoLayoutStack[--gGeoLayout.geoLayoutStackIndex]);
 }
 
 void GeoLayout_CmdOpenNode() {
-    if (gCurGraphNodeIndex + 1 >= GEO_LAYOUT_LEVELS) {
+    if (gGeoLayout.curGraphNodeIndex + 1 >= GEO_LAYOUT_LEVELS) {
         Stop("layout nests deeper than 32 levels");
         return;
     }
-    gCurGraphNodeList[gCurGraphNodeIndex + 1] = gCurGraphNodeList[gCurGraphNodeIndex];
-    gCurGraphNodeIndex++;
+    gGeoLayout.curGraphNodeList[gGeoLayout.curGraphNodeIndex + 1] =
+        gGeoLayout.curGraphNodeList[gGeoLayout.curGraphNodeIndex];
+    gGeoLayout.curGraphNodeIndex++;
     AdvanceCommand(1);
 }
 
 void GeoLayout_CmdCloseNode() {
-    if (gCurGraphNodeIndex <= 0) {
+    if (gGeoLayout.curGraphNodeIndex <= 0) {
         Stop("layout closes a level it never opened");
         return;
     }
-    gCurGraphNodeIndex--;
+    gGeoLayout.curGraphNodeIndex--;
     AdvanceCommand(1);
 }
 
@@ -206,12 +202,12 @@ void GeoLayout_CmdSetCallback() {
 }
 
 void GeoLayout_CmdCreateContainer() {
-    Created(GeoNode_CreateContainer(gGraphNodePool, nullptr), 1);
+    Created(GeoNode_CreateContainer(gGeoLayout.graphNodePool, nullptr), 1);
 }
 
 void GeoLayout_CmdCreateReference() {
     auto* target = static_cast<GraphNode*>(Util_ConvertAddrToVirtAddr(Addr(1)));
-    Created(GeoNode_CreateWithReference(gGraphNodePool, nullptr, target), 2);
+    Created(GeoNode_CreateWithReference(gGeoLayout.graphNodePool, nullptr, target), 2);
 }
 
 void GeoLayout_CmdCreateCamera() {
@@ -221,7 +217,7 @@ void GeoLayout_CmdCreateCamera() {
     const u32 w3 = GeoWord(3);
     const u32 w4 = GeoWord(4);
     const u32 w5 = GeoWord(5);
-    CameraNode* camera = GeoNode_CreateCamera(gGraphNodePool, nullptr, Hi(w1), Lo(w1), Hi(w2), Lo(w2));
+    CameraNode* camera = GeoNode_CreateCamera(gGeoLayout.graphNodePool, nullptr, Hi(w1), Lo(w1), Hi(w2), Lo(w2));
     if (camera != nullptr) {
         camera->perspective.verticalFieldOfView = static_cast<f32>(w0 & 0xFFFF);
         Vec3f target = {static_cast<f32>(Hi(w3)), static_cast<f32>(Lo(w3)), static_cast<f32>(Hi(w4))};
@@ -234,28 +230,28 @@ void GeoLayout_CmdCreateCamera() {
 }
 
 void GeoLayout_CmdCreateType3() {
-    Created(GeoNode_CreateType3(gGraphNodePool, nullptr, Lo(GeoWord(0))), 1);
+    Created(GeoNode_CreateType3(gGeoLayout.graphNodePool, nullptr, Lo(GeoWord(0))), 1);
 }
 
 void GeoLayout_CmdCreateType4() {
-    Created(GeoNode_CreateType4(gGraphNodePool, nullptr, Lo(GeoWord(0))), 1);
+    Created(GeoNode_CreateType4(gGeoLayout.graphNodePool, nullptr, Lo(GeoWord(0))), 1);
 }
 
 void GeoLayout_CmdCreateOrtho() {
-    Created(GeoNode_CreateOrtho(gGraphNodePool, nullptr, static_cast<s16>(Lo(GeoWord(0)) & 3)), 1);
+    Created(GeoNode_CreateOrtho(gGeoLayout.graphNodePool, nullptr, static_cast<s16>(Lo(GeoWord(0)) & 3)), 1);
 }
 
 void GeoLayout_CmdCreatePerspective() {
-    Created(GeoNode_CreatePerspective(gGraphNodePool, nullptr, static_cast<s16>(Lo(GeoWord(0)) & 3)), 1);
+    Created(GeoNode_CreatePerspective(gGeoLayout.graphNodePool, nullptr, static_cast<s16>(Lo(GeoWord(0)) & 3)), 1);
 }
 
 void GeoLayout_CmdCreateBackground() {
     const u32 w0 = GeoWord(0);
-    Created(GeoNode_CreateBackground(gGraphNodePool, nullptr, B2(w0), B1(w0), B0(w0)), 1);
+    Created(GeoNode_CreateBackground(gGeoLayout.graphNodePool, nullptr, B2(w0), B1(w0), B0(w0)), 1);
 }
 
 void GeoLayout_CmdCreateClearDepth() {
-    Created(GeoNode_CreateClearDepth(gGraphNodePool, nullptr), 1);
+    Created(GeoNode_CreateClearDepth(gGeoLayout.graphNodePool, nullptr), 1);
 }
 
 // The console's handler neither made a node nor moved on, so a stream holding it never ended.
@@ -266,13 +262,13 @@ void GeoLayout_CmdNoop() {
 void GeoLayout_CmdCreateFog() {
     const u32 w0 = GeoWord(0);
     const u32 w1 = GeoWord(1);
-    Created(GeoNode_CreateFog(gGraphNodePool, nullptr, Hi(w1), Lo(w1), B2(w0), B1(w0), B0(w0), 255), 2);
+    Created(GeoNode_CreateFog(gGeoLayout.graphNodePool, nullptr, Hi(w1), Lo(w1), B2(w0), B1(w0), B0(w0), 255), 2);
 }
 
 void GeoLayout_CmdCreateLight() {
     const u32 w1 = GeoWord(1);
     const u32 w2 = GeoWord(2);
-    Created(GeoNode_CreateLight(gGraphNodePool, nullptr, Deg(Hi(w1)), Deg(Lo(w1)), static_cast<u8>(w2 >> 24),
+    Created(GeoNode_CreateLight(gGeoLayout.graphNodePool, nullptr, Deg(Hi(w1)), Deg(Lo(w1)), static_cast<u8>(w2 >> 24),
                                 static_cast<u8>(w2 >> 16), static_cast<u8>(w2 >> 8), static_cast<u8>(w2)),
             3);
 }
@@ -283,31 +279,32 @@ void GeoLayout_CmdSkip() {
 
 void GeoLayout_CmdCreateAmbientLight() {
     const u32 w0 = GeoWord(0);
-    Created(GeoNode_CreateAmbientLight(gGraphNodePool, nullptr, B2(w0), B1(w0), B0(w0)), 1);
+    Created(GeoNode_CreateAmbientLight(gGeoLayout.graphNodePool, nullptr, B2(w0), B1(w0), B0(w0)), 1);
 }
 
 void GeoLayout_CmdCreateTextureBank() {
     const u32 w0 = GeoWord(0);
     const u32 w1 = GeoWord(1);
-    Created(GeoNode_CreateTextureBank(gGraphNodePool, nullptr, Lo(w0), reinterpret_cast<GeoTexture*>(Addr(2)), Hi(w1),
-                                      reinterpret_cast<GeoPalette*>(Addr(3)), Lo(w1), reinterpret_cast<Vtx*>(Addr(4))),
+    Created(GeoNode_CreateTextureBank(gGeoLayout.graphNodePool, nullptr, Lo(w0), reinterpret_cast<GeoTexture*>(Addr(2)),
+                                      Hi(w1), reinterpret_cast<GeoPalette*>(Addr(3)), Lo(w1),
+                                      reinterpret_cast<Vtx*>(Addr(4))),
             5);
 }
 
 void GeoLayout_CmdCreateShadow() {
     const u32 w0 = GeoWord(0);
     const u32 w1 = GeoWord(1);
-    Created(GeoNode_CreateShadow(gGraphNodePool, nullptr, B2(w0), Hi(w1), Lo(w1), Lo(w0)), 2);
+    Created(GeoNode_CreateShadow(gGeoLayout.graphNodePool, nullptr, B2(w0), Hi(w1), Lo(w1), Lo(w0)), 2);
 }
 
 void GeoLayout_CmdCreateCullDistance() {
     const u32 w1 = GeoWord(1);
-    Created(GeoNode_CreateCullDistance(gGraphNodePool, nullptr, Hi(w1), Lo(w1)), 2);
+    Created(GeoNode_CreateCullDistance(gGeoLayout.graphNodePool, nullptr, Hi(w1), Lo(w1)), 2);
 }
 
 void GeoLayout_CmdCreateSwitchCase() {
     const u32 w0 = GeoWord(0);
-    Created(GeoNode_CreateSwitchCase(gGraphNodePool, nullptr, B2(w0), Lo(w0)), 1);
+    Created(GeoNode_CreateSwitchCase(gGeoLayout.graphNodePool, nullptr, B2(w0), Lo(w0)), 1);
 }
 
 void GeoLayout_CmdCreateTranslateRotate() {
@@ -316,12 +313,12 @@ void GeoLayout_CmdCreateTranslateRotate() {
     const u32 w3 = GeoWord(3);
     Vec3s rotation = {Deg(Hi(w1)), Deg(Lo(w1)), Deg(Hi(w2))};
     Vec3f translation = {static_cast<f32>(Lo(w2)), static_cast<f32>(Hi(w3)), static_cast<f32>(Lo(w3))};
-    Created(GeoNode_CreateTranslateRotate(gGraphNodePool, nullptr, &translation, &rotation), 4);
+    Created(GeoNode_CreateTranslateRotate(gGeoLayout.graphNodePool, nullptr, &translation, &rotation), 4);
 }
 
 void GeoLayout_CmdCreateTranslate() {
     Vec3f vector = {Fixed16(GeoWord(1)), Fixed16(GeoWord(2)), Fixed16(GeoWord(3))};
-    Created(GeoNode_CreateTranslate(gGraphNodePool, nullptr, &vector), 4);
+    Created(GeoNode_CreateTranslate(gGeoLayout.graphNodePool, nullptr, &vector), 4);
 }
 
 void GeoLayout_CmdCreateAnimatedPart() {
@@ -333,13 +330,16 @@ void GeoLayout_CmdCreateAnimatedPart() {
     Vec3s translation = {Hi(w1), Lo(w1), Hi(w2)};
     Vec3s rotation = {Lo(w2), Hi(w3), Lo(w3)};
     Vec3f scale = {Fixed16(GeoWord(4)), Fixed16(GeoWord(5)), Fixed16(GeoWord(6))};
-    Created(GeoNode_CreateAnimatedPart(gGraphNodePool, nullptr, B2(w0), mode, B0(w0), &translation, &rotation, &scale),
+    Created(GeoNode_CreateAnimatedPart(gGeoLayout.graphNodePool, nullptr, B2(w0), mode, B0(w0), &translation, &rotation,
+                                       &scale),
             7);
 }
 
 void GeoLayout_CmdCreateDisplayListPart() {
     const u32 w0 = GeoWord(0);
-    Created(GeoNode_CreateDisplayListPart(gGraphNodePool, nullptr, B2(w0), reinterpret_cast<Gfx*>(Addr(1)), Lo(w0)), 2);
+    Created(GeoNode_CreateDisplayListPart(gGeoLayout.graphNodePool, nullptr, B2(w0), reinterpret_cast<Gfx*>(Addr(1)),
+                                          Lo(w0)),
+            2);
 }
 
 void GeoLayout_CmdCreateModelPart() {
@@ -352,7 +352,7 @@ void GeoLayout_CmdCreateModelPart() {
     Vec3s rotation = {Deg(Hi(w1)), Deg(Lo(w1)), Deg(Hi(w2))};
     Vec3f position = {static_cast<f32>(Lo(w2)), static_cast<f32>(Hi(w3)), static_cast<f32>(Lo(w3))};
     Vec3f scale = {Hi(w4) / 100.0f, Lo(w4) / 100.0f, Hi(w5) / 100.0f};
-    Created(GeoNode_CreateModelPart(gGraphNodePool, nullptr, Lo(w0), &position, &rotation, &scale), 6);
+    Created(GeoNode_CreateModelPart(gGeoLayout.graphNodePool, nullptr, Lo(w0), &position, &rotation, &scale), 6);
 }
 
 void GeoLayout_CmdCreateDisplayListMatrix() {
@@ -362,7 +362,7 @@ void GeoLayout_CmdCreateDisplayListMatrix() {
     const u32 w3 = GeoWord(3);
     Vec3s rotation = {Deg(Hi(w1)), Deg(Lo(w1)), Deg(Hi(w2))};
     Vec3f translation = {static_cast<f32>(Lo(w2)), static_cast<f32>(Hi(w3)), static_cast<f32>(Lo(w3))};
-    Created(GeoNode_CreateDisplayListMatrixFromTransform(gGraphNodePool, nullptr, B2(w0),
+    Created(GeoNode_CreateDisplayListMatrixFromTransform(gGeoLayout.graphNodePool, nullptr, B2(w0),
                                                          reinterpret_cast<Gfx*>(Addr(4)), &translation, &rotation),
             5);
 }
@@ -371,27 +371,29 @@ void GeoLayout_CmdCreateBillboard() {
     const u32 w0 = GeoWord(0);
     const u32 w1 = GeoWord(1);
     Vec3f position = {static_cast<f32>(Lo(w0)), static_cast<f32>(Hi(w1)), static_cast<f32>(Lo(w1))};
-    Created(GeoNode_CreateBillboard(gGraphNodePool, nullptr, B2(w0), reinterpret_cast<Gfx*>(Addr(3)), &position,
-                                    Fixed16(GeoWord(2))),
+    Created(GeoNode_CreateBillboard(gGeoLayout.graphNodePool, nullptr, B2(w0), reinterpret_cast<Gfx*>(Addr(3)),
+                                    &position, Fixed16(GeoWord(2))),
             4);
 }
 
 void GeoLayout_CmdCreateDisplayList() {
-    Created(GeoNode_CreateDisplayList(gGraphNodePool, nullptr, B2(GeoWord(0)), reinterpret_cast<Gfx*>(Addr(1))), 2);
+    Created(
+        GeoNode_CreateDisplayList(gGeoLayout.graphNodePool, nullptr, B2(GeoWord(0)), reinterpret_cast<Gfx*>(Addr(1))),
+        2);
 }
 
 void GeoLayout_CmdCreateMaterial() {
     const u32 w0 = GeoWord(0);
     const u32 w2 = GeoWord(2);
     const u32 w3 = GeoWord(3);
-    Created(GeoNode_CreateMaterial(gGraphNodePool, nullptr, B2(w0), Lo(w0), reinterpret_cast<Gfx*>(Addr(1)), Hi(w2),
-                                   Lo(w2), static_cast<u8>(w3 >> 24), static_cast<u8>(w3 >> 16),
+    Created(GeoNode_CreateMaterial(gGeoLayout.graphNodePool, nullptr, B2(w0), Lo(w0), reinterpret_cast<Gfx*>(Addr(1)),
+                                   Hi(w2), Lo(w2), static_cast<u8>(w3 >> 24), static_cast<u8>(w3 >> 16),
                                    static_cast<u8>(w3 >> 8), static_cast<u8>(w3)),
             4);
 }
 
 void GeoLayout_CmdCreateAnchor() {
-    Created(GeoNode_CreateAnchor(gGraphNodePool, nullptr, Lo(GeoWord(0))), 1);
+    Created(GeoNode_CreateAnchor(gGeoLayout.graphNodePool, nullptr, Lo(GeoWord(0))), 1);
 }
 
 void GeoLayout_CmdSetNodeFlag4() {
@@ -408,7 +410,7 @@ void GeoLayout_CmdCreateGroup() {
     const uintptr_t textAddr = Addr(3);
     const u32 w4 = GeoWord(4);
     const auto* text = textAddr != 0 ? static_cast<const char*>(Util_ConvertAddrToVirtAddr(textAddr)) : nullptr;
-    Created(GeoNode_CreateGroup(gGraphNodePool, nullptr, B2(w0), Hi(w1), Lo(w1), Hi(w2), Lo(w2), B1(w0),
+    Created(GeoNode_CreateGroup(gGeoLayout.graphNodePool, nullptr, B2(w0), Hi(w1), Lo(w1), Hi(w2), Lo(w2), B1(w0),
                                 static_cast<s8>(B0(w0)), text, static_cast<u8>(w4 >> 24), static_cast<u8>(w4 >> 16),
                                 static_cast<u8>(w4 >> 8), static_cast<u8>(w4)),
             5);
@@ -428,24 +430,30 @@ struct LayoutRun {
 };
 
 LayoutRun SaveRun() {
-    LayoutRun run{
-        gGeoLayoutCommand, gGeoPacked,    {}, gGeoLayoutStackIndex, gGeoLayoutReturnIndex, {}, gCurGraphNodeIndex,
-        gCurRootGraphNode, gGraphNodePool};
-    std::memcpy(run.stack, gGeoLayoutStack, sizeof run.stack);
-    std::memcpy(run.nodeList, gCurGraphNodeList, sizeof run.nodeList);
+    LayoutRun run{gGeoLayout.geoLayoutCommand,
+                  gGeoLayout.geoPacked,
+                  {},
+                  gGeoLayout.geoLayoutStackIndex,
+                  gGeoLayout.geoLayoutReturnIndex,
+                  {},
+                  gGeoLayout.curGraphNodeIndex,
+                  gGeoLayout.curRootGraphNode,
+                  gGeoLayout.graphNodePool};
+    std::memcpy(run.stack, gGeoLayout.geoLayoutStack, sizeof run.stack);
+    std::memcpy(run.nodeList, gGeoLayout.curGraphNodeList, sizeof run.nodeList);
     return run;
 }
 
 void RestoreRun(const LayoutRun& run) {
-    gGeoLayoutCommand = run.command;
-    gGeoPacked = run.packed;
-    std::memcpy(gGeoLayoutStack, run.stack, sizeof gGeoLayoutStack);
-    gGeoLayoutStackIndex = run.stackIndex;
-    gGeoLayoutReturnIndex = run.returnIndex;
-    std::memcpy(gCurGraphNodeList, run.nodeList, sizeof gCurGraphNodeList);
-    gCurGraphNodeIndex = run.nodeIndex;
-    gCurRootGraphNode = run.root;
-    gGraphNodePool = run.pool;
+    gGeoLayout.geoLayoutCommand = run.command;
+    gGeoLayout.geoPacked = run.packed;
+    std::memcpy(gGeoLayout.geoLayoutStack, run.stack, sizeof gGeoLayout.geoLayoutStack);
+    gGeoLayout.geoLayoutStackIndex = run.stackIndex;
+    gGeoLayout.geoLayoutReturnIndex = run.returnIndex;
+    std::memcpy(gGeoLayout.curGraphNodeList, run.nodeList, sizeof gGeoLayout.curGraphNodeList);
+    gGeoLayout.curGraphNodeIndex = run.nodeIndex;
+    gGeoLayout.curRootGraphNode = run.root;
+    gGeoLayout.graphNodePool = run.pool;
 }
 
 } // namespace
@@ -509,31 +517,31 @@ void GeoLayout_RegisterGraphNode(GraphNode* node) {
     if (node == nullptr) {
         return;
     }
-    gCurGraphNodeList[gCurGraphNodeIndex] = node;
-    if (gCurGraphNodeIndex == 0) {
-        if (gCurRootGraphNode == nullptr) {
-            gCurRootGraphNode = node;
+    gGeoLayout.curGraphNodeList[gGeoLayout.curGraphNodeIndex] = node;
+    if (gGeoLayout.curGraphNodeIndex == 0) {
+        if (gGeoLayout.curRootGraphNode == nullptr) {
+            gGeoLayout.curRootGraphNode = node;
         }
         return;
     }
-    GraphNode_AppendChild(gCurGraphNodeList[gCurGraphNodeIndex - 1], node);
+    GraphNode_AppendChild(gGeoLayout.curGraphNodeList[gGeoLayout.curGraphNodeIndex - 1], node);
 }
 
 GraphNode* GeoLayout_Process(MainPoolState* pool, uintptr_t address) {
     // A node callback may run a layout of its own while a run is under way (code 0 comes at once): the outer run
     // goes on from where it was.
-    const bool nested = gGeoLayoutCommand != nullptr;
+    const bool nested = gGeoLayout.geoLayoutCommand != nullptr;
     const LayoutRun outer = nested ? SaveRun() : LayoutRun{};
-    gCurRootGraphNode = nullptr;
-    gCurGraphNodeIndex = 0;
-    gGeoLayoutStackIndex = 2;
-    gGeoLayoutReturnIndex = 2;
+    gGeoLayout.curRootGraphNode = nullptr;
+    gGeoLayout.curGraphNodeIndex = 0;
+    gGeoLayout.geoLayoutStackIndex = 2;
+    gGeoLayout.geoLayoutReturnIndex = 2;
     MoveTo(address);
-    gGraphNodePool = pool;
-    gCurGraphNodeList[0] = nullptr;
-    gGeoLayoutStack[0] = 0;
-    gGeoLayoutStack[1] = 0;
-    for (u32 n = 0; gGeoLayoutCommand != nullptr; n++) {
+    gGeoLayout.graphNodePool = pool;
+    gGeoLayout.curGraphNodeList[0] = nullptr;
+    gGeoLayout.geoLayoutStack[0] = 0;
+    gGeoLayout.geoLayoutStack[1] = 0;
+    for (u32 n = 0; gGeoLayout.geoLayoutCommand != nullptr; n++) {
         if (n == kLayoutCommandLimit) {
             Stop("layout runs past a million commands");
             break;
@@ -541,13 +549,13 @@ GraphNode* GeoLayout_Process(MainPoolState* pool, uintptr_t address) {
         const u32 op = GeoWord(0) >> 24;
         if (op >= GEO_LAYOUT_OPCODES) {
             std::fprintf(stderr, "[geo] bad command 0x%02X at %p (form %d)\n", op,
-                         static_cast<const void*>(gGeoLayoutCommand), gGeoPacked);
-            gGeoLayoutCommand = nullptr;
+                         static_cast<const void*>(gGeoLayout.geoLayoutCommand), gGeoLayout.geoPacked);
+            gGeoLayout.geoLayoutCommand = nullptr;
             break;
         }
         GeoLayoutJumpTable[op]();
     }
-    GraphNode* const root = gCurRootGraphNode;
+    GraphNode* const root = gGeoLayout.curRootGraphNode;
     if (nested) {
         RestoreRun(outer);
     }
@@ -559,15 +567,7 @@ GraphNode* GeoLayout_Process(MainPoolState* pool, uintptr_t address) {
 namespace GeoLayout {
 
 void Reset() {
-    gGeoLayoutCommand = nullptr;
-    gGeoPacked = GEO_FORM_HOST;
-    std::memset(gGeoLayoutStack, 0, sizeof gGeoLayoutStack);
-    gGeoLayoutStackIndex = 0;
-    gGeoLayoutReturnIndex = 0;
-    std::memset(gCurGraphNodeList, 0, sizeof gCurGraphNodeList);
-    gCurGraphNodeIndex = 0;
-    gCurRootGraphNode = nullptr;
-    gGraphNodePool = nullptr;
+    gGeoLayout = {};
 }
 
 } // namespace GeoLayout

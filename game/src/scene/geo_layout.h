@@ -27,15 +27,19 @@ enum { GEO_FORM_HOST = 0, GEO_FORM_RAW = 1, GEO_FORM_LIFTED = 2 };
 typedef void (*GeoLayoutCommandProc)(void);
 
 /* ---- Interpreter state ---- */
-extern const u8* gGeoLayoutCommand; /* the current command; null stops the run */
-extern int gGeoPacked;              /* GEO_FORM_* */
-extern uintptr_t gGeoLayoutStack[GEO_LAYOUT_STACK];
-extern s16 gGeoLayoutStackIndex;
-extern s16 gGeoLayoutReturnIndex;
-extern GraphNode* gCurGraphNodeList[GEO_LAYOUT_LEVELS];
-extern s16 gCurGraphNodeIndex;
-extern GraphNode* gCurRootGraphNode;
-extern struct MainPoolState* gGraphNodePool;
+struct GeoLayoutState {
+    const u8* geoLayoutCommand = nullptr; /* the current command; null stops the run */
+    int geoPacked = GEO_FORM_HOST;        /* GEO_FORM_* */
+    uintptr_t geoLayoutStack[GEO_LAYOUT_STACK] = {};
+    s16 geoLayoutStackIndex = 0;
+    s16 geoLayoutReturnIndex = 0;
+    GraphNode* curGraphNodeList[GEO_LAYOUT_LEVELS] = {};
+    s16 curGraphNodeIndex = 0;
+    GraphNode* curRootGraphNode = nullptr;
+    struct MainPoolState* graphNodePool = nullptr;
+    bool operator==(const GeoLayoutState&) const = default;
+};
+extern GeoLayoutState gGeoLayout;
 extern const GeoLayoutCommandProc GeoLayoutJumpTable[GEO_LAYOUT_TABLE_SLOTS];
 
 /* ---- Running a layout ---- */

@@ -9,6 +9,7 @@
 #include "game/runtime/profiler.h"
 #include "game/text/text_renderer.h"
 #include "gu/gu.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/os/sdk/sdk_surface.h"
 
@@ -37,9 +38,16 @@ constexpr s32 kPeakResetCalls = 15;
 struct Peak {
     s32 x = 0;
     s32 calls = 0;
+    bool operator==(const Peak&) const = default;
 };
 
-Peak sProfilerPeaks[2];
+struct ProfilerOverlayState {
+    Peak profilerPeaks[2];
+    bool operator==(const ProfilerOverlayState&) const = default;
+};
+ProfilerOverlayState sProfilerOverlay;
+[[maybe_unused]] const bool kProfilerOverlayRegistered =
+    Lumo::StateRecords::Register("profiler overlay", sProfilerOverlay);
 
 ProfilerFrameData& Previous(s16 frame) {
     return gProfilerModule.profiler.frames[frame == 0 ? 2 : frame - 1];
@@ -142,7 +150,7 @@ void Profiler_DrawBarCpuKeepMax(s32 row, s32 x, s32 y) {
     if (row < 0 || row > 1) {
         return;
     }
-    Peak& peak = sProfilerPeaks[row];
+    Peak& peak = sProfilerOverlay.profilerPeaks[row];
     peak.calls++;
     if (peak.calls > kPeakResetCalls || x > peak.x) {
         peak.x = x;
@@ -305,9 +313,7 @@ void ProfilerOverlay_Draw(Gfx** list) {
 namespace ProfilerOverlay {
 
 void Reset() {
-    for (Peak& peak : sProfilerPeaks) {
-        peak = Peak{};
-    }
+    sProfilerOverlay = {};
 }
 
 } // namespace ProfilerOverlay

@@ -6,6 +6,7 @@
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/text/print_buffer.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/lift/frist_lift.h"
 #include "port/text/text_format.h"
@@ -18,7 +19,8 @@
 
 using namespace TextureWords;
 
-FontContext* D_800AD200 = nullptr;
+BitmapFontState gBitmapFont;
+[[maybe_unused]] const bool kBitmapFontRegistered = Lumo::StateRecords::Register("bitmap fonts", gBitmapFont);
 
 namespace {
 
@@ -47,23 +49,8 @@ struct FontSetMetrics {
 constexpr FontSetMetrics kFontSetMetrics[6] = {{10, 10, 16}, {12, 12, 16}, {16, 16, 16},
                                                {20, 20, 24}, {24, 24, 24}, {32, 32, 32}};
 
-struct FontFitRequest {
-    bool armed;
-    s32 left;
-    s32 right;
-    s32 align;
-};
-
-// What the translated path keeps between calls; the context itself is D_800AD200.
-struct BitmapFontState {
-    s32 forcedHeight;
-    FontFitRequest fit;
-};
-
-BitmapFontState sFontState{};
-
 FontContext* FontCtx() {
-    return D_800AD200;
+    return gBitmapFont.D_800AD200;
 }
 
 FontGlyphSet8001A3E4& CurrentGlyphSet() {
@@ -116,8 +103,8 @@ void AppendGlyphRect(s32 left4, s32 top4, s32 right4, s32 bottom4, uintptr_t ste
 }
 
 s32 TranslatedGlyphHeight() {
-    if (sFontState.forcedHeight != 0) {
-        return sFontState.forcedHeight;
+    if (gBitmapFont.forcedHeight != 0) {
+        return gBitmapFont.forcedHeight;
     }
     return FontCtx() != nullptr ? CurrentGlyphSet().height : 0;
 }
@@ -359,7 +346,7 @@ extern "C" {
 // ---- Setting up ----
 
 s32 Font_ResetContext(void* /*block*/, u32 /*arg*/) {
-    D_800AD200 = nullptr;
+    gBitmapFont.D_800AD200 = nullptr;
     return 0;
 }
 
@@ -370,7 +357,7 @@ s32 Font_Init(s32 setMask, s32 side) {
         return 0;
     }
     std::memset(ctx, 0, sizeof *ctx);
-    D_800AD200 = ctx;
+    gBitmapFont.D_800AD200 = ctx;
     ctx->archive = BinArchive_Open(kFontArchiveStart, kFontArchiveEnd, 1, 1);
     for (s32 n = 5; n >= 0; n--) {
         if ((setMask & (1 << n)) == 0) {
@@ -384,8 +371,8 @@ s32 Font_Init(s32 setMask, s32 side) {
 }
 
 void Font_Free(void) {
-    if (D_800AD200 != nullptr) {
-        MainPool_Free(D_800AD200, 1);
+    if (gBitmapFont.D_800AD200 != nullptr) {
+        MainPool_Free(gBitmapFont.D_800AD200, 1);
     }
 }
 
@@ -476,13 +463,13 @@ void Font_EnableNewlines(void) {
 }
 
 void Port_Font_SetHeight(s32 height) {
-    sFontState.forcedHeight = height;
+    gBitmapFont.forcedHeight = height;
 }
 
 s32 Port_Font_FitNext(s32 left, s32 right, s32 align) {
     const s32 language = Port_Text_GetLanguage();
     if (language != PORT_LANG_ORIGINAL) {
-        sFontState.fit = {true, left, right, align};
+        gBitmapFont.fit = {true, left, right, align};
     }
     return language;
 }
@@ -539,8 +526,8 @@ void Font_Printf(s32 x, s32 y, const char* fmt, ...) {
 }
 
 void Port_Font_PrintUtf8(s32 x, s32 y, const char* utf8) {
-    const FontFitRequest fit = sFontState.fit;
-    sFontState.fit.armed = false;
+    const FontFitRequest fit = gBitmapFont.fit;
+    gBitmapFont.fit.armed = false;
     FontContext* ctx = FontCtx();
     const s32 height = TranslatedGlyphHeight();
     if (ctx == nullptr || utf8 == nullptr || height < 1) {
@@ -685,6 +672,5 @@ void Ui_DrawPrimColorRect(s32 x, s32 y, s32 w, s32 h, s32 r, s32 g, s32 b, s32 a
 } // extern "C"
 
 void BitmapFont::Reset() {
-    D_800AD200 = nullptr;
-    sFontState = {};
+    gBitmapFont = {};
 }

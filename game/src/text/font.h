@@ -39,9 +39,6 @@ typedef struct {
     u8 flags;
 } FontContext;
 
-/* The active font context, null before Font_Init and after Font_Free. */
-extern FontContext* D_800AD200;
-
 /* ---- Setting up ---- */
 /* Loads every set whose mask bit is set (bit n: set n), from set 5 down; the lowest loaded ends current. */
 s32 Font_Init(s32 setMask, s32 side);
@@ -97,6 +94,24 @@ void Ui_DrawPrimColorRect(s32 x, s32 y, s32 w, s32 h, s32 r, s32 g, s32 b, s32 a
 #endif
 
 #ifdef __cplusplus
+struct FontFitRequest {
+    bool armed = false;
+    s32 left = 0;
+    s32 right = 0;
+    s32 align = 0;
+    bool operator==(const FontFitRequest&) const = default;
+};
+
+struct BitmapFontState {
+    /* The active font context, null before Font_Init and after Font_Free. */
+    FontContext* D_800AD200 = nullptr;
+    /* What the translated path keeps between calls. */
+    s32 forcedHeight = 0;
+    FontFitRequest fit{};
+    bool operator==(const BitmapFontState&) const = default;
+};
+extern BitmapFontState gBitmapFont;
+
 namespace BitmapFont {
 
 // No context, no forced height and no fit request, as at program start.

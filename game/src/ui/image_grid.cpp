@@ -4,12 +4,13 @@
 #include "game/gfx/gfx_rect.h"
 #include "game/gfx/gfx_words.h"
 #include "game/runtime/memory/memory_main.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/gfx_translate.h"
 
 using namespace GfxWords;
 
-s32 gImageGridInstalled = 0;
-Gfx* sPortImageGridDisplayList = nullptr;
+ImageGridState gImageGrid;
+[[maybe_unused]] const bool kImageGridRegistered = Lumo::StateRecords::Register("image grid", gImageGrid);
 
 namespace {
 
@@ -103,24 +104,24 @@ Gfx* ImageGrid_Create(s16 x, s16 y, s16 z, void* texture, s16 width, s16 height)
         return nullptr;
     }
     ImageGrid_BuildDisplayList(x, y, z, vertices, list, texture, width, height);
-    sPortImageGridDisplayList = list;
-    gImageGridInstalled = 1;
+    gImageGrid.portImageGridDisplayList = list;
+    gImageGrid.imageGridInstalled = 1;
     return list;
 }
 
 void ImageGrid_Clear(void) {
-    gImageGridInstalled = 0;
-    sPortImageGridDisplayList = nullptr;
+    gImageGrid.imageGridInstalled = 0;
+    gImageGrid.portImageGridDisplayList = nullptr;
 }
 
 void ImageGrid_GeoCallback(s32 callStage, GeoDisplayListNode* node) {
-    if (callStage == kEnabledStage && gImageGridInstalled != 0 && node != nullptr) {
-        node->displayList = sPortImageGridDisplayList;
+    if (callStage == kEnabledStage && gImageGrid.imageGridInstalled != 0 && node != nullptr) {
+        node->displayList = gImageGrid.portImageGridDisplayList;
     }
 }
 
 void ImageGrid_Reset(void) {
-    ImageGrid_Clear();
+    gImageGrid = {};
 }
 
 } // extern "C"

@@ -20,9 +20,13 @@ extern "C" {
 #define IMAGE_GRID_VERTEX_BYTES 2560
 #define IMAGE_GRID_LIST_BYTES 5344
 
-/* 1 while a grid is installed. */
-extern s32 gImageGridInstalled;
-extern Gfx* sPortImageGridDisplayList;
+struct ImageGridState {
+    /* 1 while a grid is installed. */
+    s32 imageGridInstalled = 0;
+    Gfx* portImageGridDisplayList = nullptr;
+    bool operator==(const ImageGridState&) const = default;
+};
+extern ImageGridState gImageGrid;
 
 Gfx* ImageGrid_Create(s16 x, s16 y, s16 z, void* texture, s16 width, s16 height);
 Gfx* ImageGrid_BuildDisplayList(s16 x, s16 y, s16 z, Vtx* vertices, Gfx* list, void* texture, s16 width, s16 height);

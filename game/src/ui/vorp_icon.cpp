@@ -15,6 +15,7 @@
 #include "game/ui/ui_graphics.h"
 #include "liblumo/libhexos/os_cache.h"
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/gfx_services.h"
 #include "port/os/port_os.h"
 
@@ -28,12 +29,10 @@ namespace {
 struct VorpIconState {
     DisplayObject* capturedIcon = nullptr;
     DisplayObject* capturedPreview = nullptr;
+    bool operator==(const VorpIconState&) const = default;
 };
-
-VorpIconState& TheVorpIconState() {
-    static VorpIconState sVorpIconState;
-    return sVorpIconState;
-}
+VorpIconState sVorpIcon;
+[[maybe_unused]] const bool kVorpIconRegistered = Lumo::StateRecords::Register("creature icons", sVorpIcon);
 
 // Render modes of the two passes over an icon scene: the first only walks the tree (animation, matrices), the
 // second submits the model's lists.
@@ -220,10 +219,10 @@ s32 RenderPendingSlotBlocking(VorpIconRenderer* renderer, bool recolourAfter) {
 const uintptr_t* PreviewSceneLayout();
 
 GraphNode* BuildPreviewScene(VorpModelPreview* preview, s32 x, s32 y, s32 w, s32 h) {
-    TheVorpIconState().capturedPreview = nullptr;
+    sVorpIcon.capturedPreview = nullptr;
     GraphNode* root = BuildOffscreenScene(PreviewSceneLayout());
     preview->rootNode = root;
-    preview->displayObject = TheVorpIconState().capturedPreview;
+    preview->displayObject = sVorpIcon.capturedPreview;
     if (CameraNode* camera = OffscreenSceneCamera(root)) {
         GeoCamera_SetViewport(camera, static_cast<s16>(x), static_cast<s16>(y), static_cast<s16>(w),
                               static_cast<s16>(h));
@@ -307,9 +306,9 @@ VorpIconRenderer* VorpIcon_CreateRenderList(ModelLoadContext* loadContext, s32 s
 }
 
 void VorpIcon_CreateScene(VorpIconRenderer* renderer, s32 width, s32 height) {
-    TheVorpIconState().capturedIcon = nullptr;
+    sVorpIcon.capturedIcon = nullptr;
     renderer->rootNode = BuildOffscreenScene(D_80060740);
-    renderer->displayObject = TheVorpIconState().capturedIcon;
+    renderer->displayObject = sVorpIcon.capturedIcon;
     if (CameraNode* camera = OffscreenSceneCamera(renderer->rootNode)) {
         GeoCamera_SetViewport(camera, 0, 0, static_cast<s16>(width), static_cast<s16>(height));
     }
@@ -317,7 +316,7 @@ void VorpIcon_CreateScene(VorpIconRenderer* renderer, s32 width, s32 height) {
 
 s32 VorpIcon_CaptureGeoNode(s32 code, GraphNode* node) {
     if (code == GEO_CALLBACK_INSTALLED) {
-        TheVorpIconState().capturedIcon = reinterpret_cast<DisplayObject*>(node);
+        sVorpIcon.capturedIcon = reinterpret_cast<DisplayObject*>(node);
     }
     return 0;
 }
@@ -508,7 +507,7 @@ void VorpIcon_InitPreviewScene(VorpModelPreview* preview, s32 x, s32 y, s32 w, s
 
 s32 VorpIcon_CapturePreviewGeoNode(s32 code, GraphNode* node) {
     if (code == GEO_CALLBACK_INSTALLED) {
-        TheVorpIconState().capturedPreview = reinterpret_cast<DisplayObject*>(node);
+        sVorpIcon.capturedPreview = reinterpret_cast<DisplayObject*>(node);
     }
     return 0;
 }
@@ -616,7 +615,7 @@ void VorpIcon_AdvancePreviewMotion(VorpModelPreview* preview) {
 namespace VorpIcon {
 
 void Reset() {
-    TheVorpIconState() = VorpIconState{};
+    sVorpIcon = {};
 }
 
 } // namespace VorpIcon

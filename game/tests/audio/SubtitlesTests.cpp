@@ -84,14 +84,14 @@ protected:
         mFont.spacing = 3;
         mFont.set = 4;
         mFont.texture = 0x1234;
-        D_800AD200 = &mFont;
+        gBitmapFont.D_800AD200 = &mFont;
         gSoundData.D_800B41A8 = reinterpret_cast<AudioFxBlock*>(&mAnnouncer);
         Port_Text_SetLanguage(PORT_LANG_EN);
     }
     void TearDown() override {
         Reset();
         stage = nullptr;
-        D_800AD200 = nullptr;
+        gBitmapFont.D_800AD200 = nullptr;
         gSoundData.D_800B41A8 = nullptr;
         CVarSetConsoleVariable(nullptr);
     }
@@ -218,7 +218,7 @@ TEST_F(Subtitle, OffOrLanguageZeroDrawsNothingButKeepsCounting) {
 TEST_F(Subtitle, LineWithoutTextOrFontDrawsNothing) {
     Start(0x33);
     EXPECT_FALSE(DrawsABox());
-    D_800AD200 = nullptr;
+    gBitmapFont.D_800AD200 = nullptr;
     Start(0x2A);
     EXPECT_FALSE(DrawsABox());
 }

@@ -177,7 +177,7 @@ protected:
     s32 Render() {
         D_80060484++;
         ModelAnim_BeginCurveContext(&mObject->transformAnim, 1);
-        return D_800AC690.frame;
+        return gModelAnimation.D_800AC690.frame;
     }
 
     std::vector<s32> Frames(int renders) {
@@ -236,7 +236,7 @@ TEST_F(ModelAnimationTest, SecondDrawInOneRenderFrameDoesNotStep) {
     BindCurve(kLoopingCurve, 0x10000);
     EXPECT_EQ(Render(), 0);
     ModelAnim_BeginCurveContext(&mObject->transformAnim, 1);
-    EXPECT_EQ(D_800AC690.frame, 0);
+    EXPECT_EQ(gModelAnimation.D_800AC690.frame, 0);
     EXPECT_EQ(Render(), 1);
 }
 
@@ -289,7 +289,7 @@ TEST_P(ModelAnimationRotation, AngleOfTheKey) {
     BindCurve(kHold, 0x10000);
     ModelAnim_SetFrame(mObject, c.frame);
     Render();
-    EXPECT_EQ(ModelAnim_EvaluateRotationChannel(&D_800AC690, 0), c.angle);
+    EXPECT_EQ(ModelAnim_EvaluateRotationChannel(&gModelAnimation.D_800AC690, 0), c.angle);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -309,10 +309,10 @@ TEST_F(ModelAnimationTest, PastTheLastKeyTheLastKeyHolds) {
     BindCurve(wide, 0x10000);
     ModelAnim_SetFrame(mObject, 12);
     Render();
-    EXPECT_FLOAT_EQ(ModelAnim_EvaluateTranslationChannel(&D_800AC690, 0), 50.0f);
+    EXPECT_FLOAT_EQ(ModelAnim_EvaluateTranslationChannel(&gModelAnimation.D_800AC690, 0), 50.0f);
     ModelAnim_SetFrame(mObject, 2);
     Render();
-    EXPECT_FLOAT_EQ(ModelAnim_EvaluateTranslationChannel(&D_800AC690, 0), 30.0f);
+    EXPECT_FLOAT_EQ(ModelAnim_EvaluateTranslationChannel(&gModelAnimation.D_800AC690, 0), 30.0f);
 }
 
 TEST_F(ModelAnimationTest, PackedAndConstantTranslationsAreSignedTwelveBits) {
@@ -324,14 +324,15 @@ TEST_F(ModelAnimationTest, PackedAndConstantTranslationsAreSignedTwelveBits) {
     BindCurve(kHold, 0x10000);
     ModelAnim_SetFrame(mObject, 0);
     Render();
-    EXPECT_FLOAT_EQ(ModelAnim_EvaluateTranslationChannel(&D_800AC690, 0), -100.0f);
-    EXPECT_FLOAT_EQ(ModelAnim_EvaluateTranslationChannel(&D_800AC690, 1), -1.0f);
-    EXPECT_FLOAT_EQ(ModelAnim_EvaluateTranslationChannel(&D_800AC690, 2), 291.0f);
-    EXPECT_FLOAT_EQ(ModelAnim_EvaluateScaleChannel(&D_800AC690, 2), 500.0f) << "scale keys start at index 1";
-    EXPECT_FLOAT_EQ(ModelAnim_EvaluateScaleChannel(&D_800AC690, 0), 1000.0f);
+    EXPECT_FLOAT_EQ(ModelAnim_EvaluateTranslationChannel(&gModelAnimation.D_800AC690, 0), -100.0f);
+    EXPECT_FLOAT_EQ(ModelAnim_EvaluateTranslationChannel(&gModelAnimation.D_800AC690, 1), -1.0f);
+    EXPECT_FLOAT_EQ(ModelAnim_EvaluateTranslationChannel(&gModelAnimation.D_800AC690, 2), 291.0f);
+    EXPECT_FLOAT_EQ(ModelAnim_EvaluateScaleChannel(&gModelAnimation.D_800AC690, 2), 500.0f)
+        << "scale keys start at index 1";
+    EXPECT_FLOAT_EQ(ModelAnim_EvaluateScaleChannel(&gModelAnimation.D_800AC690, 0), 1000.0f);
     Render();
-    EXPECT_FLOAT_EQ(ModelAnim_EvaluateTranslationChannel(&D_800AC690, 0), 100.0f);
-    EXPECT_FLOAT_EQ(ModelAnim_EvaluateScaleChannel(&D_800AC690, 2), 1500.0f);
+    EXPECT_FLOAT_EQ(ModelAnim_EvaluateTranslationChannel(&gModelAnimation.D_800AC690, 0), 100.0f);
+    EXPECT_FLOAT_EQ(ModelAnim_EvaluateScaleChannel(&gModelAnimation.D_800AC690, 2), 1500.0f);
 }
 
 TEST_F(ModelAnimationTest, KeyIndexPastTheDataReadsNothing) {
@@ -340,10 +341,11 @@ TEST_F(ModelAnimationTest, KeyIndexPastTheDataReadsNothing) {
     wide.flags = ANIM_FLAG_WIDE_TRANSLATION;
     BindCurve(wide, 0x10000);
     Render();
-    EXPECT_EQ(ModelAnim_EvaluateRotationChannel(&D_800AC690, 0), 0);
-    EXPECT_FLOAT_EQ(ModelAnim_EvaluateTranslationChannel(&D_800AC690, 0), 0.0f);
-    EXPECT_FLOAT_EQ(ModelAnim_EvaluateScaleChannel(&D_800AC690, 0), 0.0f);
-    EXPECT_FLOAT_EQ(ModelAnim_EvaluateScaleChannel(&D_800AC690, 3), 1000.0f) << "channel 3 of 3 does not exist";
+    EXPECT_EQ(ModelAnim_EvaluateRotationChannel(&gModelAnimation.D_800AC690, 0), 0);
+    EXPECT_FLOAT_EQ(ModelAnim_EvaluateTranslationChannel(&gModelAnimation.D_800AC690, 0), 0.0f);
+    EXPECT_FLOAT_EQ(ModelAnim_EvaluateScaleChannel(&gModelAnimation.D_800AC690, 0), 0.0f);
+    EXPECT_FLOAT_EQ(ModelAnim_EvaluateScaleChannel(&gModelAnimation.D_800AC690, 3), 1000.0f)
+        << "channel 3 of 3 does not exist";
 }
 
 TEST_F(ModelAnimationTest, EventTrackBoundToFrameZeroIsAtFrameZeroBeforeTheFirstRender) {
@@ -368,7 +370,7 @@ TEST_P(ModelAnimationEvents, StepsFrameByFrame) {
     for (size_t i = 0; i < GetParam().frames.size(); i++) {
         D_80060484++;
         ModelAnim_PrepareEventTrackRender(&mObject->eventTrack, 1);
-        frames.push_back(D_800AC6A8.frame);
+        frames.push_back(gModelAnimation.D_800AC6A8.frame);
     }
     EXPECT_EQ(frames, GetParam().frames);
 }
@@ -417,8 +419,8 @@ TEST_F(ModelAnimationTest, EventValueOutsideTheDataLeavesTheMaterialAlone) {
     ModelAnim_BindEventTrack(mObject, 0, Blob().At(kEventsAt));
     D_80060484++;
     ModelAnim_PrepareEventTrackRender(&mObject->eventTrack, 1);
-    EXPECT_EQ(ModelAnim_GetEventValue(&D_800AC6A8, 0), -1);
-    EXPECT_EQ(ModelAnim_GetEventValue(&D_800AC6A8, 1), -1) << "only one track";
+    EXPECT_EQ(ModelAnim_GetEventValue(&gModelAnimation.D_800AC6A8, 0), -1);
+    EXPECT_EQ(ModelAnim_GetEventValue(&gModelAnimation.D_800AC6A8, 1), -1) << "only one track";
 }
 
 } // namespace
@@ -499,14 +501,14 @@ TEST_P(ModelAnimationForms, CurveAndEventsReadTheSame) {
     for (int i = 0; i < 3; i++) {
         Render();
         ModelAnim_PrepareEventTrackRender(&mObject->eventTrack, 1);
-        seen.push_back(ModelAnim_EvaluateRotationChannel(&D_800AC690, 0));
-        seen.push_back(static_cast<s32>(ModelAnim_EvaluateScaleChannel(&D_800AC690, 0)));
-        seen.push_back(static_cast<s32>(ModelAnim_EvaluateTranslationChannel(&D_800AC690, 0)));
-        seen.push_back(ModelAnim_GetEventValue(&D_800AC6A8, 0));
+        seen.push_back(ModelAnim_EvaluateRotationChannel(&gModelAnimation.D_800AC690, 0));
+        seen.push_back(static_cast<s32>(ModelAnim_EvaluateScaleChannel(&gModelAnimation.D_800AC690, 0)));
+        seen.push_back(static_cast<s32>(ModelAnim_EvaluateTranslationChannel(&gModelAnimation.D_800AC690, 0)));
+        seen.push_back(ModelAnim_GetEventValue(&gModelAnimation.D_800AC6A8, 0));
     }
-    seen.push_back(ModelAnim_EvaluateRotationChannel(&D_800AC690, 1));
-    seen.push_back(static_cast<s32>(ModelAnim_EvaluateScaleChannel(&D_800AC690, 1)));
-    seen.push_back(static_cast<s32>(ModelAnim_EvaluateTranslationChannel(&D_800AC690, 1)));
+    seen.push_back(ModelAnim_EvaluateRotationChannel(&gModelAnimation.D_800AC690, 1));
+    seen.push_back(static_cast<s32>(ModelAnim_EvaluateScaleChannel(&gModelAnimation.D_800AC690, 1)));
+    seen.push_back(static_cast<s32>(ModelAnim_EvaluateTranslationChannel(&gModelAnimation.D_800AC690, 1)));
     EXPECT_EQ(seen, (std::vector<s32>{256, 800, -5, 4, -256, 1200, 6, 5, 32752, 1600, -7, 6, 16384, 1000, 291}));
 }
 

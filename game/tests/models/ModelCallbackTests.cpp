@@ -226,7 +226,7 @@ protected:
 
     static int Alive(int slot) {
         int n = 0;
-        for (const ModelParticle& p : sModelParticles[slot]) {
+        for (const ModelParticle& p : gModelParticles.modelParticles[slot]) {
             n += p.active == 1 ? 1 : 0;
         }
         return n;
@@ -241,7 +241,7 @@ TEST_F(ModelParticleTest, TypeNinetyTwoEmitsEveryEighthFrameAndKeepsThree) {
         Render(1);
         EXPECT_LE(Alive(0), 3);
         // A particle spawned in this render has been drawn once.
-        for (const ModelParticle& p : sModelParticles[0]) {
+        for (const ModelParticle& p : gModelParticles.modelParticles[0]) {
             if (p.active == 1 && p.age == 1) {
                 spawnFrames.push_back(frame);
             }
@@ -331,7 +331,7 @@ TEST_F(ModelParticleTest, SecondCallbackOfARenderOnlyEndsButStillChecksTheNextSm
     EXPECT_EQ(Alive(0), 1);
     EXPECT_EQ(mNode->displayList[0].w0, 0xDF000000u);
     EXPECT_EQ(mNode->displayList[0].w1, 0u);
-    EXPECT_EQ(sModelParticleCallbackCount, 2);
+    EXPECT_EQ(gModelParticles.modelParticleCallbackCount, 2);
 }
 
 } // namespace

@@ -121,7 +121,7 @@ protected:
         });
     }
     // Forgets the loaded image, as the pool does when it frees the block.
-    static void Forget() { Save_OnBufferFreed(gSaveBuffer, POOL_TAG('B', 'U', 'Q', 'Z')); }
+    static void Forget() { Save_OnBufferFreed(gSaveData.saveBuffer, POOL_TAG('B', 'U', 'Q', 'Z')); }
 
     static inline std::atomic<int> sWrites{0};
 };
@@ -129,11 +129,11 @@ protected:
 TEST_F(SaveData, ABlankSaveLoadsAsFreshRecordsWrittenOnce) {
     PutSram(Bytes(32768, 0));
     Load([] {
-        EXPECT_EQ(gSaveBuffer->list[0].flags, 1);
-        EXPECT_EQ(gSaveBuffer->options[0].flags, 1);
-        EXPECT_EQ(gSaveBuffer->teams[5][1].trainerName[0], 0x50);
-        EXPECT_EQ(gSaveBuffer->teams[5][1].secondName[0], 0x50);
-        EXPECT_EQ(Save_RecordIsValid(&gSaveBuffer->cont[1], sizeof(SaveContinueRecord)), 1);
+        EXPECT_EQ(gSaveData.saveBuffer->list[0].flags, 1);
+        EXPECT_EQ(gSaveData.saveBuffer->options[0].flags, 1);
+        EXPECT_EQ(gSaveData.saveBuffer->teams[5][1].trainerName[0], 0x50);
+        EXPECT_EQ(gSaveData.saveBuffer->teams[5][1].secondName[0], 0x50);
+        EXPECT_EQ(Save_RecordIsValid(&gSaveData.saveBuffer->cont[1], sizeof(SaveContinueRecord)), 1);
     });
     EXPECT_EQ(sWrites.load(), 1); // one write of the file for all 27 repairs
     const Bytes file = FileBytes();
@@ -222,7 +222,7 @@ TEST_F(SaveData, ALoadedImageHoldsItsFieldsInHostOrder) {
         EXPECT_EQ(Deck_GetSaveEntryTrainerId(SAVE_KIND_TEAM, 2), -1); // not present
         EXPECT_EQ(Deck_GetSaveEntryTrainerId(SAVE_KIND_LIST, 0), -1);
         EXPECT_EQ(Save_GetProgressFlags(), 0x0205);
-        EXPECT_EQ(gSaveBuffer->teams[1][0].footer.magicHigh, 0x564F);
+        EXPECT_EQ(gSaveData.saveBuffer->teams[1][0].footer.magicHigh, 0x564F);
     });
     EXPECT_EQ(sWrites.load(), 0);
 }
@@ -254,7 +254,7 @@ TEST_F(SaveData, OptionsAreStoredAndCommittedInTheFilesOrder) {
 TEST_F(SaveData, CommittingACleanRecordWritesNothing) {
     Load([] {
         const int before = sWrites.load();
-        std::memset(&gSaveBuffer->teams[0][0].footer, 0, sizeof(SaveFooter)); // damaged, but clean
+        std::memset(&gSaveData.saveBuffer->teams[0][0].footer, 0, sizeof(SaveFooter)); // damaged, but clean
         Save_CommitTypedRecord(SAVE_KIND_TEAM, 0);
         Save_CommitVorplinRecords();
         EXPECT_EQ(sWrites.load(), before);
@@ -413,7 +413,7 @@ TEST_F(SaveData, SuspendedTournamentsRoundTripWithTheirRentals) {
         team[1].species.id = 2;
         team[1].species.isRental = 1;
         Save_WriteContinueData(&session, &snapshot, team, 2);
-        EXPECT_EQ(gSaveBuffer->cont[0].rentalMask, 2);
+        EXPECT_EQ(gSaveData.saveBuffer->cont[0].rentalMask, 2);
         Save_CommitTypedRecord(SAVE_KIND_CONTINUE, 0);
         SaveContinueSession readSession{};
         TobikSavePortSnapshot readSnapshot{};
@@ -424,7 +424,7 @@ TEST_F(SaveData, SuspendedTournamentsRoundTripWithTheirRentals) {
         EXPECT_EQ(read[1].species.id, 2);
         EXPECT_EQ(read[1].species.isRental, 1);
         EXPECT_EQ(read[0].species.isRental, 0);
-        gSaveBuffer->cont[0].flags = 0;
+        gSaveData.saveBuffer->cont[0].flags = 0;
         EXPECT_EQ(Save_ReadContinueData(&readSession, &readSnapshot, read), -1);
     });
     const Bytes file = FileBytes();
@@ -490,7 +490,7 @@ TEST_F(SaveData, NamesGoThroughTheHandheldCharacterSet) {
         const u8 trainer[] = {0xA4, 0x90, 0xA4, 0x91, 0};
         const u8 second[] = {0xA4, 0x92, 0};
         Deck_SetSaveEntryTrainerIdAndName(SAVE_KIND_BOX, 3, second, trainer, 0x4242);
-        const SaveBoxRecord& box = gSaveBuffer->boxes[3][0];
+        const SaveBoxRecord& box = gSaveData.saveBuffer->boxes[3][0];
         EXPECT_EQ(Bytes(box.trainerName, box.trainerName + 6), (Bytes{0x90, 0x91, 0x50, 0, 0, 0}));
         EXPECT_EQ(Bytes(box.secondName, box.secondName + 8), (Bytes{0x92, 0x50, 0, 0, 0, 0, 0, 0}));
         EXPECT_EQ(box.flags, SAVE_FLAG_PRESENT | SAVE_FLAG_DIRTY);
@@ -502,19 +502,19 @@ TEST_F(SaveData, NamesGoThroughTheHandheldCharacterSet) {
         EXPECT_EQ(out[0], 0);
         // An item box takes the trainer name but has no second one.
         Deck_SetSaveEntryTrainerIdAndName(SAVE_KIND_ITEM_BOX, 0, second, trainer, 1);
-        EXPECT_EQ(gSaveBuffer->itemBoxes[0][0].trainerName[0], 0x90);
+        EXPECT_EQ(gSaveData.saveBuffer->itemBoxes[0][0].trainerName[0], 0x90);
     });
 }
 
 TEST_F(SaveData, ThePoolFreeingTheImageMeansReadingItAgain) {
     Load([] {
-        SaveSram* first = gSaveBuffer;
+        SaveSram* first = gSaveData.saveBuffer;
         Save_OnBufferFreed(first, POOL_TAG('D', 'Y', 'N', '0'));
-        EXPECT_EQ(gSaveBuffer, first);
+        EXPECT_EQ(gSaveData.saveBuffer, first);
         EXPECT_EQ(Save_LoadSram(), 1);
         MainPool_Free(first, 1);
-        EXPECT_EQ(gSaveBuffer, nullptr);
-        EXPECT_EQ(gSaveBufferLoaded, 0);
+        EXPECT_EQ(gSaveData.saveBuffer, nullptr);
+        EXPECT_EQ(gSaveData.saveBufferLoaded, 0);
         EXPECT_EQ(Save_GetBuffer(), nullptr);
         EXPECT_EQ(Save_LoadSram(), 1);
         EXPECT_NE(Save_GetBuffer(), nullptr);
@@ -537,9 +537,9 @@ TEST_F(SaveData, ClearingARecordMakesItFreshAndDirty) {
             EXPECT_TRUE(Save_IsTypedRecordFlagSet(c.kind, c.slot, 0xFFFF) == 1);
             EXPECT_EQ(Save_IsTypedRecordFlagSet(c.kind, c.slot, SAVE_FLAG_PRESENT), c.flags & 1);
         }
-        EXPECT_EQ(gSaveBuffer->teams[4][0].secondName[0], 0x50);
+        EXPECT_EQ(gSaveData.saveBuffer->teams[4][0].secondName[0], 0x50);
         Save_RevertTypedRecord(SAVE_KIND_TEAM, 4);
-        EXPECT_EQ(gSaveBuffer->teams[4][0].flags, 0);
+        EXPECT_EQ(gSaveData.saveBuffer->teams[4][0].flags, 0);
         EXPECT_EQ(Save_IsTypedRecordFlagSet(99, 0, 0xFFFF), 0);
         EXPECT_EQ(Deck_IsSaveEntryPresent(SAVE_KIND_TEAM, 16), 0); // a slot past the kind's range
     });

@@ -288,7 +288,7 @@ TEST_F(GeoLayoutTest, EndAtTopLevelWithoutFrameStopsCleanly) {
     LayoutStream stream(LayoutForm::Host, {kLayoutContainer, kLayoutEnd, kLayoutContainer});
     GraphNode* root = GeoLayout_Process(mNodes, stream.Address());
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(gGeoLayoutCommand, nullptr);
+    EXPECT_EQ(gGeoLayout.geoLayoutCommand, nullptr);
 }
 
 TEST_F(GeoLayoutTest, ExhaustedPoolConsumesCommandsWithoutNodes) {
@@ -334,7 +334,7 @@ TEST_F(GeoLayoutTest, LaterTopLevelNodesAreNotAttached) {
     GraphNode* root = GeoLayout_Process(mNodes, stream.Address());
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->children, nullptr);
-    EXPECT_NE(gCurGraphNodeList[0], root) << "the second is recorded at level 0";
+    EXPECT_NE(gGeoLayout.curGraphNodeList[0], root) << "the second is recorded at level 0";
 }
 
 } // namespace

@@ -42,7 +42,7 @@ std::string FileText(const FontGlyphSet8001A3E4& set) {
 TEST_F(FontSetup, SetsOfTheMaskAreLoadedFromTheTopAndTheLowestEndsCurrent) {
     RunGame([&] {
         ASSERT_EQ(Font_Init(0x24, MAIN_POOL_SIDE_LEFT), 1);
-        FontContext* font = D_800AD200;
+        FontContext* font = gBitmapFont.D_800AD200;
         ASSERT_NE(font, nullptr);
         EXPECT_EQ(font->set, 2);
         EXPECT_EQ(font->spacing, 0);
@@ -57,7 +57,7 @@ TEST_F(FontSetup, SetsOfTheMaskAreLoadedFromTheTopAndTheLowestEndsCurrent) {
         EXPECT_NE(MainPool_Search(font, &tag), nullptr);
         EXPECT_EQ(static_cast<u32>(tag), POOL_TAG('P', 'R', 'N', 'T'));
         Font_Free();
-        EXPECT_EQ(D_800AD200, nullptr) << "the block's free callback forgets the context";
+        EXPECT_EQ(gBitmapFont.D_800AD200, nullptr) << "the block's free callback forgets the context";
     });
 }
 
@@ -71,16 +71,16 @@ struct MetricsCase {
 TEST_F(FontSetup, EachSetHasItsMetrics) {
     RunGame([&] {
         Font_Init(0x3F, MAIN_POOL_SIDE_LEFT);
-        ASSERT_NE(D_800AD200, nullptr);
+        ASSERT_NE(gBitmapFont.D_800AD200, nullptr);
         const MetricsCase cases[] = {{0x01, 10, 10, 16}, {0x02, 12, 12, 16}, {0x04, 16, 16, 16},
                                      {0x08, 20, 20, 24}, {0x10, 24, 24, 24}, {0x20, 32, 32, 32}};
         for (const MetricsCase& c : cases) {
-            const FontGlyphSet8001A3E4& set = D_800AD200->sets[Font_GetSetIndexFromMask(c.mask)];
+            const FontGlyphSet8001A3E4& set = gBitmapFont.D_800AD200->sets[Font_GetSetIndexFromMask(c.mask)];
             EXPECT_EQ(set.advance, c.advance) << c.mask;
             EXPECT_EQ(set.height, c.height) << c.mask;
             EXPECT_EQ(set.width, c.width) << c.mask;
         }
-        EXPECT_EQ(D_800AD200->set, 0);
+        EXPECT_EQ(gBitmapFont.D_800AD200->set, 0);
         Font_Free();
     });
 }

@@ -65,7 +65,7 @@ protected:
         mContext.sets[5] = {32, 32, 32, mSet5.bytes.data()};
         mContext.set = 2;
         mContext.lineHeight = 20;
-        D_800AD200 = &mContext;
+        gBitmapFont.D_800AD200 = &mContext;
     }
     void TearDown() override { BitmapFont::Reset(); }
 
@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Masks, SetMask,
 TEST(BitmapFontWithoutContext, ChoosingAStyleDoesNothing) {
     BitmapFont::Reset();
     Font_SetActive(0x02, 1);
-    EXPECT_EQ(D_800AD200, nullptr);
+    EXPECT_EQ(gBitmapFont.D_800AD200, nullptr);
     EXPECT_EQ(Font_PrintfToDisplayList(0, 0, 100, 100, 0xFFFFFFFF, "x"), nullptr);
 }
 

@@ -64,8 +64,8 @@ TEST(ImageGrid, ListFitsItsBudgetAndEnds) {
 TEST(ImageGrid, CallbackHandsTheListOnlyWhenDrawnAndInstalled) {
     static Gfx list[2];
     GeoDisplayListNode node{};
-    sPortImageGridDisplayList = list;
-    gImageGridInstalled = 1;
+    gImageGrid.portImageGridDisplayList = list;
+    gImageGrid.imageGridInstalled = 1;
     ImageGrid_GeoCallback(1, &node);
     EXPECT_EQ(node.displayList, nullptr);
     ImageGrid_GeoCallback(2, &node);
@@ -74,7 +74,7 @@ TEST(ImageGrid, CallbackHandsTheListOnlyWhenDrawnAndInstalled) {
     ImageGrid_Clear();
     ImageGrid_GeoCallback(2, &node);
     EXPECT_EQ(node.displayList, nullptr);
-    EXPECT_EQ(gImageGridInstalled, 0);
+    EXPECT_EQ(gImageGrid.imageGridInstalled, 0);
 }
 
 Key80027168 Key(s16 n, s16 ax, s16 ay, s16 az, s16 bx, s16 by, s16 bz) {

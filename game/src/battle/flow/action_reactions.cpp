@@ -64,8 +64,8 @@ bool ReactionSlotHoldsText(s32 slot) {
 
 // Both HP displays one step, the target's first.
 void ReactionStepHp() {
-    sHpDisplaySettled[0] = Battle_StepPartyHpToDisplay(sOtherVorplin);
-    sHpDisplaySettled[1] = Battle_StepPartyHpToDisplay(sActingVorplin);
+    gBattleTurnActions.hpDisplaySettled[0] = Battle_StepPartyHpToDisplay(sOtherVorplin);
+    gBattleTurnActions.hpDisplaySettled[1] = Battle_StepPartyHpToDisplay(sActingVorplin);
 }
 
 s32 ReactionFrame(CameraNode* camera) {
@@ -175,7 +175,7 @@ void ReactionRunTail(CameraNode* camera, s32 step, const ReactionTail& tail) {
 
 // A wait of `frames` that holds while a message is pending; true once it is over (at once without a message).
 bool ReactionWaitIfPending(s32 frames) {
-    return sReactionMessagePending == 0 || BattleScene_AdvanceCameraFrameCounter(frames) != 0;
+    return gBattleActionSteps.reactionMessagePending == 0 || BattleScene_AdvanceCameraFrameCounter(frames) != 0;
 }
 
 // How long one hit of a series plays on the target before the next: the doll's fixed 15 frames, else the target
@@ -203,7 +203,7 @@ s32 ReactionHitWaitFrames() {
 } // namespace
 
 void BattleScene_SetReactionFlagFromByte1(s32 slot) {
-    sReactionMessagePending = ReactionSlotHoldsText(slot) ? 1 : 0;
+    gBattleActionSteps.reactionMessagePending = ReactionSlotHoldsText(slot) ? 1 : 0;
 }
 
 void BattleScene_ActionStepReaction(CameraNode* camera, s32 kind) {
@@ -240,7 +240,7 @@ void BattleScene_ReactionNormal(CameraNode* camera, s32 kind) {
         BattleScene_UseCameraPreset1AndIdleUser();
         ReactionStepHp();
         ReactionFrame(camera);
-        if (sReactionMessagePending == 0) {
+        if (gBattleActionSteps.reactionMessagePending == 0) {
             BattleScene_ResetCameraSubstepCounter();
             substep = 2;
         } else if (BattleScene_AdvanceCameraFrameCounter(30) != 0) {
@@ -336,15 +336,15 @@ void BattleScene_ReactionMultiHitEnd(CameraNode* camera, s32 kind) {
         BattleScene_ResetAnimationStep();
         BattleScene_SetDamageShakeAmplitude(target);
         BattleScene_EnterStateRow(sActingVorplin, 4);
-        BattleCamera_PlayReactionFraming(target, camera, sRemainingHits);
-        const s32 before = sRemainingHits--;
+        BattleCamera_PlayReactionFraming(target, camera, gBattleActionSteps.remainingHits);
+        const s32 before = gBattleActionSteps.remainingHits--;
         if (before > 0) {
             substep = 1;
             break;
         }
         BattleScene_UseCameraPreset1AndIdleUser();
         BattleSound_UpdateSideHp(target);
-        BattleCamera_PlayReactionFraming(target, camera, sRemainingHits);
+        BattleCamera_PlayReactionFraming(target, camera, gBattleActionSteps.remainingHits);
         BattleCamera_CaptureModelOrbit(target, camera);
         ReactionFrame(camera);
         ActiveVorplin_CommitPendingStatus(target);
@@ -405,7 +405,7 @@ void BattleScene_FinishReactionWhenHpSettled(CameraNode* camera) {
         return;
     }
     const s32 waited = BattleScene_AdvanceCameraFrameCounterUntil(30);
-    if (sHpDisplaySettled[0] != 1 || sHpDisplaySettled[1] != 1 || waited == 0) {
+    if (gBattleTurnActions.hpDisplaySettled[0] != 1 || gBattleTurnActions.hpDisplaySettled[1] != 1 || waited == 0) {
         return;
     }
     Battle_ResetModelToIdleAnim(sActingVorplin);

@@ -5,7 +5,8 @@
 #include "game/battle/participants.h"
 
 /* The camera shot choices of the action steps and the effect phases. A random choice is stored in
- * `sLastCameraShot` so that a later step of kind 5 (or the frames of the same substep) film the same shot. */
+ * `gBattleActionSteps.lastCameraShot` so that a later step of kind 5 (or the frames of the same substep) film the same
+ * shot. */
 
 namespace {
 
@@ -31,8 +32,8 @@ void ShotFraming(ActiveVorplin* p, CameraNode* camera, s32 n) {
 }
 
 s32 ShotDrawStored(s32 range) {
-    sLastCameraShot = BattleAnim_RandomRange(range);
-    return sLastCameraShot;
+    gBattleActionSteps.lastCameraShot = BattleAnim_RandomRange(range);
+    return gBattleActionSteps.lastCameraShot;
 }
 
 } // namespace
@@ -110,7 +111,7 @@ void BattleCamera_PlayMoveTargetShot(CameraNode* camera) {
         ShotFraming(target, camera, ShotDrawStored(3));
         break;
     case 5:
-        ShotFraming(target, camera, sLastCameraShot);
+        ShotFraming(target, camera, gBattleActionSteps.lastCameraShot);
         break;
     case 6:
         BattleCamera_PlayRandomTargetFraming4(target, camera);
@@ -134,7 +135,7 @@ void BattleCamera_StoreShotIndex(s32 kind) {
     if (kind == 5) {
         return;
     }
-    sLastCameraShot = kind == 4 ? BattleAnim_RandomRange(3) : kind;
+    gBattleActionSteps.lastCameraShot = kind == 4 ? BattleAnim_RandomRange(3) : kind;
 }
 
 void BattleCamera_PlayReactionFraming(ActiveVorplin* participant, CameraNode* camera, s32 kind) {
@@ -146,21 +147,21 @@ void BattleCamera_PlayReactionFraming(ActiveVorplin* participant, CameraNode* ca
         BattleCamera_PlayRandomReactionFraming3(participant, camera);
         return;
     }
-    ShotFraming(participant, camera, kind == 5 ? sLastCameraShot : kind);
+    ShotFraming(participant, camera, kind == 5 ? gBattleActionSteps.lastCameraShot : kind);
 }
 
 void BattleCamera_PlayRandomReactionFraming3(ActiveVorplin* participant, CameraNode* camera) {
     if (ShotSubstep() == 0) {
         const s32 value = BattleAnim_RandomRange(3);
-        sLastCameraShot = value == 3 ? 0 : value;
+        gBattleActionSteps.lastCameraShot = value == 3 ? 0 : value;
     }
-    ShotFraming(participant, camera, sLastCameraShot);
+    ShotFraming(participant, camera, gBattleActionSteps.lastCameraShot);
 }
 
 void BattleCamera_PlayRandomReactionFraming4(ActiveVorplin* participant, CameraNode* camera) {
     if (ShotSubstep() == 0) {
         const s32 value = BattleAnim_RandomRange(4);
-        sLastCameraShot = value == 4 ? 0 : value;
+        gBattleActionSteps.lastCameraShot = value == 4 ? 0 : value;
     }
-    ShotFraming(participant, camera, sLastCameraShot);
+    ShotFraming(participant, camera, gBattleActionSteps.lastCameraShot);
 }

@@ -18,6 +18,7 @@
 #include "game/battle/participant_cues.h"
 #include "game/battle/participants.h"
 #include "game/battle/rules/move_effects.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/harness/xcheck_hooks.h"
 #include "port/input/input_stage.h"
 
@@ -25,10 +26,9 @@
 
 BattleActionStepKinds sBattleActionStepTable[BATTLE_ACTION_STEP_RECORDS];
 BattleImpactCameraFactors sBattleImpactCameraFactors;
-s32 sLastCameraShot;
-s32 sRemainingHits;
-s32 sTotalHits;
-s32 sReactionMessagePending;
+BattleActionStepsState gBattleActionSteps;
+[[maybe_unused]] const bool kBattleActionStepsRegistered =
+    Lumo::StateRecords::Register("battle action steps", gBattleActionSteps);
 
 namespace {
 
@@ -66,10 +66,7 @@ const BattleActionStepKinds* BattleScene_GetActionStepKinds(s32 move) {
 
 namespace BattleActionSteps {
 void Reset() {
-    sLastCameraShot = 0;
-    sRemainingHits = 0;
-    sTotalHits = 0;
-    sReactionMessagePending = 0;
+    gBattleActionSteps = {};
 }
 } // namespace BattleActionSteps
 
@@ -137,8 +134,8 @@ void BattleScene_ActionStepSetHitCount(CameraNode* camera) {
         Port_SyncEvent("move");
     }
     BattleScene_ResetAnimationStep();
-    sRemainingHits = sMultihitCount;
-    sTotalHits = sMultihitCount;
+    gBattleActionSteps.remainingHits = gMoveEffects.multihitCount;
+    gBattleActionSteps.totalHits = gMoveEffects.multihitCount;
     if (BattleScene_TryEnterEffectPhaseBeforeLaunch() != 0) {
         return;
     }
@@ -169,7 +166,7 @@ namespace {
 
 enum class UseShotDraw { None, Random3, Random4, RandomWith4 };
 
-// The shot a use kind's draw gives, the value stored in `sLastCameraShot`.
+// The shot a use kind's draw gives, the value stored in `gBattleActionSteps.lastCameraShot`.
 s32 UseShotOf(UseShotDraw draw, s32 value) {
     switch (draw) {
     case UseShotDraw::Random3:
@@ -188,7 +185,7 @@ s32 UseShotOf(UseShotDraw draw, s32 value) {
 void UseShotStep(CameraNode* camera, s32 shot, UseShotDraw draw) {
     ActiveVorplin* user = sActingVorplin;
     if (draw != UseShotDraw::None) {
-        shot = UseShotOf(draw, sLastCameraShot);
+        shot = UseShotOf(draw, gBattleActionSteps.lastCameraShot);
     }
     switch (sBattleScene->phaseSubstep) {
     case 0:
@@ -197,8 +194,8 @@ void UseShotStep(CameraNode* camera, s32 shot, UseShotDraw draw) {
             return;
         }
         if (draw != UseShotDraw::None) {
-            sLastCameraShot = BattleAnim_RandomRange(draw == UseShotDraw::Random3 ? 3 : 4);
-            shot = UseShotOf(draw, sLastCameraShot);
+            gBattleActionSteps.lastCameraShot = BattleAnim_RandomRange(draw == UseShotDraw::Random3 ? 3 : 4);
+            shot = UseShotOf(draw, gBattleActionSteps.lastCameraShot);
         }
         BattleScene_SetPhaseFlag();
         if (shot == 4) {
@@ -248,7 +245,7 @@ void BattleScene_ActionStepUseMove(CameraNode* camera, s32 kind) {
         return;
     }
     if (kind < 5 || kind > 7) {
-        sLastCameraShot = kind;
+        gBattleActionSteps.lastCameraShot = kind;
     }
     switch (kind) {
     case 1:
@@ -341,7 +338,7 @@ void BattleScene_UseMoveStepMultiHit(CameraNode* camera) {
     switch (sBattleScene->phaseSubstep) {
     case 0:
         BattleScene_SaveCameraFovAndClipMask(camera);
-        BattleCamera_PlayShot(user, camera, sRemainingHits);
+        BattleCamera_PlayShot(user, camera, gBattleActionSteps.remainingHits);
         BattleCamera_CaptureModelOrbit(user, camera);
         BattleScene_SetPhaseFlag();
         break;
@@ -352,15 +349,15 @@ void BattleScene_UseMoveStepMultiHit(CameraNode* camera) {
         }
         BattleScene_SaveCameraFovAndClipMask(camera);
         Battle_ClearMessageCursor();
-        BattleCamera_PlayShot(user, camera, sRemainingHits - 1);
+        BattleCamera_PlayShot(user, camera, gBattleActionSteps.remainingHits - 1);
         BattleCamera_CaptureModelOrbit(user, camera);
-        const s32 before = sRemainingHits--;
+        const s32 before = gBattleActionSteps.remainingHits--;
         if (before > 0 && gBattleTurnFlags.moveFailed == 0) {
             BattleScene_EnterStateRow(user, 19);
             Audio_FadeAndClearStoredSounds();
             BattleAnim_CleanupEffects(1);
         } else {
-            sRemainingHits = sMultihitCount;
+            gBattleActionSteps.remainingHits = gMoveEffects.multihitCount;
             sBattleScene->phaseSubstep = 2;
         }
         break;
@@ -429,10 +426,10 @@ void BattleScene_ActionStepTravel(CameraNode* camera, s32 kind) {
     }
     BattleScene_RestoreUserAfterTravel(sActingVorplin);
     if (BattleScene_GetActionStepKinds(sOtherVorplin->state.runtime.usedMove)->travel == 6) {
-        kind = sLastCameraShot;
+        kind = gBattleActionSteps.lastCameraShot;
     }
     if (kind < 5 || kind > 7) {
-        sLastCameraShot = kind;
+        gBattleActionSteps.lastCameraShot = kind;
     }
     if (BattleScene_TryEnterEffectPhaseBeforeImpact() != 0) {
         return;
@@ -538,9 +535,9 @@ void ImpactStep(CameraNode* camera, ImpactShape shape) {
 // A drawn impact camera: drawn on the first frame, the stored number reused on the later ones.
 void ImpactRandomStep(CameraNode* camera, s32 range) {
     if (sBattleScene->phaseSubstep == 0) {
-        sLastCameraShot = BattleAnim_RandomRange(range);
+        gBattleActionSteps.lastCameraShot = BattleAnim_RandomRange(range);
     }
-    switch (sLastCameraShot) {
+    switch (gBattleActionSteps.lastCameraShot) {
     case 1:
         ImpactStep(camera, ImpactShape::Above);
         break;

@@ -41,13 +41,18 @@ extern BattleImpactCameraFactors sBattleImpactCameraFactors;
 
 /* ---- Battle-flow state ---- */
 
-/* The last shot or framing number chosen, reused by kind 5 and by a repeated substep. */
-extern s32 sLastCameraShot;
-/* Copies of the rules' extra-hit count taken at the hit-count step; `sRemainingHits` counts down a series. */
-extern s32 sRemainingHits;
-extern s32 sTotalHits;
-/* 1 when the message slot a reaction is about to wait on holds text. */
-extern s32 sReactionMessagePending;
+struct BattleActionStepsState {
+    /* The last shot or framing number chosen, reused by kind 5 and by a repeated substep. */
+    s32 lastCameraShot = {};
+    /* Copies of the rules' extra-hit count taken at the hit-count step; `gBattleActionSteps.remainingHits` counts down
+     * a series. */
+    s32 remainingHits = {};
+    s32 totalHits = {};
+    /* 1 when the message slot a reaction is about to wait on holds text. */
+    s32 reactionMessagePending = {};
+    bool operator==(const BattleActionStepsState&) const = default;
+};
+extern BattleActionStepsState gBattleActionSteps;
 
 /* ---- The five steps (once a frame while `phaseStep` is theirs) ---- */
 
@@ -88,7 +93,7 @@ void BattleScene_ReactionCritical(CameraNode* camera, s32 kind);
 void BattleScene_ReactionMultiHitEnd(CameraNode* camera, s32 kind);
 void BattleScene_ReactionSideEffect(CameraNode* camera, s32 kind);
 void BattleScene_FinishReactionWhenHpSettled(CameraNode* camera);
-/* `sReactionMessagePending` = 1 when the slot's second byte is not 0. */
+/* `gBattleActionSteps.reactionMessagePending` = 1 when the slot's second byte is not 0. */
 void BattleScene_SetReactionFlagFromByte1(s32 slot);
 
 /* ---- Camera shot choices (also used by the turn flow and the effect phases) ---- */

@@ -17,6 +17,7 @@
 #include "game/battle/participant_cues.h"
 #include "game/battle/participants.h"
 #include "game/models/display_object_textures.h"
+#include "lumo/utils/StateRecords.h"
 
 namespace {
 
@@ -40,8 +41,14 @@ constexpr s32 kFaintCollapseFrameBound = 300;
 // A draw that keeps giving the excluded value is given up after this many tries.
 constexpr s32 kFaintShotDraws = 64;
 
-// Frames spent in the current collapse step.
-s32 sFaintCollapseFrames = 0;
+struct BattleFaintSequenceState {
+    // Frames spent in the current collapse step.
+    s32 faintCollapseFrames = 0;
+    bool operator==(const BattleFaintSequenceState&) const = default;
+};
+BattleFaintSequenceState sBattleFaintSequence;
+[[maybe_unused]] const bool kBattleFaintSequenceRegistered =
+    Lumo::StateRecords::Register("battle faint sequence", sBattleFaintSequence);
 
 ActiveVorplin* FaintingParticipant() {
     return sActiveVorplin[sBattleScene->actingSide != 0 ? 0 : 1];
@@ -97,14 +104,14 @@ void FaintCollapse(CameraNode* camera, s32 cueIndex, s32 downLead, bool airborne
         BattleMessage_ShowForSide(kFaintMessageSideBase + side, s->actingSide);
     }
     bool down = frame + downLead == cue->frameCounter;
-    if (!down && ++sFaintCollapseFrames >= kFaintCollapseFrameBound) {
+    if (!down && ++sBattleFaintSequence.faintCollapseFrames >= kFaintCollapseFrameBound) {
         Battle_ReportFault(BattleFault::StaleWait,
                            "faint: the collapse never reached frame {} of cue {} in {} frames; it is ended",
                            cue->frameCounter - downLead, cueIndex, kFaintCollapseFrameBound);
         down = true;
     }
     if (down) {
-        sFaintCollapseFrames = 0;
+        sBattleFaintSequence.faintCollapseFrames = 0;
         Battle_ClearMessageCursor();
         if (p->state.faintState != FAINT_SIDE_DEFEATED) {
             BattleMessage_ShowForSide(kFaintMessageDown, s->actingSide);
@@ -241,7 +248,7 @@ void BattleScene_FaintStepStart(CameraNode* camera) {
     BattleScene_ResetCameraFrameCounter();
     Battle_ClearMessageCursor();
     BattleCamera_CaptureModelOrbit(p, camera);
-    sFaintCollapseFrames = 0;
+    sBattleFaintSequence.faintCollapseFrames = 0;
     if (BattleScene_ResetFaintingCrinState(p) != 0) {
         BattleScene_EnterStateRow(p, kFaintRowAirborne);
         sBattleScene->phaseStep = kFaintStepAirborneCollapse;
@@ -334,7 +341,7 @@ void BattleScene_FaintStepNop(CameraNode* camera) {
 namespace BattleFaintSequence {
 
 void Reset() {
-    sFaintCollapseFrames = 0;
+    sBattleFaintSequence = {};
 }
 
 } // namespace BattleFaintSequence

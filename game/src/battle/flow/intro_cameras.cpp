@@ -428,9 +428,9 @@ void BattleScene_MoveIntroCameraRandom(CameraNode* camera) {
     }
     if (sBattleScene->phaseSubstep == 0) {
         const s32 value = BattleAnim_RandomRange(4);
-        sLastCameraShot = value == 4 ? 0 : value;
+        gBattleActionSteps.lastCameraShot = value == 4 ? 0 : value;
     }
-    switch (sLastCameraShot) {
+    switch (gBattleActionSteps.lastCameraShot) {
     case 0:
         IntroRun(camera, IntroShape::Front);
         break;

@@ -14,6 +14,7 @@
 #include "game/battle/stage/stage_shell.h"
 #include "game/math/vector_math.h"
 #include "game/models/model_animation_events.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
@@ -58,9 +59,14 @@ constexpr Vec3f kOpeningSide0Spot = {-150.0f, 0.0f, 0.0f};
 constexpr Vec3f kOpeningThrowAt = {0.0f, 75.0f, 0.0f};
 constexpr Vec3f kOpeningThrowEye = {-1.79f, 0.075f, 155.2f};
 
-// Frames the current step has waited on the animation data; reset whenever the step changes.
-s32 sOpeningStepFrames = 0;
-s32 sOpeningCountedStep = -1;
+struct BattleOpeningState {
+    // Frames the current step has waited on the animation data; reset whenever the step changes.
+    s32 openingStepFrames = 0;
+    s32 openingCountedStep = -1;
+    bool operator==(const BattleOpeningState&) const = default;
+};
+BattleOpeningState sBattleOpening;
+[[maybe_unused]] const bool kBattleOpeningRegistered = Lumo::StateRecords::Register("battle opening", sBattleOpening);
 
 ActiveVorplin* OpeningSide(s32 side) {
     return sActiveVorplin[side];
@@ -85,16 +91,16 @@ void OpeningHideBothBodies() {
 
 // A wait on a ball height or an animation that the data may never bring: past the bound the step goes on anyway.
 bool OpeningWaitForced(BattleScene* s, const char* what) {
-    if (s->phaseStep != sOpeningCountedStep) {
-        sOpeningCountedStep = s->phaseStep;
-        sOpeningStepFrames = 0;
+    if (s->phaseStep != sBattleOpening.openingCountedStep) {
+        sBattleOpening.openingCountedStep = s->phaseStep;
+        sBattleOpening.openingStepFrames = 0;
     }
-    if (++sOpeningStepFrames < BATTLE_OPENING_STEP_FRAME_BOUND) {
+    if (++sBattleOpening.openingStepFrames < BATTLE_OPENING_STEP_FRAME_BOUND) {
         return false;
     }
     SPDLOG_WARN("battle: opening step {} waited {} frames for {}; going on without it", s->phaseStep,
-                sOpeningStepFrames, what);
-    sOpeningStepFrames = 0;
+                sBattleOpening.openingStepFrames, what);
+    sBattleOpening.openingStepFrames = 0;
     return true;
 }
 
@@ -413,8 +419,7 @@ void BattleScene_IntroStepNop(CameraNode* /*camera*/) {}
 namespace BattleOpening {
 
 void Reset() {
-    sOpeningStepFrames = 0;
-    sOpeningCountedStep = -1;
+    sBattleOpening = {};
 }
 
 } // namespace BattleOpening

@@ -57,7 +57,7 @@ void BattleScene_PhaseConfusionSelfHit(CameraNode* camera) {
     case 1:
         BattleScene_ResetAnimationStep();
         BattleScene_EnterStateRow(user, 15);
-        sLastCameraShot = RandomFraming(user, camera, 4);
+        gBattleActionSteps.lastCameraShot = RandomFraming(user, camera, 4);
         BattleCamera_CaptureModelOrbit(user, camera);
         BattleScene_SetDamageShakeAmplitude(user);
         BattleAnim_QueueEffectList6(8, user);
@@ -132,7 +132,7 @@ void BattleScene_PhaseCrashDamage(CameraNode* camera) {
     case 5:
         StepBothHpDisplays();
         BattleScene_FrameParticipantFrontAltThunk(camera, user);
-        if (sHpDisplaySettled[0] != 0 && sHpDisplaySettled[1] != 0) {
+        if (gBattleTurnActions.hpDisplaySettled[0] != 0 && gBattleTurnActions.hpDisplaySettled[1] != 0) {
             BattleScene_ResetAnimationStep();
             BattleScene_StepPartyHpAndUpdateHpBar();
         }
@@ -154,9 +154,9 @@ void BattleScene_PhaseMoveMissed(CameraNode* camera) {
         // A target out of reach in the air is always framed from below.
         if ((other->state.flags & VORPLIN_FLAG_AIRBORNE) != 0) {
             BattleScene_FrameParticipantFromBelowClamped(camera, other);
-            sLastCameraShot = kHitsFramingFromBelow;
+            gBattleActionSteps.lastCameraShot = kHitsFramingFromBelow;
         } else {
-            sLastCameraShot = RandomFraming(other, camera, 2);
+            gBattleActionSteps.lastCameraShot = RandomFraming(other, camera, 2);
         }
         BattleScene_EnterStateRow(user, 12);
         ShowSlot(0);
@@ -256,7 +256,7 @@ void BattleScene_PhaseMove050(CameraNode* camera) {
     switch (s->phaseStep) {
     case 0:
         CleanupCategoryOneEffects();
-        sLastCameraShot = RandomFraming(other, camera, 4);
+        gBattleActionSteps.lastCameraShot = RandomFraming(other, camera, 4);
         ShowSlot(0);
         BattleScene_ResetCameraFrameCounter();
         BattleAnim_QueueMoveEffectEnd(user->state.runtime.usedMove, user, other,
@@ -294,12 +294,12 @@ void BattleScene_PhaseDrainHp(CameraNode* camera) {
         break;
     case 1: {
         s->cameraPresetId = 2;
-        sHpDisplaySettled[1] = Battle_StepPartyHpToDisplay(other);
+        gBattleTurnActions.hpDisplaySettled[1] = Battle_StepPartyHpToDisplay(other);
         const bool waited = Reached(150);
         if (CounterIs(60)) {
             Battle_ClearMessageCursor();
         }
-        if (sHpDisplaySettled[1] == 1 && waited) {
+        if (gBattleTurnActions.hpDisplaySettled[1] == 1 && waited) {
             RandomFraming(user, camera, 4);
             Audio_FadeAndClearStoredSounds();
             CleanupCategoryOneEffects();
@@ -312,8 +312,8 @@ void BattleScene_PhaseDrainHp(CameraNode* camera) {
     }
     case 2:
     case 3:
-        sHpDisplaySettled[0] = Battle_StepPartyHpToDisplay(other);
-        sHpDisplaySettled[1] = Battle_StepPartyHpToDisplay(user);
+        gBattleTurnActions.hpDisplaySettled[0] = Battle_StepPartyHpToDisplay(other);
+        gBattleTurnActions.hpDisplaySettled[1] = Battle_StepPartyHpToDisplay(user);
         if (s->phaseStep == 2) {
             if (After(90)) {
                 HitsNextStep();

@@ -19,14 +19,15 @@
 #include "game/battle/participant_cues.h"
 #include "game/battle/participants.h"
 #include "game/battle/rules/runtime_setup.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/app/game_hooks.h"
 #include "port/harness/xcheck_hooks.h"
 
 #include <cstring>
 
-const u8* sDemoFirstActionSteps[BATTLE_DEMO_STEP_ENTRIES] = {};
-const u8* sDemoSecondActionSteps[BATTLE_DEMO_STEP_ENTRIES] = {};
-s32 sDemoActionStepEntry = 0;
+BattlePhasesState gBattlePhases;
+[[maybe_unused]] const bool kBattlePhasesRegistered =
+    Lumo::StateRecords::Register("battle phase demo tables", gBattlePhases);
 
 namespace {
 
@@ -47,7 +48,7 @@ struct PhasesStepKinds {
 PhasesStepKinds PhasesKindsFor(const u8* const* demoTable) {
     PhasesStepKinds kinds;
     if (sBattleScene->mode == SCENE_MODE_DEMO_TURN) {
-        const s32 entry = sDemoActionStepEntry;
+        const s32 entry = gBattlePhases.demoActionStepEntry;
         const u8* steps = entry >= 0 && entry < BATTLE_DEMO_STEP_ENTRIES ? demoTable[entry] : nullptr;
         if (steps == nullptr) {
             Battle_ReportFault(BattleFault::DemoStepEntry, "battle: demo step entry {} has no step record", entry);
@@ -196,12 +197,12 @@ void EaseFieldOfView(CameraNode* camera) {
 }
 
 void StepBothHpDisplays() {
-    sHpDisplaySettled[0] = Battle_StepPartyHpToDisplay(sActingVorplin);
-    sHpDisplaySettled[1] = Battle_StepPartyHpToDisplay(sOtherVorplin);
+    gBattleTurnActions.hpDisplaySettled[0] = Battle_StepPartyHpToDisplay(sActingVorplin);
+    gBattleTurnActions.hpDisplaySettled[1] = Battle_StepPartyHpToDisplay(sOtherVorplin);
 }
 
 bool BothHpSettled() {
-    return sHpDisplaySettled[0] == 1 && sHpDisplaySettled[1] == 1;
+    return gBattleTurnActions.hpDisplaySettled[0] == 1 && gBattleTurnActions.hpDisplaySettled[1] == 1;
 }
 
 void ShowSlot(s32 slot) {
@@ -273,11 +274,11 @@ void BattleScene_UpdatePhase(CameraNode* camera) {
 }
 
 void BattleScene_PhaseFirstAction(CameraNode* camera) {
-    PhasesRunAction(camera, sDemoFirstActionSteps);
+    PhasesRunAction(camera, gBattlePhases.demoFirstActionSteps);
 }
 
 void BattleScene_PhaseSecondAction(CameraNode* camera) {
-    PhasesRunAction(camera, sDemoSecondActionSteps);
+    PhasesRunAction(camera, gBattlePhases.demoSecondActionSteps);
 }
 
 void BattleScene_PhaseEndTurn(CameraNode* /*camera*/) {
@@ -334,9 +335,7 @@ void BattleAnim_RenderNop2(void) {}
 namespace BattlePhases {
 
 void Reset() {
-    std::memset(sDemoFirstActionSteps, 0, sizeof sDemoFirstActionSteps);
-    std::memset(sDemoSecondActionSteps, 0, sizeof sDemoSecondActionSteps);
-    sDemoActionStepEntry = 0;
+    gBattlePhases = {};
 }
 
 } // namespace BattlePhases

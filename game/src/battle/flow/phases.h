@@ -16,11 +16,15 @@ extern "C" {
 
 #define BATTLE_DEMO_STEP_ENTRIES 16
 
-/* Per demo entry four bytes (intro, use, travel, reaction kind), for the first and for the second action. */
-extern const u8* sDemoFirstActionSteps[BATTLE_DEMO_STEP_ENTRIES];
-extern const u8* sDemoSecondActionSteps[BATTLE_DEMO_STEP_ENTRIES];
-/* The demo script's current entry (the demo modes move it). */
-extern s32 sDemoActionStepEntry;
+struct BattlePhasesState {
+    /* Per demo entry four bytes (intro, use, travel, reaction kind), for the first and for the second action. */
+    const u8* demoFirstActionSteps[BATTLE_DEMO_STEP_ENTRIES] = {};
+    const u8* demoSecondActionSteps[BATTLE_DEMO_STEP_ENTRIES] = {};
+    /* The demo script's current entry (the demo modes move it). */
+    s32 demoActionStepEntry = 0;
+    bool operator==(const BattlePhasesState&) const = default;
+};
+extern BattlePhasesState gBattlePhases;
 
 /* ---- Dispatcher ---- */
 

@@ -78,9 +78,9 @@ bool ResidualSeeded(const ActiveVorplin* p) {
 
 // Both sides' shown HP one step toward their HP; true once both have arrived.
 bool ResidualStepBothHp() {
-    sHpDisplaySettled[0] = Battle_StepPartyHpToDisplay(sActiveVorplin[0]);
-    sHpDisplaySettled[1] = Battle_StepPartyHpToDisplay(sActiveVorplin[1]);
-    return sHpDisplaySettled[0] != 0 && sHpDisplaySettled[1] != 0;
+    gBattleTurnActions.hpDisplaySettled[0] = Battle_StepPartyHpToDisplay(sActiveVorplin[0]);
+    gBattleTurnActions.hpDisplaySettled[1] = Battle_StepPartyHpToDisplay(sActiveVorplin[1]);
+    return gBattleTurnActions.hpDisplaySettled[0] != 0 && gBattleTurnActions.hpDisplaySettled[1] != 0;
 }
 
 void ResidualSeedDrain(bool withSounds) {
@@ -235,9 +235,10 @@ void BattleScene_PhaseResidualDamageFaintCheck(CameraNode* camera) {
         break;
     case 2:
         BattleScene_FrameParticipantFront(camera, actor);
-        sHpDisplaySettled[0] = Battle_StepPartyHpToDisplay(actor);
-        sHpDisplaySettled[1] = 1;
-        if (BattleScene_AdvanceCameraFrameCounterUntil(kResidualSettleFrames) == 0 || sHpDisplaySettled[0] == 0) {
+        gBattleTurnActions.hpDisplaySettled[0] = Battle_StepPartyHpToDisplay(actor);
+        gBattleTurnActions.hpDisplaySettled[1] = 1;
+        if (BattleScene_AdvanceCameraFrameCounterUntil(kResidualSettleFrames) == 0 ||
+            gBattleTurnActions.hpDisplaySettled[0] == 0) {
             break;
         }
         BattleScene_ResetCameraFrameCounter();

@@ -18,6 +18,7 @@
 #include "game/battle/rules/runtime_setup.h"
 #include "game/battle/stage/thumbnail.h"
 #include "game/models/model_animation_events.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
@@ -49,8 +50,14 @@ constexpr u16 kSwitchKeptStateFlags = 0x3800;
 constexpr s32 kSwitchBallBound = 300;
 constexpr s32 kSwitchPreset = 4;
 
-// Frames the ball step has waited for the ball's animation.
-s32 sSwitchBallFrames = 0;
+struct BattleSwitchBallState {
+    // Frames the ball step has waited for the ball's animation.
+    s32 switchBallFrames = 0;
+    bool operator==(const BattleSwitchBallState&) const = default;
+};
+BattleSwitchBallState sBattleSwitchBall;
+[[maybe_unused]] const bool kBattleSwitchBallRegistered =
+    Lumo::StateRecords::Register("battle withdraw and send-out phases", sBattleSwitchBall);
 
 ActiveVorplin* SwitchActor() {
     return sActiveVorplin[sBattleScene->actingSide & 1];
@@ -74,15 +81,15 @@ bool SwitchBallDone(ActiveVorplin* actor) {
         ball.node.renderFlags |= kSwitchTranslucentFlag;
     }
     if (ModelAnim_IsAnimationDone(&ball) != 0) {
-        sSwitchBallFrames = 0;
+        sBattleSwitchBall.switchBallFrames = 0;
         return true;
     }
-    if (++sSwitchBallFrames < kSwitchBallBound) {
+    if (++sBattleSwitchBall.switchBallFrames < kSwitchBallBound) {
         return false;
     }
     SPDLOG_WARN("battle: side {}'s ball animation did not end in {} frames; going on without it",
-                BattleScene_GetParticipantSideIndex(actor), sSwitchBallFrames);
-    sSwitchBallFrames = 0;
+                BattleScene_GetParticipantSideIndex(actor), sBattleSwitchBall.switchBallFrames);
+    sBattleSwitchBall.switchBallFrames = 0;
     return true;
 }
 
@@ -157,7 +164,7 @@ void BattleScene_PhaseSwitchOut(CameraNode* camera) {
             SwitchPlaceBallCamera(camera, actor);
             ActiveVorplin_SetModelTransform(actor, 2, 0);
             BattleAnim_QueueEffectList3(kSwitchBallList, actor, actor, 255, 255);
-            sSwitchBallFrames = 0;
+            sBattleSwitchBall.switchBallFrames = 0;
             s->phaseStep++;
         }
         break;
@@ -233,7 +240,7 @@ void BattleScene_PhaseSendOutAfterFaint(CameraNode* camera) {
         actor->side->displayCrin = ActiveVorplin_GetRosterCrin(actor);
         ActiveVorplin_SetModelTransform(actor, 2, 0);
         BattleAnim_QueueEffectList3(kSwitchBallList, actor, actor, 255, 255);
-        sSwitchBallFrames = 0;
+        sBattleSwitchBall.switchBallFrames = 0;
         s->phaseStep++;
         break;
     case 2:
@@ -308,7 +315,7 @@ void BattleScene_FreezeWithdrawnVorplin(ActiveVorplin* participant) {
 namespace BattleSwitchPhases {
 
 void Reset() {
-    sSwitchBallFrames = 0;
+    sBattleSwitchBall = {};
 }
 
 } // namespace BattleSwitchPhases

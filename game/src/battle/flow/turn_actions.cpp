@@ -18,9 +18,11 @@
 #include "game/battle/participants.h"
 #include "game/battle/rules/action.h"
 #include "game/battle/rules/runtime_setup.h"
+#include "lumo/utils/StateRecords.h"
 
-f32 sTurnCameraDistance = 0.0f;
-s32 sHpDisplaySettled[BATTLE_SIDES] = {};
+BattleTurnActionsState gBattleTurnActions;
+[[maybe_unused]] const bool kBattleTurnActionsRegistered =
+    Lumo::StateRecords::Register("battle turn flow", gBattleTurnActions);
 
 namespace {
 
@@ -34,9 +36,6 @@ constexpr s16 kTurnCommandPitch = 3640;
 constexpr s32 kTurnCommandResetFrames = 10;
 // A turn presents at most one action a side; a residual-only pass may not hand back and forth for ever.
 constexpr u8 kTurnSideActed[BATTLE_SIDES] = {0x1, 0x2};
-
-// Sides that have had an action pass in the current turn.
-u8 sTurnActedSides = 0;
 
 bool TurnSideOf(u16 side) {
     return side != 0;
@@ -102,7 +101,7 @@ void TurnEndActionCommon() {
 void TurnBeginActionOfActing() {
     BattleScene* s = sBattleScene;
     ActiveVorplin* actor = TurnActing();
-    sTurnActedSides |= kTurnSideActed[TurnSideOf(s->actingSide) ? 1 : 0];
+    gBattleTurnActions.turnActedSides |= kTurnSideActed[TurnSideOf(s->actingSide) ? 1 : 0];
     if (TurnSwitching(actor)) {
         ActiveVorplin_BeginBattle(actor);
     } else if (s->mode == SCENE_MODE_DEMO_TURN) {
@@ -150,7 +149,7 @@ void BattleScene_InitTurnPresentation(CameraNode* camera) {
     s->stepFrameTimer = 0;
     s->rotationX = 0;
     s->rotationY = 0;
-    s->distance = sTurnCameraDistance;
+    s->distance = gBattleTurnActions.turnCameraDistance;
     s->actionPass = 0;
     BattleScene_ClearCameraOffsetVectors();
     s->phaseSubstep = 0;
@@ -162,7 +161,7 @@ void BattleScene_InitTurnPresentation(CameraNode* camera) {
     TurnPlaceEye(camera);
     Battle_ResetModelToIdleAnim(sActiveVorplin[0]);
     Battle_ResetModelToIdleAnim(sActiveVorplin[1]);
-    sTurnActedSides = kTurnSideActed[TurnSideOf(s->actingSide) ? 1 : 0];
+    gBattleTurnActions.turnActedSides = kTurnSideActed[TurnSideOf(s->actingSide) ? 1 : 0];
     s->phaseStep++;
 }
 
@@ -347,13 +346,14 @@ void BattleScene_StepPartyHpAndUpdateHpBar(void) {
     if (!TurnParticipantsReady()) {
         return;
     }
-    sHpDisplaySettled[0] = Battle_StepPartyHpToDisplay(sActiveVorplin[0]);
-    sHpDisplaySettled[1] = Battle_StepPartyHpToDisplay(sActiveVorplin[1]);
+    gBattleTurnActions.hpDisplaySettled[0] = Battle_StepPartyHpToDisplay(sActiveVorplin[0]);
+    gBattleTurnActions.hpDisplaySettled[1] = Battle_StepPartyHpToDisplay(sActiveVorplin[1]);
     BattleScene_UpdateDisplayedHpAndTransition();
 }
 
 void BattleScene_UpdateHpBarWhenHpSettled(void) {
-    if (!TurnParticipantsReady() || sHpDisplaySettled[0] == 0 || sHpDisplaySettled[1] == 0) {
+    if (!TurnParticipantsReady() || gBattleTurnActions.hpDisplaySettled[0] == 0 ||
+        gBattleTurnActions.hpDisplaySettled[1] == 0) {
         return;
     }
     sBattleScene->cameraPresetId = 1;
@@ -388,7 +388,8 @@ void BattleScene_UpdateDisplayedHpAndTransition(void) {
 }
 
 void BattleScene_ResolveDisplayedHpCompletion(void) {
-    if (!TurnParticipantsReady() || sHpDisplaySettled[0] == 0 || sHpDisplaySettled[1] == 0) {
+    if (!TurnParticipantsReady() || gBattleTurnActions.hpDisplaySettled[0] == 0 ||
+        gBattleTurnActions.hpDisplaySettled[1] == 0) {
         return;
     }
     BattleScene_ResetCameraFrameCounter();
@@ -427,7 +428,7 @@ void BattleScene_EndActingSideAction(void) {
     if (TurnMadeNoMove(sActiveVorplin[0]) || TurnMadeNoMove(sActiveVorplin[1])) {
         if (TurnSwitching(TurnOther())) {
             TurnFlipActingSide();
-            sTurnActedSides |= kTurnSideActed[TurnSideOf(s->actingSide) ? 1 : 0];
+            gBattleTurnActions.turnActedSides |= kTurnSideActed[TurnSideOf(s->actingSide) ? 1 : 0];
             ActiveVorplin_BeginBattle(TurnActing());
             s->actionPass = 1;
             s->easeRampRates.z = 0.0f;
@@ -465,7 +466,7 @@ s32 BattleScene_HandleFaintStatusCompletion(void) {
         return 0;
     }
     const u8 otherBit = kTurnSideActed[TurnSideOf(sBattleScene->actingSide) ? 0 : 1];
-    if ((sTurnActedSides & otherBit) != 0) {
+    if ((gBattleTurnActions.turnActedSides & otherBit) != 0) {
         // Both made no move and both take residual damage: each has had its pass, the turn ends.
         Battle_ReportFault(BattleFault::EndlessTurn,
                            "turn flow: side {} already had its action pass this turn; the turn ends",
@@ -573,10 +574,7 @@ void BattleScene_UnusedStepNop(void) {}
 namespace BattleTurnActions {
 
 void Reset() {
-    sTurnCameraDistance = 0.0f;
-    sHpDisplaySettled[0] = 0;
-    sHpDisplaySettled[1] = 0;
-    sTurnActedSides = 0;
+    gBattleTurnActions = {};
 }
 
 } // namespace BattleTurnActions

@@ -14,13 +14,19 @@
 extern "C" {
 #endif
 
-/* ---- ROM battle data (the data lifting fills it) ---- */
+/* ---- The turn flow's state ---- */
 
-/* The turn camera's starting orbit distance; its target is `sArenaCenter` (opening.h). */
-extern f32 sTurnCameraDistance;
-
-/* One HP-display step of each side this frame: 1 once that participant's shown HP has reached its HP. */
-extern s32 sHpDisplaySettled[BATTLE_SIDES];
+struct BattleTurnActionsState {
+    /* ROM battle data that the data lifting fills and the reset zeroes. The turn camera's starting orbit distance; its
+     * target is `sArenaCenter` (opening.h). */
+    f32 turnCameraDistance = 0.0f;
+    /* One HP-display step of each side this frame: 1 once that participant's shown HP has reached its HP. */
+    s32 hpDisplaySettled[BATTLE_SIDES] = {};
+    /* Sides that have had an action pass in the current turn. */
+    u8 turnActedSides = 0;
+    bool operator==(const BattleTurnActionsState&) const = default;
+};
+extern BattleTurnActionsState gBattleTurnActions;
 
 /* ---- Turn-mode frames ---- */
 

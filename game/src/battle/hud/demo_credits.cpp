@@ -119,7 +119,7 @@ void BattleText_DrawTextBox(void) {
     const bool shown = (d.flags & DEMO_FLAG_CREDITS_SHOWN) != 0;
     d.textAlpha = static_cast<u8>(CreditsStepToward(d.textAlpha, shown ? 255 : 0, kCreditsAlphaStep));
     // Without a font there is nothing to print (and its two-cycle switch needs one).
-    if (D_800AD200 == nullptr) {
+    if (gBitmapFont.D_800AD200 == nullptr) {
         return;
     }
     const DemoCreditsLayout layout = BattleText_LayoutCreditsPage(d.creditsPage, d.textY);
@@ -141,8 +141,9 @@ void BattleText_DrawTextBox(void) {
 void BattleText_DrawTextBoxFrame(void) {
     const DemoBattleState& d = sDemoBattleState;
     const bool shown = (d.flags & DEMO_FLAG_PICTURE_SHOWN) != 0;
-    gBattleHudNicknameAlpha = CreditsStepToward(gBattleHudNicknameAlpha, shown ? 255 : 0, kPictureAlphaStep);
-    const s32 alpha = gBattleHudNicknameAlpha;
+    gBattleHudBoxes.battleHudNicknameAlpha =
+        CreditsStepToward(gBattleHudBoxes.battleHudNicknameAlpha, shown ? 255 : 0, kPictureAlphaStep);
+    const s32 alpha = gBattleHudBoxes.battleHudNicknameAlpha;
     if (alpha == 0) {
         return;
     }

@@ -6,6 +6,7 @@
 #include "game/text/font.h"
 #include "game/ui/type_symbols.h"
 #include "game/ui/ui_graphics.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/gfx/memmap.h"
 #include "port/text/text_lookup.h"
@@ -48,7 +49,13 @@ constexpr uintptr_t kHudTranslucentSurface = 0x00504240;
 constexpr s32 kHudStatusIconWidth = 24;
 constexpr s32 kHudStatusIconHeight = 11;
 
-bool sHudPortLogged = false;
+struct BattleHudDataState {
+    bool hudPortLogged = false;
+    bool operator==(const BattleHudDataState&) const = default;
+};
+BattleHudDataState sBattleHudData;
+[[maybe_unused]] const bool kBattleHudDataRegistered =
+    Lumo::StateRecords::Register("battle HUD port log", sBattleHudData);
 
 struct HudIconRecord {
     u32 texture;
@@ -82,8 +89,8 @@ s32 HudCheckedPort(s32 port) {
     if (port >= 0 && port < kHudPortCount) {
         return port;
     }
-    if (!sHudPortLogged) {
-        sHudPortLogged = true;
+    if (!sBattleHudData.hudPortLogged) {
+        sBattleHudData.hudPortLogged = true;
         SPDLOG_WARN("battle HUD: controller port {} is outside 0-3; its panels take port 0's colours", port);
     }
     return 0;
@@ -405,7 +412,7 @@ s32 BattleHud_CopyName(char* out, const void* name, s32 most) {
 namespace BattleHudData {
 
 void Reset() {
-    sHudPortLogged = false;
+    sBattleHudData = {};
 }
 
 } // namespace BattleHudData

@@ -11,15 +11,15 @@
 #include "game/modes/tobik_save/tobik_save.h"
 #include "game/text/font.h"
 #include "game/ui/ui_graphics.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-extern "C" {
-s32 gBattleHudNicknameAlpha;
-u32 gBattleHudTotalFrames;
-}
+BattleHudBoxesState gBattleHudBoxes;
+[[maybe_unused]] const bool kBattleHudBoxesRegistered =
+    Lumo::StateRecords::Register("battle HUD showcase alpha and time", gBattleHudBoxes);
 
 namespace {
 
@@ -320,11 +320,12 @@ void BattleHud_DrawActingVorplinNickname(void) {
     }
     const s32 index = participant->state.rosterIndex;
     // Without a font there is nothing to print (and its two-cycle switch needs one).
-    if (index < 0 || index >= kBoxRosterSlots || D_800AD200 == nullptr) {
+    if (index < 0 || index >= kBoxRosterSlots || gBitmapFont.D_800AD200 == nullptr) {
         return;
     }
-    gBattleHudNicknameAlpha = gBattleHudNicknameAlpha + 5 < 255 ? gBattleHudNicknameAlpha + 5 : 255;
-    const s32 alpha = gBattleHudNicknameAlpha;
+    gBattleHudBoxes.battleHudNicknameAlpha =
+        gBattleHudBoxes.battleHudNicknameAlpha + 5 < 255 ? gBattleHudBoxes.battleHudNicknameAlpha + 5 : 255;
+    const s32 alpha = gBattleHudBoxes.battleHudNicknameAlpha;
     char nickname[kBoxNicknameBytes + 1];
     const s32 length = BattleHud_CopyName(nickname, participant->side->teamMember[0]->vorplinPicked[index].nickname,
                                           kBoxNicknameBytes);
@@ -360,7 +361,8 @@ void BattleHud_DrawBattleTime(s32 x, s32 y) {
 }
 
 void BattleHud_DrawTotalTime(s32 x, s32 y) {
-    HudTimeReadout(x, y, gBattleHudTexts[BATTLE_HUD_TEXT_TOTAL], static_cast<f32>(gBattleHudTotalFrames), 110);
+    HudTimeReadout(x, y, gBattleHudTexts[BATTLE_HUD_TEXT_TOTAL], static_cast<f32>(gBattleHudBoxes.battleHudTotalFrames),
+                   110);
 }
 
 void BattleHud_UnusedNopA(void) {}
@@ -388,8 +390,7 @@ void BattleHud_MarkNeutral(void) {
 namespace BattleHudBoxes {
 
 void Reset() {
-    gBattleHudNicknameAlpha = 0;
-    gBattleHudTotalFrames = 0;
+    gBattleHudBoxes = {};
 }
 
 } // namespace BattleHudBoxes

@@ -41,13 +41,18 @@ void BattleHud_DrawCompactBoxes(void);
 
 /* ---- Modes 5, 6 and 7, the strip wipe and the time read-outs ---- */
 
-/* The text alpha of the showcase's nickname, stepped toward 255 by 5 each frame; the demo modes set it. */
-extern s32 gBattleHudNicknameAlpha;
+struct BattleHudBoxesState {
+    /* The text alpha of the showcase's nickname, stepped toward 255 by 5 each frame; the demo modes set it. */
+    s32 battleHudNicknameAlpha = {};
+    /* "TIME" and the command timer, "TOTAL TIME" and `battleHudTotalFrames`, as minutes, seconds and
+     * hundredths. */
+    u32 battleHudTotalFrames = {};
+    bool operator==(const BattleHudBoxesState&) const = default;
+};
+extern BattleHudBoxesState gBattleHudBoxes;
 void BattleHud_DrawActingVorplinNickname(void);
 void Battle_DrawSpectatorModeBackgroundPanel(void);
 void BattleScene_DrawStripWipeIfActive(void);
-/* "TIME" and the command timer, "TOTAL TIME" and `gBattleHudTotalFrames`, as minutes, seconds and hundredths. */
-extern u32 gBattleHudTotalFrames;
 void BattleHud_DrawBattleTime(s32 x, s32 y);
 void BattleHud_DrawTotalTime(s32 x, s32 y);
 

@@ -2,6 +2,7 @@
 
 #include "game/battle/battle_faults.h"
 #include "game/battle/battle_records.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/harness/xcheck_hooks.h"
 #include "port/os/port_os.h"
 
@@ -15,11 +16,17 @@ namespace {
 constexpr u32 kCountPerStep = 5577;
 constexpr int kBattleRandomStream = 0;
 
-// Game-state thread only; tests set it between battles.
-BattleRandom::CountSource sBattleCountSource = nullptr;
+struct BattleRandomState {
+    // Game-state thread only; tests set it between battles.
+    BattleRandom::CountSource battleCountSource = nullptr;
+    bool operator==(const BattleRandomState&) const = default;
+};
+BattleRandomState sBattleRandom;
+[[maybe_unused]] const bool kBattleRandomRegistered =
+    Lumo::StateRecords::Register("battle random source", sBattleRandom);
 
 u32 BattleCount() {
-    return sBattleCountSource != nullptr ? sBattleCountSource() : port_osGetCount();
+    return sBattleRandom.battleCountSource != nullptr ? sBattleRandom.battleCountSource() : port_osGetCount();
 }
 
 } // namespace
@@ -51,11 +58,11 @@ __attribute__((noinline)) u8 Battle_Random(void) {
 namespace BattleRandom {
 
 void SetCountSourceForTesting(CountSource source) {
-    sBattleCountSource = source;
+    sBattleRandom.battleCountSource = source;
 }
 
 void Reset() {
-    sBattleCountSource = nullptr;
+    sBattleRandom = {};
 }
 
 } // namespace BattleRandom

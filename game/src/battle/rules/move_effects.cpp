@@ -4,6 +4,7 @@
 #include "game/battle/rules/battle_random.h"
 #include "game/battle/rules/move_effects_status.h"
 #include "game/battle/rules/rule_context.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/lift/frist_lift.h"
 
 #include <algorithm>
@@ -12,7 +13,8 @@ using namespace BattleRules;
 
 // Game-state thread only, as the whole battle.
 u32 sMoveEffectHandlers[MOVE_EFFECT_HANDLER_COUNT] = {};
-s32 sMultihitCount = 0;
+MoveEffectsState gMoveEffects;
+[[maybe_unused]] const bool kMoveEffectsRegistered = Lumo::StateRecords::Register("move effects", gMoveEffects);
 
 namespace {
 
@@ -132,7 +134,7 @@ void BattleEffect_MultiHit(void) {
     if (effect == kEffectTwoHits || effect == kEffectTwoHitsPoison) {
         user.effectCounter = 2;
         user.effectTurnsLeft = 2;
-        sMultihitCount = 1;
+        gMoveEffects.multihitCount = 1;
         if (effect == kEffectTwoHitsPoison) {
             // The second step poisons.
             user.moveCache.effect = kEffectPoisonSide;
@@ -141,7 +143,7 @@ void BattleEffect_MultiHit(void) {
         const s32 k = DrawExtraHits();
         user.effectCounter = static_cast<u16>(k + 2);
         user.effectTurnsLeft = static_cast<u8>(k + 2);
-        sMultihitCount = k + 1;
+        gMoveEffects.multihitCount = k + 1;
     }
     Scene().moveEffectKind = EFFECT_KIND_MULTI_HIT;
 }
@@ -244,7 +246,7 @@ void MoveEffect_UnusedNop(void) {}
 namespace MoveEffects {
 
 void Reset() {
-    sMultihitCount = 0;
+    gMoveEffects = {};
 }
 
 } // namespace MoveEffects

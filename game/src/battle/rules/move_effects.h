@@ -16,8 +16,12 @@ extern "C" {
 
 /* Entry e - 1 for effect e: the console address of its handler, 0 for none. */
 extern u32 sMoveEffectHandlers[MOVE_EFFECT_HANDLER_COUNT];
-/* The extra hits chosen by the multi-hit handler (hits - 1). */
-extern s32 sMultihitCount;
+struct MoveEffectsState {
+    /* The extra hits chosen by the multi-hit handler (hits - 1). */
+    s32 multihitCount = 0;
+    bool operator==(const MoveEffectsState&) const = default;
+};
+extern MoveEffectsState gMoveEffects;
 
 typedef void (*MoveEffectHandler)(void);
 

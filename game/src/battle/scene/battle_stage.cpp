@@ -252,8 +252,8 @@ void BattleScene_InitializeParticipantPresentation(BattleSide* side, ModelLoadRe
 
 void BattleScene_Init(StageContext* context) {
     Battle_SetStageTintColor(255, 255, 255);
-    sStageScale = 1.0f;
-    sBattleStageIndex = sArenaIndex;
+    gBattleStageShell.stageScale = 1.0f;
+    gBattleStageShell.battleStageIndex = sArenaIndex;
     TextService_Calls()->fontInit(sSession != nullptr && sSession->mode == kModeCupClear ? 0x4 : 0x3,
                                   MAIN_POOL_SIDE_LEFT);
     sBattleSides[0].modelLoadContext = VorpIcon_AllocFramebuffers(3);
@@ -285,7 +285,7 @@ void BattleScene_Init(StageContext* context) {
     BattleStageDispatchAll(SCENE_EVENT_ALLOCATE);
     BattleStageBuildLayouts();
     BattleStageDispatchAll(SCENE_EVENT_START);
-    sFaintBatchCounter = 1;
+    gBattleStageShell.faintBatchCounter = 1;
     sIsPaused = 0;
 }
 

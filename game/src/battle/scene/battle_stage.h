@@ -31,7 +31,7 @@ extern SessionContext* sSession;
 extern BattleSide* sBattleSides; /* the session's two sides */
 extern s32 sCompletionGate;
 extern s32 sIsPaused;   /* 0 running, 1 paused, any other value runs no frame */
-extern s32 sArenaIndex; /* also the stage number the backdrop and layouts go by (sBattleStageIndex) */
+extern s32 sArenaIndex; /* also the stage number the backdrop and layouts go by (gBattleStageShell.battleStageIndex) */
 /* The layouts attach these three by address: the main camera and the two thumbnail cameras. */
 extern CameraNode sStageCamera;
 extern CameraNode sSide1ThumbnailCamera;

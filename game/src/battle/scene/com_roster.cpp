@@ -4,12 +4,14 @@
 #include "game/battle/battle_faults.h"
 #include "game/battle/scene/battle_stage.h"
 #include "game/modes/battle_boot/battle_boot.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <algorithm>
 #include <cstring>
 
-u8 sComDifficultyByRuleCategory[BATTLE_COM_DIFFICULTY_ENTRIES] = {};
-u8 sComDifficultyByModeSelection[BATTLE_COM_DIFFICULTY_ENTRIES] = {};
+ComRosterState gComRoster;
+[[maybe_unused]] const bool kComRosterRegistered =
+    Lumo::StateRecords::Register("computer team pick tables", gComRoster);
 
 namespace {
 
@@ -31,9 +33,9 @@ s32 ComRosterDifficulty(const SessionContext& session) {
     }
     switch (session.mode) {
     case 0:
-        return ComRosterDifficultyAt(sComDifficultyByRuleCategory, session.ruleCategory, "rule category");
+        return ComRosterDifficultyAt(gComRoster.comDifficultyByRuleCategory, session.ruleCategory, "rule category");
     case 2:
-        return ComRosterDifficultyAt(sComDifficultyByModeSelection, session.modeSelection, "mode selection");
+        return ComRosterDifficultyAt(gComRoster.comDifficultyByModeSelection, session.modeSelection, "mode selection");
     default:
         return 0;
     }
@@ -88,6 +90,5 @@ void Battle_SelectComRoster(void) {
 } // extern "C"
 
 void ComRoster::Reset() {
-    std::memset(sComDifficultyByRuleCategory, 0, sizeof sComDifficultyByRuleCategory);
-    std::memset(sComDifficultyByModeSelection, 0, sizeof sComDifficultyByModeSelection);
+    gComRoster = {};
 }

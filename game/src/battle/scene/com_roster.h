@@ -13,9 +13,13 @@ extern "C" {
 /* Entries of each difficulty table; an index outside takes difficulty 0. */
 #define BATTLE_COM_DIFFICULTY_ENTRIES 4
 
-/* Battle-fragment data: difficulty by `ruleCategory` (session mode 0) and by `modeSelection` (session mode 2). */
-extern u8 sComDifficultyByRuleCategory[BATTLE_COM_DIFFICULTY_ENTRIES];
-extern u8 sComDifficultyByModeSelection[BATTLE_COM_DIFFICULTY_ENTRIES];
+struct ComRosterState {
+    /* Battle-fragment data: difficulty by `ruleCategory` (session mode 0) and by `modeSelection` (session mode 2). */
+    u8 comDifficultyByRuleCategory[BATTLE_COM_DIFFICULTY_ENTRIES] = {};
+    u8 comDifficultyByModeSelection[BATTLE_COM_DIFFICULTY_ENTRIES] = {};
+    bool operator==(const ComRosterState&) const = default;
+};
+extern ComRosterState gComRoster;
 
 /* Reads the session of the battle stage (sSession, sBattleSides). */
 void Battle_SelectComRoster(void);

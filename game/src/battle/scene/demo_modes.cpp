@@ -156,11 +156,11 @@ void DemoClosingStage(ActiveVorplin* p0) {
     p0->displayObject.node.flags |= 0x01;
     const u16 pressed = sAttractPads[0].buttonPressed;
     if ((pressed & A_BUTTON) != 0) {
-        gBattleHudNicknameAlpha = 0;
+        gBattleHudBoxes.battleHudNicknameAlpha = 0;
         d.flags = static_cast<u8>((d.flags & ~DEMO_FLAG_PICTURE_TWO) | DEMO_FLAG_PICTURE_ONE | DEMO_FLAG_PICTURE_SHOWN);
     }
     if ((pressed & B_BUTTON) != 0) {
-        gBattleHudNicknameAlpha = 0;
+        gBattleHudBoxes.battleHudNicknameAlpha = 0;
         d.flags = static_cast<u8>((d.flags & ~DEMO_FLAG_PICTURE_ONE) | DEMO_FLAG_PICTURE_TWO | DEMO_FLAG_PICTURE_SHOWN);
     }
     if ((pressed & L_TRIG) != 0) {

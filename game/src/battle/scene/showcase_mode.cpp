@@ -114,7 +114,7 @@ void SceneMode7_StepWaitModelReady(CameraNode* /*camera*/) {
 
 void SceneMode7_StepStartCameraPath(CameraNode* camera) {
     ActiveVorplin* p = ShowcaseFeatured();
-    gBattleHudNicknameAlpha = 0;
+    gBattleHudBoxes.battleHudNicknameAlpha = 0;
     BattleCamera_StartSpeciesPath(camera, p);
     BattleScene_EnterStateRow(p, kShowcasePresentRow);
     ShowcaseNextStep();

@@ -11,14 +11,13 @@
 #include "game/math/vector_math.h"
 #include "game/records/session_context.h"
 #include "game/scene/geo_render.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/lift/addrmap.h"
 
-f32 sStageScale = 1.0f;
-s32 sBattleStageIndex = 0;
-const void* sStageBackdropTextures[BATTLE_STAGE_BACKDROP_COUNT] = {};
-const void* sStageRenderResetDL = nullptr;
-s32 sFaintBatchCounter = 1;
+BattleStageShellState gBattleStageShell;
+[[maybe_unused]] const bool kBattleStageShellRegistered =
+    Lumo::StateRecords::Register("battle stage shell", gBattleStageShell);
 
 namespace {
 
@@ -40,7 +39,7 @@ const void* StageBackdropTexture(s32 stage) {
     if (stage < 1 || stage > BATTLE_STAGE_BACKDROP_COUNT) {
         return nullptr;
     }
-    const void* texture = sStageBackdropTextures[stage - 1];
+    const void* texture = gBattleStageShell.stageBackdropTextures[stage - 1];
     return reinterpret_cast<const void*>(Memmap_GetFragmentVaddr(reinterpret_cast<uintptr_t>(texture)));
 }
 
@@ -101,29 +100,30 @@ s32 Battle_StageLightAngleCallbackA(s32 event, GeoLightNode* light) {
 
 s32 Battle_StageMaterialTintCallback(s32 event, DisplayObject* object) {
     if (event == GEO_CALLBACK_RENDER && object != nullptr) {
-        Vec3f_SetComponentsDuplicate(&object->scale, sStageScale, sStageScale, sStageScale);
+        Vec3f_SetComponentsDuplicate(&object->scale, gBattleStageShell.stageScale, gBattleStageShell.stageScale,
+                                     gBattleStageShell.stageScale);
         object->textureTint = sStageTintColor;
     }
     return 0;
 }
 
 void Battle_SetStageScale(f32 scale) {
-    sStageScale = scale;
+    gBattleStageShell.stageScale = scale;
 }
 
 void Battle_DrawStageBackdrop(void) {
     using namespace GfxWords;
     using namespace TextureWords;
-    if (sBattleStageIndex <= 0 || sStageScale != 1.0f) {
+    if (gBattleStageShell.battleStageIndex <= 0 || gBattleStageShell.stageScale != 1.0f) {
         StageFillBlack();
         return;
     }
     const CameraNode* camera = sBattleScene != nullptr ? sBattleScene->camera : nullptr;
-    const void* texture = StageBackdropTexture(sBattleStageIndex);
+    const void* texture = StageBackdropTexture(gBattleStageShell.battleStageIndex);
     // The console divides by half the viewport height and loads stage 4 and up from address 0: both draw black.
     if (camera == nullptr || camera->viewport.height < 2 || texture == nullptr) {
         Battle_ReportFault(BattleFault::StageBackdrop, "battle backdrop: stage {} with a viewport {} rows high: black",
-                           sBattleStageIndex, camera != nullptr ? camera->viewport.height : 0);
+                           gBattleStageShell.battleStageIndex, camera != nullptr ? camera->viewport.height : 0);
         StageFillBlack();
         return;
     }
@@ -152,8 +152,8 @@ void Battle_DrawStageBackdrop(void) {
     // The 64 rows spread over the upper half; the lower half repeats the last row.
     AppendTexRect(list, x, y, x + w, y + half, 0, 0, 0, static_cast<uintptr_t>(step));
     AppendTexRect(list, x, y + half, x + w, y + h, 0, kStageBackdropTexHeight - 1, 0, 0);
-    if (sStageRenderResetDL != nullptr) {
-        AppendGameListCall(list, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(sStageRenderResetDL)));
+    if (gBattleStageShell.stageRenderResetDL != nullptr) {
+        AppendGameListCall(list, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(gBattleStageShell.stageRenderResetDL)));
     }
 }
 
@@ -165,12 +165,12 @@ void Battle_UpdateFaintBatches(void) {
     bool stamped = false;
     StageForEachBrought([&stamped](BattleCrin& crin) {
         if (crin.faintBatch == 0 && crin.hp == 0) {
-            crin.faintBatch = static_cast<u8>(sFaintBatchCounter);
+            crin.faintBatch = static_cast<u8>(gBattleStageShell.faintBatchCounter);
             stamped = true;
         }
     });
     if (stamped) {
-        sFaintBatchCounter++;
+        gBattleStageShell.faintBatchCounter++;
     }
 }
 
@@ -181,11 +181,5 @@ void BattleStage_UnusedNopB(void) {}
 } // extern "C"
 
 void BattleStage::Reset() {
-    sStageScale = 1.0f;
-    sBattleStageIndex = 0;
-    for (const void*& texture : sStageBackdropTextures) {
-        texture = nullptr;
-    }
-    sStageRenderResetDL = nullptr;
-    sFaintBatchCounter = 1;
+    gBattleStageShell = {};
 }

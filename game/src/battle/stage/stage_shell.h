@@ -14,13 +14,17 @@ extern "C" {
 
 #define BATTLE_STAGE_BACKDROP_COUNT 3
 
-extern f32 sStageScale;
-extern s32 sBattleStageIndex; /* 1-3 have a backdrop; 0 or less none */
-/* Backdrop texture of stages 1, 2 and 3 (4 x 64 RGBA32), battle-fragment data; null until lifted. */
-extern const void* sStageBackdropTextures[BATTLE_STAGE_BACKDROP_COUNT];
-/* The shared render-state reset list called after the backdrop; battle-fragment data, null until lifted. */
-extern const void* sStageRenderResetDL;
-extern s32 sFaintBatchCounter;
+struct BattleStageShellState {
+    f32 stageScale = 1.0f;
+    s32 battleStageIndex = 0; /* 1-3 have a backdrop; 0 or less none */
+    /* Backdrop texture of stages 1, 2 and 3 (4 x 64 RGBA32), battle-fragment data; null until lifted. */
+    const void* stageBackdropTextures[BATTLE_STAGE_BACKDROP_COUNT] = {};
+    /* The shared render-state reset list called after the backdrop; battle-fragment data, null until lifted. */
+    const void* stageRenderResetDL = nullptr;
+    s32 faintBatchCounter = 1;
+    bool operator==(const BattleStageShellState&) const = default;
+};
+extern BattleStageShellState gBattleStageShell;
 
 s32 Battle_StageGeoDispatchCallback(s32 event, GraphNode* node);
 s32 Battle_StageLightAngleCallbackA(s32 event, GeoLightNode* light);

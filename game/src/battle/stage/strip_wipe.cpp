@@ -3,16 +3,13 @@
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/gfx_words.h"
 #include "game/gfx/texture_words.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/gfx_translate.h"
 
 #include <algorithm>
 
-s16 sStripWipeState = STRIP_WIPE_NONE;
-s16 sStripWipeEdge = STRIP_WIPE_START_EDGE;
-s16 sStripWipeSpeed = 0;
-const void* sStripWipeTexture = nullptr;
-const void* sStripWipeSetupDL = nullptr;
-const void* sStripWipeRestoreDL = nullptr;
+StripWipeState gStripWipe;
+[[maybe_unused]] const bool kStripWipeRegistered = Lumo::StateRecords::Register("battle strip wipe", gStripWipe);
 
 namespace {
 
@@ -70,7 +67,7 @@ void WipeAppendBand(Gfx** list, const WipeBand& band, s32 k) {
 
 void WipeAppendTextureLoad(Gfx** list) {
     using namespace TextureWords;
-    Gfx_Append(list, TextureImage(kI, k16Bit), reinterpret_cast<uintptr_t>(sStripWipeTexture));
+    Gfx_Append(list, TextureImage(kI, k16Bit), reinterpret_cast<uintptr_t>(gStripWipe.stripWipeTexture));
     Gfx_Append(list, SetTile(kI, k16Bit, 0, 0), kLoadTile << 24 | kWipeClampS);
     Gfx_Append(list, kLoadSync, 0);
     Gfx_Append(list, kLoadBlock, LoadBlockOperand(kWipeLoadWords, 1));
@@ -91,30 +88,30 @@ void WipeCallGameList(Gfx** list, const void* dl) {
 extern "C" {
 
 void BattleScene_SetStripWipeState(s16 state, s16 speed) {
-    sStripWipeState = state;
-    sStripWipeSpeed = speed;
-    sStripWipeEdge = (state == STRIP_WIPE_NONE || state == STRIP_WIPE_CLOSING) ? STRIP_WIPE_START_EDGE : 0;
+    gStripWipe.stripWipeState = state;
+    gStripWipe.stripWipeSpeed = speed;
+    gStripWipe.stripWipeEdge = (state == STRIP_WIPE_NONE || state == STRIP_WIPE_CLOSING) ? STRIP_WIPE_START_EDGE : 0;
 }
 
 s32 BattleScene_GetStripWipeState(void) {
-    return sStripWipeState;
+    return gStripWipe.stripWipeState;
 }
 
 void BattleScene_UpdateStripWipe(void) {
-    switch (sStripWipeState) {
+    switch (gStripWipe.stripWipeState) {
     case STRIP_WIPE_CLOSING:
-        if (sStripWipeEdge > 0) {
-            sStripWipeEdge = static_cast<s16>(sStripWipeEdge - sStripWipeSpeed);
+        if (gStripWipe.stripWipeEdge > 0) {
+            gStripWipe.stripWipeEdge = static_cast<s16>(gStripWipe.stripWipeEdge - gStripWipe.stripWipeSpeed);
         } else {
-            sStripWipeState = STRIP_WIPE_COVERED;
+            gStripWipe.stripWipeState = STRIP_WIPE_COVERED;
         }
-        sStripWipeEdge = std::max<s16>(sStripWipeEdge, 0);
+        gStripWipe.stripWipeEdge = std::max<s16>(gStripWipe.stripWipeEdge, 0);
         break;
     case STRIP_WIPE_OPENING:
-        if (sStripWipeEdge >= STRIP_WIPE_START_EDGE) {
-            sStripWipeState = STRIP_WIPE_NONE;
+        if (gStripWipe.stripWipeEdge >= STRIP_WIPE_START_EDGE) {
+            gStripWipe.stripWipeState = STRIP_WIPE_NONE;
         } else {
-            sStripWipeEdge = static_cast<s16>(sStripWipeEdge + sStripWipeSpeed);
+            gStripWipe.stripWipeEdge = static_cast<s16>(gStripWipe.stripWipeEdge + gStripWipe.stripWipeSpeed);
         }
         break;
     default:
@@ -123,16 +120,16 @@ void BattleScene_UpdateStripWipe(void) {
 }
 
 void BattleScene_DrawStripWipe(void) {
-    if (sStripWipeState != STRIP_WIPE_NONE) {
-        gDisplayListHead =
-            BattleScene_BuildStripWipeDisplayList(gDisplayListHead, sStripWipeState == STRIP_WIPE_OPENING ? 0 : 1);
+    if (gStripWipe.stripWipeState != STRIP_WIPE_NONE) {
+        gDisplayListHead = BattleScene_BuildStripWipeDisplayList(
+            gDisplayListHead, gStripWipe.stripWipeState == STRIP_WIPE_OPENING ? 0 : 1);
     }
 }
 
 Gfx* BattleScene_BuildStripWipeDisplayList(Gfx* list, s32 mode) {
     Gfx* at = list;
-    const s32 e = sStripWipeEdge;
-    WipeCallGameList(&at, sStripWipeSetupDL);
+    const s32 e = gStripWipe.stripWipeEdge;
+    WipeCallGameList(&at, gStripWipe.stripWipeSetupDL);
     Gfx_Append(&at, kWipeWideOn, 0);
     WipeAppendTextureLoad(&at);
     // Closing (and covered) brings bands 1 and 3 from the right; opening sends 0, 2 and 4 to the right.
@@ -144,17 +141,12 @@ Gfx* BattleScene_BuildStripWipeDisplayList(Gfx* list, s32 mode) {
         WipeAppendBand(&at, WipeKindB(e), k);
     }
     Gfx_Append(&at, kWipeWideOff, 0);
-    WipeCallGameList(&at, sStripWipeRestoreDL);
+    WipeCallGameList(&at, gStripWipe.stripWipeRestoreDL);
     return at;
 }
 
 } // extern "C"
 
 void StripWipe::Reset() {
-    sStripWipeState = STRIP_WIPE_NONE;
-    sStripWipeEdge = STRIP_WIPE_START_EDGE;
-    sStripWipeSpeed = 0;
-    sStripWipeTexture = nullptr;
-    sStripWipeSetupDL = nullptr;
-    sStripWipeRestoreDL = nullptr;
+    gStripWipe = {};
 }

@@ -17,14 +17,18 @@ enum { STRIP_WIPE_NONE = 0, STRIP_WIPE_COVERED = 1, STRIP_WIPE_OPENING = 2, STRI
 #define STRIP_WIPE_START_EDGE 320
 #define STRIP_WIPE_TEXTURE_BYTES 288
 
-extern s16 sStripWipeState;
-extern s16 sStripWipeEdge; /* one unit = 2 console pixels; 0 covers the screen */
-extern s16 sStripWipeSpeed;
-/* The band texture (4-bit intensity, 16 texels a row) and the set-up and restore lists: battle-fragment data, null
- * until lifted. */
-extern const void* sStripWipeTexture;
-extern const void* sStripWipeSetupDL;
-extern const void* sStripWipeRestoreDL;
+struct StripWipeState {
+    s16 stripWipeState = STRIP_WIPE_NONE;
+    s16 stripWipeEdge = STRIP_WIPE_START_EDGE; /* one unit = 2 console pixels; 0 covers the screen */
+    s16 stripWipeSpeed = 0;
+    /* The band texture (4-bit intensity, 16 texels a row) and the set-up and restore lists: battle-fragment data, null
+     * until lifted. */
+    const void* stripWipeTexture = nullptr;
+    const void* stripWipeSetupDL = nullptr;
+    const void* stripWipeRestoreDL = nullptr;
+    bool operator==(const StripWipeState&) const = default;
+};
+extern StripWipeState gStripWipe;
 
 void BattleScene_SetStripWipeState(s16 state, s16 speed);
 s32 BattleScene_GetStripWipeState(void);

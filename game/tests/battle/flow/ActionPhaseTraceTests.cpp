@@ -32,7 +32,7 @@ TEST_F(ActionPhaseTraces, MissAgainstAnAirborneTargetFramesItFromBelow) {
     gBattleTurnFlags.moveFailed = 1;
     RunThrough(8);
     EXPECT_NE(Scene().phase, 8) << "the miss ends";
-    EXPECT_EQ(sLastCameraShot, 2) << "framed from below, remembered as shot 2";
+    EXPECT_EQ(gBattleActionSteps.lastCameraShot, 2) << "framed from below, remembered as shot 2";
     EXPECT_TRUE(Saw("3.0")) << "the miss comes at the travel step";
     EXPECT_FALSE(Saw("4.0")) << "no reaction";
     EXPECT_EQ(FrameOf("8:0.0"), FrameOf("3.0") + 1) << "the travel step's first frame hands over";

@@ -67,7 +67,7 @@ protected:
         for (int slot = 0; slot < BATTLE_MESSAGE_SLOTS; slot++) {
             PutSlot(slot);
         }
-        sMultihitCount = 0;
+        gMoveEffects.multihitCount = 0;
         gBattleTurnFlags = {};
     }
 
@@ -76,7 +76,7 @@ protected:
         sSpeciesModelDimensions[kStepModel] = {};
         std::memset(sBattleActionStepTable, 0, sizeof sBattleActionStepTable);
         sBattleImpactCameraFactors = {};
-        sMultihitCount = 0;
+        gMoveEffects.multihitCount = 0;
         BattleActionSteps::Reset();
         BattleTurnActions::Reset();
         TrigTables::Clear();

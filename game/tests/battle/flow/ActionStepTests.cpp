@@ -119,15 +119,15 @@ TEST_F(ActionSteps, ReactionMessagesFollowTheirKindsTiming) {
 TEST_F(ActionSteps, FourHitSeriesRepeatsThreeTimesAndReactsToEveryHit) {
     SetKinds(ActionStepTesting::kStepMove, 0, 0, 0, 0);
     Scene().moveEffectKind = EFFECT_KIND_MULTI_HIT;
-    sMultihitCount = 3;
+    gMoveEffects.multihitCount = 3;
     Hit(60);
     RunStep(0);
     RunStep(1);
-    EXPECT_EQ(sTotalHits, 3);
+    EXPECT_EQ(gBattleActionSteps.totalHits, 3);
     RunStep(2);
     EXPECT_EQ(gRow19Entries, 3) << "the repeat row is entered for the counts 3, 2 and 1";
     EXPECT_EQ(Scene().moveEffectKind, EFFECT_KIND_NONE);
-    EXPECT_EQ(sRemainingHits, 3) << "the count is back for the reactions";
+    EXPECT_EQ(gBattleActionSteps.remainingHits, 3) << "the count is back for the reactions";
     RunStep(3);
     Scene().hitReactionKind = HIT_REACTION_MULTI_HIT_END;
     RunAction();
@@ -144,7 +144,7 @@ TEST_F(ActionSteps, FourHitSeriesRepeatsThreeTimesAndReactsToEveryHit) {
 TEST_F(ActionSteps, MissFlaggedByTheRulesStopsTheRepeats) {
     SetKinds(ActionStepTesting::kStepMove, 0, 0, 0, 0);
     Scene().moveEffectKind = EFFECT_KIND_MULTI_HIT;
-    sMultihitCount = 3;
+    gMoveEffects.multihitCount = 3;
     RunStep(0);
     RunStep(1);
     gBattleTurnFlags.moveFailed = 1;
@@ -159,7 +159,7 @@ TEST_F(ActionSteps, DecoyDollTakesFifteenFramesPerHit) {
     W().Cue(1, ActionStepTesting::kStepMove - 1).frameCounter = 80;
     Scene().phaseStep = 4;
     Scene().hitReactionKind = HIT_REACTION_MULTI_HIT_END;
-    sRemainingHits = 1;
+    gBattleActionSteps.remainingHits = 1;
     Frame();
     ASSERT_EQ(Scene().phaseSubstep, 1);
     int n = 0;
@@ -180,7 +180,7 @@ TEST_F(ActionSteps, HitOfNoLengthStillLeadsToTheNextHit) {
     cue.currentFrame = 10;
     Scene().phaseStep = 4;
     Scene().hitReactionKind = HIT_REACTION_MULTI_HIT_END;
-    sRemainingHits = 1;
+    gBattleActionSteps.remainingHits = 1;
     for (int i = 0; i < 20 && Scene().phaseSubstep != 2; i++) {
         Frame();
     }
@@ -192,7 +192,7 @@ TEST_F(ActionSteps, UserMoveOutsideTheCueRecordReadsAsAnEmptyCue) {
     User().state.runtime.usedMove = 0;
     Scene().phaseStep = 4;
     Scene().hitReactionKind = HIT_REACTION_MULTI_HIT_END;
-    sRemainingHits = 1;
+    gBattleActionSteps.remainingHits = 1;
     for (int i = 0; i < 20 && Scene().phaseSubstep != 2; i++) {
         Frame();
     }
@@ -222,32 +222,32 @@ TEST_F(ActionSteps, UseKindFiveDrawsOnceAndKeepsTheShotWhileItsAnimationRuns) {
     SetKinds(ActionStepTesting::kStepMove, 0, 5, 0, 0);
     RunStep(0);
     RunStep(1);
-    sLastCameraShot = 77;
+    gBattleActionSteps.lastCameraShot = 77;
     // The shot is drawn when it starts, after 20 frames, and not again.
     for (int i = 0; i < 19; i++) {
         Frame();
     }
-    EXPECT_EQ(sLastCameraShot, 77);
+    EXPECT_EQ(gBattleActionSteps.lastCameraShot, 77);
     Frame();
-    const s32 drawn = sLastCameraShot;
+    const s32 drawn = gBattleActionSteps.lastCameraShot;
     EXPECT_GE(drawn, 0);
     EXPECT_LE(drawn, 3);
     RunStep(2);
-    EXPECT_EQ(sLastCameraShot, drawn);
+    EXPECT_EQ(gBattleActionSteps.lastCameraShot, drawn);
 }
 
 TEST_F(ActionSteps, TargetsTravelKindSixRepeatsTheLastShot) {
     SetKinds(ActionStepTesting::kStepMove, 0, 0, 6, 0);
     Scene().phaseStep = 3;
-    sLastCameraShot = 2; // below
+    gBattleActionSteps.lastCameraShot = 2; // below
     Frame();
-    EXPECT_EQ(sLastCameraShot, 2);
+    EXPECT_EQ(gBattleActionSteps.lastCameraShot, 2);
     const f32 belowEye = Camera()->view.eyePosition.y;
     TearDown();
     SetUp();
     SetKinds(ActionStepTesting::kStepMove, 0, 0, 6, 0);
     Scene().phaseStep = 3;
-    sLastCameraShot = 1; // above
+    gBattleActionSteps.lastCameraShot = 1; // above
     Frame();
     EXPECT_GT(Camera()->view.eyePosition.y, belowEye);
 }
@@ -264,13 +264,13 @@ TEST_F(ActionSteps, UserShotChoicesFollowTheMovesUseKind) {
         EXPECT_EQ(Scene().easeFovAfterUserShot, c.fovEase) << c.use;
     }
     BattleCamera_StoreShotIndex(5);
-    sLastCameraShot = 3;
+    gBattleActionSteps.lastCameraShot = 3;
     BattleCamera_StoreShotIndex(5);
-    EXPECT_EQ(sLastCameraShot, 3);
+    EXPECT_EQ(gBattleActionSteps.lastCameraShot, 3);
     BattleCamera_StoreShotIndex(2);
-    EXPECT_EQ(sLastCameraShot, 2);
+    EXPECT_EQ(gBattleActionSteps.lastCameraShot, 2);
     BattleCamera_StoreShotIndex(4);
-    EXPECT_LE(sLastCameraShot, 3);
+    EXPECT_LE(gBattleActionSteps.lastCameraShot, 3);
 }
 
 } // namespace

@@ -326,15 +326,53 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
     Lumo::ResetProcessState();
     Rastra::ResetProcessState();
     EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::IsEmpty());
-    EXPECT_THAT(Lumo::StateRecords::Names(), ::testing::Contains("image rectangles"));
-    EXPECT_THAT(
-        Lumo::StateRecords::Names(),
-        ::testing::IsSupersetOf(
-            {"fragment runtime", "memory pools",     "DMA completion",   "ROM device",     "storage thread",
-             "disk boot",        "asset archive",    "scheduler",        "controllers",    "input repeat",
-             "accessory poll",   "accessory access", "cartridge saves",  "synthesizer",    "music and effect player",
-             "sound data",       "sound effects",    "battle announcer", "handheld music", "handheld sound rendering",
-             "subtitles",        "profiler"}));
+    EXPECT_THAT(Lumo::StateRecords::Names(), ::testing::IsSupersetOf({"image rectangles",
+                                                                      "battle opening",
+                                                                      "battle withdraw and send-out phases",
+                                                                      "battle faint sequence",
+                                                                      "battle HUD port log",
+                                                                      "battle random source",
+                                                                      "battle data faults",
+                                                                      "profiler overlay",
+                                                                      "creature icons",
+                                                                      "model callback tables",
+                                                                      "image grid",
+                                                                      "layout interpreter",
+                                                                      "model animation",
+                                                                      "save data",
+                                                                      "bitmap fonts",
+                                                                      "model particles",
+                                                                      "battle harness work record",
+                                                                      "battle action steps",
+                                                                      "battle turn flow",
+                                                                      "battle HUD showcase alpha and time",
+                                                                      "move effects",
+                                                                      "computer team pick tables",
+                                                                      "battle phase demo tables",
+                                                                      "battle strip wipe",
+                                                                      "battle stage shell",
+                                                                      "fragment runtime",
+                                                                      "memory pools",
+                                                                      "DMA completion",
+                                                                      "ROM device",
+                                                                      "storage thread",
+                                                                      "disk boot",
+                                                                      "asset archive",
+                                                                      "scheduler",
+                                                                      "controllers",
+                                                                      "input repeat",
+                                                                      "accessory poll",
+                                                                      "accessory access",
+                                                                      "cartridge saves",
+                                                                      "synthesizer",
+                                                                      "music and effect player",
+                                                                      "sound data",
+                                                                      "sound effects",
+                                                                      "battle announcer",
+                                                                      "handheld music",
+                                                                      "handheld sound rendering",
+                                                                      "subtitles",
+                                                                      "profiler"}));
 }
 
 TEST_F(BattleEndToEnd, ABootedBattlePlaysToItsWinnerTheSameWayTwice) {

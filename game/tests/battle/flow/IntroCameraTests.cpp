@@ -195,9 +195,9 @@ u32 IntroSeedDrawing(u32 lowFrom, u32 lowTo) {
 TEST_F(IntroCameras, RandomIntroTurnsADrawnFourIntoTheFrontCamera) {
     SetKinds(ActionStepTesting::kStepMove, 5, 0, 0, 0);
     Port_GuRandomSeed(IntroSeedDrawing(0xFFFF, 0xFFFF)); // range 4 gives 4 only for the largest draw
-    sLastCameraShot = 9;
+    gBattleActionSteps.lastCameraShot = 9;
     Frame();
-    EXPECT_EQ(sLastCameraShot, 0);
+    EXPECT_EQ(gBattleActionSteps.lastCameraShot, 0);
     EXPECT_FLOAT_EQ(Scene().orbitDistance, 150.0f) << "the front camera's start";
     EXPECT_EQ(Scene().rotationY, 0);
     TearDown();
@@ -205,11 +205,11 @@ TEST_F(IntroCameras, RandomIntroTurnsADrawnFourIntoTheFrontCamera) {
     SetKinds(ActionStepTesting::kStepMove, 5, 0, 0, 0);
     Port_GuRandomSeed(IntroSeedDrawing(0x4000, 0x7FFF)); // 1
     Frame();
-    EXPECT_EQ(sLastCameraShot, 1);
+    EXPECT_EQ(gBattleActionSteps.lastCameraShot, 1);
     EXPECT_EQ(Scene().rotationY, 364) << "the facing camera's start";
     // The motion frames reuse the choice.
     const s32 frames = RunIntro(5);
-    EXPECT_EQ(sLastCameraShot, 1);
+    EXPECT_EQ(gBattleActionSteps.lastCameraShot, 1);
     EXPECT_GT(frames, 1);
     GuRandom::Reset();
 }

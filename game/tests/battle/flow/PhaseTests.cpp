@@ -160,10 +160,10 @@ TEST(BattlePhases, AMissAgainstAnAirborneTargetIsFramedFromBelow) {
     for (int attempt = 0; attempt < 8; attempt++) {
         PhaseWorld world;
         world.P(1).state.flags |= VORPLIN_FLAG_AIRBORNE;
-        sLastCameraShot = 0;
+        gBattleActionSteps.lastCameraShot = 0;
         world.Scene().phase = 8;
         BattleScene_UpdatePhase(&world.mCamera);
-        EXPECT_EQ(sLastCameraShot, 2);
+        EXPECT_EQ(gBattleActionSteps.lastCameraShot, 2);
     }
 }
 

@@ -209,7 +209,7 @@ TEST_F(ResidualPhases, RecoilShowsThePendingHpAndAUserItKnocksOutFaintsNext) {
 
 TEST_F(ResidualPhases, RageShowsItsSecondMessageOnTheTwentyEighthFrameThenWaitsSixty) {
     // The reaction before it left both bars settled.
-    sHpDisplaySettled[0] = sHpDisplaySettled[1] = 1;
+    gBattleTurnActions.hpDisplaySettled[0] = gBattleTurnActions.hpDisplaySettled[1] = 1;
     const std::vector<PhaseFrame> trace = Run(10, 0);
 
     const int step1 = FirstFrame(trace, [](const PhaseFrame& f) { return f.step == 1; });

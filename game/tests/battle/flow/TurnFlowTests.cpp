@@ -45,7 +45,9 @@ protected:
     BattleScene& Scene() { return mWorld->Scene(); }
     BattleCrinRuntime& Rt(int side) { return mWorld->Rt(side); }
     ActiveVorplin& P(int side) { return mWorld->P(side); }
-    void Settled(bool both) { sHpDisplaySettled[0] = sHpDisplaySettled[1] = both ? 1 : 0; }
+    void Settled(bool both) {
+        gBattleTurnActions.hpDisplaySettled[0] = gBattleTurnActions.hpDisplaySettled[1] = both ? 1 : 0;
+    }
 
     std::unique_ptr<CameraNode> mCamera;
 };
@@ -91,7 +93,7 @@ TEST_F(TurnFlow, TheHpDisplaySendsTheTurnToTheFaintTheFollowUpsOrTheNextAction) 
 TEST_F(TurnFlow, TheResolutionWaitsForBothHpBarsToSettle) {
     Rt(1).hp = 0;
     Settled(false);
-    sHpDisplaySettled[0] = 1;
+    gBattleTurnActions.hpDisplaySettled[0] = 1;
     BattleScene_ResolveDisplayedHpCompletion();
     EXPECT_EQ(Scene().phase, 2) << "one bar still moving";
     Settled(true);
@@ -224,7 +226,7 @@ TEST_F(TurnFlow, EffectKindsEnterTheirPhaseBeforeTheLaunchOrBeforeTheImpact) {
 }
 
 TEST_F(TurnFlow, TheCommandCameraSwingsUpToItsPitchThenTheFirstActionStarts) {
-    sTurnCameraDistance = 600.0f;
+    gBattleTurnActions.turnCameraDistance = 600.0f;
     sArenaCenter = {0.0f, 10.0f, 0.0f};
     Scene().phase = 1;
     Scene().phaseStep = 0;

@@ -147,7 +147,7 @@ protected:
         std::memset(gBattleHudPalette, 0, sizeof gBattleHudPalette);
         std::fill(std::begin(gBattleStatusIcons), std::end(gBattleStatusIcons), nullptr);
         std::fill(std::begin(gBattleTypeLabels), std::end(gBattleTypeLabels), nullptr);
-        D_800AD200 = nullptr;
+        gBitmapFont.D_800AD200 = nullptr;
         mWorld.reset();
         Game::Reset();
     }
@@ -319,7 +319,7 @@ TEST_F(BattleHud, TheStripWipeIsDrawnLastInTheModesThatShowIt) {
                           {SCENE_MODE_DEMO_TURN, false},     {3, false}};
     for (const Case& c : cases) {
         StripWipe::Reset();
-        sStripWipeTexture = band.data();
+        gStripWipe.stripWipeTexture = band.data();
         BattleScene_SetStripWipeState(STRIP_WIPE_CLOSING, 16);
         mWorld->Scene().mode = c.mode;
         const std::vector<Word> words = RenderFrame();
@@ -417,7 +417,7 @@ protected:
             set = {8, 8, 8, mGlyphs.data()};
         }
         mFont.lineHeight = 10;
-        D_800AD200 = &mFont;
+        gBitmapFont.D_800AD200 = &mFont;
     }
     std::vector<u8> mGlyphs;
     FontContext mFont{};
@@ -471,12 +471,12 @@ TEST_F(BattleHudText, TheShowcaseFadesInTheActingCreaturesNicknameCentredLow) {
     mWorld->Scene().mode = SCENE_MODE_SHOWCASE;
     mWorld->Scene().actingSide = 1;
     mWorld->P(1).state.rosterIndex = 0;
-    gBattleHudNicknameAlpha = 0;
+    gBattleHudBoxes.battleHudNicknameAlpha = 0;
     std::vector<Word> words;
     for (int frame = 0; frame < 3; frame++) {
         words = RenderFrame();
     }
-    EXPECT_EQ(gBattleHudNicknameAlpha, 15) << "5 a frame";
+    EXPECT_EQ(gBattleHudBoxes.battleHudNicknameAlpha, 15) << "5 a frame";
     const std::vector<DrawnRect> rects = RectsOf(words);
     ASSERT_EQ(rects.size(), 4u) << "NICK and nothing else";
     EXPECT_EQ(rects[0].left, 154 - 4 * 3);
@@ -484,7 +484,7 @@ TEST_F(BattleHudText, TheShowcaseFadesInTheActingCreaturesNicknameCentredLow) {
     for (int frame = 0; frame < 60; frame++) {
         RenderFrame();
     }
-    EXPECT_EQ(gBattleHudNicknameAlpha, 255);
+    EXPECT_EQ(gBattleHudBoxes.battleHudNicknameAlpha, 255);
 }
 
 TEST_F(BattleHudText, AMoveAbove165ShowsThePlaceholderAndNoMp) {

@@ -35,7 +35,7 @@ protected:
             set = {8, 8, 8, mGlyphs.data()};
         }
         mFont.lineHeight = 10;
-        D_800AD200 = &mFont;
+        gBitmapFont.D_800AD200 = &mFont;
         Memmap_SetSegmentMap(3, reinterpret_cast<uintptr_t>(mBank.data()), mBank.size());
     }
     void TearDown() override {
@@ -45,7 +45,7 @@ protected:
         sDemoCreditsEndMarker = nullptr;
         sDemoCreditColors = nullptr;
         sDemoCreditColorCount = 0;
-        D_800AD200 = nullptr;
+        gBitmapFont.D_800AD200 = nullptr;
         Memmap_ClearSegmentMemmap(3);
         Game::Reset();
     }
@@ -190,10 +190,10 @@ TEST_F(DemoCredits, SplittingAtTheFirstSpace) {
 // The closing pictures fade by 5: picture one (144 wide, 42 rows) or, with flag 0x40, picture two (152 wide, 16).
 TEST_F(DemoCredits, TheClosingPictureIsDrawnRowByRow) {
     sDemoBattleState.flags = DEMO_FLAG_PICTURE_ONE | DEMO_FLAG_PICTURE_SHOWN;
-    gBattleHudNicknameAlpha = 0;
+    gBattleHudBoxes.battleHudNicknameAlpha = 0;
     ListCapture capture(16384);
     BattleText_DrawTextBoxFrame();
-    EXPECT_EQ(gBattleHudNicknameAlpha, 5);
+    EXPECT_EQ(gBattleHudBoxes.battleHudNicknameAlpha, 5);
     EXPECT_EQ(CountOp(capture.Words(), kTexRectOp), static_cast<size_t>(DEMO_PICTURE_ONE_HEIGHT));
     capture.Clear();
     sDemoBattleState.flags = DEMO_FLAG_PICTURE_TWO | DEMO_FLAG_PICTURE_SHOWN;
@@ -201,9 +201,9 @@ TEST_F(DemoCredits, TheClosingPictureIsDrawnRowByRow) {
     EXPECT_EQ(CountOp(capture.Words(), kTexRectOp), static_cast<size_t>(DEMO_PICTURE_TWO_HEIGHT));
     capture.Clear();
     sDemoBattleState.flags = DEMO_FLAG_PICTURE_TWO;
-    gBattleHudNicknameAlpha = 5;
+    gBattleHudBoxes.battleHudNicknameAlpha = 5;
     BattleText_DrawTextBoxFrame();
-    EXPECT_EQ(gBattleHudNicknameAlpha, 0);
+    EXPECT_EQ(gBattleHudBoxes.battleHudNicknameAlpha, 0);
     EXPECT_TRUE(capture.Words().empty()) << "faded out: nothing drawn";
 }
 

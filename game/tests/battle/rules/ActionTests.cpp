@@ -233,7 +233,7 @@ TEST_F(Actions, AMultiHitMoveHitsAgainAndCountsItsHits) {
     RuleWorld::Random({kNoCritical, kFullDamage, kHits, 0});
     Resolve(0);
     EXPECT_EQ(mWorld->Rt(1).hp, 76);
-    EXPECT_EQ(sMultihitCount, 1);
+    EXPECT_EQ(gMoveEffects.multihitCount, 1);
     EXPECT_EQ(mWorld->Scene().moveEffectKind, EFFECT_KIND_MULTI_HIT);
     EXPECT_EQ(mWorld->Scene().hitReactionKind, HIT_REACTION_MULTI_HIT_END);
     EXPECT_EQ(mWorld->SlotIds(), (SlotIds{{1, 24}, {13, 4}}));

@@ -33,7 +33,7 @@ protected:
         gBattleTurnFlags = {};
         gBattleRuleState = {0, 1, 1};
         sBattleDamage = 0;
-        sMultihitCount = 0;
+        gMoveEffects.multihitCount = 0;
     }
 
     // Side 0's move `move` runs its effect's handler through the handler table.
@@ -91,7 +91,7 @@ TEST_F(MoveEffectHandlers, MultiHitCounts) {
         Run(c.move);
         EXPECT_EQ(User().effectCounter, c.hits) << c.what;
         EXPECT_EQ(User().effectTurnsLeft, c.hits) << c.what;
-        EXPECT_EQ(sMultihitCount, c.extra) << c.what;
+        EXPECT_EQ(gMoveEffects.multihitCount, c.extra) << c.what;
         EXPECT_EQ(User().moveCache.effect, c.effectAfter) << c.what;
         EXPECT_EQ(Kind(), EFFECT_KIND_MULTI_HIT) << c.what;
         EXPECT_EQ(RuleWorld::RandomLeft(), 0u) << c.what;

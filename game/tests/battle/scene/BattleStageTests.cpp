@@ -191,7 +191,7 @@ TEST_P(BattleStageArenas, ComeFromTheModeAndTheRoundAndNameTheStage) {
     gSessionContext.roundOrDemoId = GetParam().round;
     RunBattle(ScreenTesting::Pulses(0, 0, 0));
     EXPECT_EQ(sArenaIndex, GetParam().arena);
-    EXPECT_EQ(sBattleStageIndex, GetParam().arena) << "the backdrop goes by the arena";
+    EXPECT_EQ(gBattleStageShell.battleStageIndex, GetParam().arena) << "the backdrop goes by the arena";
 }
 
 // A round above 8 outside mode 0 keeps the arena the fragment started with.

@@ -119,9 +119,9 @@ class ComRosterDifficulty : public ComRosterPick, public ::testing::WithParamInt
 
 TEST_P(ComRosterDifficulty, ComesFromTheModesTableWithinItsBounds) {
     const DifficultyCase& c = GetParam();
-    sComDifficultyByRuleCategory[1] = 2;
-    sComDifficultyByRuleCategory[3] = 1;
-    sComDifficultyByModeSelection[2] = 3;
+    gComRoster.comDifficultyByRuleCategory[1] = 2;
+    gComRoster.comDifficultyByRuleCategory[3] = 1;
+    gComRoster.comDifficultyByModeSelection[2] = 3;
     mSession.mode = c.mode;
     mSession.ruleCategory = c.ruleCategory;
     mSession.modeSelection = c.modeSelection;

@@ -131,10 +131,10 @@ TEST_F(DemoBattle, SideOnesScriptTurnsTheCreditsPages) {
 TEST_F(DemoBattle, TheClosingStageShowsAndHidesThePictures) {
     gBattleDemoStage = DEMO_CLOSING_STAGE;
     Scripts({{2, A_BUTTON}, {2, B_BUTTON}, {2, L_TRIG}, {2, START_BUTTON | B_BUTTON}});
-    gBattleHudNicknameAlpha = 200;
+    gBattleHudBoxes.battleHudNicknameAlpha = 200;
     Frames(1);
     EXPECT_EQ(sDemoBattleState.flags, DEMO_FLAG_PICTURE_ONE | DEMO_FLAG_PICTURE_SHOWN);
-    EXPECT_EQ(gBattleHudNicknameAlpha, 0);
+    EXPECT_EQ(gBattleHudBoxes.battleHudNicknameAlpha, 0);
     EXPECT_EQ(sDemoBattleState.textX, 205);
     Frames(2);
     EXPECT_EQ(sDemoBattleState.flags, DEMO_FLAG_PICTURE_TWO | DEMO_FLAG_PICTURE_SHOWN);

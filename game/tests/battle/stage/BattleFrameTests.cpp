@@ -38,8 +38,8 @@ protected:
         mScene.mode = SCENE_MODE_TURN;
         mScene.transitionStep = 1;
         sBattleScene = &mScene;
-        sBattleStageIndex = 1;
-        sStageBackdropTextures[0] = mTexture.data();
+        gBattleStageShell.battleStageIndex = 1;
+        gBattleStageShell.stageBackdropTextures[0] = mTexture.data();
         TeamRoster& roster = gSessionContext.trainerSlots[0];
         roster.numberOfVorplinBrought = 1;
         gSessionContext.battleSides[0].tagTeamSize = 1;
@@ -86,7 +86,7 @@ TEST_F(BattleFrame, DrawsTheBackdropBeforeTheHudsWipeAndStampsFaintsLast) {
     ASSERT_LT(wipe, words.size());
     EXPECT_LT(backdrop, wipe);
     EXPECT_EQ(gSessionContext.trainerSlots[0].vorplinPicked[0].faintBatch, 1);
-    EXPECT_EQ(sFaintBatchCounter, 2);
+    EXPECT_EQ(gBattleStageShell.faintBatchCounter, 2);
 }
 
 } // namespace BattleFrameTesting

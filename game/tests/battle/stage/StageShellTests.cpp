@@ -40,9 +40,9 @@ protected:
         std::memset(&mCamera, 0, sizeof mCamera);
         mScene.camera = &mCamera;
         sBattleScene = &mScene;
-        sStageBackdropTextures[0] = mTexture.data();
-        sStageBackdropTextures[1] = mTexture.data();
-        sStageBackdropTextures[2] = mTexture.data();
+        gBattleStageShell.stageBackdropTextures[0] = mTexture.data();
+        gBattleStageShell.stageBackdropTextures[1] = mTexture.data();
+        gBattleStageShell.stageBackdropTextures[2] = mTexture.data();
         mSavedTint = sStageTintColor;
     }
     void TearDown() override {
@@ -104,7 +104,7 @@ TEST_F(StageShell, TheBackdropIsDrawnOnlyForStagesOneToThreeAtScaleExactlyOne) {
     for (const BackdropCase& c : cases) {
         SCOPED_TRACE(c.name);
         mArena.Rewind();
-        sBattleStageIndex = c.stage;
+        gBattleStageShell.battleStageIndex = c.stage;
         Battle_SetStageScale(c.scale);
         Viewport(0, 0, c.width, c.height);
         Battle_DrawStageBackdrop();
@@ -115,7 +115,7 @@ TEST_F(StageShell, TheBackdropIsDrawnOnlyForStagesOneToThreeAtScaleExactlyOne) {
 }
 
 TEST_F(StageShell, TheBackdropSpreadsItsRowsOverTheUpperHalfAndRepeatsTheLastBelow) {
-    sBattleStageIndex = 1;
+    gBattleStageShell.battleStageIndex = 1;
     Battle_SetStageTintColor(0x10, 0x20, 0x30);
     Viewport(10, 20, 300, 200);
     Battle_DrawStageBackdrop();
@@ -145,7 +145,7 @@ TEST_F(StageShell, TheBackdropSpreadsItsRowsOverTheUpperHalfAndRepeatsTheLastBel
 }
 
 TEST_F(StageShell, AFullViewportOnlyClearsTheDepthBeforeTheBackdrop) {
-    sBattleStageIndex = 2;
+    gBattleStageShell.battleStageIndex = 2;
     Viewport(0, 0, 320, 240);
     Battle_DrawStageBackdrop();
     const std::vector<Word> fills = OfOpcode(Drawn(), kFillColorOpcode);
@@ -229,11 +229,11 @@ TEST_F(FaintBatches, CreaturesFaintingInOneFrameShareANumberAndTheCounterGrowsBy
     Battle_UpdateFaintBatches();
     EXPECT_EQ(Crin(0, 1).faintBatch, 1);
     EXPECT_EQ(Crin(3, 2).faintBatch, 1);
-    EXPECT_EQ(sFaintBatchCounter, 2);
+    EXPECT_EQ(gBattleStageShell.faintBatchCounter, 2);
 
     // Nothing new: no number used up.
     Battle_UpdateFaintBatches();
-    EXPECT_EQ(sFaintBatchCounter, 2);
+    EXPECT_EQ(gBattleStageShell.faintBatchCounter, 2);
 
     // A later faint takes the next number; the earlier ones keep theirs, revived or seen again at 0 HP.
     Crin(0, 1).hp = 20;
@@ -242,7 +242,7 @@ TEST_F(FaintBatches, CreaturesFaintingInOneFrameShareANumberAndTheCounterGrowsBy
     EXPECT_EQ(Crin(1, 0).faintBatch, 2);
     EXPECT_EQ(Crin(0, 1).faintBatch, 1);
     EXPECT_EQ(Crin(3, 2).faintBatch, 1);
-    EXPECT_EQ(sFaintBatchCounter, 3);
+    EXPECT_EQ(gBattleStageShell.faintBatchCounter, 3);
 }
 
 TEST_F(FaintBatches, OnlyBroughtCreaturesOfTheTagTeamsRostersAreStamped) {
@@ -255,7 +255,7 @@ TEST_F(FaintBatches, OnlyBroughtCreaturesOfTheTagTeamsRostersAreStamped) {
     EXPECT_EQ(Crin(0, 3).faintBatch, 0);
     EXPECT_EQ(Crin(3, 0).faintBatch, 0);
     EXPECT_EQ(Crin(2, 0).faintBatch, 0);
-    EXPECT_EQ(sFaintBatchCounter, 1);
+    EXPECT_EQ(gBattleStageShell.faintBatchCounter, 1);
 }
 
 TEST_F(FaintBatches, CountsPastTheRecordsReadNoFurtherThanTheRecords) {
@@ -274,7 +274,7 @@ TEST_F(FaintBatches, CountsPastTheRecordsReadNoFurtherThanTheRecords) {
     EXPECT_EQ(roster.vorplinPicked[5].faintBatch, 1);
     Battle_ResetFaintBatches();
     EXPECT_EQ(std::vector<u8>(after, end), before);
-    EXPECT_EQ(sFaintBatchCounter, 2);
+    EXPECT_EQ(gBattleStageShell.faintBatchCounter, 2);
 }
 
 TEST_F(FaintBatches, ResetClearsEveryBroughtStamp) {

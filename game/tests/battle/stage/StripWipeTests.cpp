@@ -49,30 +49,30 @@ std::vector<WipeRect> Rects(const std::vector<Word>& words) {
 
 TEST_F(StripWipe, ClosingCoversAfterElevenUpdatesAndReportsCoveredOnTheTwelfth) {
     BattleScene_SetStripWipeState(STRIP_WIPE_CLOSING, 30);
-    EXPECT_EQ(sStripWipeEdge, 320);
+    EXPECT_EQ(gStripWipe.stripWipeEdge, 320);
     for (int update = 1; update <= 11; update++) {
         BattleScene_UpdateStripWipe();
         EXPECT_EQ(BattleScene_GetStripWipeState(), STRIP_WIPE_CLOSING) << update;
     }
-    EXPECT_EQ(sStripWipeEdge, 0);
+    EXPECT_EQ(gStripWipe.stripWipeEdge, 0);
     BattleScene_UpdateStripWipe();
     EXPECT_EQ(BattleScene_GetStripWipeState(), STRIP_WIPE_COVERED);
     BattleScene_UpdateStripWipe();
     EXPECT_EQ(BattleScene_GetStripWipeState(), STRIP_WIPE_COVERED);
-    EXPECT_EQ(sStripWipeEdge, 0);
+    EXPECT_EQ(gStripWipe.stripWipeEdge, 0);
 }
 
 TEST_F(StripWipe, OpeningRunsPastTheEdgeAndEndsOnTheTwelfthUpdate) {
     BattleScene_SetStripWipeState(STRIP_WIPE_OPENING, 30);
-    EXPECT_EQ(sStripWipeEdge, 0);
+    EXPECT_EQ(gStripWipe.stripWipeEdge, 0);
     for (int update = 1; update <= 11; update++) {
         BattleScene_UpdateStripWipe();
     }
-    EXPECT_EQ(sStripWipeEdge, 330);
+    EXPECT_EQ(gStripWipe.stripWipeEdge, 330);
     EXPECT_EQ(BattleScene_GetStripWipeState(), STRIP_WIPE_OPENING);
     BattleScene_UpdateStripWipe();
     EXPECT_EQ(BattleScene_GetStripWipeState(), STRIP_WIPE_NONE);
-    EXPECT_EQ(sStripWipeEdge, 330);
+    EXPECT_EQ(gStripWipe.stripWipeEdge, 330);
 }
 
 TEST_F(StripWipe, ASpeedThatDoesNotDivideTheWidthStillEndsClosingAtZero) {
@@ -80,7 +80,7 @@ TEST_F(StripWipe, ASpeedThatDoesNotDivideTheWidthStillEndsClosingAtZero) {
     for (int update = 0; update < 5; update++) {
         BattleScene_UpdateStripWipe();
     }
-    EXPECT_EQ(sStripWipeEdge, 0);
+    EXPECT_EQ(gStripWipe.stripWipeEdge, 0);
     BattleScene_UpdateStripWipe();
     EXPECT_EQ(BattleScene_GetStripWipeState(), STRIP_WIPE_COVERED);
 }
@@ -88,7 +88,7 @@ TEST_F(StripWipe, ASpeedThatDoesNotDivideTheWidthStillEndsClosingAtZero) {
 TEST_F(StripWipe, StateZeroDrawsNothingAndPutsTheEdgeBack) {
     BattleScene_SetStripWipeState(STRIP_WIPE_OPENING, 30);
     BattleScene_SetStripWipeState(STRIP_WIPE_NONE, 30);
-    EXPECT_EQ(sStripWipeEdge, 320);
+    EXPECT_EQ(gStripWipe.stripWipeEdge, 320);
     Gfx* const from = gDisplayListHead;
     BattleScene_DrawStripWipe();
     EXPECT_EQ(gDisplayListHead, from);
@@ -114,7 +114,7 @@ TEST_F(StripWipe, BandEdgesAndTextureStartsFollowTheEdge) {
     };
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.edge);
-        sStripWipeEdge = static_cast<s16>(c.edge);
+        gStripWipe.stripWipeEdge = static_cast<s16>(c.edge);
         mArena.Rewind();
         Gfx* const end = BattleScene_BuildStripWipeDisplayList(mArena.Start(), c.mode);
         const std::vector<Word> words = ListCapture::Between(mArena.Start(), end);

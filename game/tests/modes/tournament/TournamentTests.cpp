@@ -173,10 +173,10 @@ protected:
     void SetUp() override {
         Tournament::SetUp();
         mSram = std::make_unique<SaveSram>();
-        gSaveBuffer = mSram.get();
+        gSaveData.saveBuffer = mSram.get();
     }
     void TearDown() override {
-        gSaveBuffer = nullptr;
+        gSaveData.saveBuffer = nullptr;
         Tournament::TearDown();
     }
     static s8 Tier() {

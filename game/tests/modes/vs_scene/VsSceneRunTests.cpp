@@ -56,7 +56,7 @@ protected:
         Game::Reset();
         Memory_InitPools();
         mSram = std::make_unique<SaveSram>();
-        gSaveBuffer = mSram.get();
+        gSaveData.saveBuffer = mSram.get();
         sRunScript = &mScript;
         const VsSceneFrames frames = {
             [](s32 round) { sRunScript->openedRounds.push_back(round); },
@@ -92,7 +92,7 @@ protected:
         s.teamTobikPort = SESSION_NO_PORT;
     }
     void TearDown() override {
-        gSaveBuffer = nullptr;
+        gSaveData.saveBuffer = nullptr;
         sRunScript = nullptr;
         Game::Reset();
     }
