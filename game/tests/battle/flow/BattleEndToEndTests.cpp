@@ -350,7 +350,9 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "computer team pick tables",
                                                                       "battle phase demo tables",
                                                                       "battle strip wipe",
-                                                                      "battle stage shell"}));
+                                                                      "battle stage shell",
+                                                                      "battle command input",
+                                                                      "battle command input, computer commands"}));
 }
 
 TEST_F(BattleEndToEnd, ABootedBattlePlaysToItsWinnerTheSameWayTwice) {
