@@ -14,12 +14,21 @@ extern "C" {
 void Battle_InitBothParticipants(void);
 void Battle_InitParticipantRuntime(ActiveVorplin* participant);
 
-/* Frames since the command phase began: 0 while the HUD slides in, held at 150 once reached (the HUD's time
- * read-out shows it too). */
-extern f32 sCommandTimer;
-
 #ifdef __cplusplus
 }
+
+/* The command input's state (turn_input/command_input.cpp). */
+struct BattleCommandInputState {
+    /* Frames since the command phase began: 0 while the HUD slides in, held at 150 once reached (the HUD's time
+     * read-out shows it too). */
+    f32 commandTimer = 0.0f;
+    /* The computer's decision for this phase: 0-3 a move slot, 4 + n a switch to roster slot n. */
+    s32 comChosenAction = 0;
+    s32 comChoiceMade = 0;
+    bool operator==(const BattleCommandInputState&) const = default;
+};
+extern BattleCommandInputState gBattleCommandInput;
+
 #endif
 
 #endif

@@ -357,7 +357,7 @@ void BattleScene_DrawStripWipeIfActive(void) {
 }
 
 void BattleHud_DrawBattleTime(s32 x, s32 y) {
-    HudTimeReadout(x, y, gBattleHudTexts[BATTLE_HUD_TEXT_TIME], sCommandTimer, 50);
+    HudTimeReadout(x, y, gBattleHudTexts[BATTLE_HUD_TEXT_TIME], gBattleCommandInput.commandTimer, 50);
 }
 
 void BattleHud_DrawTotalTime(s32 x, s32 y) {

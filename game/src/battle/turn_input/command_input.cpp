@@ -10,6 +10,7 @@
 #include "game/battle/turn_input/cpu_commands.h"
 #include "game/battle/turn_input/turn_starters.h"
 #include "game/input/controller.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/input/input_stage.h"
 
 namespace {
@@ -28,11 +29,11 @@ void CommandCommitSide(ActiveVorplin* p) {
 
 } // namespace
 
-extern "C" {
+BattleCommandInputState gBattleCommandInput;
+[[maybe_unused]] const bool kBattleCommandInputRegistered =
+    Lumo::StateRecords::Register("battle command input", gBattleCommandInput);
 
-f32 sCommandTimer;
-s32 sComChosenAction;
-s32 sComChoiceMade;
+extern "C" {
 
 Controller* BattleMenu_RosterPad(const TeamRoster* roster) {
     if (roster == nullptr) {
@@ -47,7 +48,7 @@ Controller* BattleMenu_RosterPad(const TeamRoster* roster) {
 }
 
 void BattleMenu_ResetCommandTimer(void) {
-    sCommandTimer = 0.0f;
+    gBattleCommandInput.commandTimer = 0.0f;
 }
 
 void Battle_ChooseActionsForMode(void) {
@@ -66,13 +67,13 @@ void Battle_ChooseActionsForMode(void) {
 }
 
 s32 BattleMenu_TickCommandTimer(void) {
-    if (sCommandTimer == 0.0f) {
+    if (gBattleCommandInput.commandTimer == 0.0f) {
         Port_SyncEvent("cmd");
     }
-    if (sCommandTimer < BATTLE_COMMAND_TIMER_MAX) {
-        sCommandTimer += 1.0f;
+    if (gBattleCommandInput.commandTimer < BATTLE_COMMAND_TIMER_MAX) {
+        gBattleCommandInput.commandTimer += 1.0f;
     }
-    return sCommandTimer >= BATTLE_COMMAND_TIMER_MAX ? 1 : 0;
+    return gBattleCommandInput.commandTimer >= BATTLE_COMMAND_TIMER_MAX ? 1 : 0;
 }
 
 void Battle_ChooseActions(void) {
@@ -151,8 +152,8 @@ void BattleScene_CollectCpuAction(ActiveVorplin* participant, ActiveVorplin* foe
         BattleScene_ApplyForcedActionDelay(participant);
         return;
     }
-    if (sCommandTimer == 0.0f) {
-        sComChoiceMade = 0;
+    if (gBattleCommandInput.commandTimer == 0.0f) {
+        gBattleCommandInput.comChoiceMade = 0;
         return;
     }
     BattleScene_TriggerCpuChoice(participant, foe);
@@ -248,10 +249,7 @@ void Battle_InitBothParticipants(void) {
 namespace BattleCommandInput {
 
 void Reset() {
-    sCommandTimer = 0.0f;
-    sComChosenAction = 0;
-    sComChoiceMade = 0;
-    BattleCpuCommands::SetDecisionSourceForTesting(nullptr);
+    gBattleCommandInput = {};
     BattleCpuCommands::Reset();
 }
 

@@ -33,9 +33,7 @@ enum { BATTLE_MENU_SOUND_CURSOR = 1, BATTLE_MENU_SOUND_CONFIRM = 2, BATTLE_MENU_
 
 /* ---- Shared command state ---- */
 
-/* The computer's decision for this phase: 0-3 a move slot, 4 + n a switch to roster slot n. */
-extern s32 sComChosenAction;
-extern s32 sComChoiceMade;
+/* The command input's state: `gBattleCommandInput` (turn_setup.h). */
 
 /* ---- One frame ---- */
 

@@ -6,20 +6,29 @@
 #include "game/battle/participants.h"
 #include "game/battle/turn_input/command_input.h"
 #include "game/battle/turn_input/command_menus.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/harness/xcheck_hooks.h"
 
 namespace {
-
-BattleCpuCommands::DecisionSource sCpuDecisionSource = nullptr;
 
 // A scripted side's own decision, swapped in for the computer's while its frame runs.
 struct CpuScriptedDecision {
     s32 chosenAction = 0;
     s32 choiceMade = 0;
+    bool operator==(const CpuScriptedDecision&) const = default;
 };
-CpuScriptedDecision sCpuScripted[BATTLE_SIDES];
-// The side whose script decides in this call, or -1 for the computer player.
-s32 sCpuScriptSide = -1;
+
+// The computer commands' part of the command input's state, reset with it.
+struct CpuCommandsState {
+    BattleCpuCommands::DecisionSource cpuDecisionSource = nullptr;
+    CpuScriptedDecision cpuScripted[BATTLE_SIDES];
+    // The side whose script decides in this call, or -1 for the computer player.
+    s32 cpuScriptSide = -1;
+    bool operator==(const CpuCommandsState&) const = default;
+};
+CpuCommandsState sCpuCommands;
+[[maybe_unused]] const bool kCpuCommandsRegistered =
+    Lumo::StateRecords::Register("battle command input, computer commands", sCpuCommands);
 
 s32 CpuFirstSlotWithMp(const ActiveVorplin* p) {
     const BattleCrinRuntime& rt = p->state.runtime;
@@ -33,7 +42,7 @@ s32 CpuFirstSlotWithMp(const ActiveVorplin* p) {
 
 s32 CpuScriptDecision(const ActiveVorplin* p) {
     s32 arg = 0;
-    switch (Port_BattleBootNextAction(sCpuScriptSide, 1, &arg)) {
+    switch (Port_BattleBootNextAction(sCpuCommands.cpuScriptSide, 1, &arg)) {
     case 1:
         return arg;
     case 2:
@@ -46,11 +55,11 @@ s32 CpuScriptDecision(const ActiveVorplin* p) {
 constexpr s32 kCpuSwitchBase = 4;
 
 s32 CpuDecide(ActiveVorplin* p, ActiveVorplin* foe) {
-    if (sCpuScriptSide >= 0) {
+    if (sCpuCommands.cpuScriptSide >= 0) {
         return CpuScriptDecision(p);
     }
-    if (sCpuDecisionSource != nullptr) {
-        return sCpuDecisionSource(p, foe);
+    if (sCpuCommands.cpuDecisionSource != nullptr) {
+        return sCpuCommands.cpuDecisionSource(p, foe);
     }
     return BattleAi_ChooseTurnAction(&p->state.runtime, &foe->state.runtime, p->state.rosterIndex,
                                      foe->state.rosterIndex, foe->teamRoster);
@@ -62,19 +71,19 @@ bool CpuFoeReady(const ActiveVorplin* foe) {
 
 // Confirms at 90, or from 10 once the foe has chosen.
 bool CpuConfirmDue(const ActiveVorplin* foe) {
-    if (sCpuScriptSide >= 0 && Port_BattleBootThink() > 0) {
-        return sCommandTimer >= static_cast<f32>(Port_BattleBootThink());
+    if (sCpuCommands.cpuScriptSide >= 0 && Port_BattleBootThink() > 0) {
+        return gBattleCommandInput.commandTimer >= static_cast<f32>(Port_BattleBootThink());
     }
-    return sCommandTimer >= BATTLE_COM_LATE_CONFIRM_FRAME ||
-           (sCommandTimer >= BATTLE_COM_EARLY_CONFIRM_FRAME && CpuFoeReady(foe));
+    return gBattleCommandInput.commandTimer >= BATTLE_COM_LATE_CONFIRM_FRAME ||
+           (gBattleCommandInput.commandTimer >= BATTLE_COM_EARLY_CONFIRM_FRAME && CpuFoeReady(foe));
 }
 
 // From frame 30 the menu of the decision shows, with the confirm sound on its first frame.
 void CpuShowMenu(ActiveVorplin* p, u32 command, u32 menu) {
-    if (sCommandTimer == BATTLE_COM_SHOW_MENU_FRAME) {
+    if (gBattleCommandInput.commandTimer == BATTLE_COM_SHOW_MENU_FRAME) {
         Audio_PlaySystemSound(BATTLE_MENU_SOUND_CONFIRM);
     }
-    if (sCommandTimer >= BATTLE_COM_SHOW_MENU_FRAME) {
+    if (gBattleCommandInput.commandTimer >= BATTLE_COM_SHOW_MENU_FRAME) {
         p->state.selectedCommandOption = menu;
         p->state.selectedCommand = command;
     }
@@ -92,7 +101,7 @@ void CpuConfirmSwitch(ActiveVorplin* p) {
     ActiveVorplinState& st = p->state;
     Audio_PlaySystemSound(BATTLE_MENU_SOUND_CONFIRM);
     st.showingCommandOptions = 0;
-    st.actionChosen = static_cast<u32>(sComChosenAction - kCpuSwitchBase);
+    st.actionChosen = static_cast<u32>(gBattleCommandInput.comChosenAction - kCpuSwitchBase);
     st.actionDelayTimer = 0;
     st.selectedCommandOption = BATTLE_MENU_READY;
     st.selectedCommand = BATTLE_COMMAND_SWITCH;
@@ -118,15 +127,15 @@ s32 BattleScene_CheckCpuDecision(const ActiveVorplin* participant, s32 decision)
 }
 
 void BattleScene_TriggerCpuChoice(ActiveVorplin* participant, ActiveVorplin* foe) {
-    if (sCommandTimer != BATTLE_COM_DECIDE_FRAME || sComChoiceMade != 0) {
+    if (gBattleCommandInput.commandTimer != BATTLE_COM_DECIDE_FRAME || gBattleCommandInput.comChoiceMade != 0) {
         return;
     }
-    sComChoiceMade = 1;
-    sComChosenAction = BattleScene_CheckCpuDecision(participant, CpuDecide(participant, foe));
+    gBattleCommandInput.comChoiceMade = 1;
+    gBattleCommandInput.comChosenAction = BattleScene_CheckCpuDecision(participant, CpuDecide(participant, foe));
 }
 
 s32 BattleScene_ApplyCpuSwitchChoice(ActiveVorplin* participant, ActiveVorplin* foe) {
-    if (sComChosenAction < kCpuSwitchBase) {
+    if (gBattleCommandInput.comChosenAction < kCpuSwitchBase) {
         return 0;
     }
     CpuShowMenu(participant, BATTLE_COMMAND_SWITCH, BATTLE_MENU_SWITCH);
@@ -137,7 +146,7 @@ s32 BattleScene_ApplyCpuSwitchChoice(ActiveVorplin* participant, ActiveVorplin* 
 }
 
 void BattleScene_ApplyCpuChoice(ActiveVorplin* participant, ActiveVorplin* foe) {
-    if (sComChosenAction >= kCpuSwitchBase) {
+    if (gBattleCommandInput.comChosenAction >= kCpuSwitchBase) {
         return;
     }
     ActiveVorplinState& st = participant->state;
@@ -148,7 +157,8 @@ void BattleScene_ApplyCpuChoice(ActiveVorplin* participant, ActiveVorplin* foe) 
     Audio_PlaySystemSound(BATTLE_MENU_SOUND_CONFIRM);
     st.selectedCommand = BATTLE_COMMAND_FIGHT;
     st.selectedCommandOption = BATTLE_MENU_READY;
-    const s32 slot = BattleMenu_MustUseMove165(participant) ? BATTLE_MOVE_INDEX_FALLBACK : sComChosenAction;
+    const s32 slot =
+        BattleMenu_MustUseMove165(participant) ? BATTLE_MOVE_INDEX_FALLBACK : gBattleCommandInput.comChosenAction;
     st.moveIndex = slot;
     st.selectedMoveIndex = slot;
 }
@@ -157,7 +167,7 @@ void BattleScene_AutoConfirmCpuMove(ActiveVorplin* participant, ActiveVorplin* f
     ActiveVorplinState& st = participant->state;
     st.moveSelectionLocked = 1;
     BattleScene_ApplyForcedActionDelay(participant);
-    if (sComChosenAction >= kCpuSwitchBase) {
+    if (gBattleCommandInput.comChosenAction >= kCpuSwitchBase) {
         return;
     }
     CpuShowMenu(participant, BATTLE_COMMAND_FIGHT, BATTLE_MENU_MOVES);
@@ -186,7 +196,7 @@ s32 BattleScene_HandleCpuFaintedSwitch(ActiveVorplin* participant, ActiveVorplin
     }
     st.selectedCommand = BATTLE_COMMAND_SWITCH;
     st.selectedCommandOption = BATTLE_MENU_SWITCH;
-    if (sCommandTimer != BATTLE_COM_REPLACE_FRAME) {
+    if (gBattleCommandInput.commandTimer != BATTLE_COM_REPLACE_FRAME) {
         return 1;
     }
     s32 decision = CpuDecide(participant, foe);
@@ -204,7 +214,7 @@ s32 BattleScene_HandleCpuFaintedSwitch(ActiveVorplin* participant, ActiveVorplin
         Battle_ReportFault(BattleFault::ComDecision, "battle: replacement {} names no creature that can come in; {}",
                            asked, decision);
     }
-    sComChosenAction = decision;
+    gBattleCommandInput.comChosenAction = decision;
     CpuConfirmSwitch(participant);
     return 1;
 }
@@ -215,16 +225,16 @@ s32 BattleScene_IsSideScripted(s32 side) {
 
 void BattleScene_CollectScriptedAction(ActiveVorplin* participant, ActiveVorplin* foe) {
     const s32 side = BattleScene_GetParticipantSideIndex(participant);
-    CpuScriptedDecision& own = sCpuScripted[side];
-    const CpuScriptedDecision computer = {sComChosenAction, sComChoiceMade};
-    sComChosenAction = own.chosenAction;
-    sComChoiceMade = own.choiceMade;
-    sCpuScriptSide = side;
+    CpuScriptedDecision& own = sCpuCommands.cpuScripted[side];
+    const CpuScriptedDecision computer = {gBattleCommandInput.comChosenAction, gBattleCommandInput.comChoiceMade};
+    gBattleCommandInput.comChosenAction = own.chosenAction;
+    gBattleCommandInput.comChoiceMade = own.choiceMade;
+    sCpuCommands.cpuScriptSide = side;
     BattleScene_CollectCpuAction(participant, foe);
-    sCpuScriptSide = -1;
-    own = {sComChosenAction, sComChoiceMade};
-    sComChosenAction = computer.chosenAction;
-    sComChoiceMade = computer.choiceMade;
+    sCpuCommands.cpuScriptSide = -1;
+    own = {gBattleCommandInput.comChosenAction, gBattleCommandInput.comChoiceMade};
+    gBattleCommandInput.comChosenAction = computer.chosenAction;
+    gBattleCommandInput.comChoiceMade = computer.choiceMade;
 }
 
 } // extern "C"
@@ -232,12 +242,11 @@ void BattleScene_CollectScriptedAction(ActiveVorplin* participant, ActiveVorplin
 namespace BattleCpuCommands {
 
 void Reset() {
-    sCpuScripted[0] = sCpuScripted[1] = {};
-    sCpuScriptSide = -1;
+    sCpuCommands = {};
 }
 
 void SetDecisionSourceForTesting(DecisionSource source) {
-    sCpuDecisionSource = source;
+    sCpuCommands.cpuDecisionSource = source;
 }
 
 } // namespace BattleCpuCommands

@@ -34,7 +34,7 @@ struct Decisions {
 };
 inline Decisions sDecisions;
 inline s32 ScriptedDecision(ActiveVorplin* /*participant*/, ActiveVorplin* /*foe*/) {
-    sDecisions.timers.push_back(sCommandTimer);
+    sDecisions.timers.push_back(gBattleCommandInput.commandTimer);
     const size_t at = sDecisions.next < sDecisions.answers.size() ? sDecisions.next++ : sDecisions.answers.size() - 1;
     return sDecisions.answers.empty() ? 0 : sDecisions.answers[at];
 }

@@ -23,9 +23,9 @@ TEST_F(CommandSteps, TheTimerCountsOneFrameAtATimeAndSaysWhenItStopsAt150) {
         s32 stopped;
     };
     for (const Row row : {Row{0.0f, 1.0f, 0}, Row{148.0f, 149.0f, 0}, Row{149.0f, 150.0f, 1}, Row{150.0f, 150.0f, 1}}) {
-        sCommandTimer = row.before;
+        gBattleCommandInput.commandTimer = row.before;
         EXPECT_EQ(BattleMenu_TickCommandTimer(), row.stopped) << row.before;
-        EXPECT_EQ(sCommandTimer, row.after) << row.before;
+        EXPECT_EQ(gBattleCommandInput.commandTimer, row.after) << row.before;
     }
 }
 

@@ -123,7 +123,7 @@ TEST_F(IdleCamera, ArenaOrbitSnapsToItsGoalAfter191Frames) {
     }
     EXPECT_EQ(mCamera.view.eyePosition.x, eye.x) << "a code outside the table leaves the camera still";
     EXPECT_EQ(Scene().phaseStep, 99);
-    EXPECT_EQ(sCommandTimer, 5.0f) << "while the commands go on";
+    EXPECT_EQ(gBattleCommandInput.commandTimer, 5.0f) << "while the commands go on";
 }
 
 TEST_F(IdleCamera, ArenaShotsLookAtTheCompactFocusOnlyForTwoSmallGroundedModels) {
@@ -299,7 +299,7 @@ TEST_F(IdleCamera, ModeOneCollectsCommandsOnlyWithTheThumbnailsInPlace) {
         for (int frame = 0; frame < 3; frame++) {
             Frame();
         }
-        EXPECT_EQ(sCommandTimer, c.timer);
+        EXPECT_EQ(gBattleCommandInput.commandTimer, c.timer);
     }
 }
 
