@@ -326,106 +326,123 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
     Lumo::ResetProcessState();
     Rastra::ResetProcessState();
     EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::IsEmpty());
-    EXPECT_THAT(Lumo::StateRecords::Names(), ::testing::IsSupersetOf({
-        "image rectangles", "battle opening", "battle withdraw and send-out phases", "battle faint sequence",
-            "battle HUD port log", "battle random source", "battle data faults", "profiler overlay", "creature icons",
-            "model callback tables", "image grid", "layout interpreter", "model animation", "save data", "bitmap fonts",
-            "model particles", "battle harness work record", "battle action steps", "battle turn flow",
-            "battle HUD showcase alpha and time", "move effects", "computer team pick tables",
-            "battle phase demo tables", "battle strip wipe", "battle stage shell",
-            EXPECT_THAT(Lumo::StateRecords::Names(),
-                        ::testing::IsSupersetOf({"fragment runtime",
-                                                 "memory pools",
-                                                 "DMA completion",
-                                                 "ROM device",
-                                                 "storage thread",
-                                                 "disk boot",
-                                                 "asset archive",
-                                                 "scheduler",
-                                                 "controllers",
-                                                 "input repeat",
-                                                 "accessory poll",
-                                                 "accessory access",
-                                                 "cartridge saves",
-                                                 "synthesizer",
-                                                 "music and effect player",
-                                                 "sound data",
-                                                 "sound effects",
-                                                 "battle announcer",
-                                                 "handheld music",
-                                                 "handheld sound rendering",
-                                                 "subtitles",
-                                                 "profiler",
-                                                 "battle command input",
-                                                 "battle command input, computer commands"}));
+    EXPECT_THAT(Lumo::StateRecords::Names(), ::testing::IsSupersetOf({"image rectangles",
+                                                                      "battle opening",
+                                                                      "battle withdraw and send-out phases",
+                                                                      "battle faint sequence",
+                                                                      "battle HUD port log",
+                                                                      "battle random source",
+                                                                      "battle data faults",
+                                                                      "profiler overlay",
+                                                                      "creature icons",
+                                                                      "model callback tables",
+                                                                      "image grid",
+                                                                      "layout interpreter",
+                                                                      "model animation",
+                                                                      "save data",
+                                                                      "bitmap fonts",
+                                                                      "model particles",
+                                                                      "battle harness work record",
+                                                                      "battle action steps",
+                                                                      "battle turn flow",
+                                                                      "battle HUD showcase alpha and time",
+                                                                      "move effects",
+                                                                      "computer team pick tables",
+                                                                      "battle phase demo tables",
+                                                                      "battle strip wipe",
+                                                                      "battle stage shell",
+                                                                      "battle command input",
+                                                                      "battle command input, computer commands",
+                                                                      "fragment runtime",
+                                                                      "memory pools",
+                                                                      "DMA completion",
+                                                                      "ROM device",
+                                                                      "storage thread",
+                                                                      "disk boot",
+                                                                      "asset archive",
+                                                                      "scheduler",
+                                                                      "controllers",
+                                                                      "input repeat",
+                                                                      "accessory poll",
+                                                                      "accessory access",
+                                                                      "cartridge saves",
+                                                                      "synthesizer",
+                                                                      "music and effect player",
+                                                                      "sound data",
+                                                                      "sound effects",
+                                                                      "battle announcer",
+                                                                      "handheld music",
+                                                                      "handheld sound rendering",
+                                                                      "subtitles",
+                                                                      "profiler"}));
 }
 
 TEST_F(BattleEndToEnd, ABootedBattlePlaysToItsWinnerTheSameWayTwice) {
-        const Fakes::Watchdog watchdog("battle end to end", std::chrono::seconds(240));
-        std::optional<int> status;
-        std::string firstLog;
-        {
-            const Fakes::LogCapture log;
-            status = Boot(kEndToEndCase, "first");
-            firstLog = log.Text();
+    const Fakes::Watchdog watchdog("battle end to end", std::chrono::seconds(240));
+    std::optional<int> status;
+    std::string firstLog;
+    {
+        const Fakes::LogCapture log;
+        status = Boot(kEndToEndCase, "first");
+        firstLog = log.Text();
+    }
+    const EndToEndSeen first = EndToEndSeenNow();
+    // Every reaction's framing comes to rest by itself: none is ended by the wait bound.
+    EXPECT_EQ(firstLog.find("frames on the framing"), std::string::npos) << firstLog;
+
+    ASSERT_TRUE(status.has_value()) << "the harness ends the run";
+    EXPECT_EQ(*status, 0);
+    ASSERT_FALSE(first.frameLimit) << "no winner within " << kEndToEndFrameLimit << " frames; " << Summary("first");
+    ASSERT_TRUE(first.winner == 1 || first.winner == 2) << "winner " << first.winner;
+    const int winningSide = first.winner - 1;
+    EXPECT_EQ(first.won[winningSide], 1);
+    EXPECT_EQ(first.won[1 - winningSide], 0);
+
+    EXPECT_EQ(Events("first", "B").size(), 1u) << "\"B start\" once";
+    EXPECT_EQ(Events("first", "S").size(), 1u) << "\"S end\" once";
+
+    RecordProperty("first_run", Summary("first"));
+    const std::vector<EndToEndPhaseLine> phases = Phases("first");
+    ASSERT_FALSE(phases.empty());
+    const std::vector<std::vector<int>> turns = TurnPhases(phases);
+    EXPECT_EQ(Events("first", "E", "turn").size(), turns.size()) << "one \"turn\" event per turn";
+    for (size_t t = 0; t < turns.size(); t++) {
+        const std::vector<int>& turn = turns[t];
+        ASSERT_GE(turn.size(), 3u) << "turn " << t;
+        EXPECT_EQ(turn[0], 0) << "turn " << t << " starts with the turn camera";
+        EXPECT_EQ(turn[1], 1) << "turn " << t << " then the command camera";
+        EXPECT_EQ(turn[2], 2) << "turn " << t << " then the first action";
+        const bool last = t + 1 == turns.size();
+        if (!last) {
+            EXPECT_EQ(turn.back(), 4) << "turn " << t << " ends with the end of the turn";
+        } else {
+            EXPECT_EQ(turn.back(), 5) << "the battle ends on the faint that sets the winner";
         }
-        const EndToEndSeen first = EndToEndSeenNow();
-        // Every reaction's framing comes to rest by itself: none is ended by the wait bound.
-        EXPECT_EQ(firstLog.find("frames on the framing"), std::string::npos) << firstLog;
-
-        ASSERT_TRUE(status.has_value()) << "the harness ends the run";
-        EXPECT_EQ(*status, 0);
-        ASSERT_FALSE(first.frameLimit) << "no winner within " << kEndToEndFrameLimit << " frames; " << Summary("first");
-        ASSERT_TRUE(first.winner == 1 || first.winner == 2) << "winner " << first.winner;
-        const int winningSide = first.winner - 1;
-        EXPECT_EQ(first.won[winningSide], 1);
-        EXPECT_EQ(first.won[1 - winningSide], 0);
-
-        EXPECT_EQ(Events("first", "B").size(), 1u) << "\"B start\" once";
-        EXPECT_EQ(Events("first", "S").size(), 1u) << "\"S end\" once";
-
-        RecordProperty("first_run", Summary("first"));
-        const std::vector<EndToEndPhaseLine> phases = Phases("first");
-        ASSERT_FALSE(phases.empty());
-        const std::vector<std::vector<int>> turns = TurnPhases(phases);
-        EXPECT_EQ(Events("first", "E", "turn").size(), turns.size()) << "one \"turn\" event per turn";
-        for (size_t t = 0; t < turns.size(); t++) {
-            const std::vector<int>& turn = turns[t];
-            ASSERT_GE(turn.size(), 3u) << "turn " << t;
-            EXPECT_EQ(turn[0], 0) << "turn " << t << " starts with the turn camera";
-            EXPECT_EQ(turn[1], 1) << "turn " << t << " then the command camera";
-            EXPECT_EQ(turn[2], 2) << "turn " << t << " then the first action";
-            const bool last = t + 1 == turns.size();
-            if (!last) {
-                EXPECT_EQ(turn.back(), 4) << "turn " << t << " ends with the end of the turn";
-            } else {
-                EXPECT_EQ(turn.back(), 5) << "the battle ends on the faint that sets the winner";
-            }
-            // After a faint that leaves replacements, the next turn brings one in.
-            if (!last && std::find(turn.begin(), turn.end(), 5) != turn.end()) {
-                const std::vector<int>& next = turns[t + 1];
-                EXPECT_NE(std::find(next.begin(), next.end(), 18), next.end()) << "turn " << t + 1 << " sends one out";
-            }
-            for (int phase : turn) {
-                EXPECT_TRUE(phase <= 35 && phase != 19 && phase != 24) << "turn " << t << " entered phase " << phase;
-            }
+        // After a faint that leaves replacements, the next turn brings one in.
+        if (!last && std::find(turn.begin(), turn.end(), 5) != turn.end()) {
+            const std::vector<int>& next = turns[t + 1];
+            EXPECT_NE(std::find(next.begin(), next.end(), 18), next.end()) << "turn " << t + 1 << " sends one out";
         }
-
-        for (int side = 0; side < 2; side++) {
-            for (int slot = 0; slot < kEndToEndRosterSlots; slot++) {
-                const BattleCrin before = EndToEndWithoutBattleBytes(first.rostersBefore[side][slot]);
-                const BattleCrin after = EndToEndWithoutBattleBytes(first.rostersAfter[side][slot]);
-                EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "side " << side << " slot " << slot;
-            }
+        for (int phase : turn) {
+            EXPECT_TRUE(phase <= 35 && phase != 19 && phase != 24) << "turn " << t << " entered phase " << phase;
         }
+    }
 
-        // The fixture's ROM and tables are made for one run: the second run starts from a fixture made anew.
-        TearDown();
-        SetUp();
-        const std::optional<int> again = Boot(kEndToEndCase, "second");
-        ASSERT_TRUE(again.has_value());
-        EXPECT_EQ(*again, 0);
-        EXPECT_EQ(Lines(PhaseFile("first")), Lines(PhaseFile("second"))) << "the same case gives the same phase log";
+    for (int side = 0; side < 2; side++) {
+        for (int slot = 0; slot < kEndToEndRosterSlots; slot++) {
+            const BattleCrin before = EndToEndWithoutBattleBytes(first.rostersBefore[side][slot]);
+            const BattleCrin after = EndToEndWithoutBattleBytes(first.rostersAfter[side][slot]);
+            EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "side " << side << " slot " << slot;
+        }
+    }
+
+    // The fixture's ROM and tables are made for one run: the second run starts from a fixture made anew.
+    TearDown();
+    SetUp();
+    const std::optional<int> again = Boot(kEndToEndCase, "second");
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(*again, 0);
+    EXPECT_EQ(Lines(PhaseFile("first")), Lines(PhaseFile("second"))) << "the same case gives the same phase log";
 }
 
 // The battle's random draws the case forces: the first takes the random byte from 0 to 230, the others add 0 to it.
@@ -435,120 +452,120 @@ constexpr int kHeldDraws = 200;
 // Two Water creatures against two Fire ones, every move an ordinary one and both sides scripted; the random byte is
 // held at 230. The Fire side is faster and acts first each turn.
 std::string OrdinaryCase() {
-        std::string held = "rule Battle_Random " + std::to_string(230 * 5577);
-        for (int draw = 1; draw < kHeldDraws; draw++) {
-            held += ",0";
-        }
-        return held + "\n"
-                      "crin 0 0 species=7 level=50 m1=55 m2=0 m3=0 m4=0 p1=20 hp=100 maxhp=100 atk=100 def=100 spd=60 "
-                      "spc=120 nick=TIDO\n"
-                      "crin 0 1 species=7 level=50 m1=55 m2=0 m3=0 m4=0 p1=20 hp=100 maxhp=100 atk=100 def=100 spd=60 "
-                      "spc=120 nick=MARO\n"
-                      "crin 1 0 species=4 level=50 m1=33 m2=0 m3=0 m4=0 p1=20 hp=120 maxhp=120 atk=100 def=100 spd=80 "
-                      "spc=80 nick=KILN\n"
-                      "crin 1 1 species=4 level=50 m1=33 m2=0 m3=0 m4=0 p1=20 hp=120 maxhp=120 atk=100 def=100 spd=80 "
-                      "spc=80 nick=SCORA\n"
-                      "mode 0\n"
-                      "act 0 m0\n"
-                      "act 0 m0\n"
-                      "act 0 m0\n"
-                      "act 0 m0\n"
-                      "act 1 m0\n"
-                      "act 1 m0\n"
-                      "act 1 s1\n"
-                      "act 1 m0\n"
-                      "act 1 m0\n"
-                      "think 12\n";
+    std::string held = "rule Battle_Random " + std::to_string(230 * 5577);
+    for (int draw = 1; draw < kHeldDraws; draw++) {
+        held += ",0";
+    }
+    return held + "\n"
+                  "crin 0 0 species=7 level=50 m1=55 m2=0 m3=0 m4=0 p1=20 hp=100 maxhp=100 atk=100 def=100 spd=60 "
+                  "spc=120 nick=TIDO\n"
+                  "crin 0 1 species=7 level=50 m1=55 m2=0 m3=0 m4=0 p1=20 hp=100 maxhp=100 atk=100 def=100 spd=60 "
+                  "spc=120 nick=MARO\n"
+                  "crin 1 0 species=4 level=50 m1=33 m2=0 m3=0 m4=0 p1=20 hp=120 maxhp=120 atk=100 def=100 spd=80 "
+                  "spc=80 nick=KILN\n"
+                  "crin 1 1 species=4 level=50 m1=33 m2=0 m3=0 m4=0 p1=20 hp=120 maxhp=120 atk=100 def=100 spd=80 "
+                  "spc=80 nick=SCORA\n"
+                  "mode 0\n"
+                  "act 0 m0\n"
+                  "act 0 m0\n"
+                  "act 0 m0\n"
+                  "act 0 m0\n"
+                  "act 1 m0\n"
+                  "act 1 m0\n"
+                  "act 1 s1\n"
+                  "act 1 m0\n"
+                  "act 1 m0\n"
+                  "think 12\n";
 }
 
 // The index of the first line where two logs differ, with both lines; empty when they are the same.
 std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-        for (size_t i = 0; i < std::max(a.size(), b.size()); i++) {
-            const std::string left = i < a.size() ? a[i] : "(none)";
-            const std::string right = i < b.size() ? b[i] : "(none)";
-            if (left != right) {
-                return "line " + std::to_string(i + 1) + ":\n  " + left + "\n  " + right;
-            }
+    for (size_t i = 0; i < std::max(a.size(), b.size()); i++) {
+        const std::string left = i < a.size() ? a[i] : "(none)";
+        const std::string right = i < b.size() ? b[i] : "(none)";
+        if (left != right) {
+            return "line " + std::to_string(i + 1) + ":\n  " + left + "\n  " + right;
         }
-        return {};
+    }
+    return {};
 }
 
 // The second process's event log goes here (the child case below reads it).
 constexpr const char* kChildEventsSwitch = "QUENLOW_TEST_END_TO_END_EVENTS";
 
 TEST_F(BattleEndToEnd, OrdinaryMovesDealTheDamageOfTheFormulaAndASecondProcessPlaysTheSameLog) {
-        const Fakes::Watchdog watchdog("ordinary moves end to end", std::chrono::seconds(300));
-        GiveRandomScale();
-        const std::optional<int> status = Boot(OrdinaryCase(), "first");
-        const EndToEndSeen first = EndToEndSeenNow();
-        ASSERT_TRUE(status.has_value()) << "the harness ends the run";
-        EXPECT_EQ(*status, 0);
-        ASSERT_FALSE(first.frameLimit) << "no winner within " << kEndToEndFrameLimit << " frames; " << Summary("first");
+    const Fakes::Watchdog watchdog("ordinary moves end to end", std::chrono::seconds(300));
+    GiveRandomScale();
+    const std::optional<int> status = Boot(OrdinaryCase(), "first");
+    const EndToEndSeen first = EndToEndSeenNow();
+    ASSERT_TRUE(status.has_value()) << "the harness ends the run";
+    EXPECT_EQ(*status, 0);
+    ASSERT_FALSE(first.frameLimit) << "no winner within " << kEndToEndFrameLimit << " frames; " << Summary("first");
 
-        // Level 50: the level term is 50 x 2 / 5 + 2 = 22. With the random byte at 230 no hit is critical (the Water
-        // species' base speed 43 gives a threshold of 42 / 2 = 21, the Fire species' 65 one of 64 / 2 = 32), every
-        // accuracy of 255 hits (230 < 255) and the random factor is 230 / 255.
-        //
-        // The Water move (power 40, Water, special) from special 120 against special 80:
-        //   120 x 40 x 22 / 80 / 50 = 105600 / 80 / 50 = 1320 / 50 = 26, + 2 = 28;
-        //   the same type: 28 + 28 / 2 = 42; Water against Fire: 42 x 20 / 10 = 84; 84 x 230 / 255 = 19320 / 255 = 75.
-        // The Normal move (power 40, physical) from attack 100 against defense 100:
-        //   100 x 40 x 22 / 100 / 50 = 88000 / 100 / 50 = 880 / 50 = 17, + 2 = 19;
-        //   no same-type bonus, no chart row: 19; 19 x 230 / 255 = 4370 / 255 = 17.
-        constexpr int kWaterHit = 75;
-        constexpr int kNormalHit = 17;
-        auto at = [](int side, int slot, int hp) {
-            return std::to_string(side) + ":" + std::to_string(slot) + ":" + std::to_string(hp);
-        };
-        const std::vector<std::string> expected = {
-            at(0, 0, 100), at(1, 0, 120),
-            // Turn 1: the Fire creature hits first, the Water one answers.
-            at(0, 0, 100 - kNormalHit), at(1, 0, 120 - kWaterHit),
-            // Turn 2: 45 HP are left to take, and the first Fire creature falls.
-            at(0, 0, 100 - 2 * kNormalHit), at(1, 0, 0),
-            // The second Fire creature comes in and fights turns 3 and 4 the same way.
-            at(1, 1, 120), at(0, 0, 100 - 3 * kNormalHit), at(1, 1, 120 - kWaterHit), at(0, 0, 100 - 4 * kNormalHit),
-            at(1, 1, 0)};
-        EXPECT_EQ(first.hpTrail, expected) << Summary("first");
-        EXPECT_EQ(first.winner, 1) << "side 0 wins";
-        EXPECT_EQ(first.won[0], 1);
-        EXPECT_EQ(first.won[1], 0);
-        // Three draws a hit (the critical roll, the random factor, the hit test), none past the forced values.
-        EXPECT_EQ(Events("first", "R").size(), 3u * 8u);
+    // Level 50: the level term is 50 x 2 / 5 + 2 = 22. With the random byte at 230 no hit is critical (the Water
+    // species' base speed 43 gives a threshold of 42 / 2 = 21, the Fire species' 65 one of 64 / 2 = 32), every
+    // accuracy of 255 hits (230 < 255) and the random factor is 230 / 255.
+    //
+    // The Water move (power 40, Water, special) from special 120 against special 80:
+    //   120 x 40 x 22 / 80 / 50 = 105600 / 80 / 50 = 1320 / 50 = 26, + 2 = 28;
+    //   the same type: 28 + 28 / 2 = 42; Water against Fire: 42 x 20 / 10 = 84; 84 x 230 / 255 = 19320 / 255 = 75.
+    // The Normal move (power 40, physical) from attack 100 against defense 100:
+    //   100 x 40 x 22 / 100 / 50 = 88000 / 100 / 50 = 880 / 50 = 17, + 2 = 19;
+    //   no same-type bonus, no chart row: 19; 19 x 230 / 255 = 4370 / 255 = 17.
+    constexpr int kWaterHit = 75;
+    constexpr int kNormalHit = 17;
+    auto at = [](int side, int slot, int hp) {
+        return std::to_string(side) + ":" + std::to_string(slot) + ":" + std::to_string(hp);
+    };
+    const std::vector<std::string> expected = {
+        at(0, 0, 100), at(1, 0, 120),
+        // Turn 1: the Fire creature hits first, the Water one answers.
+        at(0, 0, 100 - kNormalHit), at(1, 0, 120 - kWaterHit),
+        // Turn 2: 45 HP are left to take, and the first Fire creature falls.
+        at(0, 0, 100 - 2 * kNormalHit), at(1, 0, 0),
+        // The second Fire creature comes in and fights turns 3 and 4 the same way.
+        at(1, 1, 120), at(0, 0, 100 - 3 * kNormalHit), at(1, 1, 120 - kWaterHit), at(0, 0, 100 - 4 * kNormalHit),
+        at(1, 1, 0)};
+    EXPECT_EQ(first.hpTrail, expected) << Summary("first");
+    EXPECT_EQ(first.winner, 1) << "side 0 wins";
+    EXPECT_EQ(first.won[0], 1);
+    EXPECT_EQ(first.won[1], 0);
+    // Three draws a hit (the critical roll, the random factor, the hit test), none past the forced values.
+    EXPECT_EQ(Events("first", "R").size(), 3u * 8u);
 
-        Fakes::TemporaryFolder childFolder{"quenlow-battle-end-to-end-child"};
-        const std::string childEvents = childFolder.File("child-events.txt");
-        Fakes::ProgramRun child("/proc/self/exe",
-                                {"--gtest_filter=BattleEndToEnd.DISABLED_OrdinaryMovesForAnotherProcess",
-                                 "--gtest_also_run_disabled_tests"},
-                                // The child runs its one case whatever shard or report this run is in.
-                                {{kChildEventsSwitch, childEvents},
-                                 {"GTEST_SHARD_INDEX", std::nullopt},
-                                 {"GTEST_TOTAL_SHARDS", std::nullopt},
-                                 {"GTEST_SHARD_STATUS_FILE", std::nullopt},
-                                 {"GTEST_OUTPUT", std::nullopt}},
-                                childFolder.Path());
-        const std::optional<int> childStatus = Fakes::ProgramRun::Run(child, std::chrono::seconds(240));
-        ASSERT_TRUE(childStatus.has_value()) << "the second process ends";
-        ASSERT_EQ(*childStatus, 0) << child.Out() << child.Err();
-        const std::vector<std::string> firstEvents = Lines(EventsFile("first"));
-        ASSERT_FALSE(firstEvents.empty());
-        EXPECT_EQ(FirstDifference(firstEvents, Lines(childEvents)), "")
-            << "another process plays the case to the same event log";
+    Fakes::TemporaryFolder childFolder{"quenlow-battle-end-to-end-child"};
+    const std::string childEvents = childFolder.File("child-events.txt");
+    Fakes::ProgramRun child(
+        "/proc/self/exe",
+        {"--gtest_filter=BattleEndToEnd.DISABLED_OrdinaryMovesForAnotherProcess", "--gtest_also_run_disabled_tests"},
+        // The child runs its one case whatever shard or report this run is in.
+        {{kChildEventsSwitch, childEvents},
+         {"GTEST_SHARD_INDEX", std::nullopt},
+         {"GTEST_TOTAL_SHARDS", std::nullopt},
+         {"GTEST_SHARD_STATUS_FILE", std::nullopt},
+         {"GTEST_OUTPUT", std::nullopt}},
+        childFolder.Path());
+    const std::optional<int> childStatus = Fakes::ProgramRun::Run(child, std::chrono::seconds(240));
+    ASSERT_TRUE(childStatus.has_value()) << "the second process ends";
+    ASSERT_EQ(*childStatus, 0) << child.Out() << child.Err();
+    const std::vector<std::string> firstEvents = Lines(EventsFile("first"));
+    ASSERT_FALSE(firstEvents.empty());
+    EXPECT_EQ(FirstDifference(firstEvents, Lines(childEvents)), "")
+        << "another process plays the case to the same event log";
 }
 
 // The case above in a process of its own; its event log is written where the parent asks.
 TEST_F(BattleEndToEnd, DISABLED_OrdinaryMovesForAnotherProcess) {
-        const char* out = std::getenv(kChildEventsSwitch);
-        if (out == nullptr) {
-            GTEST_SKIP() << kChildEventsSwitch << " names no file";
-        }
-        GiveRandomScale();
-        const std::optional<int> status = Boot(OrdinaryCase(), "child");
-        ASSERT_TRUE(status.has_value());
-        EXPECT_EQ(*status, 0);
-        ASSERT_FALSE(EndToEndSeenNow().frameLimit) << Summary("child");
-        Fakes::TemporaryFolder::Write(out, Fakes::TemporaryFolder::Read(EventsFile("child")));
+    const char* out = std::getenv(kChildEventsSwitch);
+    if (out == nullptr) {
+        GTEST_SKIP() << kChildEventsSwitch << " names no file";
+    }
+    GiveRandomScale();
+    const std::optional<int> status = Boot(OrdinaryCase(), "child");
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    ASSERT_FALSE(EndToEndSeenNow().frameLimit) << Summary("child");
+    Fakes::TemporaryFolder::Write(out, Fakes::TemporaryFolder::Read(EventsFile("child")));
 }
 
 } // namespace
