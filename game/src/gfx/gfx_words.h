@@ -24,6 +24,7 @@ constexpr uintptr_t kRenderMode = 0xE200001C;
 constexpr uintptr_t kOpaqueSurface = 0x0F0A4000;
 constexpr uintptr_t kDepthSourcePixel = 0xE2001D00;
 constexpr uintptr_t kCycleType = 0xE3000A01;
+constexpr uintptr_t kPipelineMode = 0xE3000800; // 1 << 23: one primitive at a time; 0: pipelined
 constexpr uintptr_t kCycleOne = 0;
 constexpr uintptr_t kCycleFill = 0x00300000;
 constexpr uintptr_t kTexturePersp = 0xE3000C00;

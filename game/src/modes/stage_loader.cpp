@@ -33,8 +33,8 @@ StageDebugOverlay sDebugOverlay = {};
 constexpr u32 kConsoleMemoryBase = 0x80000000;
 // The fade quad: the environment colour blended over the picture by its alpha, both faces drawn.
 constexpr uintptr_t kXluSurface = 0x00504240;
-constexpr uintptr_t kCombineEnv[2] = {0xFCFFFFFF, 0xFFFEFB7D};
-constexpr uintptr_t kGeometryNoCulling = 0xD9FFF9FF;
+constexpr uintptr_t kCombineEnv[2] = {kCombine | 0xFFFFFF, 0xFFFEFB7D};
+constexpr uintptr_t kGeometryNoCulling = kGeometryMode | 0xFFF9FF;
 constexpr uintptr_t kFourVertices = 0x01004008;
 
 // The 2D layer's whole picture in its 320 x 240 coordinates.
@@ -51,19 +51,26 @@ uintptr_t Triangle(u32 a, u32 b, u32 c) {
 
 // The default state after the segment table: render state, a pipe sync, geometry state.
 constexpr Gfx kDefaultRenderState[] = {
-    {kPipeSync, 0},           {0xE3000800, 0x00800000},
-    {0xE3000F00, 0},          {0xE3001001, 0},
-    {0xE3000D01, 0},          {0xE3000C00, 0x00080000},
-    {0xE3001201, 0x00002000}, {0xE3001402, 0x00000C00},
-    {0xE3001700, 0},          {0xE2001E01, 0},
-    {0xE3001801, 0},          {0xE3001A01, 0},
-    {kCycleType, kCycleOne},  {kRenderMode, kOpaqueSurface},
-    {0xFCFFFFFF, 0xFFFE793C},
+    {kPipeSync, 0},
+    {kPipelineMode, 0x00800000},
+    {kTextureLodTile, 0},
+    {kTextureLut, 0},
+    {kTextureDetailClamp, 0},
+    {kTexturePersp, 0x00080000},
+    {kTextureFilter, 0x00002000},
+    {kTextureConvert, 0x00000C00},
+    {kCombineKeyOff, 0},
+    {kAlphaCompare, 0},
+    {kColorDitherMagicSquare, 0},
+    {kAlphaDitherPattern, 0},
+    {kCycleType, kCycleOne},
+    {kRenderMode, kOpaqueSurface},
+    {kCombine | 0xFFFFFF, 0xFFFE793C},
 };
 constexpr Gfx kDefaultGeometryState[] = {
-    {0xD9C0F9FB, 0},
-    {0xD9FFFFFF, 0x00200404},
-    {0xD7000000, 0},
+    {kGeometryMode | 0xC0F9FB, 0},
+    {kGeometrySet, 0x00200404},
+    {kTexture, 0},
 };
 
 void AppendAll(const Gfx* commands, size_t count) {
