@@ -144,6 +144,6 @@ extern "C" void Cont_BusyWaitMs(s32 ms) {
 }
 
 void Controllers::Reset() {
-    gControllers = {};
+    Lumo::StateRecords::Reset(gControllers);
     gPlayer1Controller = &gControllers.controllers[0];
 }

@@ -79,5 +79,5 @@ s32 Sram_TransferChunked(void* buffer, u32 sramOffset, s32 size, s32 write) {
 } // extern "C"
 
 void Dma::Reset() {
-    sDma = {};
+    Lumo::StateRecords::Reset(sDma);
 }

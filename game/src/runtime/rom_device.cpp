@@ -34,5 +34,5 @@ extern "C" void Rom_DmaRead(u32 dev_addr, uintptr_t dram_addr, u32 size) {
 }
 
 void RomDevice::Reset() {
-    gRomDevice = {};
+    Lumo::StateRecords::Reset(gRomDevice);
 }

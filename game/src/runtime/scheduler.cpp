@@ -387,5 +387,5 @@ void* Sched_ThreadEntry(void* /*arg*/) {
 } // extern "C"
 
 void Scheduler::Reset() {
-    gScheduler = {};
+    Lumo::StateRecords::Reset(gScheduler);
 }

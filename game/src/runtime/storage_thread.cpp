@@ -320,5 +320,5 @@ OSMesg Storage_WaitForIoMessage(void) {
 } // extern "C"
 
 void Storage::Reset() {
-    sStorage = {};
+    Lumo::StateRecords::Reset(sStorage);
 }

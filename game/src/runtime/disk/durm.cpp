@@ -312,5 +312,5 @@ extern "C" void Durm_UnusedStub(void) {}
 
 void DurmBoot::Reset() {
     gDurmBootStorage = DurmBootStorage{NoDrive, CannotQueue, CannotQueue, CannotQueueTransfer};
-    gDurmBoot = {};
+    Lumo::StateRecords::Reset(gDurmBoot);
 }

@@ -351,5 +351,5 @@ s32 Util_CheckStubMemArea(u64* area) {
 } // extern "C"
 
 void MemoryPools::Reset() {
-    gMemoryPools = {};
+    Lumo::StateRecords::Reset(gMemoryPools);
 }

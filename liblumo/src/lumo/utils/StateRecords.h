@@ -26,7 +26,8 @@ template <std::equality_comparable Record> bool Register(std::string name, const
     return Register(std::move(name), &record, [&record] { return record == Fresh<Record>(); });
 }
 
-// Sets a record back to a fresh one without a temporary on the stack.
+// Sets a record back to a fresh one without a temporary on the stack, and byte for byte: `= {}` sets only the first
+// member of a union (a console message's first byte), so a record holding one is reset here.
 template <std::copyable Record> void Reset(Record& record) {
     record = Fresh<Record>();
 }
