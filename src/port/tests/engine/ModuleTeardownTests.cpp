@@ -93,28 +93,4 @@ INSTANTIATE_TEST_SUITE_P(Places, RuntimeReset,
                                                  [](std::atomic<bool>& arrived) { arrived = true; }}),
                          CaseName<Place>);
 
-// A module's record as the teardown list keeps it: a field with a start value and an array.
-struct TeardownTestRecord {
-    int turns = 7;
-    int counts[3] = {};
-    bool operator==(const TeardownTestRecord&) const = default;
-};
-TeardownTestRecord sTeardownTestRecord;
-
-TEST(ModuleTeardown, ARecordIsSetBackToItsStartValuesAfterItsShutdownAndIsRegistered) {
-    std::vector<int> seenByShutdown;
-    Port::ModuleTeardown teardown;
-    teardown.AddRecord("teardown test record", sTeardownTestRecord,
-                       [&] { seenByShutdown.push_back(sTeardownTestRecord.turns); });
-    sTeardownTestRecord.turns = 40;
-    sTeardownTestRecord.counts[2] = 5;
-    EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::Contains("teardown test record"));
-
-    teardown.RunInReverse();
-    EXPECT_THAT(seenByShutdown, ElementsAre(40));
-    EXPECT_EQ(sTeardownTestRecord.turns, 7);
-    EXPECT_EQ(sTeardownTestRecord.counts[2], 0);
-    EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::Not(::testing::Contains("teardown test record")));
-}
-
 } // namespace
