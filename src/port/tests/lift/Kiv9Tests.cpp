@@ -368,3 +368,30 @@ TEST(Kiv9, ReferenceBeforeTheStartIsRefusedOnTheWordPath) {
         ASSERT_EQ(out[i], 0xEE) << "wrote past the destination at " << i;
     }
 }
+
+// The same early reference in a stream whose tables are long enough that many steps fit at once: it is still refused
+// where it stands, reading and writing nothing outside the destination.
+TEST(Kiv9, ReferenceBeforeTheStartIsRefusedInALongStream) {
+    Fakes::Kiv9Tokens tokens;
+    for (size_t i = 0; i < 20; i++) {
+        tokens.Literal(static_cast<uint8_t>(i));
+    }
+    tokens.Reference(100, 10);
+    for (size_t i = 0; i < 3000; i++) {
+        tokens.Reference(1 + i % 16, 3 + i % 14);
+        tokens.Literal(static_cast<uint8_t>(i));
+    }
+    const auto stream = tokens.Layout(40000);
+    // Room before the destination, so that a step that read there would still read inside the buffer.
+    constexpr size_t kBefore = 128;
+    std::vector<uint8_t> buffer(kBefore + 40000 + 64, 0xEE);
+    const auto r = Decode(stream.data(), stream.size(), buffer.data() + kBefore, 40000);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.written, 20u);
+    for (size_t i = 0; i < kBefore; i++) {
+        ASSERT_EQ(buffer[i], 0xEE) << "wrote before the destination at " << i;
+    }
+    for (size_t i = kBefore + 40000; i < buffer.size(); i++) {
+        ASSERT_EQ(buffer[i], 0xEE) << "wrote past the destination at " << i;
+    }
+}
