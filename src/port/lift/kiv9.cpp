@@ -56,13 +56,16 @@ void CopyBack(uint8_t* out, size_t distance, size_t length, size_t room) {
 
 // Steps are decoded without a bound check per byte while a step cannot reach any end: a step (a run of at most 32
 // literals, copied as 32 bytes, then one reference of at most 273 bytes with a 16-byte spill) writes at most 321
-// bytes, reads at most 33 bytes of the byte stream, 2 of the back-reference table and one flag word.
+// bytes, reads at most 33 bytes of the byte stream, 2 of the back-reference table and one flag word. Checked per step
+// rather than per flag word, so that short streams take this path too, up to their last few hundred bytes.
 constexpr size_t kStepMaxOut = 32 + 273 + 16;
 constexpr size_t kStepMaxBytes = 33;
 constexpr size_t kStepMaxRefs = 2;
 constexpr size_t kStepMaxFlagBytes = 4;
 // The farthest a back-reference reaches.
 constexpr size_t kMaxDistance = 4096;
+// Streams longer than this take DecodeLongSteps.
+constexpr size_t kKiv9LongStream = 16 << 10;
 // While this many steps fit, they are counted down rather than checked one by one; nearer the ends, where the
 // count would be recomputed every few steps, each step is checked instead.
 constexpr size_t kKiv9MinBatch = 32;
@@ -104,7 +107,7 @@ constexpr Kiv9Spread kKiv9Spread{};
 // Copies a back-reference with room for a 16-byte spill past its end. The first 16 bytes are built in registers,
 // whatever the distance, so that they neither wait for bytes just stored nor guess the distance's kind. The source
 // load may take bytes past the period (inside the room), which the mask drops.
-inline void CopyBackWide(uint8_t* out, size_t distance, size_t length) {
+inline void CopyBackSpread(uint8_t* out, size_t distance, size_t length) {
     const uint8_t* from = out - distance;
     if constexpr (std::endian::native == std::endian::little) {
         const Kiv9Spread::Kind& kind = kKiv9Spread.kind[distance < 16 ? distance : 16];
@@ -125,10 +128,11 @@ inline void CopyBackWide(uint8_t* out, size_t distance, size_t length) {
     }
 }
 
-// Decodes steps while the bounds above hold; leaves the cursor where the checked path goes on. False when a
-// back-reference reaches before the output. Each step is the run of literals before a reference (often none, copied
-// all the same) and then the reference, so there is no guess between the two kinds of token.
-bool DecodeSteps(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t total, Kiv9Cursor& c) {
+// DecodeSteps (below) for long streams, whose branches the predictor cannot learn: fewer guesses per step (no
+// distance kinds, no flag count), steps counted down in batches, and no check of the output's start once the output
+// is longer than the farthest reference. Short streams decoded again and again are faster on DecodeSteps, whose
+// branches are learnt and whose copies take fewer instructions.
+bool DecodeLongSteps(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t total, Kiv9Cursor& c) {
     // The flags not yet used, inverted (a literal is 0) from the top bit down, then a marker bit and zeros: a run of
     // literals is the count of leading zeros, and the word is used up when only the marker is left. No count to keep.
     constexpr uint64_t kMarker = uint64_t{1} << 63;
@@ -176,7 +180,7 @@ bool DecodeSteps(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t total,
         if (nearStart && distance > static_cast<size_t>(out - dst)) {
             return false;
         }
-        CopyBackWide(out, distance, length);
+        CopyBackSpread(out, distance, length);
         out += length;
         return true;
     };
@@ -205,6 +209,103 @@ bool DecodeSteps(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t total,
     c.bytePos = static_cast<size_t>(byteAt - src);
     c.out = static_cast<size_t>(out - dst);
     return inside;
+}
+
+// For a period of 2 to 7 bytes, the distance back that is whole periods and at least 8 bytes: a table rather than a
+// division per reference.
+constexpr uint8_t kKiv9PeriodStep[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+
+// Copies a back-reference with room for a 16-byte spill past its end. Distances of 8 and more (most of them) take
+// the same two word copies whatever the distance, so the copy seldom has to guess.
+inline void CopyBackWide(uint8_t* out, size_t distance, size_t length) {
+    const uint8_t* from = out - distance;
+    if (distance >= 8) {
+        std::memcpy(out, from, 8);
+        std::memcpy(out + 8, from + 8, 8);
+        if (length > 16) {
+            if (distance >= 16) {
+                for (size_t i = 16; i < length; i += 16) {
+                    std::memcpy(out + i, from + i, 16);
+                }
+            } else {
+                for (size_t i = 16; i < length; i += 8) {
+                    std::memcpy(out + i, from + i, 8);
+                }
+            }
+        }
+    } else if (distance == 1) {
+        std::memset(out, *from, length < 16 ? 16 : length);
+    } else {
+        // A period of 2 to 7 bytes: the first 8 bytes are its bytes repeated in a register and go out in one store,
+        // rather than 8 stores of a byte that the next word's load would have to wait for. The load may take bytes
+        // past the period (inside the room), which the mask drops.
+        uint64_t word;
+        std::memcpy(&word, from, 8);
+        const unsigned bits = 8 * static_cast<unsigned>(distance);
+        if constexpr (std::endian::native == std::endian::little) {
+            word &= (uint64_t{1} << bits) - 1;
+            word |= word << bits;
+            word |= (word << bits) << bits;
+        } else {
+            word >>= 64 - bits;
+            word <<= 64 - bits;
+            word |= word >> bits;
+            word |= (word >> bits) >> bits;
+        }
+        std::memcpy(out, &word, 8);
+        const size_t step = kKiv9PeriodStep[distance];
+        for (size_t i = 8; i < length; i += 8) {
+            std::memcpy(out + i, out + i - step, 8);
+        }
+    }
+}
+
+// Decodes steps while the bounds above hold, taking flag words as they come; leaves the cursor where the checked
+// path goes on. False when a back-reference reaches before the output. Each step is the run of literals before a
+// reference (often none, copied all the same) and then the reference, so there is no guess between the two kinds of
+// token.
+bool DecodeSteps(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t total, Kiv9Cursor& c) {
+    uint32_t flags = c.flags;
+    int left = c.bits;
+    for (;;) {
+        if (left == 0) {
+            if (srcSize - c.flagPos < 4) {
+                break;
+            }
+            flags = Lumo::LoadBe32(src + c.flagPos);
+            c.flagPos += 4;
+            left = 32;
+        }
+        if (total - c.out < kStepMaxOut || srcSize - c.bytePos < kStepMaxBytes || srcSize - c.refPos < kStepMaxRefs) {
+            break;
+        }
+        // Zeros are shifted in, so the run never passes the word's last flag.
+        const int run = std::countl_one(flags);
+        std::memcpy(dst + c.out, src + c.bytePos, 32);
+        c.out += static_cast<size_t>(run);
+        c.bytePos += static_cast<size_t>(run);
+        left -= run;
+        if (left == 0) {
+            continue;
+        }
+        flags = static_cast<uint32_t>(uint64_t{flags} << (run + 1));
+        left--;
+        const uint8_t b0 = src[c.refPos];
+        const uint8_t b1 = src[c.refPos + 1];
+        c.refPos += 2;
+        const size_t distance = ((b0 & 0x0Fu) << 8 | b1) + 1u;
+        const size_t length = (b0 >> 4) != 0 ? (b0 >> 4) + 2u : src[c.bytePos++] + 18u;
+        if (distance > c.out) {
+            c.flags = flags;
+            c.bits = left;
+            return false;
+        }
+        CopyBackWide(dst + c.out, distance, length);
+        c.out += length;
+    }
+    c.flags = flags;
+    c.bits = left;
+    return true;
 }
 
 bool CheckContainer(const uint8_t* bytes, size_t size, Container& out, const char** error) {
@@ -255,7 +356,8 @@ Result Decode(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstCapaci
     size_t out = 0;
     {
         Kiv9Cursor cursor{flagPos, refPos, bytePos, out, flags, bits};
-        const bool inside = DecodeSteps(src, srcSize, dst, total, cursor);
+        const bool inside = total > kKiv9LongStream ? DecodeLongSteps(src, srcSize, dst, total, cursor)
+                                                    : DecodeSteps(src, srcSize, dst, total, cursor);
         flagPos = cursor.flagPos;
         refPos = cursor.refPos;
         bytePos = cursor.bytePos;

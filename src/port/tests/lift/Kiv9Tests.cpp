@@ -341,6 +341,48 @@ TEST_P(Kiv9LongMix, DecodesEveryTokenAsWrittenAndNothingPastTheSize) {
     }
 }
 
+// The same tokens cut into streams of at most 16 KiB, which take the path for short streams.
+TEST_P(Kiv9LongMix, ShortStreamsDecodeEveryTokenAsWritten) {
+    std::mt19937 rng(11);
+    const auto& distances = GetParam().distances;
+    size_t length = 3;
+    while (length <= 273) {
+        Fakes::Kiv9Tokens tokens;
+        std::vector<uint8_t> expected;
+        auto literal = [&](uint8_t b) {
+            expected.push_back(b);
+            tokens.Literal(b);
+        };
+        for (size_t i = 0; i < 4096; i++) {
+            literal(static_cast<uint8_t>(rng()));
+        }
+        for (; length <= 273 && expected.size() < (12 << 10); length++) {
+            for (size_t distance : distances) {
+                tokens.Reference(distance, length);
+                for (size_t i = 0; i < length; i++) {
+                    expected.push_back(expected[expected.size() - distance]);
+                }
+                const size_t run = rng() % 40;
+                for (size_t i = 0; i < run; i++) {
+                    literal(static_cast<uint8_t>(rng()));
+                }
+            }
+        }
+        ASSERT_LE(expected.size(), size_t{16} << 10);
+        const auto stream = tokens.Layout(static_cast<uint32_t>(expected.size()));
+        std::vector<uint8_t> out(expected.size() + 64, 0xEE);
+        const auto r = Decode(stream.data(), stream.size(), out.data(), expected.size());
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_EQ(r.written, expected.size());
+        for (size_t i = 0; i < expected.size(); i++) {
+            ASSERT_EQ(out[i], expected[i]) << "at " << i << " in the stream ending with length " << length - 1;
+        }
+        for (size_t i = expected.size(); i < out.size(); i++) {
+            ASSERT_EQ(out[i], 0xEE) << "wrote past the declared size at " << i;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Distances, Kiv9LongMix,
                          ::testing::Values(Kiv9MixCase{"Byte", {1, 2, 3, 4, 5, 6, 7}},
                                            Kiv9MixCase{"Word", {8, 9, 10, 11, 12, 13, 14, 15}},
