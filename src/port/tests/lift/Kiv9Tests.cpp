@@ -302,84 +302,72 @@ struct Kiv9MixCase {
     std::vector<size_t> distances;
 };
 
-class Kiv9LongMix : public ::testing::TestWithParam<Kiv9MixCase> {};
-
-TEST_P(Kiv9LongMix, DecodesEveryTokenAsWrittenAndNothingPastTheSize) {
-    std::mt19937 rng(11);
-    Fakes::Kiv9Tokens tokens;
-    std::vector<uint8_t> expected;
-    auto literal = [&](uint8_t b) {
+class Kiv9LongMix : public ::testing::TestWithParam<Kiv9MixCase> {
+protected:
+    // 4096 random literals first, so that every distance has bytes to reach.
+    void Start() {
+        tokens = {};
+        expected.clear();
+        for (size_t i = 0; i < 4096; i++) {
+            Literal(static_cast<uint8_t>(rng()));
+        }
+    }
+    void Literal(uint8_t b) {
         expected.push_back(b);
         tokens.Literal(b);
-    };
-    for (size_t i = 0; i < 4096; i++) {
-        literal(static_cast<uint8_t>(rng()));
     }
-    const auto& distances = GetParam().distances;
-    for (size_t length = 3; length <= 273; length++) {
-        for (size_t distance : distances) {
+    // A reference of each distance with this length, each followed by 0 to 39 literals.
+    void Round(size_t length) {
+        for (size_t distance : GetParam().distances) {
             tokens.Reference(distance, length);
             for (size_t i = 0; i < length; i++) {
                 expected.push_back(expected[expected.size() - distance]);
             }
             const size_t run = rng() % 40;
             for (size_t i = 0; i < run; i++) {
-                literal(static_cast<uint8_t>(rng()));
+                Literal(static_cast<uint8_t>(rng()));
             }
         }
     }
-    const auto stream = tokens.Layout(static_cast<uint32_t>(expected.size()));
-    std::vector<uint8_t> out(expected.size() + 64, 0xEE);
-    const auto r = Decode(stream.data(), stream.size(), out.data(), out.size());
-    ASSERT_TRUE(r.ok) << r.error;
-    ASSERT_EQ(r.written, expected.size());
-    for (size_t i = 0; i < expected.size(); i++) {
-        ASSERT_EQ(out[i], expected[i]) << "at " << i;
-    }
-    for (size_t i = expected.size(); i < out.size(); i++) {
-        ASSERT_EQ(out[i], 0xEE) << "wrote past the declared size at " << i;
-    }
-}
-
-// The same tokens cut into streams of at most 16 KiB, which take the path for short streams.
-TEST_P(Kiv9LongMix, ShortStreamsDecodeEveryTokenAsWritten) {
-    std::mt19937 rng(11);
-    const auto& distances = GetParam().distances;
-    size_t length = 3;
-    while (length <= 273) {
-        Fakes::Kiv9Tokens tokens;
-        std::vector<uint8_t> expected;
-        auto literal = [&](uint8_t b) {
-            expected.push_back(b);
-            tokens.Literal(b);
-        };
-        for (size_t i = 0; i < 4096; i++) {
-            literal(static_cast<uint8_t>(rng()));
-        }
-        for (; length <= 273 && expected.size() < (12 << 10); length++) {
-            for (size_t distance : distances) {
-                tokens.Reference(distance, length);
-                for (size_t i = 0; i < length; i++) {
-                    expected.push_back(expected[expected.size() - distance]);
-                }
-                const size_t run = rng() % 40;
-                for (size_t i = 0; i < run; i++) {
-                    literal(static_cast<uint8_t>(rng()));
-                }
-            }
-        }
-        ASSERT_LE(expected.size(), size_t{16} << 10);
+    // Every byte as written, and nothing past the declared size.
+    void ExpectDecoded() {
         const auto stream = tokens.Layout(static_cast<uint32_t>(expected.size()));
         std::vector<uint8_t> out(expected.size() + 64, 0xEE);
-        const auto r = Decode(stream.data(), stream.size(), out.data(), expected.size());
+        const auto r = Decode(stream.data(), stream.size(), out.data(), out.size());
         ASSERT_TRUE(r.ok) << r.error;
         ASSERT_EQ(r.written, expected.size());
         for (size_t i = 0; i < expected.size(); i++) {
-            ASSERT_EQ(out[i], expected[i]) << "at " << i << " in the stream ending with length " << length - 1;
+            ASSERT_EQ(out[i], expected[i]) << "at " << i;
         }
         for (size_t i = expected.size(); i < out.size(); i++) {
             ASSERT_EQ(out[i], 0xEE) << "wrote past the declared size at " << i;
         }
+    }
+
+    std::mt19937 rng{11};
+    Fakes::Kiv9Tokens tokens;
+    std::vector<uint8_t> expected;
+};
+
+TEST_P(Kiv9LongMix, DecodesEveryTokenAsWrittenAndNothingPastTheSize) {
+    Start();
+    for (size_t length = 3; length <= 273; length++) {
+        Round(length);
+    }
+    ExpectDecoded();
+}
+
+// The same tokens cut into streams of at most 16 KiB, which take the path for short streams.
+TEST_P(Kiv9LongMix, ShortStreamsDecodeEveryTokenAsWritten) {
+    size_t length = 3;
+    while (length <= 273) {
+        Start();
+        const size_t first = length;
+        for (; length <= 273 && expected.size() < (12 << 10); length++) {
+            Round(length);
+        }
+        ASSERT_LE(expected.size(), size_t{16} << 10);
+        ASSERT_NO_FATAL_FAILURE(ExpectDecoded()) << "lengths " << first << " to " << length - 1;
     }
 }
 
