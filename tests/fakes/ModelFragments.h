@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -134,9 +135,9 @@ struct ModelImage {
     std::vector<uint32_t> partLists;  // offsets of the parts' display lists
 };
 
-// The vertex block of a model with geometry: per load a ring of 13 columns of two vertices around the model's
-// vertical axis (the last column closes it), each load's ring above the last: a closed surface, half of which faces
-// any viewer around it.
+// The vertex block of a model with geometry: per load 16 columns of two vertices, 30 degrees apart around the model's
+// vertical axis, each load above the last. The first 13 columns, which a load's triangles use, close a ring: a closed
+// surface, half of which faces any viewer around it.
 inline uint32_t AppendPartVertices(FragmentImage& f, int loads) {
     std::vector<uint8_t> bytes;
     const auto put16 = [&bytes](long v) {
@@ -146,7 +147,7 @@ inline uint32_t AppendPartVertices(FragmentImage& f, int loads) {
     for (int i = 0; i < 32 * loads; i++) {
         const int load = i / 32;
         const int column = i % 32 / 2;
-        const double angle = column * (2 * 3.14159265358979 / 12);
+        const double angle = column * std::numbers::pi / 6;
         put16(std::lround(40 * std::cos(angle)));
         put16((i % 2) * 20 + load * 20);
         put16(std::lround(40 * std::sin(angle)));
