@@ -16,6 +16,7 @@
 #include "game/gfx/display_worker.h"
 #include "game/input/controller.h"
 #include "game/models/model_loader.h"
+#include "game/models/model_renderer.h"
 #include "game/modes/game_state.h"
 #include "game/records/session_context.h"
 #include "game/runtime/memory/memory_main.h"
@@ -49,19 +50,22 @@ namespace BattleBench {
 
 constexpr size_t kBattleBenchRomBytes = 0x580000;
 
-// Boot microcode bytes for the display worker, a model archive of every model number; the battle's own ranges zero.
-inline void BattleBenchLoadRom() {
-    std::vector<uint8_t> rom(kBattleBenchRomBytes, 0);
-    for (size_t i = 0; i < 0x2000; i++) {
-        rom[i] = static_cast<uint8_t>(i * 7);
-    }
+// Boot microcode bytes for the display worker, a model archive of every model number, each model of `shape` (its
+// parts and their geometry); the battle's own ranges zero. The image grows past its usual size when the archive
+// needs it.
+inline void BattleBenchLoadRom(const ModelFragments::ModelSpec& shape = {}) {
     std::vector<std::vector<uint8_t>> models;
     for (int n = 1; n <= 153; n++) {
-        ModelFragments::ModelSpec spec;
+        ModelFragments::ModelSpec spec = shape;
         spec.modelId = static_cast<uint16_t>(n);
         models.push_back(ModelFragments::MakeModel(spec).bytes);
     }
     const std::vector<uint8_t> archive = ModelFragments::MakeArchive(1, models);
+    std::vector<uint8_t> rom(
+        std::max(kBattleBenchRomBytes, (MODEL_ARCHIVE_ROM + archive.size() + 0xFFFF) & ~size_t{0xFFFF}), 0);
+    for (size_t i = 0; i < 0x2000; i++) {
+        rom[i] = static_cast<uint8_t>(i * 7);
+    }
     std::copy(archive.begin(), archive.end(), rom.begin() + MODEL_ARCHIVE_ROM);
     const auto path = std::filesystem::temp_directory_path() / "quenlow-battle-stage-bench.qzb";
     std::ofstream(path, std::ios::binary)
@@ -70,11 +74,23 @@ inline void BattleBenchLoadRom() {
     std::filesystem::remove(path);
 }
 
-// The battle's layouts: a container whose first child is the camera, model roots below it.
-inline std::vector<uintptr_t> BattleBenchLayout(CameraNode* camera, uintptr_t firstRoot, int roots) {
+// The battle's layouts: a container whose first child is the camera, model roots below it. With `drawsModels`, the
+// roots lie under a perspective node with depth, which collects the models' parts into its layers, and each root
+// holds a reference to the display root the battle attaches its models to, so that their parts are drawn.
+inline std::vector<uintptr_t> BattleBenchLayout(CameraNode* camera, uintptr_t firstRoot, int roots,
+                                                bool drawsModels = false) {
     std::vector<uintptr_t> w = {0x09000000, 0x05000000, 0x07000000, reinterpret_cast<uintptr_t>(camera), 0x05000000};
+    if (drawsModels) {
+        w.insert(w.end(), {0x0F000001, 0x05000000});
+    }
     for (int i = 0; i < roots; i++) {
         w.push_back(0x0D000000 | (firstRoot + static_cast<uintptr_t>(i)));
+        if (drawsModels) {
+            w.insert(w.end(), {0x05000000, 0x0A000000, reinterpret_cast<uintptr_t>(&D_800AD1D0), 0x06000000});
+        }
+    }
+    if (drawsModels) {
+        w.push_back(0x06000000);
     }
     w.insert(w.end(), {0x06000000, 0x06000000, 0x01000000});
     return w;

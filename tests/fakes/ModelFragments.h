@@ -7,8 +7,10 @@
 #include "fakes/ByteVectors.h"
 #include "fakes/Kiv9Encoder.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,9 @@ struct ModelSpec {
     uint32_t padBytes = 0;   // filler data, for large fragments
     int transformTracks = 0; // transform records of 28 bytes: end frame 10 + n, no channels
     int eventTracks = 0;     // event records of 20 bytes: end frame 20 + n, no tracks
+    // Geometry: under each part a display list of this many loads of 32 vertices, each drawn as 24 strip triangles
+    // in two-triangle commands; the parts share one vertex block. 0: parts without geometry.
+    int partLoads = 0;
 };
 
 // Offsets of what a model fragment holds, for tests to look at.
@@ -127,7 +132,50 @@ struct ModelImage {
     uint32_t texels = 0;
     std::vector<uint32_t> transforms; // offsets of the transform records
     std::vector<uint32_t> events;     // offsets of the event records
+    std::vector<uint32_t> partLists;  // offsets of the parts' display lists
 };
+
+// The vertex block of a model with geometry: per load 16 columns of two vertices, 30 degrees apart around the model's
+// vertical axis, each load above the last. The first 13 columns, which a load's triangles use, close a ring: a closed
+// surface, half of which faces any viewer around it.
+inline uint32_t AppendPartVertices(FragmentImage& f, int loads) {
+    std::vector<uint8_t> bytes;
+    const auto put16 = [&bytes](long v) {
+        bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+        bytes.push_back(static_cast<uint8_t>(v));
+    };
+    for (int i = 0; i < 32 * loads; i++) {
+        const int load = i / 32;
+        const int column = i % 32 / 2;
+        const double angle = column * std::numbers::pi / 6;
+        put16(std::lround(40 * std::cos(angle)));
+        put16((i % 2) * 20 + load * 20);
+        put16(std::lround(40 * std::sin(angle)));
+        put16(0);
+        put16(column << 6);
+        put16((i % 2) << 10);
+        bytes.insert(bytes.end(), {static_cast<uint8_t>(i * 5), 180, 90, 255});
+    }
+    return f.Append(bytes);
+}
+
+// A part's display list: each load of 32 vertices, then its 24 triangles as 12 two-triangle commands; then the end.
+inline uint32_t AppendPartList(FragmentImage& f, uint32_t vertices, int loads) {
+    std::vector<uint32_t> words;
+    for (int load = 0; load < loads; load++) {
+        words.insert(words.end(), {0x01000000u | 32u << 12 | 32u << 1, 0});
+        for (uint32_t a = 0; a < 24; a += 2) {
+            words.push_back(0x06000000u | (a * 2) << 16 | (a + 1) * 2 << 8 | (a + 2) * 2);
+            words.push_back((a + 3) * 2 << 16 | (a + 2) * 2 << 8 | (a + 1) * 2);
+        }
+    }
+    words.insert(words.end(), {0xDF000000u, 0});
+    const uint32_t at = f.Words(words);
+    for (int load = 0; load < loads; load++) {
+        f.SetPointer(at + 8 * static_cast<uint32_t>(load) * 13 + 4, vertices + 512 * static_cast<uint32_t>(load));
+    }
+    return at;
+}
 
 // A model fragment: a texture bank layout with animated parts, its model header and entry code.
 inline ModelImage MakeModel(const ModelSpec& spec) {
@@ -143,12 +191,21 @@ inline ModelImage MakeModel(const ModelSpec& spec) {
     f.Be16(textures + 6, 4);
     f.SetPointer(textures + 8, out.texels);
     std::vector<uint32_t> layout;
+    const uint32_t vertices = spec.partLoads > 0 ? AppendPartVertices(f, spec.partLoads) : 0;
+    for (int i = 0; i < spec.parts && spec.partLoads > 0; i++) {
+        out.partLists.push_back(AppendPartList(f, vertices, spec.partLoads));
+    }
     const uint32_t layoutAt = f.Words({0x17000000u | (spec.rgbaTexture ? 1u : 0u), 0, 0, 0, 0});
     f.SetPointer(layoutAt + 8, textures);
     f.Words({0x05000000u});
     for (int i = 0; i < spec.parts; i++) {
         f.Words({0x1D000000u | (static_cast<uint32_t>(i) << 16) | static_cast<uint32_t>(i), 0, 0, 0, 0x10000, 0x10000,
                  0x10000});
+        if (!out.partLists.empty()) {
+            // An opaque display-list part under the part, drawn with the part's matrix.
+            const uint32_t dl = f.Words({0x05000000u, 0x1E010000u | static_cast<uint32_t>(i), 0, 0x06000000u});
+            f.SetPointer(dl + 8, out.partLists[static_cast<size_t>(i)]);
+        }
     }
     f.Words({0x06000000u, 0x01000000u});
     if (spec.padBytes != 0) {

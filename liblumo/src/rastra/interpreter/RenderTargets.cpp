@@ -241,7 +241,9 @@ void RttApplyForgets() {
     if (!RttForgetsQueued()) {
         return;
     }
-    std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    // The queue and this drain trade buffers, so that once both have grown, queueing a forget allocates nothing.
+    static std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    ranges.clear();
     {
         std::lock_guard lock(sRttForgetLock);
         ranges.swap(sRttForgetPending);
