@@ -10,9 +10,11 @@
 #include "game/runtime/disk/libdurm/durm.h"
 #include "game/runtime/dma.h"
 #include "game/runtime/memory/memory_main.h"
+#include "game/runtime/os_compare.h"
 #include "game/runtime/port_fragments.h"
 #include "game/scene/geo_layout.h"
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/app/host_routines.h"
 #include "port/lift/addrmap.h"
 #include "port/lift/frist_lift.h"
@@ -27,17 +29,16 @@ namespace {
 
 constexpr u32 kResourceTableOffset = 32;
 
-// Console threads load one at a time: no lock.
+// The module's state, reset whole with the rest of the game's. Console threads load one at a time: no lock.
 struct FragmentLoaderState {
     OSMesgQueue diskQueue{};
     OSMesg diskMessage[1] = {};
     bool diskQueueMade = false;
+    bool operator==(const FragmentLoaderState&) const = default;
 };
-
-FragmentLoaderState& TheFragmentLoaderState() {
-    static FragmentLoaderState sFragmentLoaderState;
-    return sFragmentLoaderState;
-}
+FragmentLoaderState sFragmentLoader;
+[[maybe_unused]] const bool kFragmentLoaderRegistered =
+    Lumo::StateRecords::Register("fragment loader", sFragmentLoader);
 
 // The arena reading of the state record (memory_main.h).
 u8* LoaderArenaBase(MainPoolState* arena) {
@@ -78,7 +79,7 @@ void* DecodeLoaded(MainPoolState* pool, u8* data, u32 size) {
 }
 
 OSMesgQueue* LoaderDiskQueue() {
-    FragmentLoaderState& s = TheFragmentLoaderState();
+    FragmentLoaderState& s = sFragmentLoader;
     if (!s.diskQueueMade) {
         port_osCreateMesgQueue(&s.diskQueue, s.diskMessage, 1);
         s.diskQueueMade = true;
@@ -133,7 +134,7 @@ void* BankTexelsAt(uintptr_t address) {
 namespace FragmentLoader {
 
 void Reset() {
-    TheFragmentLoaderState() = FragmentLoaderState{};
+    Lumo::StateRecords::Reset(sFragmentLoader);
 }
 
 } // namespace FragmentLoader

@@ -6,6 +6,8 @@
 
 #include "game/records/session_context.h"
 #include "game/runtime/memory/memory_main.h"
+#include "game/runtime/os_compare.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/memmap.h"
 #include "port/lift/addrmap.h"
 #include "port/os/port_os.h"
@@ -21,7 +23,14 @@ constexpr u32 kLoaderFpcCsr = 0x01000F00u;
 constexpr s32 kArenaHeader = 32;
 constexpr s16 kFenceKind = 0;
 
-// Console threads run one at a time, so the asking threads and the loader share this without a lock.
+bool operator==(const ModelLoadRequest& a, const ModelLoadRequest& b) {
+    return a.kind == b.kind && a.fileIndex == b.fileIndex && a.queue == b.queue && a.result == b.result &&
+           a.fileList == b.fileList && a.pool == b.pool && a.size == b.size &&
+           a.colorVariant.raw == b.colorVariant.raw && a.prevLive == b.prevLive && a.nextLive == b.nextLive;
+}
+
+// The module's state, reset whole with the rest of the game's. Console threads run one at a time, so the asking
+// threads and the loader share this without a lock.
 struct ModelLoaderState {
     OSThread thread{};
     bool started = false;
@@ -36,15 +45,13 @@ struct ModelLoaderState {
     void* staging = nullptr;
     s32 inFlight = 0;                 // sent to the loader and not yet answered
     ModelLoadRequest* live = nullptr; // allocated and not yet applied
+    bool operator==(const ModelLoaderState&) const = default;
 };
-
-ModelLoaderState& TheModelLoaderState() {
-    static ModelLoaderState sModelLoaderState;
-    return sModelLoaderState;
-}
+ModelLoaderState sModelLoader;
+[[maybe_unused]] const bool kModelLoaderRegistered = Lumo::StateRecords::Register("model loader", sModelLoader);
 
 void LinkLiveRequest(ModelLoadRequest* r) {
-    ModelLoaderState& s = TheModelLoaderState();
+    ModelLoaderState& s = sModelLoader;
     r->prevLive = nullptr;
     r->nextLive = s.live;
     if (s.live != nullptr) {
@@ -54,7 +61,7 @@ void LinkLiveRequest(ModelLoadRequest* r) {
 }
 
 void UnlinkLiveRequest(ModelLoadRequest* r) {
-    ModelLoaderState& s = TheModelLoaderState();
+    ModelLoaderState& s = sModelLoader;
     if (r->prevLive != nullptr) {
         r->prevLive->nextLive = r->nextLive;
     } else if (s.live == r) {
@@ -68,7 +75,7 @@ void UnlinkLiveRequest(ModelLoadRequest* r) {
 }
 
 void SendToLoader(ModelLoadRequest* r) {
-    ModelLoaderState& s = TheModelLoaderState();
+    ModelLoaderState& s = sModelLoader;
     s.inFlight++;
     OSMesg m{};
     m.ptr = r;
@@ -115,7 +122,7 @@ s32 ReceiveLoadReply(OSMesgQueue* queue, ModelLoadContext* ctx, s32 flag) {
 // After a pop: requests whose reply queue went with it are never applied, and loaded fragments whose memory went
 // with it must no longer resolve console addresses.
 void ForgetReleasedLoads() {
-    ModelLoaderState& s = TheModelLoaderState();
+    ModelLoaderState& s = sModelLoader;
     for (ModelLoadRequest* r = s.live; r != nullptr;) {
         ModelLoadRequest* next = r->nextLive;
         if (ReleasedByPop(r->queue)) {
@@ -160,7 +167,7 @@ namespace ModelLoader {
 
 void Reset() {
     MainPool_SetPopHook(nullptr);
-    TheModelLoaderState() = ModelLoaderState{};
+    Lumo::StateRecords::Reset(sModelLoader);
 }
 
 } // namespace ModelLoader
@@ -168,7 +175,7 @@ void Reset() {
 extern "C" {
 
 void VorpIcon_StartThread(void) {
-    ModelLoaderState& s = TheModelLoaderState();
+    ModelLoaderState& s = sModelLoader;
     if (s.started) {
         return;
     }
@@ -182,7 +189,7 @@ void VorpIcon_StartThread(void) {
 
 void* VorpIcon_ThreadMain(void* /*arg*/) {
     __osSetFpcCsr(kLoaderFpcCsr);
-    ModelLoaderState& s = TheModelLoaderState();
+    ModelLoaderState& s = sModelLoader;
     for (;;) {
         OSMesg m{};
         port_osRecvMesg(&s.requestQueue, &m, 1);
@@ -208,7 +215,7 @@ void* VorpIcon_ThreadMain(void* /*arg*/) {
 }
 
 s32 VorpIcon_LoadModelArchive(ModelLoadRequest* request) {
-    ModelLoaderState& s = TheModelLoaderState();
+    ModelLoaderState& s = sModelLoader;
     MainPoolState* arena =
         request->pool != nullptr ? MainPool_InitState(request->pool, static_cast<u32>(request->size)) : nullptr;
     void* file = arena != nullptr ? BinArchive_LoadFileToPool(arena, s.modelArchive, request->fileIndex, s.staging,
@@ -222,7 +229,7 @@ s32 VorpIcon_LoadModelArchive(ModelLoadRequest* request) {
 }
 
 s32 VorpIcon_LoadMultipleModels(ModelLoadRequest* request) {
-    ModelLoaderState& s = TheModelLoaderState();
+    ModelLoaderState& s = sModelLoader;
     MainPoolState* arena =
         request->pool != nullptr ? MainPool_InitState(request->pool, static_cast<u32>(request->size)) : nullptr;
     auto* tables = static_cast<ResourceTableEntry**>(request->result);
@@ -250,7 +257,7 @@ s32 VorpIcon_LoadMultipleModels(ModelLoadRequest* request) {
 }
 
 void VorpIcon_DrainPendingLoads(void) {
-    ModelLoaderState& s = TheModelLoaderState();
+    ModelLoaderState& s = sModelLoader;
     if (!s.started || s.inFlight <= 0) {
         return;
     }
@@ -264,18 +271,18 @@ void VorpIcon_DrainPendingLoads(void) {
 }
 
 void VorpIcon_OpenModelArchives(void) {
-    ModelLoaderState& s = TheModelLoaderState();
+    ModelLoaderState& s = sModelLoader;
     s.modelArchive = BinArchive_Open(MODEL_ARCHIVE_ROM, MODEL_ARCHIVE_ROM, 1, 1);
     s.battleAnimArchive = BinArchive_Open(BATTLE_ANIM_ARCHIVE_ROM, BATTLE_ANIM_ARCHIVE_ROM, 1, 1);
     s.staging = MainPool_Alloc(MODEL_STAGING_SIZE, MAIN_POOL_SIDE_RIGHT);
 }
 
 BinArchive* VorpIcon_ModelArchive(void) {
-    return TheModelLoaderState().modelArchive;
+    return sModelLoader.modelArchive;
 }
 
 BinArchive* VorpIcon_BattleAnimArchive(void) {
-    return TheModelLoaderState().battleAnimArchive;
+    return sModelLoader.battleAnimArchive;
 }
 
 ModelLoadContext* VorpIcon_AllocFramebuffers(s32 flags) {

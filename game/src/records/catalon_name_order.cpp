@@ -1,5 +1,6 @@
 #include "game/records/tobik_data.h"
 
+#include "lumo/utils/StateRecords.h"
 #include "port/text/collate.h"
 #include "port/text/text_lookup.h"
 
@@ -11,18 +12,23 @@ namespace {
 
 constexpr size_t kCatalonNameBytes = 48; // each name at most 47 bytes and a 0
 
-struct CatalonNameOrderCache {
-    std::mutex lock;   // guards the fields below: any thread that draws the encyclopedia or reads a cartridge may ask
+// The sorted order and the names it was built from, reset whole with the rest of the game's. Guarded by
+// sCatalonNameOrderLock: any thread that draws the encyclopedia or reads a cartridge may ask.
+struct CatalonNameOrderState {
     int language = -1; // the language `order` was built for
     std::array<u8, SPECIES_RECORD_COUNT> order{};
     std::array<std::array<char, kCatalonNameBytes>, SPECIES_RECORD_COUNT> names{};
-    CatalonNameOrder::CollateFunc collate = nullptr; // null: the text system's collation
+    bool operator==(const CatalonNameOrderState&) const = default;
 };
+CatalonNameOrderState sCatalonNameOrder;
+[[maybe_unused]] const bool kCatalonNameOrderRegistered =
+    Lumo::StateRecords::Register("encyclopedia name order", sCatalonNameOrder);
 
-CatalonNameOrderCache& TheCatalonNameOrder() {
-    static CatalonNameOrderCache sCache;
-    return sCache;
-}
+// Beside the record: a lock is not copied.
+std::mutex sCatalonNameOrderLock;
+// Beside the record: a seam the tests set before the resets run and the reset keeps. Null: the text system's
+// collation. Guarded by sCatalonNameOrderLock.
+CatalonNameOrder::CollateFunc sCatalonNameCollate = nullptr;
 
 // At most 47 bytes, cut back to the start of a UTF-8 sequence: a split sequence would collate as garbage.
 void CatalonNameOrderCopy(std::array<char, kCatalonNameBytes>& dst, const char* src) {
@@ -48,11 +54,12 @@ const char* CatalonNameOrderTranslated(s32 species) {
 
 // Species 1-151 by translated name, a name without translation as empty; an insertion after every earlier name that
 // collates at or before it keeps equal names in number order.
-void CatalonNameOrderBuild(CatalonNameOrderCache& cache, int language) {
+void CatalonNameOrderBuild(int language) {
+    CatalonNameOrderState& cache = sCatalonNameOrder;
     for (s32 species = 1; species <= SPECIES_RECORD_COUNT; ++species) {
         CatalonNameOrderCopy(cache.names[species - 1], CatalonNameOrderTranslated(species));
     }
-    const CatalonNameOrder::CollateFunc collate = cache.collate != nullptr ? cache.collate : Port_Collate;
+    const CatalonNameOrder::CollateFunc collate = sCatalonNameCollate != nullptr ? sCatalonNameCollate : Port_Collate;
     auto nameOf = [&](u8 species) { return cache.names[species - 1].data(); };
     for (s32 i = 0; i < SPECIES_RECORD_COUNT; ++i) {
         const u8 species = static_cast<u8>(i + 1);
@@ -89,23 +96,20 @@ extern "C" u8 CatalonNameOrder_Entry(s32 position) {
         Port_CatalonNameOrder_Enabled() == 0) {
         return 0;
     }
-    CatalonNameOrderCache& cache = TheCatalonNameOrder();
-    std::lock_guard<std::mutex> guard(cache.lock);
-    if (cache.language != language) {
-        CatalonNameOrderBuild(cache, language);
+    std::lock_guard<std::mutex> guard(sCatalonNameOrderLock);
+    if (sCatalonNameOrder.language != language) {
+        CatalonNameOrderBuild(language);
     }
-    return cache.order[position - 1];
+    return sCatalonNameOrder.order[position - 1];
 }
 
 void CatalonNameOrder::Reset() {
-    CatalonNameOrderCache& cache = TheCatalonNameOrder();
-    std::lock_guard<std::mutex> guard(cache.lock);
-    cache.language = -1;
+    std::lock_guard<std::mutex> guard(sCatalonNameOrderLock);
+    Lumo::StateRecords::Reset(sCatalonNameOrder);
 }
 
 void CatalonNameOrder::SetCollation(CollateFunc collate) {
-    CatalonNameOrderCache& cache = TheCatalonNameOrder();
-    std::lock_guard<std::mutex> guard(cache.lock);
-    cache.collate = collate;
-    cache.language = -1;
+    std::lock_guard<std::mutex> guard(sCatalonNameOrderLock);
+    sCatalonNameCollate = collate;
+    sCatalonNameOrder.language = -1;
 }

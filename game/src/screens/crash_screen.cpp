@@ -6,6 +6,7 @@
 #include "liblumo/libhexos/os.h"
 #include "liblumo/libhexos/os_cache.h"
 #include "liblumo/libhexos/os_vi.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/lift/addrmap.h"
 #include "port/os/port_os.h"
 
@@ -14,6 +15,7 @@
 #include <cstring>
 
 CrashScreen gCrashScreen = {};
+[[maybe_unused]] const bool kCrashScreenRegistered = Lumo::StateRecords::Register("crash screen", gCrashScreen);
 u32 gCrashScreenFont[64] = {};
 u8 gCrashScreenCharToGlyph[128] = {};
 const char* gFaultCauses[18] = {};
@@ -248,7 +250,7 @@ void CrashScreen_Draw(OSThread* thread) {
 namespace CrashScreenState {
 
 void Reset() {
-    gCrashScreen = CrashScreen{};
+    Lumo::StateRecords::Reset(gCrashScreen);
 }
 
 } // namespace CrashScreenState

@@ -8,6 +8,10 @@
 #include "liblumo/libhexos/os_types.h"
 
 #ifdef __cplusplus
+#include "game/runtime/os_compare.h"
+#endif
+
+#ifdef __cplusplus
 extern "C" {
 #endif
 
@@ -23,11 +27,15 @@ typedef struct CrashScreen {
     u16* frameBuffer;
     u16 width; /* 320 or 640 */
     u16 height;
+#ifdef __cplusplus
+    bool operator==(const CrashScreen&) const = default;
+#endif
 } CrashScreen;
 
+/* The module's state, reset whole with the rest of the game's. */
 extern CrashScreen gCrashScreen;
 /* The game's data: the 6 x 7 glyphs (five to a group of seven words), the glyph of each 7-bit character (255 none),
- * the texts of the processor and floating-point exception causes. */
+ * the texts of the processor and floating-point exception causes. Data, not state: the reset leaves them. */
 extern u32 gCrashScreenFont[64];
 extern u8 gCrashScreenCharToGlyph[128];
 extern const char* gFaultCauses[18];

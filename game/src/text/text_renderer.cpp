@@ -3,6 +3,7 @@
 #include "game/gfx/texture_words.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/text/print_buffer.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/lift/frist_lift.h"
 
 #include <cstdarg>
@@ -23,13 +24,15 @@ constexpr uintptr_t kQueuedTextMode = 0x0F0A7008;
 constexpr uintptr_t kQueuedAtlasBlockLoad = 0x0747F156; // 1152 units, rows of 6 words
 constexpr uintptr_t kQueuedAtlasMasks = 6 << 14 | 7 << 4;
 
+// The module's state, reset whole with the rest of the game's.
 struct QueuedTextState {
-    QueuedString* frameQueue;      // newest first
-    QueuedString* persistentQueue; // newest first
-    u32 persistentFlushes;         // flushes since the last persistent string was queued
+    QueuedString* frameQueue = nullptr;      // newest first
+    QueuedString* persistentQueue = nullptr; // newest first
+    u32 persistentFlushes = 0;               // flushes since the last persistent string was queued
+    bool operator==(const QueuedTextState&) const = default;
 };
-
-QueuedTextState sQueuedText{};
+QueuedTextState sQueuedText;
+[[maybe_unused]] const bool kQueuedTextRegistered = Lumo::StateRecords::Register("queued text", sQueuedText);
 
 void FreeQueuedStrings(QueuedString** queue) {
     for (QueuedString* s = *queue; s != nullptr;) {

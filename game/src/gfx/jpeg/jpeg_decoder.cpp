@@ -2,9 +2,11 @@
 
 #include "game/gfx/display_worker.h"
 #include "game/runtime/memory/memory_main.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/os/port_os.h"
 #include "port/os/sdk/sdk_surface.h"
 
+#include <algorithm>
 #include <cstring>
 
 void Jpeg_ResetReader();
@@ -17,21 +19,43 @@ constexpr u32 kYieldBytes = 512;
 constexpr u32 kUcodeBytes = 4096;
 constexpr u32 kUcodeDataBytes = 2048;
 
+// Field by field: the scheduler's task record has no comparison of its own.
+bool JpegSameTask(const SchedTask& a, const SchedTask& b) {
+    const OSTask_t& x = a.task.t;
+    const OSTask_t& y = b.task.t;
+    return a.mesg == b.mesg && a.queue == b.queue && a.state == b.state && a.zdpState == b.zdpState &&
+           x.type == y.type && x.flags == y.flags && x.ucode_boot == y.ucode_boot &&
+           x.ucode_boot_size == y.ucode_boot_size && x.ucode == y.ucode && x.ucode_size == y.ucode_size &&
+           x.ucode_data == y.ucode_data && x.ucode_data_size == y.ucode_data_size && x.dram_stack == y.dram_stack &&
+           x.dram_stack_size == y.dram_stack_size && x.output_buff == y.output_buff &&
+           x.output_buff_size == y.output_buff_size && x.data_ptr == y.data_ptr && x.data_size == y.data_size &&
+           x.yield_data_ptr == y.yield_data_ptr && x.yield_data_size == y.yield_data_size &&
+           std::ranges::equal(a.unk60, b.unk60);
+}
+
 // What the tasks of the picture being decoded point at: its tables stay put until its last task is done. A task
 // carries a run of macroblocks, one data record each: every hand-over to the signal processor costs the submitter a
 // wait, so the macroblocks are decoded ahead into a run of their own buffers (a macroblock's coefficients reach into
 // the next one's slot, so the picture itself cannot hold more than one) and moved into the picture once converted.
+// The module's state, reset whole with the rest of the game's (the bit reader keeps its own).
 struct JpegTaskState {
-    JpegQuantizationTable quantTables[2];
-    JpegHuffmanTable huffmanTables[4];
-    JpegDecoder decoder;
-    JpegDecoderState decoderState;
-    JpegTaskParams params[JPEG_TASK_MACROBLOCKS];
-    SchedTask task;
-    alignas(16) u64 yieldBuffer[kYieldBytes / 8];
-    alignas(16) u8 macroblocks[JPEG_TASK_MACROBLOCKS][JPEG_COEFFICIENT_ROOM];
+    JpegQuantizationTable quantTables[2] = {};
+    JpegHuffmanTable huffmanTables[4] = {};
+    JpegDecoder decoder = {};
+    JpegDecoderState decoderState = {};
+    JpegTaskParams params[JPEG_TASK_MACROBLOCKS] = {};
+    SchedTask task = {};
+    alignas(16) u64 yieldBuffer[kYieldBytes / 8] = {};
+    alignas(16) u8 macroblocks[JPEG_TASK_MACROBLOCKS][JPEG_COEFFICIENT_ROOM] = {};
+    bool operator==(const JpegTaskState& o) const {
+        return std::ranges::equal(quantTables, o.quantTables) && std::ranges::equal(huffmanTables, o.huffmanTables) &&
+               decoder == o.decoder && decoderState == o.decoderState && std::ranges::equal(params, o.params) &&
+               JpegSameTask(task, o.task) && std::ranges::equal(yieldBuffer, o.yieldBuffer) &&
+               std::memcmp(macroblocks, o.macroblocks, sizeof macroblocks) == 0;
+    }
 };
 JpegTaskState sJpeg;
+[[maybe_unused]] const bool kJpegTaskRegistered = Lumo::StateRecords::Register("JPEG decoder", sJpeg);
 
 s32 CoefficientBytes(u8 mode) {
     return mode == 0 ? JPEG_COEFFICIENT_ROOM - 256 : JPEG_COEFFICIENT_ROOM;
@@ -168,7 +192,7 @@ s32 Jpeg_DecodeAsset(const u8* jpeg, u32 jpegSize, u8* out, u32 outSize) {
 }
 
 void Jpeg_Reset(void) {
-    sJpeg = JpegTaskState{};
+    Lumo::StateRecords::Reset(sJpeg);
     Jpeg_ResetReader();
 }
 

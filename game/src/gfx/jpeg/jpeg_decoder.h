@@ -41,13 +41,16 @@ typedef struct {
     const u8* end;           /* one past the stream's last byte */
 } JpegStreamInfo;
 
-typedef struct {
+typedef struct JpegQuantizationTable {
     u16 table[64]; /* stream (zig-zag) order */
+#ifdef __cplusplus
+    bool operator==(const JpegQuantizationTable&) const = default;
+#endif
 } JpegQuantizationTable;
 
 #define JPEG_LOOKAHEAD_BITS 9
 
-typedef struct {
+typedef struct JpegHuffmanTable {
     u8 codeOffs[16]; /* index of the first symbol of each code length 1 to 16 */
     u16 codesA[16];  /* first code of each length */
     u16 codesB[16];  /* last code of each length, 0xFFFF for none */
@@ -56,6 +59,9 @@ typedef struct {
     /* The code that the next JPEG_LOOKAHEAD_BITS bits start with, as length << 8 | symbol, found as the search by
      * length would find it; 0 when the code is longer (or refused): the search then decides. */
     u16 lookahead[1 << JPEG_LOOKAHEAD_BITS];
+#ifdef __cplusplus
+    bool operator==(const JpegHuffmanTable&) const = default;
+#endif
 } JpegHuffmanTable;
 
 /* The older per-symbol form, built but not used by the decoder. */
@@ -64,17 +70,20 @@ typedef struct {
     u16 codes[256];
 } JpegHuffmanTableOld;
 
-typedef struct {
+typedef struct JpegDecoder {
     const void* imageData;
     u8 mode;
     u8 unk_05;
     const JpegHuffmanTable* hTablePtrs[4]; /* luminance DC, luminance AC, chrominance DC, chrominance AC */
     u8 hasRestartMarkers;
     const u8* end; /* one past the entropy-coded data's stream */
+#ifdef __cplusplus
+    bool operator==(const JpegDecoder&) const = default;
+#endif
 } JpegDecoder;
 
 /* Kept from one macroblock to the next. */
-typedef struct {
+typedef struct JpegDecoderState {
     u32 byteIdx;
     u8 bitIdx; /* bits held in curWord, from its top */
     u8 dontSkip;
@@ -83,15 +92,21 @@ typedef struct {
     s16 dcPredU;
     s16 dcPredV;
     u8 padBytes; /* zero bytes fed after the stream's end */
+#ifdef __cplusplus
+    bool operator==(const JpegDecoderState&) const = default;
+#endif
 } JpegDecoderState;
 
-typedef struct {
+typedef struct JpegTaskParams {
     uintptr_t address;
     uintptr_t mbCount;
     uintptr_t mode;
     uintptr_t qTableYPtr;
     uintptr_t qTableUPtr;
     uintptr_t qTableVPtr;
+#ifdef __cplusplus
+    bool operator==(const JpegTaskParams&) const = default;
+#endif
 } JpegTaskParams;
 
 #define JPEG_SLOT_BYTES 512

@@ -1,6 +1,7 @@
 #include "game/gfx/jpeg/jpeg_decoder.h"
 
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <cstring>
 
@@ -17,8 +18,10 @@ struct Reader {
     const u8* data = nullptr;
     const u8* end = nullptr;
     JpegDecoderState* state = nullptr;
+    bool operator==(const Reader&) const = default;
 };
 Reader sReader;
+[[maybe_unused]] const bool kJpegReaderRegistered = Lumo::StateRecords::Register("JPEG decoder, bit reader", sReader);
 
 // The bit reader's state while a routine runs.
 struct Bits {

@@ -374,7 +374,15 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "handheld music",
                                                                       "handheld sound rendering",
                                                                       "subtitles",
-                                                                      "profiler"}));
+                                                                      "profiler",
+                                                                      "graphics-utility random sequence",
+                                                                      "fragment loader",
+                                                                      "model loader",
+                                                                      "encyclopedia name order",
+                                                                      "queued text",
+                                                                      "JPEG decoder",
+                                                                      "JPEG decoder, bit reader",
+                                                                      "crash screen"}));
 }
 
 TEST_F(BattleEndToEnd, ABootedBattlePlaysToItsWinnerTheSameWayTwice) {
