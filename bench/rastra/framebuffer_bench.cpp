@@ -81,12 +81,12 @@ void BM_ReadbackConversion320x240(benchmark::State& state) {
     // The video interface shows two other framebuffers, so a 320-wide image is a render target.
     Rastra::Services().ViFrameBufferState = [](uintptr_t) { return 0; };
     s.Target(0, 320, 240);
-    if (Rastra::sOffscreenFbs.size() != 1) {
+    if (Rastra::gRenderTargets.offscreenFbs.size() != 1) {
         state.SkipWithError("no render target");
         return;
     }
     for (auto _ : state) {
-        Rastra::sCurOffscreenAddr = reinterpret_cast<uintptr_t>(s.At(0));
+        Rastra::gRenderTargets.curOffscreenAddr = reinterpret_cast<uintptr_t>(s.At(0));
         s.gfx->RttReadback();
         Rastra::RttFinishReadbacks();
     }

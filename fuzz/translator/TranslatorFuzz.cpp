@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ResetAll();
     // As the program composes it: texture and palette loads stop at the end of the console data, and the
     // interpreter resolves what the translator left through the memory map.
-    Rastra::gPortRawExtent = &Port_GfxRawExtent;
-    Rastra::gPortAddressResolver = [](uint32_t address) { return Port_ResolveQZXAddress(address); };
+    Rastra::gPortServices.rawExtent = &Port_GfxRawExtent;
+    Rastra::gPortServices.addressResolver = [](uint32_t address) { return Port_ResolveQZXAddress(address); };
     // An exact-size block: a read past it is a fault the sanitizer reports.
     auto blob = std::make_unique<uint8_t[]>(size);
     std::memcpy(blob.get(), data, size);

@@ -51,8 +51,8 @@ protected:
         mServices.ui.Table().gradientPanel = kUiServiceGameCalls.gradientPanel;
         // Segment addresses resolve through the list's segment table only while the renderer has a resolver; no
         // other console address is known here.
-        mSavedResolver = Rastra::gPortAddressResolver;
-        Rastra::gPortAddressResolver = [](uint32_t) -> void* { return nullptr; };
+        mSavedResolver = Rastra::gPortServices.addressResolver;
+        Rastra::gPortServices.addressResolver = [](uint32_t) -> void* { return nullptr; };
         mResolverSet = true;
         mData = std::make_unique<Fakes::RewardData>();
         // The cursor picture drawn as it is, over the panel.
@@ -79,7 +79,7 @@ protected:
     }
     void TearDown() override {
         if (mResolverSet) {
-            Rastra::gPortAddressResolver = mSavedResolver;
+            Rastra::gPortServices.addressResolver = mSavedResolver;
         }
         gSpecies025RewardSceneData = Species025RewardSceneData{};
         mData.reset();
@@ -90,7 +90,7 @@ protected:
     std::vector<Gfx> mSetup;
     std::vector<Gfx> mRestore;
     SessionContext mSession{};
-    decltype(Rastra::gPortAddressResolver) mSavedResolver = nullptr;
+    decltype(Rastra::gPortServices.addressResolver) mSavedResolver = nullptr;
     bool mResolverSet = false;
 };
 

@@ -47,7 +47,7 @@ public:
           mWindow(Rastra::SdlWindowKind::Vulkan, nullptr, nullptr, nullptr, mGui),
           mGfx(std::make_shared<Rastra::Interpreter>()) {
         Rastra::InstallServices({});
-        Rastra::gPortShaderCreated = nullptr;
+        Rastra::gPortServices.shaderCreated = nullptr;
         Rastra::GfxSetInstance(mGfx);
         if (!HaveVulkan()) {
             return;

@@ -43,13 +43,13 @@ protected:
         stage = &mStage;
         // Segment addresses resolve through the list's segment table only while the renderer has a resolver; no
         // other console address is known here.
-        mSavedResolver = Rastra::gPortAddressResolver;
-        Rastra::gPortAddressResolver = [](uint32_t) -> void* { return nullptr; };
+        mSavedResolver = Rastra::gPortServices.addressResolver;
+        Rastra::gPortServices.addressResolver = [](uint32_t) -> void* { return nullptr; };
         MakeBlockFont();
     }
 
     void TearDown() override {
-        Rastra::gPortAddressResolver = mSavedResolver;
+        Rastra::gPortServices.addressResolver = mSavedResolver;
         BitmapFont::Reset();
         mSession.reset();
         SceneTest::TearDown();
@@ -94,7 +94,7 @@ private:
     }
 
     StageContext mStage{};
-    decltype(Rastra::gPortAddressResolver) mSavedResolver = nullptr;
+    decltype(Rastra::gPortServices.addressResolver) mSavedResolver = nullptr;
     std::vector<u8> mGlyphs;
     FontContext mFont{};
 };

@@ -59,7 +59,7 @@ public:
           mApi(nullptr, mResources.Manager()), mGfx(std::make_shared<Rastra::Interpreter>()) {
         Rastra::OpenGL::Reset();
         Rastra::InstallServices({});
-        Rastra::gPortShaderCreated = nullptr;
+        Rastra::gPortServices.shaderCreated = nullptr;
         Rastra::GfxSetInstance(mGfx);
         mStarted = HaveDisplay() && mGfx->Init(&mWindow, &mApi, "Quenlow test", false, width, height, 0, 0, nullptr,
                                                mResources.Manager());

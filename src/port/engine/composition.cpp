@@ -377,14 +377,14 @@ void InstallRendererSeams(ModuleTeardown& teardown, const CompositionSeams& seam
     SetSramCodec(FristSram::Codec());
     {
         // Texture and palette loads from console data stop at the end of the data that holds it.
-        const Rastra::RawExtentQuery previous = Rastra::gPortRawExtent;
-        Rastra::gPortRawExtent = &Port_GfxRawExtent;
-        teardown.Add("renderer's console-data extents", [previous] { Rastra::gPortRawExtent = previous; });
+        const Rastra::RawExtentQuery previous = Rastra::gPortServices.rawExtent;
+        Rastra::gPortServices.rawExtent = &Port_GfxRawExtent;
+        teardown.Add("renderer's console-data extents", [previous] { Rastra::gPortServices.rawExtent = previous; });
     }
     if (seams.addressResolver != nullptr) {
-        const Rastra::AddressResolver previous = Rastra::gPortAddressResolver;
-        Rastra::gPortAddressResolver = seams.addressResolver;
-        teardown.Add("renderer's address resolver", [previous] { Rastra::gPortAddressResolver = previous; });
+        const Rastra::AddressResolver previous = Rastra::gPortServices.addressResolver;
+        Rastra::gPortServices.addressResolver = seams.addressResolver;
+        teardown.Add("renderer's address resolver", [previous] { Rastra::gPortServices.addressResolver = previous; });
     }
 }
 

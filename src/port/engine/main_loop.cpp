@@ -316,11 +316,11 @@ bool RunFrameWith(void* displayList, const MatrixReplacements* replacements, boo
     if (Shots::ValidateListsWanted()) {
         ValidateList(commands, 0);
     }
-    gPortDrawLog = Shots::DrawLogWanted();
+    Rastra::gPortServices.drawLog = Shots::DrawLogWanted();
     if (renderer) {
         renderer->DrawAndRunGraphicsCommands(commands, mtx);
     }
-    gPortDrawLog = false;
+    Rastra::gPortServices.drawLog = false;
     Shots::CaptureAfterDraw();
     DebugDrawDelay();
     CountPicture();

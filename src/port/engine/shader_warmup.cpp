@@ -130,7 +130,7 @@ void BeginShaderWarmup() {
     const size_t shipped = keys.size();
     Parse(ReadText(TheShaderWarmupState().listPath), keys);
 
-    Rastra::gPortShaderCreated = RecordHook;
+    Rastra::gPortServices.shaderCreated = RecordHook;
 
     const bool off = sNoWarmup.IsSet();
     if (Tracing()) {

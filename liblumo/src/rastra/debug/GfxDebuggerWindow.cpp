@@ -4,6 +4,7 @@
 #include "rastra/RastraWindow.h"
 #include "rastra/debug/DisasText.h"
 #include "rastra/debug/DisplayListWalk.h"
+#include "rastra/interpreter/DispatchState.h"
 #include "rastra/interpreter/GfxExecStack.h"
 #include "rastra/interpreter/Interpreter.h"
 
@@ -118,7 +119,7 @@ void GfxDebuggerWindow::DrawDisas() {
     ImGui::BeginGroup();
     ImGui::Text("Disp Stack");
     ImGui::BeginChild("### Disp Stack", ImVec2(400.0f, 0.0f), true, ImGuiWindowFlags_HorizontalScrollbar);
-    for (const auto& disp : Rastra::g_exec_stack.getDisp()) {
+    for (const auto& disp : Rastra::gDispatch.execStack.getDisp()) {
         ImGui::TextUnformatted(fmt::format("{}:{}", disp.file != nullptr ? disp.file : "", disp.line).c_str());
     }
     ImGui::EndChild();

@@ -33,29 +33,29 @@ bool IsRenderTargetImage(uint32_t pixelWidth, const void* address) {
 }
 
 void Interpreter::GfxDpSetColorImage(uint32_t format, uint32_t size, uint32_t width, void* address) {
-    const bool preserve = sPreserveNextColorImage;
-    sPreserveNextColorImage = false;
-    if (Env::TexLog() || gPortDrawLog) {
+    const bool preserve = gRunFlags.preserveNextColorImage;
+    gRunFlags.preserveNextColorImage = false;
+    if (Env::TexLog() || gPortServices.drawLog) {
         std::fprintf(stderr, "[cimg] fmt=%u siz=%u w=%u addr=%p\n", format, size, width, address);
     }
     const uint32_t pixelWidth = width + 1;
     mZdp->color_image_address = address;
-    sColorImageWidth = pixelWidth;
-    sColorImageSiz = size;
+    gRunFlags.colorImageWidth = pixelWidth;
+    gRunFlags.colorImageSiz = size;
 
     const bool target = IsRenderTargetImage(pixelWidth, address);
     Flush();
-    sReplaySkipTarget = mCycle.mReplayPass && target;
+    gRunFlags.replaySkipTarget = mCycle.mReplayPass && target;
     const auto addr = reinterpret_cast<uintptr_t>(address);
     const bool wideNative = pixelWidth >= 401 && !PortFixedNativeW();
 
     if (mCycle.mReplayPass && target) {
-        sPendingOffscreenAddr = 0;
-        const auto it = sOffscreenFbs.find(addr);
-        if (it != sOffscreenFbs.end()) {
+        gRunFlags.pendingOffscreenAddr = 0;
+        const auto it = gRenderTargets.offscreenFbs.find(addr);
+        if (it != gRenderTargets.offscreenFbs.end()) {
             SetFrameBuffer(it->second.fb, 1.0f);
             ActivateFrameBuffer(it->second.fb, true);
-            sCurOffscreenAddr = addr;
+            gRenderTargets.curOffscreenAddr = addr;
         }
         if (wideNative) {
             SetNativeDimensions(640.0f, 480.0f);
@@ -67,8 +67,8 @@ void Interpreter::GfxDpSetColorImage(uint32_t format, uint32_t size, uint32_t wi
         if (wideNative) {
             SetNativeDimensions(640.0f, 480.0f);
         }
-        const auto it = sOffscreenFbs.find(addr);
-        if (it != sOffscreenFbs.end()) {
+        const auto it = gRenderTargets.offscreenFbs.find(addr);
+        if (it != gRenderTargets.offscreenFbs.end()) {
             const size_t bytes = std::max<size_t>(it->second.bytes, 1);
             RttFinishIfPending(address, bytes);
             if (!Env::On(Env::Switch::NoRttRestamp) && !RttStampValid(addr, it->second)) {
@@ -78,36 +78,36 @@ void Interpreter::GfxDpSetColorImage(uint32_t format, uint32_t size, uint32_t wi
                 RttInitialize(it->second.fb, address, it->second.w, it->second.h);
                 RttStamp(addr, it->second);
             }
-            if (sInOffscreen) {
+            if (gRunFlags.inOffscreen) {
                 RttReadback();
             }
             RttFinishIfPending(address, bytes);
             const int fb = it->second.fb;
             SetFrameBuffer(fb, 1.0f);
             ActivateFrameBuffer(fb, true);
-            sCurOffscreenAddr = addr;
-            sPendingOffscreenAddr = 0;
+            gRenderTargets.curOffscreenAddr = addr;
+            gRunFlags.pendingOffscreenAddr = 0;
             return;
         }
-        if (sInOffscreen) {
+        if (gRunFlags.inOffscreen) {
             RttReadback();
-            sCurOffscreenAddr = 0;
+            gRenderTargets.curOffscreenAddr = 0;
         }
-        sPendingOffscreenAddr = addr;
-        sPendingOffscreenWidth = pixelWidth;
-        sPendingOffscreenPreserve = preserve;
+        gRunFlags.pendingOffscreenAddr = addr;
+        gRenderTargets.pendingOffscreenWidth = pixelWidth;
+        gRenderTargets.pendingOffscreenPreserve = preserve;
         return;
     }
 
-    sPendingOffscreenAddr = 0;
-    if (sInOffscreen) {
+    gRunFlags.pendingOffscreenAddr = 0;
+    if (gRunFlags.inOffscreen) {
         RttReadback();
-        sCurOffscreenAddr = 0;
+        gRenderTargets.curOffscreenAddr = 0;
         mTargets.mFbActive = false;
         mTargets.mActiveFrameBuffer = mTargets.mFrameBuffers.end();
         StartDrawingToFramebuffer(mTargets.mRendersToFb ? mTargets.mGameFb : 0, MainNoiseScale());
         ForgetSentViewportAndScissor();
-        sInOffscreen = false;
+        gRunFlags.inOffscreen = false;
     }
     const bool depthImage = address == mZdp->z_buf_address;
     const bool selected = address != nullptr && mTargets.mRendersToFb && !depthImage;
@@ -121,20 +121,20 @@ void Interpreter::GfxDpSetColorImage(uint32_t format, uint32_t size, uint32_t wi
             SetNativeDimensions(320.0f, 240.0f);
         }
     }
-    if (selected && !sMarginsClearedThisRun) {
-        sMarginsClearedThisRun = true;
+    if (selected && !gRunFlags.marginsClearedThisRun) {
+        gRunFlags.marginsClearedThisRun = true;
         ClearSideMargins();
     }
 }
 
 void Interpreter::SelectMainFrameBuffer(uintptr_t addr) {
     int fb = 0;
-    const auto known = sMainFbs.find(addr);
-    if (known != sMainFbs.end()) {
+    const auto known = gRunFlags.mainFbs.find(addr);
+    if (known != gRunFlags.mainFbs.end()) {
         fb = known->second;
-    } else if (sMainFbs.empty()) {
+    } else if (gRunFlags.mainFbs.empty()) {
         fb = mTargets.mGameFb;
-        sMainFbs[addr] = fb;
+        gRunFlags.mainFbs[addr] = fb;
     } else {
         fb = mRapi->CreateFramebuffer();
         if (ViewportMatchesRendererResolution()) {
@@ -144,11 +144,11 @@ void Interpreter::SelectMainFrameBuffer(uintptr_t addr) {
             UpdateFramebuffer(fb, mView.mCurDimensions.width, mView.mCurDimensions.height, mTargets.mMsaaLevel, true,
                               true, true, true);
         }
-        sMainFbs[addr] = fb;
+        gRunFlags.mainFbs[addr] = fb;
     }
     if (!mCycle.mReplayPass) {
-        sDrawStamp += 1;
-        sMainFbDrawStamp[addr] = sDrawStamp;
+        gRunFlags.drawStamp += 1;
+        gRunFlags.mainFbDrawStamp[addr] = gRunFlags.drawStamp;
     }
     if (fb != mTargets.mGameFb) {
         Flush();
@@ -157,7 +157,7 @@ void Interpreter::SelectMainFrameBuffer(uintptr_t addr) {
         mRapi->ClearFramebuffer(false, true);
         ForgetSentViewportAndScissor();
     }
-    if (sReplayRestore) {
+    if (gRunFlags.replayRestore) {
         SnapshotMainPicture(addr, fb);
     }
 }
@@ -184,7 +184,7 @@ void Interpreter::ClearSideMargins() {
     zdp.other_mode_h |= 3u << 20;
     zdp.scissor = XYWidthHeight{0, 0, mView.mCurDimensions.width, mView.mCurDimensions.height};
     const auto nativeW = static_cast<int32_t>(mView.mNativeDimensions.width);
-    const int32_t band = sBandClearThisRun ? nativeW / 80 * 4 : 0;
+    const int32_t band = gRunFlags.bandClearThisRun ? nativeW / 80 * 4 : 0;
     GfxDpFillRectangle(-16384, -16384, band - 4, 16384);
     GfxDpFillRectangle(nativeW * 4 - band, -16384, nativeW * 4 + 16384, 16384);
     Flush();

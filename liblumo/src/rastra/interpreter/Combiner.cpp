@@ -230,12 +230,12 @@ ShaderProgram* Interpreter::LookupOrCreateShaderProgram(uint64_t shader_id0, uin
     }
     // Creating a program makes it current: what is batched must be drawn with the program it was built for.
     Flush();
-    TimeRenderCall timer(sShaderTiming);
+    TimeRenderCall timer(gRunFlags.shaderTiming);
     mRapi->UnloadShader(mDraw.mRenderingState.mShaderProgram);
     ShaderProgram* prg = mRapi->CreateAndLoadNewShader(shader_id0, shader_id1);
     mDraw.mRenderingState.mShaderProgram = prg;
-    if (gPortShaderCreated != nullptr) {
-        gPortShaderCreated(shader_id0, shader_id1);
+    if (gPortServices.shaderCreated != nullptr) {
+        gPortServices.shaderCreated(shader_id0, shader_id1);
     }
     return prg;
 }
@@ -367,7 +367,7 @@ void Interpreter::PopShader() {
 }
 
 const char* gfx_get_shader(int16_t id) {
-    return sInstance != nullptr ? sInstance->mShading.GetShaderName(id) : nullptr;
+    return gInstanceHandle.instance != nullptr ? gInstanceHandle.instance->mShading.GetShaderName(id) : nullptr;
 }
 
 } // namespace Rastra

@@ -20,6 +20,7 @@ struct OccurrenceLimit {
         ++seen;
         return true;
     }
+    bool operator==(const OccurrenceLimit&) const = default;
 };
 
 // The diagnostics of one interpreter that are reported only their first few times, and the counts of its triangle

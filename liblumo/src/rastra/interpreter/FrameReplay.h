@@ -26,13 +26,16 @@ struct ReplayState {
     TmemRegionList tmemEnd;
 };
 
-// Allocated at the first ReplayBegin and kept for the process.
-extern std::unique_ptr<ReplayState> sReplay;
-// Series number of each main-image address within the current replay, in order of first use.
-extern std::unordered_map<uint64_t, uint64_t> sSnapSeries;
-
-// The draw count of the last list scanned for each main image (the scans that decide whether a list is drawn).
-extern std::unordered_map<uint64_t, uint32_t> sLastDrawsPerBuffer;
+struct FrameReplayState {
+    // Allocated at the first ReplayBegin and kept until the reset.
+    std::unique_ptr<ReplayState> replay;
+    // Series number of each main-image address within the current replay, in order of first use.
+    std::unordered_map<uint64_t, uint64_t> snapSeries;
+    // The draw count of the last list scanned for each main image (the scans that decide whether a list is drawn).
+    std::unordered_map<uint64_t, uint32_t> lastDrawsPerBuffer;
+    bool operator==(const FrameReplayState&) const = default;
+};
+extern FrameReplayState gFrameReplay;
 
 namespace FrameReplay {
 // Empties the replay state, the snapshot series and the scans' draw counts.

@@ -68,7 +68,7 @@ void Interpreter::ActivateFrameBuffer(int fb, bool renderTarget) {
     mTargets.mActiveFrameBuffer = mTargets.mFrameBuffers.find(fb);
     mTargets.mFbActive = true;
     if (renderTarget) {
-        sInOffscreen = true;
+        gRunFlags.inOffscreen = true;
         ForgetSentViewportAndScissor();
     }
 }
@@ -212,19 +212,19 @@ uint16_t Interpreter::GetPixelDepth(float x, float y) {
 
 int gfx_create_framebuffer(uint32_t width, uint32_t height, uint32_t native_width, uint32_t native_height,
                            uint8_t resize, bool forceFixedAspect) {
-    Rastra::Interpreter* gfx = Rastra::sInstance;
+    Rastra::Interpreter* gfx = Rastra::gInstanceHandle.instance;
     return gfx != nullptr ? gfx->CreateFrameBuffer(width, height, native_width, native_height, resize, forceFixedAspect)
                           : 0;
 }
 
 void gfx_register_fb_texture(uintptr_t cpuAddr, int fbId) {
-    if (Rastra::sInstance != nullptr) {
-        Rastra::sInstance->RegisterFbTexture(cpuAddr, fbId);
+    if (Rastra::gInstanceHandle.instance != nullptr) {
+        Rastra::gInstanceHandle.instance->RegisterFbTexture(cpuAddr, fbId);
     }
 }
 
 void gfx_unregister_fb_texture(uintptr_t cpuAddr) {
-    if (Rastra::sInstance != nullptr) {
-        Rastra::sInstance->UnregisterFbTexture(cpuAddr);
+    if (Rastra::gInstanceHandle.instance != nullptr) {
+        Rastra::gInstanceHandle.instance->UnregisterFbTexture(cpuAddr);
     }
 }

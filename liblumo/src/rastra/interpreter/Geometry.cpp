@@ -1,6 +1,7 @@
 #include "rastra/interpreter/Interpreter.h"
 
 #include "rastra/interpreter/Diagnostics.h"
+#include "rastra/interpreter/DispatchState.h"
 #include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/PortServices.h"
 #include "rastra/interpreter/RunFlags.h"
@@ -268,7 +269,7 @@ void Interpreter::GfxSpMatrix(uint8_t params, const int32_t* mtx) {
     ZSP& zsp = *mZsp;
     float m[4][4];
     const MtxF* replacement = nullptr;
-    if (!sInOffscreen && mRun.mCurMtxReplacements != nullptr) {
+    if (!gRunFlags.inOffscreen && mRun.mCurMtxReplacements != nullptr) {
         const auto it = mRun.mCurMtxReplacements->find(reinterpret_cast<MtxS*>(const_cast<int32_t*>(mtx)));
         if (it != mRun.mCurMtxReplacements->end()) {
             replacement = &it->second;
@@ -294,8 +295,8 @@ void Interpreter::GfxSpMatrix(uint8_t params, const int32_t* mtx) {
                      params, static_cast<const void*>(mtx), m[0][0], m[1][1], m[2][2], m[3][3], m[3][0], m[3][1],
                      m[3][2], m[3][3], m[0][0], m[0][1], m[0][2]);
     }
-    if (gPortDrawLog && (std::fabs(m[3][0]) > 100000.0f || std::fabs(m[3][1]) > 100000.0f ||
-                         std::fabs(m[0][0]) > 1000.0f || std::fabs(m[1][1]) > 1000.0f)) {
+    if (gPortServices.drawLog && (std::fabs(m[3][0]) > 100000.0f || std::fabs(m[3][1]) > 100000.0f ||
+                                  std::fabs(m[0][0]) > 1000.0f || std::fabs(m[1][1]) > 1000.0f)) {
         std::fprintf(stderr, "[badmtx] addr=%p p=%x raw:", static_cast<const void*>(mtx), params);
         for (int i = 0; i < 16; i++) {
             std::fprintf(stderr, " %08x", static_cast<uint32_t>(mtx[i]));

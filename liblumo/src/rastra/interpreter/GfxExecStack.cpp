@@ -2,8 +2,6 @@
 
 namespace Rastra {
 
-GfxExecStack g_exec_stack;
-
 void GfxExecStack::start(RastraGfx* list) {
     stop();
     cmd_stack.push(list);

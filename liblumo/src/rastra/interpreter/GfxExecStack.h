@@ -17,6 +17,7 @@ public:
     struct CodeDisp {
         const char* file;
         int line;
+        bool operator==(const CodeDisp&) const = default;
     };
 
     // Nesting beyond this is a list that calls itself; the dispatcher stops the run.
@@ -37,8 +38,8 @@ public:
     void call(RastraGfx* caller, RastraGfx* callee);
     void branch(RastraGfx* caller);
     RastraGfx* ret();
-};
 
-extern GfxExecStack g_exec_stack;
+    bool operator==(const GfxExecStack&) const = default;
+};
 
 } // namespace Rastra

@@ -9,7 +9,7 @@
 namespace Rastra::Cmd {
 
 inline Interpreter& G() {
-    return *sInstance;
+    return *gInstanceHandle.instance;
 }
 
 inline uint32_t C0(const RastraGfx* cmd, int pos, int width) {

@@ -23,7 +23,7 @@ bool IsBranch(const RastraGfx* cmd) {
 // Jumps the current level to `target`, giving up the list that branched.
 bool Branch(RastraGfx** cmd, RastraGfx* caller, RastraGfx* target) {
     *cmd = target;
-    g_exec_stack.branch(caller);
+    gDispatch.execStack.branch(caller);
     return true;
 }
 } // namespace
@@ -31,24 +31,24 @@ bool Branch(RastraGfx** cmd, RastraGfx* caller, RastraGfx* target) {
 bool gfx_dl_handler_common(RastraGfx** cmd) {
     RastraGfx* self = *cmd;
     auto* target = reinterpret_cast<RastraGfx*>(G().SegAddr(self->words.w1));
-    sDlTrail[sDlTrailPos % 16] = {self, self->words.w1, target};
-    sDlTrailPos++;
+    gDispatch.dlTrail[gDispatch.dlTrailPos % 16] = {self, self->words.w1, target};
+    gDispatch.dlTrailPos++;
     if (IsBranch(self)) {
         if (target != nullptr) {
             return Branch(cmd, self, target);
         }
-        g_exec_stack.ret();
+        gDispatch.execStack.ret();
         return true;
     }
     if (target != nullptr) {
-        g_exec_stack.call(self, target);
+        gDispatch.execStack.call(self, target);
     }
     return false;
 }
 
 bool gfx_end_dl_handler_common(RastraGfx** cmd) {
     G().mRun.mMarkerOn = false;
-    g_exec_stack.ret();
+    gDispatch.execStack.ret();
     return true;
 }
 
@@ -61,7 +61,7 @@ bool gfx_dl_kzr_hash_handler_custom(RastraGfx** cmd) {
     ++(*cmd);
     auto* list = static_cast<RastraGfx*>(PortResourceByHash(PayloadHash(*cmd)));
     if (list != nullptr) {
-        g_exec_stack.call(self, list);
+        gDispatch.execStack.call(self, list);
     }
     return false;
 }
@@ -75,7 +75,7 @@ bool gfx_dl_kzr_filepath_handler_custom(RastraGfx** cmd) {
     if (IsBranch(self)) {
         return Branch(cmd, self, list);
     }
-    g_exec_stack.call(self, list);
+    gDispatch.execStack.call(self, list);
     return false;
 }
 
@@ -91,9 +91,9 @@ bool gfx_dl_index_handler(RastraGfx** cmd) {
         }
     } else if (G().mRun.mSegmentPointers[segment] != 0) {
         target = G().mRun.mSegmentPointers[segment] + offset;
-    } else if (gPortAddressResolver != nullptr) {
+    } else if (gPortServices.addressResolver != nullptr) {
         target = reinterpret_cast<uintptr_t>(
-            gPortAddressResolver(static_cast<uint32_t>((uintptr_t{segment} << 24) + offset)));
+            gPortServices.addressResolver(static_cast<uint32_t>((uintptr_t{segment} << 24) + offset)));
     } else {
         target = (uintptr_t{segment} << 24) + offset;
     }
@@ -101,7 +101,7 @@ bool gfx_dl_index_handler(RastraGfx** cmd) {
         return Branch(cmd, self, reinterpret_cast<RastraGfx*>(target));
     }
     if (target != 0) {
-        g_exec_stack.call(self, reinterpret_cast<RastraGfx*>(target));
+        gDispatch.execStack.call(self, reinterpret_cast<RastraGfx*>(target));
     }
     return false;
 }
@@ -176,31 +176,31 @@ bool gfx_noop_handler_rastraex2(RastraGfx** cmd) {
     const uint32_t value = C0(self, 0, 16);
     switch (kind) {
     case 7:
-        g_exec_stack.openDisp(reinterpret_cast<const char*>(self->words.w1), static_cast<int>(value));
+        gDispatch.execStack.openDisp(reinterpret_cast<const char*>(self->words.w1), static_cast<int>(value));
         break;
     case 8:
-        if (g_exec_stack.disp_stack.empty()) {
+        if (gDispatch.execStack.disp_stack.empty()) {
             SPDLOG_WARN("CLOSE_DISPS without matching open {}:{}", kind, value);
         } else {
-            g_exec_stack.closeDisp();
+            gDispatch.execStack.closeDisp();
         }
         break;
     case 0x50:
-        sWideRects = value != 0;
+        gRunFlags.wideRects = value != 0;
         break;
     case 0x51:
-        sPreserveNextColorImage = value != 0;
+        gRunFlags.preserveNextColorImage = value != 0;
         break;
     case 0x52:
         if (Env::NoHudAnchor()) {
-            sAnchor = 0;
+            gRunFlags.anchor = 0;
         } else {
-            sAnchor = value == 1 ? -1 : value == 2 ? 1 : value == 3 ? 2 : 0;
+            gRunFlags.anchor = value == 1 ? -1 : value == 2 ? 1 : value == 3 ? 2 : 0;
         }
         break;
     case 0x53:
-        if (value != 0 && !Env::No3DSceneMark() && sInstance != nullptr && !G().mTargets.mFbActive) {
-            sSeen3DThisRun = true;
+        if (value != 0 && !Env::No3DSceneMark() && gInstanceHandle.instance != nullptr && !G().mTargets.mFbActive) {
+            gRunFlags.seen3DThisRun = true;
         }
         break;
     default:

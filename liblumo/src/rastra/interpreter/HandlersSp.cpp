@@ -20,8 +20,8 @@ template <typename T> T* Resolved(uintptr_t w1) {
 }
 
 uint8_t KzrMatrixParams(const RastraGfx* self) {
-    return ucode_handler_index == ucode_rastraex2 ? static_cast<uint8_t>(C0(self, 0, 8) ^ 1)
-                                                  : static_cast<uint8_t>(C0(self, 16, 8));
+    return gDispatch.ucodeHandlerIndex == ucode_rastraex2 ? static_cast<uint8_t>(C0(self, 0, 8) ^ 1)
+                                                          : static_cast<uint8_t>(C0(self, 16, 8));
 }
 
 // A matrix operand that holds what looks like a display-list command is a mix-up worth seeing in the draw log.
@@ -39,7 +39,7 @@ void TraceMatrixThatLooksLikeCommand(const RastraGfx* self, const int32_t* mtx) 
                  static_cast<const void*>(self), static_cast<unsigned long>(self->words.w1),
                  static_cast<const void*>(mtx));
     int first_index = 0;
-    const RastraGfx* levelStart = Dispatch::State().levelStart;
+    const RastraGfx* levelStart = gDispatch.levelStart;
     if (levelStart != nullptr && levelStart <= self) {
         first_index = -static_cast<int>(std::min<ptrdiff_t>(self - levelStart, 6));
     }
@@ -86,7 +86,7 @@ void SetOtherModeField(uint32_t shift, uint32_t len, uint64_t value, bool setHig
 bool gfx_mtx_handler_rastraex2(RastraGfx** cmd) {
     const RastraGfx* self = *cmd;
     const auto* mtx = Resolved<const int32_t>(self->words.w1);
-    if (gPortDrawLog) {
+    if (gPortServices.drawLog) {
         TraceMatrixThatLooksLikeCommand(self, mtx);
     }
     G().GfxSpMatrix(static_cast<uint8_t>(C0(self, 0, 8) ^ 1), mtx);
@@ -326,7 +326,7 @@ bool gfx_movemem_handler_kzr(RastraGfx** cmd) {
         return false;
     }
     const auto index = static_cast<uint8_t>(C1(self, 24, 8));
-    if (ucode_handler_index == ucode_rastraex2) {
+    if (gDispatch.ucodeHandlerIndex == ucode_rastraex2) {
         if (reinterpret_cast<uintptr_t>(data) >= 0x10000) {
             G().GfxSpMovememRastraex2(index, static_cast<uint8_t>(C1(self, 16, 8)), data);
         }

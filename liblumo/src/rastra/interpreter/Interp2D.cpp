@@ -7,6 +7,8 @@
 #include "rastra/interpreter/RunFlags.h"
 #include "rastra/interpreter/TextureMemory.h"
 
+#include "lumo/utils/StateRecords.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -17,10 +19,8 @@
 
 namespace Rastra {
 
-Interp2DRects sRectRec;
-Interp2DRects sRectLast;
-std::unordered_map<Interp2DKey, uint32_t, Interp2DKeyHash> sRectSeen;
-Interp2DRects sRectMove;
+Interp2DState gInterp2D;
+[[maybe_unused]] const bool kInterp2DRegistered = Lumo::StateRecords::Register("renderer 2D interpolation", gInterp2D);
 
 namespace {
 using Move = Interp2DPos;
@@ -49,7 +49,8 @@ bool Touch(const Box& a, const Box& b) {
     return a.x1 >= b.x0 && b.x1 >= a.x0 && a.y1 >= b.y0 && b.y1 >= a.y0;
 }
 
-// Asked for every rectangle: the switch is read again only after the environment changed.
+// Asked for every rectangle: the switch is read again only after the environment changed. A reading of the
+// environment, not state: kept out of the record, and no reset forgets it.
 struct Interp2DSwitchReading {
     unsigned generation = 0; // 0: never read
     bool off = false;
@@ -64,16 +65,6 @@ bool Interp2DOff() {
     }
     return sInterp2DSwitch.off;
 }
-
-// The entries of the last key placed, as a HUD draws runs of rectangles of one key. A map's values stay where they
-// are until it is cleared, and only the run start and Reset clear these maps: both forget the entries first.
-struct Interp2DLastKey {
-    bool valid = false;
-    Interp2DKey key;
-    uint32_t* seen = nullptr;
-    std::vector<Interp2DPos>* recorded = nullptr; // null until the key is recorded
-};
-Interp2DLastKey sInterp2DLastKey;
 } // namespace
 
 size_t Interp2DKeyHash::operator()(const Interp2DKey& k) const noexcept {
@@ -84,35 +75,35 @@ size_t Interp2DKeyHash::operator()(const Interp2DKey& k) const noexcept {
 }
 
 void RectRecordsRunStart(bool lastRunExact) {
-    sInterp2DLastKey = Interp2DLastKey{};
+    gInterp2D.lastKey = Interp2DLastKey{};
     if (lastRunExact) {
-        std::swap(sRectLast, sRectRec);
+        std::swap(gInterp2D.rectLast, gInterp2D.rectRec);
     }
-    sRectRec.clear();
-    sRectSeen.clear();
+    gInterp2D.rectRec.clear();
+    gInterp2D.rectSeen.clear();
 }
 
 void Interp2DPlaceImpl(float t, const Interp2DKey& key, int32_t& ulx, int32_t& uly, int32_t& lrx, int32_t& lry) {
     if (Interp2DOff()) {
         return;
     }
-    Interp2DLastKey& last = sInterp2DLastKey;
+    Interp2DLastKey& last = gInterp2D.lastKey;
     if (!last.valid || !(last.key == key)) {
         last.valid = true;
         last.key = key;
-        last.seen = &sRectSeen[key];
+        last.seen = &gInterp2D.rectSeen[key];
         last.recorded = nullptr;
     }
     const uint32_t n = (*last.seen)++;
     if (t >= 0.999f) {
         if (last.recorded == nullptr) {
-            last.recorded = &sRectRec[key];
+            last.recorded = &gInterp2D.rectRec[key];
         }
         last.recorded->emplace_back(ulx, uly);
         return;
     }
-    const auto it = sRectMove.find(key);
-    if (it == sRectMove.end() || it->second.size() <= n) {
+    const auto it = gInterp2D.rectMove.find(key);
+    if (it == gInterp2D.rectMove.end() || it->second.size() <= n) {
         return;
     }
     const Move& d = it->second[n];
@@ -246,10 +237,10 @@ void Interp2DPair(const Interp2DRects& cur, const std::vector<Interp2DKey>& orde
 }
 
 void Interpreter::Interp2DPrepare(const RastraGfx* commands) {
-    sRectMove.clear();
+    gInterp2D.rectMove.clear();
     // The newest exact picture is the previous game frame. Right after an exact run its positions are still in
-    // sRectRec: the exchange into sRectLast happens only when the next run starts, after this.
-    const Interp2DRects& last = sRectLastRunExact ? sRectRec : sRectLast;
+    // gInterp2D.rectRec: the exchange into gInterp2D.rectLast happens only when the next run starts, after this.
+    const Interp2DRects& last = gRunFlags.rectLastRunExact ? gInterp2D.rectRec : gInterp2D.rectLast;
     if (Interp2DOff() || last.empty()) {
         return;
     }
@@ -257,8 +248,8 @@ void Interpreter::Interp2DPrepare(const RastraGfx* commands) {
     const ZDP savedZdp = *mZdp;
     uintptr_t savedSegments[RunState::MAX_SEGMENT_POINTERS];
     std::copy(std::begin(mRun.mSegmentPointers), std::end(mRun.mSegmentPointers), savedSegments);
-    TmemRegionList savedTmem = std::move(sTmemRegions);
-    sTmemRegions = CopyTmem(savedTmem, *mZdp);
+    TmemRegionList savedTmem = std::move(gTextureMemory.regions);
+    gTextureMemory.regions = CopyTmem(savedTmem, *mZdp);
 
     Interp2DRects cur;
     std::vector<Interp2DKey> order;
@@ -321,17 +312,13 @@ void Interpreter::Interp2DPrepare(const RastraGfx* commands) {
     *mZsp = savedZsp;
     *mZdp = savedZdp;
     std::copy(std::begin(savedSegments), std::end(savedSegments), mRun.mSegmentPointers);
-    sTmemRegions = std::move(savedTmem);
+    gTextureMemory.regions = std::move(savedTmem);
 
-    Interp2DPair(cur, order, last, sRectMove);
+    Interp2DPair(cur, order, last, gInterp2D.rectMove);
 }
 
 void Interp2D::Reset() {
-    sInterp2DLastKey = Interp2DLastKey{};
-    sRectRec.clear();
-    sRectLast.clear();
-    sRectSeen.clear();
-    sRectMove.clear();
+    gInterp2D = {};
 }
 
 } // namespace Rastra

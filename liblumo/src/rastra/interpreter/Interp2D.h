@@ -28,11 +28,26 @@ using Interp2DRects = std::unordered_map<Interp2DKey, std::vector<Interp2DPos>, 
 // Movements farther than this on either axis (48 pixels, 10.2) are never considered.
 constexpr int32_t kMaxMove = 192;
 
-extern Interp2DRects sRectRec;
-extern Interp2DRects sRectLast;
-extern std::unordered_map<Interp2DKey, uint32_t, Interp2DKeyHash> sRectSeen;
-// The movement of the n-th occurrence of each key from the previous game frame to this one.
-extern Interp2DRects sRectMove;
+// The entries of the last key placed, as a HUD draws runs of rectangles of one key. A map's values stay where they
+// are until it is cleared, and only the run start and Reset clear these maps: both forget the entries first.
+struct Interp2DLastKey {
+    bool valid = false;
+    Interp2DKey key;
+    uint32_t* seen = nullptr;
+    std::vector<Interp2DPos>* recorded = nullptr; // null until the key is recorded
+    bool operator==(const Interp2DLastKey&) const = default;
+};
+
+struct Interp2DState {
+    Interp2DRects rectRec;
+    Interp2DRects rectLast;
+    std::unordered_map<Interp2DKey, uint32_t, Interp2DKeyHash> rectSeen;
+    // The movement of the n-th occurrence of each key from the previous game frame to this one.
+    Interp2DRects rectMove;
+    Interp2DLastKey lastKey;
+    bool operator==(const Interp2DState&) const = default;
+};
+extern Interp2DState gInterp2D;
 
 // Records the rectangle (t ≥ 0.999) or moves it back along its movement by the part of the step not yet done.
 void Interp2DPlaceImpl(float t, const Interp2DKey& key, int32_t& ulx, int32_t& uly, int32_t& lrx, int32_t& lry);

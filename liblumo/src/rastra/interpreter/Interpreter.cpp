@@ -3,6 +3,7 @@
 #include "rastra/CVarKeys.h"
 #include "rastra/backends/GfxRenderingAPI.h"
 #include "rastra/backends/GfxWindowBackend.h"
+#include "rastra/interpreter/DispatchState.h"
 #include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/PortServices.h"
 #include "rastra/interpreter/RenderTargets.h"
@@ -12,6 +13,7 @@
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/utils/Clock.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
@@ -22,12 +24,11 @@
 
 namespace Rastra {
 
-Interpreter* sInstance = nullptr;
-std::shared_ptr<Lumo::ResourceManager> sResourceManager;
+InstanceHandleState gInstanceHandle;
+[[maybe_unused]] const bool kInstanceHandleRegistered =
+    Lumo::StateRecords::Register("renderer instance handle", gInstanceHandle);
 
 namespace {
-std::weak_ptr<Interpreter> mInstance;
-
 // Set when the handles above are destroyed at exit (this guard is defined after them, so it goes first): a window
 // that a static owner still holds on an exit that skipped the program's shutdown must leave them alone.
 constinit bool sHandlesGone = false;
@@ -35,10 +36,9 @@ struct HandlesGuard {
     ~HandlesGuard() { sHandlesGone = true; }
 } sHandlesGuard;
 
-// Generations handed to interpreters as they are made; 0 is no interpreter's.
+// Generations handed to interpreters as they are made; 0 is no interpreter's. Atomic, so kept out of the record; it
+// is never reset, so that an interpreter made after a reset is told from one made before.
 std::atomic<uint64_t> sInterpreterGenerations{0};
-// The generation of the interpreter whose framebuffers and render targets the process-wide records name.
-uint64_t sFramebufferRecordsOwner = 0;
 
 uint32_t ReadNativeSize(const Lumo::EnvSwitch& size, uint32_t fallback) {
     const long long value = size.Integer(fallback);
@@ -53,29 +53,30 @@ uint32_t ReadNativeSize(const Lumo::EnvSwitch& size, uint32_t fallback) {
 void GfxSetInstance(std::shared_ptr<Interpreter> gfx) {
     // The records of another interpreter name framebuffers of its rendering API, which this one's API never made; an
     // interpreter that went without Destroy leaves them behind too. Nothing is asked of that API, which may be gone.
-    if (gfx != nullptr && gfx->mGeneration != sFramebufferRecordsOwner) {
+    if (gfx != nullptr && gfx->mGeneration != gInstanceHandle.framebufferRecordsOwner) {
         RunFlags::ForgetFramebuffers();
         RenderTargets::Reset();
         Interpreter::ForgetTriangleSetup();
-        sFramebufferRecordsOwner = gfx->mGeneration;
+        gInstanceHandle.framebufferRecordsOwner = gfx->mGeneration;
     }
-    sInstance = gfx.get();
+    gInstanceHandle.instance = gfx.get();
     if (!sHandlesGone) {
-        mInstance = gfx;
+        gInstanceHandle.handle.ptr = gfx;
     }
 }
 
 void InstanceHandle::Reset() {
-    sInstance = nullptr;
-    sFramebufferRecordsOwner = 0;
     if (!sHandlesGone) {
-        mInstance.reset();
-        sResourceManager.reset();
+        gInstanceHandle = {};
+    } else {
+        // At exit the handles are gone with the record: only its plain fields are cleared.
+        gInstanceHandle.instance = nullptr;
+        gInstanceHandle.framebufferRecordsOwner = 0;
     }
 }
 
 Interpreter* GfxGetInstance() {
-    return sInstance;
+    return gInstanceHandle.instance;
 }
 
 Interpreter::Interpreter()
@@ -87,12 +88,12 @@ Interpreter::Interpreter()
 }
 
 Interpreter::~Interpreter() {
-    if (sInstance == this) {
-        sInstance = nullptr;
+    if (gInstanceHandle.instance == this) {
+        gInstanceHandle.instance = nullptr;
     }
     // The process-wide handle would otherwise keep the manager until exit, past the logger it reports to.
-    if (!sHandlesGone && mResourceManager && sResourceManager == mResourceManager) {
-        sResourceManager.reset();
+    if (!sHandlesGone && mResourceManager && gInstanceHandle.resourceManager == mResourceManager) {
+        gInstanceHandle.resourceManager.reset();
     }
 }
 
@@ -109,7 +110,7 @@ void Interpreter::SetRastraWindow(std::shared_ptr<RastraWindow> window) {
 }
 
 std::shared_ptr<RastraWindow> Interpreter::GetCurrentWindow() {
-    auto instance = sHandlesGone ? nullptr : mInstance.lock();
+    auto instance = sHandlesGone ? nullptr : gInstanceHandle.handle.ptr.lock();
     return instance ? instance->mRastraWindow.lock() : nullptr;
 }
 
@@ -122,7 +123,7 @@ bool Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char
     mRapi->SetRendererHooks(MakeRendererHooks());
     mConsoleVariable = std::move(consoleVariable);
     mResourceManager = std::move(resourceManager);
-    sResourceManager = mResourceManager;
+    gInstanceHandle.resourceManager = mResourceManager;
 
     if (!mWapi->Init(game_name, mRapi->GetName(), start_in_fullscreen, width, height, posX, posY)) {
         return false;
@@ -158,7 +159,7 @@ bool Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char
     }
     mTexturing.mTextureCache.map.reserve(kTextureCacheCapacity);
 
-    ucode_handler_index = ucode_rastraex2;
+    gDispatch.ucodeHandlerIndex = ucode_rastraex2;
     return true;
 }
 
@@ -192,7 +193,7 @@ void Interpreter::Destroy() {
 }
 
 void Interpreter::StartFrame() {
-    sHostFrameNo += 1;
+    gRunFlags.hostFrameNo += 1;
 
     uint32_t width = 0;
     uint32_t height = 0;
@@ -239,16 +240,16 @@ void Interpreter::StartFrame() {
     };
     std::vector<Follower> followers;
     followers.push_back({mTargets.mGameFb, true});
-    for (const auto& [addr, fb] : sMainFbs) {
+    for (const auto& [addr, fb] : gRunFlags.mainFbs) {
         if (fb != mTargets.mGameFb) {
             followers.push_back({fb, true});
         }
     }
-    for (auto& snap : sSnapPool) {
+    for (auto& snap : gRunFlags.snapPool) {
         if (snap.msaa == 0) {
             continue;
         }
-        if (sHostFrameNo - snap.used > kSnapIdleFrames) {
+        if (gRunFlags.hostFrameNo - snap.used > kSnapIdleFrames) {
             UpdateFramebuffer(snap.fb, 1, 1, 1, true, true, false, false);
             snap.msaa = 0;
             continue;
@@ -282,8 +283,8 @@ void Interpreter::EndFrame() {
     const bool timing = Env::TraceRenderTiming();
     const auto t0 = Lumo::MonotonicClock::now();
 
-    gPortReplayFrame = mCycle.mReplayPass && !mCycle.mReplayReadback;
-    mRapi->SetReplayFrame(gPortReplayFrame);
+    gPortServices.replayFrame = mCycle.mReplayPass && !mCycle.mReplayReadback;
+    mRapi->SetReplayFrame(gPortServices.replayFrame);
 
     mRapi->EndFrame();
     const auto t1 = Lumo::MonotonicClock::now();
@@ -421,26 +422,26 @@ void Interpreter::ResetShaderPrograms() {
 } // namespace Rastra
 
 void gfx_texture_cache_clear() {
-    if (Rastra::sInstance != nullptr) {
-        Rastra::sInstance->TextureCacheClear();
+    if (Rastra::gInstanceHandle.instance != nullptr) {
+        Rastra::gInstanceHandle.instance->TextureCacheClear();
     }
 }
 
 void gfx_shader_cache_clear() {
-    if (Rastra::sInstance != nullptr) {
-        Rastra::sInstance->ResetShaderPrograms();
+    if (Rastra::gInstanceHandle.instance != nullptr) {
+        Rastra::gInstanceHandle.instance->ResetShaderPrograms();
     }
 }
 
 int Port_LastFrameFilledWide() {
-    return Rastra::sFilledWideThisRun ? 1 : 0;
+    return Rastra::gRunFlags.filledWideThisRun ? 1 : 0;
 }
 
 uint64_t Port_GpuDrawStampGlobal() {
-    return Rastra::sDrawStamp;
+    return Rastra::gRunFlags.drawStamp;
 }
 
 uint64_t Port_GpuDrawStamp(uint64_t address) {
-    const auto it = Rastra::sMainFbDrawStamp.find(address);
-    return it == Rastra::sMainFbDrawStamp.end() ? 0 : it->second;
+    const auto it = Rastra::gRunFlags.mainFbDrawStamp.find(address);
+    return it == Rastra::gRunFlags.mainFbDrawStamp.end() ? 0 : it->second;
 }

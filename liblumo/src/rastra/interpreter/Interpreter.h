@@ -377,13 +377,29 @@ private:
     std::shared_ptr<const RendererHooks> mRendererHooks;
 };
 
-// Process-wide instance used by the command handlers.
-extern Interpreter* sInstance;
+// An owning handle of the process-wide instance; handles of one interpreter compare equal, even once it is gone.
+struct InterpreterHandle {
+    std::weak_ptr<Interpreter> ptr;
+    bool operator==(const InterpreterHandle& other) const {
+        return !ptr.owner_before(other.ptr) && !other.ptr.owner_before(ptr);
+    }
+};
+
+struct InstanceHandleState {
+    // Process-wide instance used by the command handlers.
+    Interpreter* instance = nullptr;
+    // The instance's resource manager, through which the handlers find lists, matrices, vertices and textures named
+    // by path or hash when no resource service is installed. Set by Interpreter::Init.
+    std::shared_ptr<Lumo::ResourceManager> resourceManager;
+    InterpreterHandle handle;
+    // The generation of the interpreter whose framebuffers and render targets the process-wide records name.
+    uint64_t framebufferRecordsOwner = 0;
+    bool operator==(const InstanceHandleState&) const = default;
+};
+extern InstanceHandleState gInstanceHandle;
+
 void GfxSetInstance(std::shared_ptr<Interpreter> gfx);
 Interpreter* GfxGetInstance();
-// The instance's resource manager, through which the handlers find lists, matrices, vertices and textures named by
-// path or hash when no resource service is installed. Set by Interpreter::Init.
-extern std::shared_ptr<Lumo::ResourceManager> sResourceManager;
 
 namespace InstanceHandle {
 // Forgets the process-wide instance and its resource manager (the interpreter itself is left alone).

@@ -15,6 +15,7 @@
 #include "rastra/interpreter/Ucode.h"
 
 #include "lumo/utils/Clock.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
@@ -25,12 +26,9 @@
 
 namespace Rastra {
 
-const RastraGfx* sLastCmd = nullptr;
-DlTrailEntry sDlTrail[16] = {};
-uint64_t sDlTrailPos = 0;
+DispatchState gDispatch;
+[[maybe_unused]] const bool kDispatchRegistered = Lumo::StateRecords::Register("renderer dispatcher", gDispatch);
 bool sOpLog = Env::OpLog();
-uint32_t sOpHist[256] = {};
-int sOpFrames = 0;
 
 namespace {
 using Clock = Lumo::MonotonicClock;
@@ -72,35 +70,23 @@ double Ms(Clock::time_point from, Clock::time_point to) {
 void DumpBadOp(const RastraGfx* cmd) {
     std::fprintf(stderr, "[badop] cmd=%p, context:\n", static_cast<const void*>(cmd));
     DumpContext(cmd, "  %+d: %016lx %016lx\n");
-    const uint64_t used = sDlTrailPos < 16 ? sDlTrailPos : 16;
+    const uint64_t used = gDispatch.dlTrailPos < 16 ? gDispatch.dlTrailPos : 16;
     for (uint64_t i = 0; i < used; i++) {
-        const DlTrailEntry& e = sDlTrail[(sDlTrailPos - used + i) % 16];
+        const DlTrailEntry& e = gDispatch.dlTrail[(gDispatch.dlTrailPos - used + i) % 16];
         std::fprintf(stderr, "  dl %p: w1=0x%lx -> %p\n", static_cast<const void*>(e.cmd),
                      static_cast<unsigned long>(e.w1), e.target);
     }
 }
 } // namespace
 
-Dispatch::DispatchState& Dispatch::State() {
-    static DispatchState sState;
-    return sState;
-}
-
 void Dispatch::Reset() {
-    sLastCmd = nullptr;
-    std::fill(std::begin(sDlTrail), std::end(sDlTrail), DlTrailEntry{});
-    sDlTrailPos = 0;
+    gDispatch = {};
     sOpLog = Env::OpLog();
-    std::fill(std::begin(sOpHist), std::end(sOpHist), 0);
-    sOpFrames = 0;
-    State() = DispatchState{};
-    g_exec_stack = GfxExecStack{};
-    ucode_handler_index = ucode_rastraex2;
 }
 
 void DumpContext(const RastraGfx* cmd, const char* lineFormat) {
     // Only records the dispatcher has already walked in this list are shown: earlier memory may not belong to it.
-    const RastraGfx* levelStart = Dispatch::State().levelStart;
+    const RastraGfx* levelStart = gDispatch.levelStart;
     int first = -6;
     if (levelStart != nullptr && levelStart <= cmd && cmd - levelStart < 6) {
         first = -static_cast<int>(cmd - levelStart);
@@ -132,14 +118,14 @@ uintptr_t Interpreter::InSegment(uintptr_t base, uintptr_t offset) {
 
 uintptr_t Interpreter::SegAddr(uintptr_t w1) {
     const uintptr_t addr = w1 >= 0xFFFFFFFF00000000ULL ? (w1 & 0xFFFFFFFFULL) : w1;
-    if (addr >= 1 && addr <= 0xFFFFFFFFULL && gPortAddressResolver != nullptr) {
+    if (addr >= 1 && addr <= 0xFFFFFFFFULL && gPortServices.addressResolver != nullptr) {
         if (addr <= 0x0FFFFFFF) {
             const uintptr_t base = mRun.mSegmentPointers[addr >> 24];
             if (base != 0) {
                 return InSegment(base, w1 & 0xFFFFFF);
             }
         }
-        return reinterpret_cast<uintptr_t>(gPortAddressResolver(static_cast<uint32_t>(addr)));
+        return reinterpret_cast<uintptr_t>(gPortServices.addressResolver(static_cast<uint32_t>(addr)));
     }
     if ((w1 & 1) != 0) {
         const uintptr_t segment = addr >> 24;
@@ -165,30 +151,30 @@ void Interpreter::Run(RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>
     double gapMs = 0.0;
     if (timing) {
         runStart = Clock::now();
-        Dispatch::DispatchState& dispatch = Dispatch::State();
+        DispatchState& dispatch = gDispatch;
         gapMs = dispatch.havePrevRun ? Ms(dispatch.prevRunStart, runStart) : 0.0;
         dispatch.prevRunStart = runStart;
         dispatch.havePrevRun = true;
-        sTriangleCount = 0;
-        sUploadTiming = sDrawTiming = sShaderTiming = RenderTiming{};
+        gRunFlags.triangleCount = 0;
+        gRunFlags.uploadTiming = gRunFlags.drawTiming = gRunFlags.shaderTiming = RenderTiming{};
     }
 
-    sMarginsClearedThisRun = false;
+    gRunFlags.marginsClearedThisRun = false;
     const bool wide = static_cast<float>(mView.mCurDimensions.width) * 3.0f >
                       static_cast<float>(mView.mCurDimensions.height) * 4.0f * 1.01f;
-    sBandClearThisRun = mView.mCurDimensions.height != 0 && wide ? FrameRepaintsScreen(commands) : false;
-    s2DRectArea = 0.0f;
-    sWideRects = false;
-    sAnchor = 0;
-    sSnapDoneThisRun.clear();
+    gRunFlags.bandClearThisRun = mView.mCurDimensions.height != 0 && wide ? FrameRepaintsScreen(commands) : false;
+    gRunFlags.rectArea2D = 0.0f;
+    gRunFlags.wideRects = false;
+    gRunFlags.anchor = 0;
+    gRunFlags.snapDoneThisRun.clear();
 
-    RectRecordsRunStart(sRectLastRunExact);
-    sRectLastRunExact = mCycle.mReplayT >= 0.999f;
+    RectRecordsRunStart(gRunFlags.rectLastRunExact);
+    gRunFlags.rectLastRunExact = mCycle.mReplayT >= 0.999f;
 
-    sPreserveNextColorImage = false;
-    sSeen3DThisRun = false;
-    sLock43ThisRun = false;
-    sFilledWideThisRun = false;
+    gRunFlags.preserveNextColorImage = false;
+    gRunFlags.seen3DThisRun = false;
+    gRunFlags.lock43ThisRun = false;
+    gRunFlags.filledWideThisRun = false;
 
     if (Env::Tile1Log()) {
         std::fprintf(stderr, "[tile1] -- run begin\n");
@@ -215,33 +201,33 @@ void Interpreter::Run(RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>
     const Clock::time_point listStart = timing ? Clock::now() : Clock::time_point{};
     const std::shared_ptr<ListInspection> debugger = mGfxDebugger;
 
-    g_exec_stack.start(commands);
+    gDispatch.execStack.start(commands);
     DispatchLoop();
 
     if (sOpLog) {
-        sOpFrames += 1;
-        if (sOpFrames % 20 == 0) {
-            std::fprintf(stderr, "[ops] frame %d:", sOpFrames);
+        gDispatch.opFrames += 1;
+        if (gDispatch.opFrames % 20 == 0) {
+            std::fprintf(stderr, "[ops] frame %d:", gDispatch.opFrames);
             for (int op = 0; op < 256; op++) {
-                if (sOpHist[op] != 0) {
-                    std::fprintf(stderr, " %02x=%d", op, sOpHist[op]);
+                if (gDispatch.opHist[op] != 0) {
+                    std::fprintf(stderr, " %02x=%d", op, gDispatch.opHist[op]);
                 }
             }
             std::fprintf(stderr, "\n");
-            std::fill(std::begin(sOpHist), std::end(sOpHist), 0);
+            std::fill(std::begin(gDispatch.opHist), std::end(gDispatch.opHist), 0);
         }
     }
 
     Flush();
-    sReplaySkipTarget = false;
+    gRunFlags.replaySkipTarget = false;
     RttFinishReadbacks();
 
     if (timing && Env::TraceRenderTimingOnly()) {
         const auto now = Clock::now();
         std::fprintf(stderr, "[render] frame %llu setup=%.2f list=%.2f upload=%.2f/%u draw=%.2f/%u shader=%.2f/%u\n",
                      static_cast<unsigned long long>(PortViTick()), Ms(runStart, listStart), Ms(listStart, now),
-                     sUploadTiming.ms, sUploadTiming.calls, sDrawTiming.ms, sDrawTiming.calls, sShaderTiming.ms,
-                     sShaderTiming.calls);
+                     gRunFlags.uploadTiming.ms, gRunFlags.uploadTiming.calls, gRunFlags.drawTiming.ms,
+                     gRunFlags.drawTiming.calls, gRunFlags.shaderTiming.ms, gRunFlags.shaderTiming.calls);
     }
 
     mTargets.mGfxFrameBuffer = 0;
@@ -255,9 +241,9 @@ void Interpreter::Run(RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>
             std::fprintf(stderr,
                          "[render-spike] frame %llu gap=%.2f render=%.2f upload=%.2f/%u draw=%.2f/%u shader=%.2f/%u "
                          "triangles=%zu\n",
-                         static_cast<unsigned long long>(PortViTick()), gapMs, runMs, sUploadTiming.ms,
-                         sUploadTiming.calls, sDrawTiming.ms, sDrawTiming.calls, sShaderTiming.ms, sShaderTiming.calls,
-                         sTriangleCount);
+                         static_cast<unsigned long long>(PortViTick()), gapMs, runMs, gRunFlags.uploadTiming.ms,
+                         gRunFlags.uploadTiming.calls, gRunFlags.drawTiming.ms, gRunFlags.drawTiming.calls,
+                         gRunFlags.shaderTiming.ms, gRunFlags.shaderTiming.calls, gRunFlags.triangleCount);
         }
     }
 }
@@ -373,8 +359,8 @@ GfxHandler Interpreter::ResolveCommand(RastraGfx* p, uint8_t op, RastraGfx** ent
         return nullptr;
     }
     if (op == RASTRAEX2_G_LOAD_UCODE) {
-        ucode_handler_index = static_cast<uint32_t>(p->words.w0 & 0xFFFFFF);
-        if (ucode_handler_index <= ucode_rastraex2) {
+        gDispatch.ucodeHandlerIndex = static_cast<uint32_t>(p->words.w0 & 0xFFFFFF);
+        if (gDispatch.ucodeHandlerIndex <= ucode_rastraex2) {
             mZsp->fog_mul = 0;
             mZsp->fog_offset = 0;
         }
@@ -394,32 +380,32 @@ GfxHandler Interpreter::ResolveCommand(RastraGfx* p, uint8_t op, RastraGfx** ent
     if (zdpHandlers.contains(op)) {
         return zdpHandlers.at(op).second;
     }
-    if (ucode_handler_index >= ucode_max) {
+    if (gDispatch.ucodeHandlerIndex >= ucode_max) {
         // Nothing of an unknown command set runs, but its list still ends at its end command.
         if (Cmd::IsEndCommand(p)) {
-            g_exec_stack.ret();
+            gDispatch.execStack.ret();
             return nullptr;
         }
-        SPDLOG_CRITICAL("Unhandled OP code: 0x{:X}, invalid ucode: {}", op, ucode_handler_index);
+        SPDLOG_CRITICAL("Unhandled OP code: 0x{:X}, invalid ucode: {}", op, gDispatch.ucodeHandlerIndex);
         (*entry)++;
         return nullptr;
     }
-    if (ucode_handlers[ucode_handler_index]->contains(op)) {
-        return ucode_handlers[ucode_handler_index]->at(op).second;
+    if (ucode_handlers[gDispatch.ucodeHandlerIndex]->contains(op)) {
+        return ucode_handlers[gDispatch.ucodeHandlerIndex]->at(op).second;
     }
-    SPDLOG_CRITICAL("Unhandled OP code: 0x{:X}, for loaded ucode: {}", op, ucode_handler_index);
+    SPDLOG_CRITICAL("Unhandled OP code: 0x{:X}, for loaded ucode: {}", op, gDispatch.ucodeHandlerIndex);
     if (mDiagnostics.badOpcodeDump.Take()) {
         DumpBadOp(p);
     }
-    g_exec_stack.ret();
+    gDispatch.execStack.ret();
     return nullptr;
 }
 
 void Interpreter::DispatchLoop() {
-    auto& stack = g_exec_stack.cmd_stack;
+    auto& stack = gDispatch.execStack.cmd_stack;
     mRun.mCommandsThisRun = 0;
     size_t levelDepth = 0;
-    const RastraGfx*& levelStart = Dispatch::State().levelStart;
+    const RastraGfx*& levelStart = gDispatch.levelStart;
     levelStart = nullptr;
     const DispatchRows& rows = TheDispatchRows();
     const ListInspection* inspection = mGfxDebugger.get();
@@ -449,11 +435,12 @@ void Interpreter::DispatchLoop() {
             reinterpret_cast<uintptr_t>(p) % alignof(RastraGfx) != 0) {
             if (mDiagnostics.badCommand.Take()) {
                 std::fprintf(stderr, "[badcmd] cmd=%p depth=%zu prev op=%08x\n", static_cast<void*>(p), stack.size(),
-                             sLastCmd != nullptr ? static_cast<uint32_t>(sLastCmd->words.w0) : 0u);
-                if (sLastCmd != nullptr) {
-                    std::fprintf(stderr, "[badcmd] last cmd %p w0=%lx w1=%lx\n", static_cast<const void*>(sLastCmd),
-                                 static_cast<unsigned long>(sLastCmd->words.w0),
-                                 static_cast<unsigned long>(sLastCmd->words.w1));
+                             gDispatch.lastCmd != nullptr ? static_cast<uint32_t>(gDispatch.lastCmd->words.w0) : 0u);
+                if (gDispatch.lastCmd != nullptr) {
+                    std::fprintf(stderr, "[badcmd] last cmd %p w0=%lx w1=%lx\n",
+                                 static_cast<const void*>(gDispatch.lastCmd),
+                                 static_cast<unsigned long>(gDispatch.lastCmd->words.w0),
+                                 static_cast<unsigned long>(gDispatch.lastCmd->words.w1));
                 }
             }
             stack.pop();
@@ -462,7 +449,7 @@ void Interpreter::DispatchLoop() {
         if (stack.size() > GfxExecStack::kMaxDepth || mRun.mCommandsThisRun >= kMaxCommandsPerRun) {
             SPDLOG_ERROR("Display list stopped after {} commands at depth {}: it calls itself without end",
                          mRun.mCommandsThisRun, stack.size());
-            g_exec_stack.stop();
+            gDispatch.execStack.stop();
             break;
         }
         mRun.mCommandsThisRun++;
@@ -486,26 +473,26 @@ void Interpreter::DispatchLoop() {
         // follows it: the checks above cannot then find anything new, but for the command count.
         RastraGfx** entry = &stack.top();
         for (;;) {
-            sLastCmd = p;
+            gDispatch.lastCmd = p;
 
             if (inspection != nullptr && inspection->IsDebugging()) {
-                g_exec_stack.gfx_path.push_back(p);
-                if (mGfxDebugger->HasBreakPoint(g_exec_stack.gfx_path)) {
+                gDispatch.execStack.gfx_path.push_back(p);
+                if (mGfxDebugger->HasBreakPoint(gDispatch.execStack.gfx_path)) {
                     if (mTargets.mFbActive) {
                         mTargets.mFbActive = false;
                         StartDrawingToFramebuffer(mTargets.mRendersToFb ? mTargets.mGameFb : 0, 1.0f);
                     }
                     return;
                 }
-                g_exec_stack.gfx_path.pop_back();
+                gDispatch.execStack.gfx_path.pop_back();
             }
 
             const uint8_t op = static_cast<uint8_t>((p->words.w0 >> 24) & 0xFF);
             if (sOpLog) {
-                sOpHist[op]++;
+                gDispatch.opHist[op]++;
             }
 
-            const uint32_t set = ucode_handler_index < ucode_max ? ucode_handler_index : ucode_max;
+            const uint32_t set = gDispatch.ucodeHandlerIndex < ucode_max ? gDispatch.ucodeHandlerIndex : ucode_max;
             GfxHandler handler = rows.row[set][op];
             if (!rows.keepsTriangleSetup[set][op]) {
                 mDraw.mTriangleSetupChanged = true;
@@ -517,7 +504,7 @@ void Interpreter::DispatchLoop() {
                 }
             }
 
-            const uint64_t changesBefore = g_exec_stack.changes;
+            const uint64_t changesBefore = gDispatch.execStack.changes;
             if (handler(entry)) {
                 if (stack.size() == levelDepth && !stack.empty()) {
                     levelStart = stack.top(); // a jump inside the same level starts a new stretch of commands
@@ -526,7 +513,7 @@ void Interpreter::DispatchLoop() {
             }
             (*entry)++;
             RastraGfx* next = *entry;
-            if (g_exec_stack.changes != changesBefore || next <= p ||
+            if (gDispatch.execStack.changes != changesBefore || next <= p ||
                 reinterpret_cast<uintptr_t>(next) % alignof(RastraGfx) != 0 ||
                 mRun.mCommandsThisRun >= kMaxCommandsPerRun) {
                 break;

@@ -16,8 +16,6 @@
 // due to be shown has to be drawn anyway.
 namespace Rastra {
 
-std::unordered_map<uint64_t, uint32_t> sLastDrawsPerBuffer;
-
 namespace {
 constexpr uint8_t kSetOtherModeH = 0xE3;
 constexpr uint8_t kSetOtherModes = 0xEF;
@@ -52,7 +50,7 @@ bool ScreenCandidate(const RastraGfx* p) {
 } // namespace
 
 bool FrameRepaintsScreen(const RastraGfx* list) {
-    Interpreter* gfx = sInstance;
+    Interpreter* gfx = gInstanceHandle.instance;
     if (gfx == nullptr) {
         return false;
     }
@@ -113,8 +111,8 @@ bool Interpreter::TrackSegmentsOnly(const RastraGfx* commands) {
             if (ScreenCandidate(p)) {
                 const uint32_t width = Walk::ImageWidthField(p) + 1;
                 if (!IsUnshownScreenImage(width, reinterpret_cast<const void*>(s.colorImage))) {
-                    sDrawStamp += 1;
-                    sMainFbDrawStamp[s.colorImage] = sDrawStamp;
+                    gRunFlags.drawStamp += 1;
+                    gRunFlags.mainFbDrawStamp[s.colorImage] = gRunFlags.drawStamp;
                     lastMain = s.colorImage;
                     pixelWidth = width;
                     return {};
@@ -149,7 +147,7 @@ bool Interpreter::TrackSegmentsOnly(const RastraGfx* commands) {
     if (target) {
         return true;
     }
-    uint32_t& stored = sLastDrawsPerBuffer[lastMain];
+    uint32_t& stored = gFrameReplay.lastDrawsPerBuffer[lastMain];
     const bool must = !full && draws > 0 && draws != stored && !Env::On(Env::Switch::SkipIncremental);
     stored = draws;
     if (traceFill) {

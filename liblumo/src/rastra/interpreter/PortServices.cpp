@@ -3,6 +3,7 @@
 #include "rastra/interpreter/Interpreter.h"
 
 #include "lumo/resource/ResourceManager.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
@@ -11,18 +12,30 @@
 
 #include <utility>
 
-bool gPortDrawLog = false;
-
 namespace Rastra {
 
-AddressResolver gPortAddressResolver = nullptr;
-RawExtentQuery gPortRawExtent = nullptr;
-ShaderCreatedHook gPortShaderCreated = nullptr;
-bool gPortReplayFrame = false;
+PortServicesState gPortServices;
+[[maybe_unused]] const bool kPortServicesRegistered =
+    Lumo::StateRecords::Register("renderer port services", gPortServices);
+
+bool PortServices::operator==(const PortServices& other) const {
+    const auto same = [](const auto& a, const auto& b) { return static_cast<bool>(a) == static_cast<bool>(b); };
+    // A service added without a line here fails this.
+    static_assert(sizeof(PortServices) == 18 * sizeof(std::function<void()>));
+    return same(ViTick, other.ViTick) && same(ViFrameBufferState, other.ViFrameBufferState) &&
+           same(PoolBlockSize, other.PoolBlockSize) && same(FLiftResolve, other.FLiftResolve) &&
+           same(FLiftIsRaw, other.FLiftIsRaw) && same(FLiftIsLifted, other.FLiftIsLifted) &&
+           same(FLiftQZXAddr, other.FLiftQZXAddr) && same(FLiftStorageBounds, other.FLiftStorageBounds) &&
+           same(SlotIsDataBlob, other.SlotIsDataBlob) && same(InterpTagMtx, other.InterpTagMtx) &&
+           same(InterpMapsChanged, other.InterpMapsChanged) && same(KzrSignatureCheck, other.KzrSignatureCheck) &&
+           same(GetResourceRawPointerByPath, other.GetResourceRawPointerByPath) &&
+           same(GetResourceRawPointerByHash, other.GetResourceRawPointerByHash) &&
+           same(LoadResourceProcess, other.LoadResourceProcess) && same(HashToPath, other.HashToPath) &&
+           same(CVarGetInteger, other.CVarGetInteger) && same(CVarGetFloat, other.CVarGetFloat);
+}
 
 PortServices& Services() {
-    static PortServices sServices;
-    return sServices;
+    return gPortServices.services;
 }
 
 void InstallServices(PortServices services) {
@@ -30,21 +43,16 @@ void InstallServices(PortServices services) {
 }
 
 void PortServices::Reset() {
-    Services() = PortServices{};
-    gPortAddressResolver = nullptr;
-    gPortRawExtent = nullptr;
-    gPortShaderCreated = nullptr;
-    gPortReplayFrame = false;
-    gPortDrawLog = false;
+    gPortServices = {};
 }
 
 size_t PortReadableBytes(const void* p, size_t wanted) {
-    const size_t extent = gPortRawExtent != nullptr ? gPortRawExtent(p) : 0;
+    const size_t extent = gPortServices.rawExtent != nullptr ? gPortServices.rawExtent(p) : 0;
     return extent != 0 && extent < wanted ? extent : wanted;
 }
 
 bool PortInConsoleData(const void* p) {
-    return gPortRawExtent != nullptr && gPortRawExtent(p) != 0;
+    return gPortServices.rawExtent != nullptr && gPortServices.rawExtent(p) != 0;
 }
 
 uint64_t PortViTick() {
@@ -73,14 +81,14 @@ void* PortResourceByPath(const char* path) {
     if (Services().GetResourceRawPointerByPath) {
         return Services().GetResourceRawPointerByPath(path);
     }
-    return sResourceManager ? sResourceManager->GetResourceRawPointer(path) : nullptr;
+    return gInstanceHandle.resourceManager ? gInstanceHandle.resourceManager->GetResourceRawPointer(path) : nullptr;
 }
 
 void* PortResourceByHash(uint64_t hash) {
     if (Services().GetResourceRawPointerByHash) {
         return Services().GetResourceRawPointerByHash(hash);
     }
-    return sResourceManager ? sResourceManager->GetResourceRawPointer(hash) : nullptr;
+    return gInstanceHandle.resourceManager ? gInstanceHandle.resourceManager->GetResourceRawPointer(hash) : nullptr;
 }
 
 std::shared_ptr<Lumo::IResource> PortLoadResource(const char* path) {
@@ -90,12 +98,12 @@ std::shared_ptr<Lumo::IResource> PortLoadResource(const char* path) {
     if (Services().LoadResourceProcess) {
         return Services().LoadResourceProcess(path);
     }
-    if (!sResourceManager) {
+    if (!gInstanceHandle.resourceManager) {
         return nullptr;
     }
     // A damaged resource must not take the frame down: its factory's error becomes a missing texture.
     try {
-        return sResourceManager->LoadResourceProcess(std::string(path), false, nullptr);
+        return gInstanceHandle.resourceManager->LoadResourceProcess(std::string(path), false, nullptr);
     } catch (const std::exception& e) {
         SPDLOG_ERROR("Could not load resource {}: {}", path, e.what());
         return nullptr;
@@ -106,7 +114,8 @@ const char* PortHashToPath(uint64_t hash) {
     if (Services().HashToPath) {
         return Services().HashToPath(hash);
     }
-    const std::string* path = sResourceManager ? sResourceManager->PathOfHash(hash) : nullptr;
+    const std::string* path =
+        gInstanceHandle.resourceManager ? gInstanceHandle.resourceManager->PathOfHash(hash) : nullptr;
     return path != nullptr ? path->c_str() : nullptr;
 }
 

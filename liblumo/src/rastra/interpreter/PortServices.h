@@ -55,10 +55,36 @@ struct PortServices {
     std::function<int(const char* name, int defaultValue)> CVarGetInteger;
     std::function<float(const char* name, float defaultValue)> CVarGetFloat;
 
-    // Uninstalls every service, the address resolver and the shader hook, and clears gPortReplayFrame and
-    // gPortDrawLog.
+    // Two sets are equal when they have the same services installed: installed callables do not compare.
+    bool operator==(const PortServices& other) const;
+
+    // Uninstalls every service, the address resolver and the shader hook, and clears the replay and draw-log flags.
     static void Reset();
 };
+
+// Console address -> host pointer, null when it cannot be resolved.
+using AddressResolver = void* (*)(uint32_t addr);
+// The bytes of console data readable from p when p lies in data the port's memory map holds (a blob, a segment, a
+// fragment slot); 0 when it lies in none (native data, built by our own code).
+using RawExtentQuery = size_t (*)(const void* p);
+// Called with each newly built shader id pair.
+using ShaderCreatedHook = void (*)(uint64_t shader_id0, uint64_t shader_id1);
+
+struct PortServicesState {
+    PortServices services;
+    // Installed by the port before any list runs.
+    AddressResolver addressResolver = nullptr;
+    // Installed by the port.
+    RawExtentQuery rawExtent = nullptr;
+    // Installed by the shader warm-up recorder.
+    ShaderCreatedHook shaderCreated = nullptr;
+    // True for a replayed in-between picture whose picture is not read back; the rendering API's EndFrame reads it.
+    bool replayFrame = false;
+    // Set by the frame runner while a frame is captured with PORT_DRAWLOG; the renderer only reads it.
+    bool drawLog = false;
+    bool operator==(const PortServicesState&) const = default;
+};
+extern PortServicesState gPortServices;
 
 PortServices& Services();
 void InstallServices(PortServices services);
@@ -78,27 +104,9 @@ const char* PortHashToPath(uint64_t hash);
 int PortCVarGetInteger(const char* name, int defaultValue);
 float PortCVarGetFloat(const char* name, float defaultValue);
 
-// Console address -> host pointer, null when it cannot be resolved. Installed by the port before any list runs.
-using AddressResolver = void* (*)(uint32_t addr);
-extern AddressResolver gPortAddressResolver;
-
-// The bytes of console data readable from p when p lies in data the port's memory map holds (a blob, a segment, a
-// fragment slot); 0 when it lies in none (native data, built by our own code). Installed by the port.
-using RawExtentQuery = size_t (*)(const void* p);
-extern RawExtentQuery gPortRawExtent;
 // Of `wanted` bytes from p, how many may be read: all of them, unless p lies in console data that ends sooner.
 size_t PortReadableBytes(const void* p, size_t wanted);
 // True when p lies in console data: console-format lists there are never run or walked as native records.
 bool PortInConsoleData(const void* p);
 
-// Called with each newly built shader id pair; installed by the shader warm-up recorder.
-using ShaderCreatedHook = void (*)(uint64_t shader_id0, uint64_t shader_id1);
-extern ShaderCreatedHook gPortShaderCreated;
-
-// True for a replayed in-between picture whose picture is not read back; the rendering API's EndFrame reads it.
-extern bool gPortReplayFrame;
-
 } // namespace Rastra
-
-// Set by the frame runner while a frame is captured with PORT_DRAWLOG; the renderer only reads it.
-extern bool gPortDrawLog;

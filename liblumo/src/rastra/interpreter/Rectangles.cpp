@@ -70,7 +70,7 @@ void Interpreter::GfxDrawRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_
     const float halfH = static_cast<float>(std::max<uint32_t>(hn / 2, 1));
     float x0 = static_cast<float>(ulx) / (4.0f * halfW) - 1.0f;
     float x1 = static_cast<float>(lrx) / (4.0f * halfW) - 1.0f;
-    if (!sWideRects && RectAspectApplies()) {
+    if (!gRunFlags.wideRects && RectAspectApplies()) {
         const float k = RenderAspectFactor();
         x0 *= k;
         x1 *= k;
@@ -132,12 +132,12 @@ bool Interpreter::IsScreenSelfCopy(int32_t ulx, int32_t uly, uint8_t tile, int16
     const bool plainCopy =
         (cycle == kCycle1 && dsdx == 1024 && PassesTexel0(zdp.combine_mode)) || (cycle == kCycleCopy && dsdx == 4096);
     const TileState& t = zdp.texture_tile[tile];
-    if (!plainCopy || t.fmt != 0 || t.siz != 2 || t.siz != sColorImageSiz ||
-        zdp.texture_to_load.width != sColorImageWidth) {
+    if (!plainCopy || t.fmt != 0 || t.siz != 2 || t.siz != gRunFlags.colorImageSiz ||
+        zdp.texture_to_load.width != gRunFlags.colorImageWidth) {
         return false;
     }
     const auto image = reinterpret_cast<intptr_t>(zdp.color_image_address);
-    const intptr_t at = image + (static_cast<intptr_t>(sColorImageWidth) * (uly / 4) + ulx / 4) * 2;
+    const intptr_t at = image + (static_cast<intptr_t>(gRunFlags.colorImageWidth) * (uly / 4) + ulx / 4) * 2;
     return reinterpret_cast<intptr_t>(zdp.loaded_texture[t.tmem_index & 1].raw_addr) == at;
 }
 
@@ -155,7 +155,7 @@ void Interpreter::GfxDpTextureRectangle(int32_t ulx, int32_t uly, int32_t lrx, i
         std::fprintf(stderr, "[rect] %d,%d - %d,%d tile=%u st=%d,%d d=%d,%d flip=%d\n", ulx, uly, lrx, lry, tile, uls,
                      ult, dsdx, dtdy, flip ? 1 : 0);
     }
-    if (gPortDrawLog && Env::On(Env::Switch::RectLog)) {
+    if (gPortServices.drawLog && Env::On(Env::Switch::RectLog)) {
         const TileState& t = zdp.texture_tile[tile];
         std::fprintf(stderr,
                      "[trect] %d,%d-%d,%d cc=%016llx omh=%08x oml=%08x fmt=%u siz=%u pal=%u prim=%02x%02x%02x%02x "
@@ -174,7 +174,7 @@ void Interpreter::GfxDpTextureRectangle(int32_t ulx, int32_t uly, int32_t lrx, i
     }
 
     const uint64_t savedCombine = zdp.combine_mode;
-    const bool savedWideRects = sWideRects;
+    const bool savedWideRects = gRunFlags.wideRects;
     int32_t ds = dsdx;
     int32_t dt = dtdy;
     if (CycleType(zdp) == kCycleCopy) {
@@ -190,7 +190,7 @@ void Interpreter::GfxDpTextureRectangle(int32_t ulx, int32_t uly, int32_t lrx, i
 
     if (!PlaceWideRectangle(ulx, uly, lrx, lry, tile, uls, ds, flip)) {
         zdp.combine_mode = savedCombine;
-        sWideRects = savedWideRects;
+        gRunFlags.wideRects = savedWideRects;
         return;
     }
     const bool pattern = mDraw.mRectPattern;
@@ -227,13 +227,13 @@ void Interpreter::GfxDpTextureRectangle(int32_t ulx, int32_t uly, int32_t lrx, i
         ClampTileToRectangle(t, uls, lrs, ult, lrt);
     }
 
-    sWidePattern = pattern;
+    gRunFlags.widePattern = pattern;
     GfxDrawRectangle(ulx, uly, lrx, lry);
-    sWidePattern = false;
+    gRunFlags.widePattern = false;
 
     t.cms = savedCms;
     t.cmt = savedCmt;
-    sWideRects = savedWideRects;
+    gRunFlags.wideRects = savedWideRects;
     if (tileChanged) {
         zdp.textures_changed[0] = zdp.textures_changed[1] = true;
     }
@@ -251,14 +251,14 @@ bool Interpreter::PlaceWideRectangle(int32_t& ulx, int32_t uly, int32_t& lrx, in
     const bool halfHigh = lry - uly >= 2 * h;
     const bool wide = WindowIsWide();
 
-    if (!mTargets.mFbActive && !flip && sSeen3DThisRun && spansWidth && uly <= 0 && lry >= 4 * h - 4) {
-        sWideRects = true;
+    if (!mTargets.mFbActive && !flip && gRunFlags.seen3DThisRun && spansWidth && uly <= 0 && lry >= 4 * h - 4) {
+        gRunFlags.wideRects = true;
     } else if (!flip && ds == 0 && spansWidth && halfHigh) {
         ulx = -4 * w;
         lrx = 8 * w;
         if (!mTargets.mFbActive && !sNoWidePattern) {
             mDraw.mRectPattern = true;
-            sFilledWideThisRun = true;
+            gRunFlags.filledWideThisRun = true;
         }
     } else if (!mTargets.mFbActive && !flip && ds > 0 && !sNoWidePattern && spansWidth && halfHigh && wide &&
                (t.cms & 2) == 0 && t.masks != 0) {
@@ -272,19 +272,19 @@ bool Interpreter::PlaceWideRectangle(int32_t& ulx, int32_t uly, int32_t& lrx, in
             lrx = 8 * w;
             uls = static_cast<int16_t>(uls - phase);
             mDraw.mRectPattern = true;
-            sFilledWideThisRun = true;
+            gRunFlags.filledWideThisRun = true;
         }
-    } else if (!sWideRects && !flip && !mTargets.mFbActive && !sLock43ThisRun && wide) {
+    } else if (!gRunFlags.wideRects && !flip && !mTargets.mFbActive && !gRunFlags.lock43ThisRun && wide) {
         const int32_t band = w / 80 * 4;
         if (lrx <= band || ulx >= 4 * w - band) {
-            return sAnchor == 2;
+            return gRunFlags.anchor == 2;
         }
-        if (sAnchor == 0 && ulx < 0) {
+        if (gRunFlags.anchor == 0 && ulx < 0) {
             const double moved = std::floor(static_cast<double>(-ulx) * ds / 128.0);
             uls = static_cast<int16_t>(uls + static_cast<int64_t>(moved));
             ulx = 0;
         }
-        if (sAnchor == 0 && lrx > 4 * w) {
+        if (gRunFlags.anchor == 0 && lrx > 4 * w) {
             lrx = 4 * w;
         }
     }
@@ -292,7 +292,7 @@ bool Interpreter::PlaceWideRectangle(int32_t& ulx, int32_t uly, int32_t& lrx, in
 }
 
 void Interpreter::Count2DArea(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry) {
-    if (Env::On(Env::Switch::No2DLock) || mTargets.mFbActive || sSeen3DThisRun || sLock43ThisRun) {
+    if (Env::On(Env::Switch::No2DLock) || mTargets.mFbActive || gRunFlags.seen3DThisRun || gRunFlags.lock43ThisRun) {
         return;
     }
     const auto w = static_cast<float>(mView.mNativeDimensions.width);
@@ -304,9 +304,9 @@ void Interpreter::Count2DArea(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry
     if (x1 <= x0 || y1 <= y0) {
         return;
     }
-    s2DRectArea += (x1 - x0) * (y1 - y0);
-    if (s2DRectArea >= h * (0.9f * w)) {
-        sLock43ThisRun = true;
+    gRunFlags.rectArea2D += (x1 - x0) * (y1 - y0);
+    if (gRunFlags.rectArea2D >= h * (0.9f * w)) {
+        gRunFlags.lock43ThisRun = true;
         mZdp->viewport_or_scissor_changed = true;
     }
 }
@@ -371,7 +371,7 @@ void Interpreter::GfxDpImageRectangle(uint8_t tile, int16_t w, int16_t h, int16_
 }
 
 void Interpreter::GfxDpFillRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry) {
-    if (sReplaySkipTarget) {
+    if (gRunFlags.replaySkipTarget) {
         return;
     }
     ZDP& zdp = *mZdp;
@@ -381,7 +381,7 @@ void Interpreter::GfxDpFillRectangle(int32_t ulx, int32_t uly, int32_t lrx, int3
         const uint32_t colour = uint32_t{fill.r} << 24 | uint32_t{fill.g} << 16 | uint32_t{fill.b} << 8 | fill.a;
         Interp2DPlaceImpl(mCycle.mReplayT, Interp2DKey{nullptr, lrx - ulx, lry - uly, colour}, ulx, uly, lrx, lry);
     }
-    if (gPortDrawLog && Env::On(Env::Switch::RectLog)) {
+    if (gPortServices.drawLog && Env::On(Env::Switch::RectLog)) {
         const uint32_t packed = uint32_t{fill.r} << 24 | uint32_t{fill.g} << 16 | uint32_t{fill.b} << 8 | fill.a;
         std::fprintf(stderr,
                      "[frect] %d,%d-%d,%d fill=%08x omh=%08x cc=%016llx prim=%02x%02x%02x%02x env=%02x%02x%02x%02x\n",
@@ -399,7 +399,7 @@ void Interpreter::GfxDpFillRectangle(int32_t ulx, int32_t uly, int32_t lrx, int3
         return;
     }
     const uint32_t cycle = CycleType(zdp);
-    if (cycle == kCycleFill && sInOffscreen && mTargets.mFbActive &&
+    if (cycle == kCycleFill && gRunFlags.inOffscreen && mTargets.mFbActive &&
         mTargets.mActiveFrameBuffer != mTargets.mFrameBuffers.end() && !Env::On(Env::Switch::NoRttFillAlpha)) {
         const FBInfo& fb = mTargets.mActiveFrameBuffer->second;
         if (ulx <= 0 && uly <= 0 && lrx / 4 + 1 >= static_cast<int32_t>(fb.orig_width) &&
@@ -407,8 +407,8 @@ void Interpreter::GfxDpFillRectangle(int32_t ulx, int32_t uly, int32_t lrx, int3
             Flush();
             if (Env::TexLog()) {
                 std::fprintf(stderr, "[rtt] fill clear %p %ux%u color %02x%02x%02x%02x\n",
-                             reinterpret_cast<void*>(sCurOffscreenAddr), fb.orig_width, fb.orig_height, fill.r, fill.g,
-                             fill.b, fill.a);
+                             reinterpret_cast<void*>(gRenderTargets.curOffscreenAddr), fb.orig_width, fb.orig_height,
+                             fill.r, fill.g, fill.b, fill.a);
             }
             if (mRapi->ClearFramebufferColor(fill.r / 255.0f, fill.g / 255.0f, fill.b / 255.0f, fill.a / 255.0f)) {
                 return;

@@ -10,6 +10,7 @@
 
 #include "lumo/utils/ByteOrder.h"
 #include "lumo/utils/Clock.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
@@ -35,35 +36,17 @@ uint64_t gAddrGeneration = 0;
 constinit std::atomic<bool> gForgetQueued{false};
 } // namespace RttMiss
 
-std::map<uint64_t, RttInfo> sOffscreenFbs;
-std::vector<RttPendingRead> sRttPending;
-GfxRenderingAPI* sRttPendingApi = nullptr;
-uint32_t sPendingOffscreenWidth = 0;
-bool sPendingOffscreenPreserve = false;
-uintptr_t sCurOffscreenAddr = 0;
+RenderTargetsState gRenderTargets;
+[[maybe_unused]] const bool kRenderTargetsRegistered =
+    Lumo::StateRecords::Register("renderer render targets", gRenderTargets);
 
 namespace {
 constexpr uint8_t kStampMagic[8] = {0x54, 0x54, 0x52, 0x50, 0x21, 0x54, 0x54, 0x52};
 
+// Guards gRenderTargets.forgetPending.
 std::mutex sRttForgetLock;
-std::vector<std::pair<uint64_t, uint64_t>> sRttForgetPending; // guarded by sRttForgetLock
-
-struct RenderTargetsState {
-    // PORT_NO_RTT_FORGET, read by game threads: -1 until read.
-    std::atomic<int> noForget{-1};
-
-    // Main thread only.
-    // Released framebuffers of forgotten and stale targets, shrunk to 1 × 1 until a new target takes one.
-    std::vector<int> freeFbs;
-    // The read-back conversion buffer, reused by every read.
-    std::vector<uint16_t> readbackBuffer;
-    OccurrenceLimit boundedTargets{3};
-};
-
-RenderTargetsState& TheRenderTargetsState() {
-    static RenderTargetsState sState;
-    return sState;
-}
+// PORT_NO_RTT_FORGET, read by game threads: -1 until read. Atomic, so kept beside the record.
+std::atomic<int> sRttNoForget{-1};
 
 bool Overlaps(uint64_t aStart, uint64_t aEnd, uint64_t bStart, uint64_t bEnd) {
     return aStart < bEnd && bStart < aEnd;
@@ -73,14 +56,14 @@ bool Overlaps(uint64_t aStart, uint64_t aEnd, uint64_t bStart, uint64_t bEnd) {
 // triangles that sample it are drawn first, since the framebuffer's pixels change with its next owner; the next
 // triangle binds its textures afresh.
 void ReleaseFramebuffer(int fb) {
-    Interpreter* gfx = sInstance;
+    Interpreter* gfx = gInstanceHandle.instance;
     if (gfx == nullptr || gfx->mRapi == nullptr) {
         return;
     }
     gfx->Flush();
     gfx->mZdp->textures_changed[0] = true;
     gfx->mZdp->textures_changed[1] = true;
-    for (const RttPendingRead& read : sRttPending) {
+    for (const RttPendingRead& read : gRenderTargets.rttPending) {
         if (read.fb == fb) {
             RttFinishReadbacks();
             break;
@@ -91,12 +74,12 @@ void ReleaseFramebuffer(int fb) {
     if (it != gfx->mTargets.mFrameBuffers.end()) {
         it->second = FBInfo{1, 1, 1, 1, 1, 1, false, false};
     }
-    TheRenderTargetsState().freeFbs.push_back(fb);
+    gRenderTargets.freeFbs.push_back(fb);
 }
 
 void Erase(std::map<uint64_t, RttInfo>::iterator it) {
     const int fb = it->second.fb;
-    sOffscreenFbs.erase(it);
+    gRenderTargets.offscreenFbs.erase(it);
     RttMiss::gGeneration++;
     ReleaseFramebuffer(fb);
 }
@@ -142,18 +125,18 @@ void RttStamp(uint64_t addr, RttInfo& info) {
 }
 
 void RttFinishReadbacks() {
-    if (sRttPending.empty()) {
+    if (gRenderTargets.rttPending.empty()) {
         return;
     }
     std::vector<RttPendingRead> reads;
-    reads.swap(sRttPending);
+    reads.swap(gRenderTargets.rttPending);
     RttMiss::gGeneration++;
-    std::vector<uint16_t>& readbackBuffer = TheRenderTargetsState().readbackBuffer;
+    std::vector<uint16_t>& readbackBuffer = gRenderTargets.readbackBuffer;
     for (const RttPendingRead& read : reads) {
         const size_t pixels = size_t{read.w} * read.h;
         readbackBuffer.assign(pixels, 0);
-        if (sRttPendingApi != nullptr) {
-            sRttPendingApi->FinishReadFramebuffer(read.token, readbackBuffer.data());
+        if (gRenderTargets.rttPendingApi != nullptr) {
+            gRenderTargets.rttPendingApi->FinishReadFramebuffer(read.token, readbackBuffer.data());
         }
         auto* dst = reinterpret_cast<uint8_t*>(read.addr);
         if (read.bytes < kRttStampBytes || std::memcmp(dst, read.stamp, kRttStampBytes) != 0) {
@@ -183,8 +166,8 @@ void RttFinishReadbacks() {
         for (; i < stored; i++) {
             Lumo::StoreBe16(dst + 2 * i, src[i]);
         }
-        const auto it = sOffscreenFbs.find(read.addr);
-        if (it != sOffscreenFbs.end()) {
+        const auto it = gRenderTargets.offscreenFbs.find(read.addr);
+        if (it != gRenderTargets.offscreenFbs.end()) {
             std::memcpy(it->second.stamp, dst, kRttStampBytes);
         }
     }
@@ -192,24 +175,24 @@ void RttFinishReadbacks() {
 
 void RttDropReadbacks() {
     std::vector<RttPendingRead> reads;
-    reads.swap(sRttPending);
+    reads.swap(gRenderTargets.rttPending);
     RttMiss::gGeneration++;
-    std::vector<uint16_t>& scratch = TheRenderTargetsState().readbackBuffer;
+    std::vector<uint16_t>& scratch = gRenderTargets.readbackBuffer;
     for (const RttPendingRead& read : reads) {
-        if (sRttPendingApi != nullptr) {
+        if (gRenderTargets.rttPendingApi != nullptr) {
             scratch.assign(size_t{read.w} * read.h, 0);
-            sRttPendingApi->FinishReadFramebuffer(read.token, scratch.data());
+            gRenderTargets.rttPendingApi->FinishReadFramebuffer(read.token, scratch.data());
         }
     }
 }
 
 void RttFinishIfPending(const void* p, size_t n) {
-    if (sRttPending.empty()) {
+    if (gRenderTargets.rttPending.empty()) {
         return;
     }
     const auto start = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
     const uint64_t end = start + n;
-    for (const RttPendingRead& read : sRttPending) {
+    for (const RttPendingRead& read : gRenderTargets.rttPending) {
         if (Overlaps(read.addr, read.addr + read.bytes, start, end)) {
             RttFinishReadbacks();
             return;
@@ -218,15 +201,15 @@ void RttFinishIfPending(const void* p, size_t n) {
 }
 
 void RttForgetOverlapping(uint64_t start, uint64_t end) {
-    if (sOffscreenFbs.empty() || start >= end) {
+    if (gRenderTargets.offscreenFbs.empty() || start >= end) {
         return;
     }
     // The first candidate is the nearest target at or below `start`; after it, targets in key order until `end`.
-    auto it = sOffscreenFbs.upper_bound(start);
-    if (it != sOffscreenFbs.begin()) {
+    auto it = gRenderTargets.offscreenFbs.upper_bound(start);
+    if (it != gRenderTargets.offscreenFbs.begin()) {
         --it;
     }
-    while (it != sOffscreenFbs.end() && it->first < end) {
+    while (it != gRenderTargets.offscreenFbs.end() && it->first < end) {
         if (Overlaps(it->first, it->first + it->second.bytes, start, end)) {
             const auto next = std::next(it);
             Erase(it);
@@ -246,7 +229,7 @@ void RttApplyForgets() {
     ranges.clear();
     {
         std::lock_guard lock(sRttForgetLock);
-        ranges.swap(sRttForgetPending);
+        ranges.swap(gRenderTargets.forgetPending);
         RttMiss::gForgetQueued.store(false, std::memory_order_release);
     }
     for (const auto& [start, end] : ranges) {
@@ -255,8 +238,8 @@ void RttApplyForgets() {
 }
 
 int RttAcquireFramebuffer(uint32_t w, uint32_t h) {
-    Interpreter& gfx = *sInstance;
-    std::vector<int>& freeFbs = TheRenderTargetsState().freeFbs;
+    Interpreter& gfx = *gInstanceHandle.instance;
+    std::vector<int>& freeFbs = gRenderTargets.freeFbs;
     if (freeFbs.empty()) {
         return gfx.CreateFrameBuffer(w, h, w, h, 0, false);
     }
@@ -268,30 +251,21 @@ int RttAcquireFramebuffer(uint32_t w, uint32_t h) {
 }
 
 const std::vector<int>& RttFreeFramebuffers() {
-    return TheRenderTargetsState().freeFbs;
+    return gRenderTargets.freeFbs;
 }
 
 std::vector<std::pair<uint64_t, uint64_t>> RttQueuedForgetsForTesting() {
     std::lock_guard lock(sRttForgetLock);
-    return sRttForgetPending;
+    return gRenderTargets.forgetPending;
 }
 
 void RenderTargets::Reset() {
-    sOffscreenFbs.clear();
-    sRttPending.clear();
+    // The miss cache is not part of the record: moving the generation on forgets it, and the generation only grows.
     RttMiss::gGeneration++;
     RttMiss::gAddr = nullptr;
-    sRttPendingApi = nullptr;
-    sPendingOffscreenWidth = 0;
-    sPendingOffscreenPreserve = false;
-    sCurOffscreenAddr = 0;
-    RenderTargetsState& state = TheRenderTargetsState();
-    state.freeFbs.clear();
-    state.readbackBuffer.clear();
-    state.boundedTargets = {3};
-    state.noForget.store(-1);
+    sRttNoForget.store(-1);
     std::lock_guard lock(sRttForgetLock);
-    sRttForgetPending.clear();
+    gRenderTargets = {};
     RttMiss::gForgetQueued.store(false, std::memory_order_release);
 }
 
@@ -300,19 +274,19 @@ bool Interpreter::RttLookup(const uint8_t* addr, RttHit* hit) {
         RttFinishIfPending(addr, 1);
     }
     // No read may land in memory that is being given away after its target is forgotten.
-    if (!sRttPending.empty() && RttForgetsQueued()) {
+    if (!gRenderTargets.rttPending.empty() && RttForgetsQueued()) {
         RttFinishReadbacks();
     }
     RttApplyForgets();
     // From here nothing changes unless a target is found.
     RttMiss::gAddr = addr;
     RttMiss::gAddrGeneration = RttMiss::gGeneration;
-    if (addr == nullptr || sOffscreenFbs.empty()) {
+    if (addr == nullptr || gRenderTargets.offscreenFbs.empty()) {
         return false;
     }
     const auto a = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(addr));
-    auto it = sOffscreenFbs.upper_bound(a);
-    if (it == sOffscreenFbs.begin()) {
+    auto it = gRenderTargets.offscreenFbs.upper_bound(a);
+    if (it == gRenderTargets.offscreenFbs.begin()) {
         return false;
     }
     --it;
@@ -348,8 +322,8 @@ void Interpreter::RttFinishReadbacks() {
 }
 
 void Interpreter::CreatePendingRenderTarget(uint32_t uly, uint32_t lry) {
-    const uintptr_t addr = sPendingOffscreenAddr;
-    const uint32_t w = std::max<uint32_t>(sPendingOffscreenWidth, 1);
+    const uintptr_t addr = gRunFlags.pendingOffscreenAddr;
+    const uint32_t w = std::max<uint32_t>(gRenderTargets.pendingOffscreenWidth, 1);
     // An inverted scissor must never size a target: only a lower edge at least one pixel below the upper one does.
     uint32_t h = lry > uly && lry - uly >= 4 ? (lry - uly) / 4 : 16;
 
@@ -357,7 +331,7 @@ void Interpreter::CreatePendingRenderTarget(uint32_t uly, uint32_t lry) {
     const size_t owner = IsHostAddress(image) ? PortPoolBlockSize(image) : 0;
     if (owner != 0 && owner < size_t{w} * h * 2) {
         const auto rows = static_cast<uint32_t>(std::max<size_t>(owner / (size_t{w} * 2), 1));
-        if (TheRenderTargetsState().boundedTargets.Take()) {
+        if (gRenderTargets.boundedTargets.Take()) {
             SPDLOG_WARN("Render target at {} is {} x {}, but its memory holds {} bytes: kept to {} rows", image, w, h,
                         owner, rows);
         }
@@ -370,20 +344,20 @@ void Interpreter::CreatePendingRenderTarget(uint32_t uly, uint32_t lry) {
     const int id = RttAcquireFramebuffer(w, h);
     mRapi->SetFramebufferReadback(id);
 
-    if (sPendingOffscreenPreserve || Env::On(Env::Switch::RttInitAll)) {
+    if (gRenderTargets.pendingOffscreenPreserve || Env::On(Env::Switch::RttInitAll)) {
         RttInitialize(id, image, w, h);
     }
     SetFrameBuffer(id, 1.0f);
     ActivateFrameBuffer(id, true);
     RttFinishIfPending(image, std::max<size_t>(bytes, 1));
 
-    RttInfo& info = sOffscreenFbs[addr];
+    RttInfo& info = gRenderTargets.offscreenFbs[addr];
     RttMiss::gGeneration++;
     info = RttInfo{id, w, h, {}, bytes};
     RttStamp(addr, info);
 
-    sCurOffscreenAddr = addr;
-    sPendingOffscreenAddr = 0;
+    gRenderTargets.curOffscreenAddr = addr;
+    gRunFlags.pendingOffscreenAddr = 0;
     if (Env::TexLog()) {
         std::fprintf(stderr, "[rtt] created fb %d for %ux%u\n", id, w, h);
     }
@@ -430,14 +404,14 @@ void Interpreter::RttInitialize(int id, const void* address, uint32_t width, uin
 
 void Interpreter::RttReadback() {
     Flush();
-    if (sCurOffscreenAddr != 0) {
-        RttFinishIfPending(reinterpret_cast<const void*>(sCurOffscreenAddr), 1);
+    if (gRenderTargets.curOffscreenAddr != 0) {
+        RttFinishIfPending(reinterpret_cast<const void*>(gRenderTargets.curOffscreenAddr), 1);
     }
-    if (Env::On(Env::Switch::NoRttReadback) || mCycle.mReplayPass || sCurOffscreenAddr == 0) {
+    if (Env::On(Env::Switch::NoRttReadback) || mCycle.mReplayPass || gRenderTargets.curOffscreenAddr == 0) {
         return;
     }
-    const auto it = sOffscreenFbs.find(sCurOffscreenAddr);
-    if (it == sOffscreenFbs.end() || !RttStampValid(it->first, it->second)) {
+    const auto it = gRenderTargets.offscreenFbs.find(gRenderTargets.curOffscreenAddr);
+    if (it == gRenderTargets.offscreenFbs.end() || !RttStampValid(it->first, it->second)) {
         return;
     }
     const RttInfo& info = it->second;
@@ -449,8 +423,8 @@ void Interpreter::RttReadback() {
     read.token = mRapi->BeginReadFramebuffer(info.fb, info.w, info.h);
     read.fb = info.fb;
     read.bytes = info.bytes;
-    sRttPendingApi = mRapi;
-    sRttPending.push_back(read);
+    gRenderTargets.rttPendingApi = mRapi;
+    gRenderTargets.rttPending.push_back(read);
     RttMiss::gGeneration++;
     if (Env::On(Env::Switch::RttReadbackSync)) {
         Rastra::RttFinishReadbacks();
@@ -460,17 +434,16 @@ void Interpreter::RttReadback() {
 } // namespace Rastra
 
 void Port_GfxForgetRenderTargets(const void* start, size_t size) {
-    Rastra::RenderTargetsState& state = Rastra::TheRenderTargetsState();
-    int off = state.noForget.load(std::memory_order_relaxed);
+    int off = Rastra::sRttNoForget.load(std::memory_order_relaxed);
     if (off < 0) {
         off = Rastra::Env::NoRttForget() ? 1 : 0;
-        state.noForget.store(off, std::memory_order_relaxed);
+        Rastra::sRttNoForget.store(off, std::memory_order_relaxed);
     }
     if (off != 0) {
         return;
     }
     const auto first = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(start));
     std::lock_guard lock(Rastra::sRttForgetLock);
-    Rastra::sRttForgetPending.emplace_back(first, first + size);
+    Rastra::gRenderTargets.forgetPending.emplace_back(first, first + size);
     Rastra::RttMiss::gForgetQueued.store(true, std::memory_order_release);
 }

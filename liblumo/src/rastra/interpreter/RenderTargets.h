@@ -1,9 +1,12 @@
 #pragma once
 
+#include "rastra/interpreter/Diagnostics.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 // Render-to-texture: colour images that the screen does not show are drawn into framebuffers of their own, read back
@@ -24,6 +27,7 @@ struct RttInfo {
     uint32_t stamp[4] = {};
     // Console bytes from the key that the target stands for: w × h × 2, or less when the image's owner holds less.
     size_t bytes = 0;
+    bool operator==(const RttInfo&) const = default;
 };
 
 struct RttPendingRead {
@@ -34,19 +38,32 @@ struct RttPendingRead {
     void* token = nullptr;
     int fb = 0;
     size_t bytes = 0;
+    bool operator==(const RttPendingRead&) const = default;
 };
 
-// Render targets by console address. They never share a byte, so the one that contains an address is the nearest
-// one at or below it.
-extern std::map<uint64_t, RttInfo> sOffscreenFbs;
-extern std::vector<RttPendingRead> sRttPending;
-extern GfxRenderingAPI* sRttPendingApi;
-
-// The target announced by a colour image and made by the next scissor.
-extern uint32_t sPendingOffscreenWidth;
-extern bool sPendingOffscreenPreserve;
-// The target being drawn to (0 = none).
-extern uintptr_t sCurOffscreenAddr;
+struct RenderTargetsState {
+    // Render targets by console address. They never share a byte, so the one that contains an address is the nearest
+    // one at or below it.
+    std::map<uint64_t, RttInfo> offscreenFbs;
+    std::vector<RttPendingRead> rttPending;
+    GfxRenderingAPI* rttPendingApi = nullptr;
+    // The target announced by a colour image and made by the next scissor.
+    uint32_t pendingOffscreenWidth = 0;
+    bool pendingOffscreenPreserve = false;
+    // The target being drawn to (0 = none).
+    uintptr_t curOffscreenAddr = 0;
+    // Released framebuffers of forgotten and stale targets, shrunk to 1 × 1 until a new target takes one.
+    std::vector<int> freeFbs;
+    // The read-back conversion buffer, reused by every read.
+    std::vector<uint16_t> readbackBuffer;
+    OccurrenceLimit boundedTargets{3};
+    // Ranges written by game threads, forgotten at the next run. Guarded by the forget queue's lock, which is kept
+    // beside the record.
+    std::vector<std::pair<uint64_t, uint64_t>> forgetPending;
+    bool operator==(const RenderTargetsState&) const = default;
+};
+// Main thread only, but for forgetPending.
+extern RenderTargetsState gRenderTargets;
 
 // Colour-image classification: a 320- or 640-wide image the video interface does not show, and any image that is
 // drawn into a render target.

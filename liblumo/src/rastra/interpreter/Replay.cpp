@@ -4,6 +4,8 @@
 #include "rastra/interpreter/Interpreter.h"
 #include "rastra/interpreter/RunFlags.h"
 
+#include "lumo/utils/StateRecords.h"
+
 #include <algorithm>
 #include <bit>
 #include <iterator>
@@ -13,65 +15,66 @@
 // underneath, and the port commands that interpolate tile corners.
 namespace Rastra {
 
-std::unique_ptr<ReplayState> sReplay;
-std::unordered_map<uint64_t, uint64_t> sSnapSeries;
+FrameReplayState gFrameReplay;
+[[maybe_unused]] const bool kFrameReplayRegistered =
+    Lumo::StateRecords::Register("renderer frame replay", gFrameReplay);
 
 void Interpreter::ReplayBegin(bool restorePicture) {
-    sReplayRestore = restorePicture;
-    sSnapSeries.clear();
-    if (!sReplay) {
-        sReplay = std::make_unique<ReplayState>();
+    gRunFlags.replayRestore = restorePicture;
+    gFrameReplay.snapSeries.clear();
+    if (!gFrameReplay.replay) {
+        gFrameReplay.replay = std::make_unique<ReplayState>();
     }
-    ReplayState& r = *sReplay;
+    ReplayState& r = *gFrameReplay.replay;
     r.zspStart = *mZsp;
     r.zdpStart = *mZdp;
     std::copy(std::begin(mRun.mSegmentPointers), std::end(mRun.mSegmentPointers), r.segStart);
     r.nativeStart = mView.mNativeDimensions;
     // The saved slots point into the saved regions, so the copy stays whole whatever later loads do.
-    r.tmemStart = CopyTmem(sTmemRegions, r.zdpStart);
+    r.tmemStart = CopyTmem(gTextureMemory.regions, r.zdpStart);
     r.begun = true;
     r.haveEnd = false;
 }
 
 void Interpreter::ReplayPassStart() {
-    if (!sReplay || !sReplay->begun) {
+    if (!gFrameReplay.replay || !gFrameReplay.replay->begun) {
         return;
     }
-    ReplayState& r = *sReplay;
+    ReplayState& r = *gFrameReplay.replay;
     if (!r.haveEnd) {
         r.zspEnd = *mZsp;
         r.zdpEnd = *mZdp;
         std::copy(std::begin(mRun.mSegmentPointers), std::end(mRun.mSegmentPointers), r.segEnd);
         r.nativeEnd = mView.mNativeDimensions;
-        r.tmemEnd = std::move(sTmemRegions);
-        sTmemRegions.clear();
+        r.tmemEnd = std::move(gTextureMemory.regions);
+        gTextureMemory.regions.clear();
         r.haveEnd = true;
     }
     *mZsp = r.zspStart;
     *mZdp = r.zdpStart;
     std::copy(std::begin(r.segStart), std::end(r.segStart), mRun.mSegmentPointers);
     mView.mNativeDimensions = r.nativeStart;
-    sTmemRegions = CopyTmem(r.tmemStart, *mZdp);
+    gTextureMemory.regions = CopyTmem(r.tmemStart, *mZdp);
 }
 
 void Interpreter::ReplayEnd() {
-    if (!sReplay || !sReplay->begun) {
+    if (!gFrameReplay.replay || !gFrameReplay.replay->begun) {
         return;
     }
-    ReplayState& r = *sReplay;
+    ReplayState& r = *gFrameReplay.replay;
     if (r.haveEnd) {
         *mZsp = r.zspEnd;
         *mZdp = r.zdpEnd;
         std::copy(std::begin(r.segEnd), std::end(r.segEnd), mRun.mSegmentPointers);
         mView.mNativeDimensions = r.nativeEnd;
-        sTmemRegions = std::move(r.tmemEnd);
+        gTextureMemory.regions = std::move(r.tmemEnd);
         r.tmemEnd.clear();
     }
     r.tmemStart.clear();
     r.tmemStart.shrink_to_fit();
     r.begun = false;
     r.haveEnd = false;
-    sReplayRestore = false;
+    gRunFlags.replayRestore = false;
 }
 
 bool Interpreter::CanRestorePicture() {
@@ -79,7 +82,7 @@ bool Interpreter::CanRestorePicture() {
 }
 
 void Interpreter::SnapshotMainPicture(uint64_t addr, int mainFb) {
-    if (!sSnapDoneThisRun.insert(addr).second) {
+    if (!gRunFlags.snapDoneThisRun.insert(addr).second) {
         return;
     }
     uint32_t width = mView.mCurDimensions.width;
@@ -90,12 +93,12 @@ void Interpreter::SnapshotMainPicture(uint64_t addr, int mainFb) {
         height = mView.mGfxCurrentWindowDimensions.height;
         invert = false;
     }
-    const auto [series, added] = sSnapSeries.try_emplace(addr, sSnapSeries.size());
-    if (sSnapPool.size() <= series->second) {
-        sSnapPool.resize(series->second + 1);
+    const auto [series, added] = gFrameReplay.snapSeries.try_emplace(addr, gFrameReplay.snapSeries.size());
+    if (gRunFlags.snapPool.size() <= series->second) {
+        gRunFlags.snapPool.resize(series->second + 1);
     }
-    SnapFb& snap = sSnapPool[series->second];
-    snap.used = sHostFrameNo;
+    SnapFb& snap = gRunFlags.snapPool[series->second];
+    snap.used = gRunFlags.hostFrameNo;
     if (snap.fb == 0) {
         snap.fb = mRapi->CreateFramebuffer();
     }
@@ -135,9 +138,7 @@ void Interpreter::SetTileSizeLerp(uint8_t tile, const uint32_t start[4], const u
 }
 
 void FrameReplay::Reset() {
-    sReplay.reset();
-    sSnapSeries.clear();
-    sLastDrawsPerBuffer.clear();
+    gFrameReplay = {};
 }
 
 } // namespace Rastra

@@ -27,23 +27,27 @@ inline uint32_t TileExtent(float ul, float lr) {
 // The console texel decoders, by format and size.
 enum class TexelFormat { Rgba16, Rgba32, IA4, IA8, IA16, I4, I8, Ci4, Ci8 };
 
-// The palette number of a 4-bit colour-indexed texture read as intensity, or -1; set by each import.
-extern int sCi4RawPalette;
-
 // Spreads the mean colour of opaque neighbours into fully transparent texels, so filtering does not blend in the
 // colour of invisible texels. One pass; alpha is left as it is.
 void BleedTransparentTexels(uint8_t* rgba, uint32_t width, uint32_t height);
 
-namespace TextureDecode {
+// Bytes of the palette copy a palette load makes of words it must swap.
+constexpr uint32_t kTlutCopyBytes = 512;
 
-// The process-wide scratch of the texture loads and decoders besides the palette copy and sCi4RawPalette.
-struct DecodeState {
+// The process-wide scratch of the texture loads and decoders.
+struct TextureDecodeState {
+    uint8_t tlutCopy[kTlutCopyBytes] = {};
+    // The palette number of a 4-bit colour-indexed texture read as intensity, or -1; set by each import.
+    int ci4RawPalette = -1;
     // The bleeding pass's copy of the picture, reused and resized by each call.
     std::vector<uint8_t> bleedScratch;
     // Texture loads written with PORT_TEXDUMP; the files are numbered round 40.
     unsigned texDumpCount = 0;
+    bool operator==(const TextureDecodeState&) const = default;
 };
-DecodeState& State();
+extern TextureDecodeState gTextureDecode;
+
+namespace TextureDecode {
 
 // Palette copy, palette number, scratch and dump count back to their program-start values.
 void Reset();

@@ -157,7 +157,7 @@ void BleedTransparentTexels(uint8_t* rgba, uint32_t width, uint32_t height) {
     if (width == 0 || height == 0 || uint64_t{width} * height > 0x100000 || Env::NoAlphaBleed()) {
         return;
     }
-    std::vector<uint8_t>& scratch = TextureDecode::State().bleedScratch;
+    std::vector<uint8_t>& scratch = gTextureDecode.bleedScratch;
     scratch.assign(rgba, rgba + size_t{width} * height * 4);
     const uint8_t* in = scratch.data();
     for (uint32_t y = 0; y < height; y++) {
@@ -194,7 +194,7 @@ void BleedTransparentTexels(uint8_t* rgba, uint32_t width, uint32_t height) {
 }
 
 void Interpreter::UploadPicture(const uint8_t* rgba, uint32_t width, uint32_t height) {
-    TimeRenderCall timer(sUploadTiming);
+    TimeRenderCall timer(gRunFlags.uploadTiming);
     mRapi->UploadTexture(rgba, width, height);
 }
 
@@ -260,7 +260,7 @@ void Interpreter::DecodeConsoleTexture(TexelFormat format, int tile, const Textu
     }
 
     uint8_t* out = mTexturing.TexUploadBuffer();
-    const DecodeArgs args{src.addr, stride, w, h, out, {pal[0], pal[1]}, t.palette, sCi4RawPalette};
+    const DecodeArgs args{src.addr, stride, w, h, out, {pal[0], pal[1]}, t.palette, gTextureDecode.ci4RawPalette};
     switch (format) {
     case TexelFormat::Rgba16:
         DecodeRows<TexelFormat::Rgba16>(args);

@@ -1,8 +1,11 @@
 #include "rastra/interpreter/TextureDiagnostics.h"
 
+#include "rastra/interpreter/DispatchState.h"
 #include "rastra/interpreter/Handlers.h"
 #include "rastra/interpreter/RunFlags.h"
 #include "rastra/interpreter/Ucode.h"
+
+#include "lumo/utils/StateRecords.h"
 
 #include <dlfcn.h>
 
@@ -10,15 +13,18 @@
 
 namespace Rastra {
 
-LastTimgCommand sLastTimgCmd;
+LastTimgCommand gLastTimgCmd;
+[[maybe_unused]] const bool kTextureDiagnosticsRegistered =
+    Lumo::StateRecords::Register("renderer texture diagnostics", gLastTimgCmd);
 
 const RastraGfx* LastTimgThisFrame() {
-    return sLastTimgCmd.cmd != nullptr && sLastTimgCmd.frame == sHostFrameNo ? sLastTimgCmd.cmd : nullptr;
+    return gLastTimgCmd.cmd != nullptr && gLastTimgCmd.frame == gRunFlags.hostFrameNo ? gLastTimgCmd.cmd : nullptr;
 }
 
 namespace {
 GfxHandler HandlerOf(const RastraGfx* cmd) {
-    const UcodeHandler* set = ucode_handlers[ucode_handler_index < ucode_max ? ucode_handler_index : ucode_rastraex2];
+    const UcodeHandler* set =
+        ucode_handlers[gDispatch.ucodeHandlerIndex < ucode_max ? gDispatch.ucodeHandlerIndex : ucode_rastraex2];
     return set->at(static_cast<uint8_t>(cmd->words.w0 >> 24)).second;
 }
 } // namespace
@@ -76,7 +82,7 @@ const char* SymbolOf(const void* p, unsigned long* offset) {
 }
 
 void TextureDiagnostics::Reset() {
-    sLastTimgCmd = {};
+    gLastTimgCmd = {};
 }
 
 } // namespace Rastra

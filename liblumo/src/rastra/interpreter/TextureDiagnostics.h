@@ -13,8 +13,9 @@ struct LastTimgCommand {
     const RastraGfx* cmd = nullptr;
     const RastraGfx* levelStart = nullptr;
     uint64_t frame = 0;
+    bool operator==(const LastTimgCommand&) const = default;
 };
-extern LastTimgCommand sLastTimgCmd;
+extern LastTimgCommand gLastTimgCmd;
 
 // The last texture-image command of the current picture, or null.
 const RastraGfx* LastTimgThisFrame();

@@ -75,18 +75,18 @@ void TraceTextureImage(InterpreterDiagnostics& diagnostics, RastraGfx* self, uin
                        uint32_t siz) {
     if ((addr >> 32) == 0xFFFFFFFFu && (addr & 0xFFFFFFFFu) >= 0xa0000000u && diagnostics.badTextureImage.Take()) {
         std::fprintf(stderr, "[badtimg] w1=0x%lx list %p:\n", static_cast<unsigned long>(w1), static_cast<void*>(self));
-        DumpCommandWindow(self, Dispatch::State().levelStart, -6, 4, kContextLine);
+        DumpCommandWindow(self, gDispatch.levelStart, -6, 4, kContextLine);
     }
     if (Env::Tile1Log() && fmt == 4 && siz == 2 && diagnostics.detailTextureImage.Take()) {
         std::fprintf(stderr, "[detail] settimg w1=0x%lx -> %p list %p\n", static_cast<unsigned long>(w1),
                      reinterpret_cast<void*>(addr), static_cast<void*>(self));
-        DumpCommandWindow(self, Dispatch::State().levelStart, -8, 8, kContextLine);
+        DumpCommandWindow(self, gDispatch.levelStart, -8, 8, kContextLine);
     }
     if (Env::TimgLogI8() && fmt == 4 && siz == 1 && diagnostics.intensity8TextureImage.Take()) {
         std::fprintf(stderr, "[timg8] w1=0x%lx -> %p list %p\n", static_cast<unsigned long>(w1),
                      reinterpret_cast<void*>(addr), static_cast<void*>(self));
     }
-    if (gPortDrawLog) {
+    if (gPortServices.drawLog) {
         TraceDrawLog(self, w1, addr, fmt, siz);
     }
 }
@@ -143,7 +143,7 @@ bool gfx_set_timg_handler_zdp(RastraGfx** cmd) {
     RastraGfx* self = *cmd;
     const uintptr_t w1 = self->words.w1;
     const uintptr_t addr = gfx.SegAddr(w1);
-    sLastTimgCmd = {self, Dispatch::State().levelStart, sHostFrameNo};
+    gLastTimgCmd = {self, gDispatch.levelStart, gRunFlags.hostFrameNo};
     const uint32_t fmt = C0(self, 21, 3);
     const uint32_t siz = C0(self, 19, 2);
     TraceTextureImage(gfx.mDiagnostics, self, w1, addr, fmt, siz);
@@ -154,7 +154,7 @@ bool gfx_set_timg_handler_zdp(RastraGfx** cmd) {
     }
     if (addr < kFirstHostAddress) {
         if (Env::BadTimgCtx() && gfx.mDiagnostics.badTextureImageContext.Take()) {
-            DumpCommandWindow(self, Dispatch::State().levelStart, -12, 4, "  [badctx] %+3d: %08x %016lx\n");
+            DumpCommandWindow(self, gDispatch.levelStart, -12, 4, "  [badctx] %+3d: %08x %016lx\n");
         }
         if (gfx.mDiagnostics.badTextureImageAddress.Take()) {
             std::fprintf(stderr, "[timg] bad address 0x%lx from w1=0x%lx\n", static_cast<unsigned long>(addr),

@@ -23,8 +23,6 @@
 // cached texture or decodes a new one.
 namespace Rastra {
 
-int sCi4RawPalette = -1;
-
 namespace {
 constexpr uint64_t kHashSeed = 0x14650fb0739d0383ULL;
 constexpr size_t kMaxHashedBytes = 0x100000;
@@ -39,7 +37,8 @@ uint64_t Mix(uint64_t seed, const void* data, size_t len) {
 
 // The first step of the content hash for the last bytes imported from each of a few sources: a texture loaded again
 // each frame is compared with the bytes it had, which costs a fifth of hashing them again. The hash is always that
-// of the bytes compared in full. Main thread only, as the whole import.
+// of the bytes compared in full. Main thread only, as the whole import. A cache that holds for any run, as every hit
+// is checked against the bytes: kept out of the texture records, and no reset empties it.
 struct ImportHashMemo {
     struct Entry {
         const void* from = nullptr;
@@ -125,12 +124,12 @@ void LogUnreadable(SourceState state, const char* who, int tile, const uint8_t* 
 }
 
 // A colour-indexed texture drawn without a palette lookup shows its raw indices: it decodes as intensities, and
-// sCi4RawPalette tells the decoder which palette a 4-bit one had.
+// gTextureDecode.ci4RawPalette tells the decoder which palette a 4-bit one had.
 uint8_t ImportFormat(const TileState& t, uint32_t otherModeH) {
-    sCi4RawPalette = -1;
+    gTextureDecode.ci4RawPalette = -1;
     const bool tlutOn = ((otherModeH >> 14) & 3) != 0;
     if (!Env::NoCiRaw() && t.fmt == 2 && !tlutOn && t.siz <= 1) {
-        sCi4RawPalette = t.siz == 0 ? t.palette : -1;
+        gTextureDecode.ci4RawPalette = t.siz == 0 ? t.palette : -1;
         return 4;
     }
     return t.fmt;
@@ -186,7 +185,7 @@ TextureCacheKey ImportCacheKey(const ZDP& zdp, const TileState& t, const LoadedT
                               (uint64_t{t.cms} << 24) | (uint64_t{t.cmt} << 16) | (uint64_t{t.masks} << 8) | t.maskt);
         h = Lumo::Fnv::Step64(h, (FloatBits(t.uls) << 32) | FloatBits(t.ult));
         h = Lumo::Fnv::Step64(h, (FloatBits(t.lrs) << 32) | FloatBits(t.lrt));
-        h = Lumo::Fnv::Step64(h, static_cast<uint32_t>(sCi4RawPalette + 1));
+        h = Lumo::Fnv::Step64(h, static_cast<uint32_t>(gTextureDecode.ci4RawPalette + 1));
         h = Lumo::Fnv::Step64(h, ((zdp.other_mode_h >> 12) & 3) != 0 ? 1 : 0);
         // Every load makes a new copy: keyed by content, a texture reloaded each frame still hits its entry.
         key.decode_hash = h;

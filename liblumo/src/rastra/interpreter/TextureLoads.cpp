@@ -1,6 +1,7 @@
 #include "rastra/interpreter/Interpreter.h"
 
 #include "lumo/utils/RegularFile.h"
+#include "lumo/utils/StateRecords.h"
 #include "rastra/interpreter/Diagnostics.h"
 #include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/PortServices.h"
@@ -22,12 +23,12 @@
 // loads that fill texture memory and the two loaded-texture slots.
 namespace Rastra {
 
+TextureDecodeState gTextureDecode;
+[[maybe_unused]] const bool kTextureDecodeRegistered =
+    Lumo::StateRecords::Register("renderer texture decoding", gTextureDecode);
+
 namespace {
 constexpr size_t kRttLoadSpan = 0x100000;
-constexpr uint32_t kTlutCopyBytes = 512;
-
-uint8_t sTlutCopy[kTlutCopyBytes];
-
 bool Unscaled(const RawTexMetadata& meta) {
     return meta.h_byte_scale == 1.0f && meta.v_pixel_scale == 1.0f;
 }
@@ -46,8 +47,7 @@ void DumpTexture(const uint8_t* image, uint32_t dxt) {
         return;
     }
     char path[4096];
-    std::snprintf(path, sizeof(path), "%s/tex_%02d.bin", dir,
-                  static_cast<int>(TextureDecode::State().texDumpCount++ % 40));
+    std::snprintf(path, sizeof(path), "%s/tex_%02d.bin", dir, static_cast<int>(gTextureDecode.texDumpCount++ % 40));
     if (FILE* f = Lumo::RegularFile::OpenStream(path, "wb")) {
         std::fwrite(image, 1, 4096, f);
         std::fclose(f);
@@ -106,7 +106,7 @@ void Interpreter::GfxDpSetTile(uint8_t fmt, uint32_t siz, uint32_t line, uint32_
         std::fprintf(stderr, "[tex] tile%u fmt=%u siz=%u line=%u tmem=%u pal=%u cms=%u masks=%u cmt=%u maskt=%u\n",
                      tile, fmt, siz, line, tmem, palette, cms, masks, cmt, maskt);
     }
-    if (gPortDrawLog) {
+    if (gPortServices.drawLog) {
         std::fprintf(stderr, "[seq] settile %u fmt=%u siz=%u line=%u tmem=%u\n", tile, fmt, siz, line, tmem);
     }
     if (Env::Tile1Log() && (tmem != 0 || tile == 1) && mDiagnostics.tile1Tiles.Take()) {
@@ -156,7 +156,7 @@ void Interpreter::GfxDpLoadTlut(uint8_t tile, uint32_t high_index) {
     RttFinishIfPending(src, kRttLoadSpan);
     const uint32_t tmem = zdp.texture_tile[tile & 7].tmem;
     const uint32_t byteCount = (high_index + 1) * 2;
-    if (gPortDrawLog) {
+    if (gPortServices.drawLog) {
         std::fprintf(stderr, "[seq] tlut tmem=%u entries=%u src=%p\n", tmem * 8, high_index + 1,
                      static_cast<const void*>(src));
     }
@@ -179,9 +179,9 @@ void Interpreter::GfxDpLoadTlut(uint8_t tile, uint32_t high_index) {
     size_t off = 0;
     if (byteCount <= kTlutCopyBytes) {
         if (const int ws = WordArrayAt(src, &off)) {
-            std::memcpy(sTlutCopy, src, byteCount);
-            SwapWordsFrom(sTlutCopy, byteCount, ws, off);
-            src = sTlutCopy;
+            std::memcpy(gTextureDecode.tlutCopy, src, byteCount);
+            SwapWordsFrom(gTextureDecode.tlutCopy, byteCount, ws, off);
+            src = gTextureDecode.tlutCopy;
         }
     }
 
@@ -357,15 +357,8 @@ void Interpreter::GfxDpLoadTile(uint8_t tile, uint32_t uls, uint32_t ult, uint32
     zdp.textures_changed[slotIndex] = true;
 }
 
-TextureDecode::DecodeState& TextureDecode::State() {
-    static DecodeState sState;
-    return sState;
-}
-
 void TextureDecode::Reset() {
-    std::memset(sTlutCopy, 0, sizeof(sTlutCopy));
-    sCi4RawPalette = -1;
-    State() = DecodeState{};
+    gTextureDecode = {};
 }
 
 } // namespace Rastra

@@ -6,6 +6,8 @@
 #include "rastra/interpreter/TextureDiagnostics.h"
 #include "rastra/interpreter/WordRanges.h"
 
+#include "lumo/utils/StateRecords.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -14,30 +16,19 @@
 
 namespace Rastra {
 
-TmemRegionList sTmemRegions;
+TextureMemoryState gTextureMemory;
+[[maybe_unused]] const bool kTextureMemoryRegistered =
+    Lumo::StateRecords::Register("renderer texture memory", gTextureMemory);
 
 namespace {
-// The load traces, each shown for its first few loads.
-struct TextureMemoryState {
-    OccurrenceLimit tile1Loads{100000};
-    OccurrenceLimit detailLoads{2};
-    OccurrenceLimit tmemLoads{300};
-    OccurrenceLimit badLoads{3};
-};
-
-TextureMemoryState& TheTextureMemoryState() {
-    static TextureMemoryState sState;
-    return sState;
-}
-
 void TraceLoad(uint32_t tmemWord, const uint8_t* src, uint32_t lineBytes, uint32_t rows, uint64_t len) {
-    TextureMemoryState& state = TheTextureMemoryState();
+    TextureMemoryState& state = gTextureMemory;
     const uint32_t start = tmemWord * 8;
     const auto len32 = static_cast<uint32_t>(len);
-    if (gPortDrawLog || Env::Tile1Log()) {
+    if (gPortServices.drawLog || Env::Tile1Log()) {
         unsigned long off = 0;
         const char* sym = SymbolOf(src, &off);
-        if (gPortDrawLog) {
+        if (gPortServices.drawLog) {
             std::fprintf(stderr, "[seq] load tmem=%u len=%u src=%p (%s+0x%lx)\n", start, len32,
                          static_cast<const void*>(src), sym, off);
         }
@@ -49,7 +40,7 @@ void TraceLoad(uint32_t tmemWord, const uint8_t* src, uint32_t lineBytes, uint32
     const RastraGfx* timg = LastTimgThisFrame();
     if (Env::Tile1Log() && tmemWord == 256 && timg != nullptr && state.detailLoads.Take()) {
         std::fprintf(stderr, "[detail] settimg at %p:\n", static_cast<const void*>(timg));
-        DumpCommandWindow(timg, sLastTimgCmd.levelStart, -10, 6, "    %+3d: %08x %016lx\n");
+        DumpCommandWindow(timg, gLastTimgCmd.levelStart, -10, 6, "    %+3d: %08x %016lx\n");
     }
     if (Env::TmemLog() && tmemWord <= 256 && start + (len == 0 ? 8 : len) > 2048 && state.tmemLoads.Take()) {
         std::fprintf(stderr, "[tmem] load start=%u len=%u src=%p (line %u x %u)\n", start, len32,
@@ -58,7 +49,7 @@ void TraceLoad(uint32_t tmemWord, const uint8_t* src, uint32_t lineBytes, uint32
     if (reinterpret_cast<uintptr_t>(src) >= 0xffffffff00000000ULL && timg != nullptr && state.badLoads.Take()) {
         std::fprintf(stderr, "[badload] src=%p tmem=%u len=%u, last settimg at %p:\n", static_cast<const void*>(src),
                      start, len32, static_cast<const void*>(timg));
-        DumpCommandWindow(timg, sLastTimgCmd.levelStart, -6, 4, "    %+3d: %08x %016lx\n");
+        DumpCommandWindow(timg, gLastTimgCmd.levelStart, -6, 4, "    %+3d: %08x %016lx\n");
     }
 }
 } // namespace
@@ -106,7 +97,7 @@ const uint8_t* TmemLoad(uint32_t tmemWord, const uint8_t* src, uint32_t lineByte
     }
     data.resize(len);
     const uint8_t* buffer = data.data();
-    sTmemRegions.push_back(std::move(region));
+    gTextureMemory.regions.push_back(std::move(region));
     return buffer;
 }
 
@@ -115,7 +106,7 @@ void TmemForget(uint32_t start, uint32_t len) {
     // Mostly a load replaces whole regions (or none): they go in place, the others keeping their order, without
     // building the list again.
     bool cut = false;
-    for (const TmemRegion& r : sTmemRegions) {
+    for (const TmemRegion& r : gTextureMemory.regions) {
         const uint64_t rEnd = uint64_t{r.start} + r.len;
         if (r.start < end && start < rEnd && (r.start < start || end < rEnd)) {
             cut = true;
@@ -123,14 +114,14 @@ void TmemForget(uint32_t start, uint32_t len) {
         }
     }
     if (!cut) {
-        std::erase_if(sTmemRegions,
+        std::erase_if(gTextureMemory.regions,
                       [&](const TmemRegion& r) { return r.start < end && start < r.start + uint64_t{r.len}; });
         return;
     }
     TmemRegionList saved;
     TmemRegionList kept;
-    kept.reserve(sTmemRegions.size());
-    for (TmemRegion& r : sTmemRegions) {
+    kept.reserve(gTextureMemory.regions.size());
+    for (TmemRegion& r : gTextureMemory.regions) {
         const uint64_t rEnd = uint64_t{r.start} + r.len;
         if (!(r.start < end && start < rEnd)) {
             kept.push_back(std::move(r));
@@ -157,7 +148,7 @@ void TmemForget(uint32_t start, uint32_t len) {
         }
     }
     saved.insert(saved.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
-    sTmemRegions = std::move(saved);
+    gTextureMemory.regions = std::move(saved);
 }
 
 TmemRegionList CopyTmem(const TmemRegionList& from, ZDP& zdp) {
@@ -175,7 +166,7 @@ TmemRegionList CopyTmem(const TmemRegionList& from, ZDP& zdp) {
 }
 
 const TmemRegion* TmemFind(uint32_t tmemByte) {
-    for (auto it = sTmemRegions.rbegin(); it != sTmemRegions.rend(); ++it) {
+    for (auto it = gTextureMemory.regions.rbegin(); it != gTextureMemory.regions.rend(); ++it) {
         if (it->start <= tmemByte && uint64_t{tmemByte} < uint64_t{it->start} + it->len) {
             return &*it;
         }
@@ -185,7 +176,7 @@ const TmemRegion* TmemFind(uint32_t tmemByte) {
 
 bool TmemBytesFrom(const uint8_t* p, size_t* avail) {
     const auto a = reinterpret_cast<uintptr_t>(p);
-    for (const TmemRegion& r : sTmemRegions) {
+    for (const TmemRegion& r : gTextureMemory.regions) {
         const auto begin = reinterpret_cast<uintptr_t>(r.data.data());
         if (!r.data.empty() && a >= begin && a < begin + r.data.size()) {
             *avail = begin + r.data.size() - a;
@@ -196,8 +187,7 @@ bool TmemBytesFrom(const uint8_t* p, size_t* avail) {
 }
 
 void TextureMemory::Reset() {
-    sTmemRegions.clear();
-    TheTextureMemoryState() = TextureMemoryState{};
+    gTextureMemory = {};
 }
 
 } // namespace Rastra

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rastra/interpreter/Diagnostics.h"
 #include "rastra/interpreter/ProcessorState.h"
 
 #include <cstddef>
@@ -15,14 +16,24 @@ struct TmemRegion {
     uint32_t len = 0;             // bytes
     const uint8_t* raw = nullptr; // source of the first byte, or null
     std::vector<uint8_t> data;    // owned copy, `len` bytes
+    bool operator==(const TmemRegion&) const = default;
 };
 using TmemRegionList = std::vector<TmemRegion>;
 
 // Every load stores all of its bytes up to this many; larger loads keep no copy.
 constexpr uint32_t kTmemMaxLoadBytes = 0x400000;
 
-// The process-wide regions, oldest first; they never overlap. Loaded-texture slots may point into their copies.
-extern TmemRegionList sTmemRegions;
+struct TextureMemoryState {
+    // The process-wide regions, oldest first; they never overlap. Loaded-texture slots may point into their copies.
+    TmemRegionList regions;
+    // The load traces, each shown for its first few loads.
+    OccurrenceLimit tile1Loads{100000};
+    OccurrenceLimit detailLoads{2};
+    OccurrenceLimit tmemLoads{300};
+    OccurrenceLimit badLoads{3};
+    bool operator==(const TextureMemoryState&) const = default;
+};
+extern TextureMemoryState gTextureMemory;
 
 // Copies `rows` rows of `lineBytes` bytes, `strideBytes` apart in the source, to TMEM word `tmemWord`, swapping
 // the words of registered word arrays back to console order. Returns the copy, or `src` when none is made.

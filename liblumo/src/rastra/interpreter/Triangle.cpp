@@ -1,5 +1,6 @@
 #include "rastra/backends/GfxRenderingAPI.h"
 #include "rastra/interpreter/Diagnostics.h"
+#include "rastra/interpreter/DispatchState.h"
 #include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/Interpreter.h"
 #include "rastra/interpreter/PortServices.h"
@@ -740,7 +741,7 @@ inline const LoadedTextureState& SlotLoadedTexture(const ZDP& zdp, int t) {
 
 // Slot 0 may sample a render target, which can come or go without a command: looked up for every triangle.
 inline bool LookUpSlotTarget(Interpreter& gfx, Interpreter::RttHit& rtt) {
-    return !sInOffscreen && gfx.RttLookup(SlotLoadedTexture(*gfx.mZdp, 0).raw_addr, &rtt);
+    return !gRunFlags.inOffscreen && gfx.RttLookup(SlotLoadedTexture(*gfx.mZdp, 0).raw_addr, &rtt);
 }
 
 inline bool SameTarget(bool foundA, const Interpreter::RttHit& a, bool foundB, const Interpreter::RttHit& b) {
@@ -893,12 +894,12 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3], 
     const TriangleSetup& setup = sTriangleSetup;
     ZDP& zdp = *gfx.mZdp;
     const Env::TriangleTraceSwitches& traces = Env::TriangleTraces();
-    if (sLastClip43 || sWideFade || traces.triLog || traces.tile1Log || gPortDrawLog ||
+    if (gRunFlags.lastClip43 || gRunFlags.wideFade || traces.triLog || traces.tile1Log || gPortServices.drawLog ||
         ViewportAndScissorMayBeDue(zdp.viewport_or_scissor_changed, false)) {
         return false;
     }
     if (!gfx.mTargets.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
-        sSeen3DThisRun = true;
+        gRunFlags.seen3DThisRun = true;
     }
     if (IsCulledBy(setup.cull, *gfx.mZsp, slots[0], slots[1], slots[2])) {
         return true;
@@ -943,7 +944,7 @@ inline bool KeptSetupHoldsForPair(const Interpreter& gfx) {
     }
     const ZDP& zdp = *gfx.mZdp;
     const Env::TriangleTraceSwitches& traces = Env::TriangleTraces();
-    if (sLastClip43 || sWideFade || traces.triLog || traces.tile1Log || gPortDrawLog ||
+    if (gRunFlags.lastClip43 || gRunFlags.wideFade || traces.triLog || traces.tile1Log || gPortServices.drawLog ||
         ViewportAndScissorMayBeDue(zdp.viewport_or_scissor_changed, false)) {
         return false;
     }
@@ -974,7 +975,7 @@ inline PairTriangle DrawPairTriangle(Interpreter& gfx, const uint8_t slots[3], b
         return PairTriangle::Rejected;
     }
     if (!gfx.mTargets.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
-        sSeen3DThisRun = true;
+        gRunFlags.seen3DThisRun = true;
     }
     const TriangleSetup& setup = sTriangleSetup;
     if (IsCulledBy(setup.cull, zsp, slots[0], slots[1], slots[2])) {
@@ -998,7 +999,7 @@ inline bool DrawNextPiece(Interpreter& gfx, const LoadedVertex* const v[3], cons
         return true;
     }
     if (!gfx.mTargets.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
-        sSeen3DThisRun = true;
+        gRunFlags.seen3DThisRun = true;
     }
     if (IsCulled(*gfx.mZsp, slots[0], slots[1], slots[2])) {
         return true;
@@ -1240,7 +1241,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     sTriangleSetup.bindingsChecked = false;
 
     if (!is_rect && !mTargets.mFbActive && !(v1->w == 1.0f && v2->w == 1.0f && v3->w == 1.0f)) {
-        sSeen3DThisRun = true;
+        gRunFlags.seen3DThisRun = true;
     }
 
     LoadedVertex copies[3];
@@ -1271,7 +1272,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
         ReadProgramInfo(*this, prg);
     }
     const GfxClipParameters clip = ClipParameters();
-    if (gPortDrawLog) {
+    if (gPortServices.drawLog) {
         TriangleTrace::DrawLog(*this, v, mDraw.mTriangleProgramInfo.usedTextures[1]);
     }
 
@@ -1285,7 +1286,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     }
     WriteTriangleToBatch(*this, plan, v, floats, writer, clip);
     setup.drawsAlone = plan.keep && !widescreenRules && !mDraw.mTriangleSetupChanged && setup.owner == mGeneration &&
-                       !traces.triLog && !traces.tile1Log && !gPortDrawLog &&
+                       !traces.triLog && !traces.tile1Log && !gPortServices.drawLog &&
                        !ViewportAndScissorMayBeDue(zdp.viewport_or_scissor_changed, false);
     sWroteWithKeptSetup = setup.drawsAlone && prg != nullptr;
 }
@@ -1327,7 +1328,7 @@ bool Interpreter::DrawRectangleSecondHalf(const RectangleStart& start) {
     // a trace wants each triangle, the second takes the whole path.
     const Env::TriangleTraceSwitches& traces = Env::TriangleTraces();
     if ((mDraw.mBufVboNumTris == start.triangles && mDraw.mBufVboLen == start.floats) ||
-        mDraw.mTriangleProgramInfo.prg == nullptr || traces.triLog || traces.tile1Log || gPortDrawLog) {
+        mDraw.mTriangleProgramInfo.prg == nullptr || traces.triLog || traces.tile1Log || gPortServices.drawLog) {
         return false;
     }
     size_t written;
@@ -1382,7 +1383,7 @@ void Interpreter::DrawClipFan(size_t count) {
 }
 
 void Interpreter::Flush() {
-    if (mDraw.mBufVboLen > 0 && sReplaySkipTarget) {
+    if (mDraw.mBufVboLen > 0 && gRunFlags.replaySkipTarget) {
         mDraw.mBufVboLen = 0;
         mDraw.mBufVboNumTris = 0;
         return;
@@ -1392,11 +1393,11 @@ void Interpreter::Flush() {
     }
     mRapi->SetCurrentPrimDepth(static_cast<float>(mZdp->prim_depth) / QZX_PRIM_DEPTH_MAX);
     {
-        TimeRenderCall timer(sDrawTiming);
+        TimeRenderCall timer(gRunFlags.drawTiming);
         mRapi->DrawTriangles(mDraw.mBufVbo.get(), mDraw.mBufVboLen, mDraw.mBufVboNumTris);
     }
     if (Env::TraceRenderTiming()) {
-        sTriangleCount += mDraw.mBufVboNumTris;
+        gRunFlags.triangleCount += mDraw.mBufVboNumTris;
     }
     mDraw.mBufVboLen = 0;
     mDraw.mBufVboNumTris = 0;

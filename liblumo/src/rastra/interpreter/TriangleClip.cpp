@@ -1,3 +1,4 @@
+#include "rastra/interpreter/DispatchState.h"
 #include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/Interpreter.h"
 #include "rastra/interpreter/RunFlags.h"
@@ -151,8 +152,8 @@ inline uint8_t RejectionCode(const LoadedVertex& d) {
 // would leave them. A triangle whose winding is too close to edge-on to call (or with a w of 0) is cut as before.
 bool CulledBeforeClipping(const Interpreter& gfx, const LoadedVertex& a, const LoadedVertex& b, const LoadedVertex& c) {
     const uint32_t cull = gfx.mZsp->geometry_mode & get_attr(CULL_BOTH);
-    if (cull == 0 || a.ortho || b.ortho || c.ortho || !(sSeen3DThisRun || gfx.mTargets.mFbActive) || sLastClip43 ||
-        sWideFade || Env::TriLog()) {
+    if (cull == 0 || a.ortho || b.ortho || c.ortho || !(gRunFlags.seen3DThisRun || gfx.mTargets.mFbActive) ||
+        gRunFlags.lastClip43 || gRunFlags.wideFade || Env::TriLog()) {
         return false;
     }
     if (cull == get_attr(CULL_BOTH)) {

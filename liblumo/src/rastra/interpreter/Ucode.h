@@ -54,16 +54,6 @@ extern const uint32_t rastraexAttrHandler[7];
 extern const uint32_t rastraex2AttrHandler[7];
 extern const uint32_t* const ucode_attr_handlers[ucode_max];
 
-// The current command set; only opcode 0xDD changes it during a run.
-extern uint32_t ucode_handler_index;
-
-// The attribute value of the current command set (the Rastra encoding for an invalid set). Inline: the triangle path
-// asks it for every triangle.
-inline uint32_t get_attr(Attribute attr) {
-    const uint32_t set = ucode_handler_index < ucode_max ? ucode_handler_index : ucode_rastra;
-    return ucode_attr_handlers[set][attr];
-}
-
 void gfx_set_target_ucode(UcodeHandlers set);
 
 // The command's name for the debugger, or null (logged) when no table names it.

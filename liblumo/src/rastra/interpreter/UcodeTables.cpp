@@ -1,3 +1,4 @@
+#include "rastra/interpreter/DispatchState.h"
 #include "rastra/interpreter/Handlers.h"
 #include "rastra/interpreter/Ucode.h"
 
@@ -182,10 +183,8 @@ const uint32_t* const ucode_attr_handlers[ucode_max] = {
     rastraexAttrHandler, rastraex2AttrHandler, rastraex2AttrHandler,
 };
 
-uint32_t ucode_handler_index = ucode_rastraex2;
-
 void gfx_set_target_ucode(UcodeHandlers set) {
-    ucode_handler_index = set;
+    gDispatch.ucodeHandlerIndex = set;
 }
 
 const char* GfxGetOpcodeName(int8_t opcode) {
@@ -196,15 +195,15 @@ const char* GfxGetOpcodeName(int8_t opcode) {
     if (zdpHandlers.contains(op)) {
         return zdpHandlers.at(op).first;
     }
-    if (ucode_handler_index >= ucode_max) {
-        SPDLOG_CRITICAL("Unhandled OP code: 0x{:X}, invalid ucode: {}", op, ucode_handler_index);
+    if (gDispatch.ucodeHandlerIndex >= ucode_max) {
+        SPDLOG_CRITICAL("Unhandled OP code: 0x{:X}, invalid ucode: {}", op, gDispatch.ucodeHandlerIndex);
         return nullptr;
     }
-    const UcodeHandler* set = ucode_handlers[ucode_handler_index];
+    const UcodeHandler* set = ucode_handlers[gDispatch.ucodeHandlerIndex];
     if (set->contains(op)) {
         return set->at(op).first;
     }
-    SPDLOG_CRITICAL("Unhandled OP code: 0x{:X}, for loaded ucode: {}", op, ucode_handler_index);
+    SPDLOG_CRITICAL("Unhandled OP code: 0x{:X}, for loaded ucode: {}", op, gDispatch.ucodeHandlerIndex);
     return nullptr;
 }
 

@@ -147,7 +147,7 @@ void Interpreter::CalcAndSetViewport(const RastraVp_t* viewport) {
     AdjustVIewportOrScissor(&area);
     mZdp->viewport = area;
     mZdp->viewport_or_scissor_changed = true;
-    if (gPortDrawLog && ActiveFbIs(*this) && mTargets.mActiveFrameBuffer->second.orig_width == 76) {
+    if (gPortServices.drawLog && ActiveFbIs(*this) && mTargets.mActiveFrameBuffer->second.orig_width == 76) {
         std::fprintf(stderr, "[offvp] vscale=%d,%d vtrans=%d,%d -> vp=(%d,%d %ux%u)\n", viewport->vscale[0],
                      viewport->vscale[1], viewport->vtrans[0], viewport->vtrans[1], area.x, area.y, area.width,
                      area.height);
@@ -161,7 +161,7 @@ void Interpreter::GfxDpSetScissor(uint32_t mode, uint32_t ulx, uint32_t uly, uin
         }
         return;
     }
-    if (sPendingOffscreenAddr != 0) {
+    if (gRunFlags.pendingOffscreenAddr != 0) {
         CreatePendingRenderTarget(uly, lry);
     }
     XYWidthHeight area;
@@ -211,7 +211,7 @@ void Interpreter::ApplyWidescreenRules(bool is_rect, const LoadedVertex* v[3], L
                 wideFade = !CycleNamesTexture(cm) && !(twoCycles && CycleNamesTexture(cm >> 28));
             }
         } else {
-            clip43 = !Env::No2DClip() && sAnchor == 0;
+            clip43 = !Env::No2DClip() && gRunFlags.anchor == 0;
         }
     }
     if (NoteWidescreenClip(clip43, wideFade)) {
@@ -226,14 +226,15 @@ void Interpreter::ApplyViewportAndScissor(bool is_rect) {
         return;
     }
     const bool wide = WindowIsWide();
-    const int anchor = (!mTargets.mFbActive && wide) ? sAnchor : 0;
-    const bool rect43 = is_rect && !Env::NoRectScissor43() && !mTargets.mFbActive && !sWideRects && !sWidePattern &&
-                        anchor == 0 && wide;
+    const int anchor = (!mTargets.mFbActive && wide) ? gRunFlags.anchor : 0;
+    const bool rect43 = is_rect && !Env::NoRectScissor43() && !mTargets.mFbActive && !gRunFlags.wideRects &&
+                        !gRunFlags.widePattern && anchor == 0 && wide;
     ZDP& zdp = *mZdp;
-    if (!zdp.viewport_or_scissor_changed && anchor == sAppliedAnchor && rect43 == sAppliedRectScissor43) {
+    if (!zdp.viewport_or_scissor_changed && anchor == gRunFlags.appliedAnchor &&
+        rect43 == gRunFlags.appliedRectScissor43) {
         return;
     }
-    sAppliedRectScissor43 = rect43;
+    gRunFlags.appliedRectScissor43 = rect43;
     const float k = RenderAspectFactor();
     // Only the anchors to a side move anything: for the others the rounding, a library call, is not made.
     const int shift =
@@ -241,7 +242,7 @@ void Interpreter::ApplyViewportAndScissor(bool is_rect) {
             ? 0
             : static_cast<int>(std::lround((1.0f - k) * static_cast<float>(mView.mCurDimensions.width) * 0.5f)) *
                   anchor;
-    sAppliedAnchor = anchor;
+    gRunFlags.appliedAnchor = anchor;
 
     XYWidthHeight vp = zdp.viewport;
     vp.x = static_cast<int16_t>(vp.x + shift);
@@ -274,7 +275,8 @@ void Interpreter::ApplyViewportAndScissor(bool is_rect) {
         s.x = static_cast<int16_t>(left);
         s.width = static_cast<uint32_t>(std::max(x + static_cast<int>(s.width), left) - left);
     }
-    if ((sLock43ThisRun || mDraw.mClip43ThisTri) && anchor == 0 && !mTargets.mFbActive && !sWidePattern && !sWideFade) {
+    if ((gRunFlags.lock43ThisRun || mDraw.mClip43ThisTri) && anchor == 0 && !mTargets.mFbActive &&
+        !gRunFlags.widePattern && !gRunFlags.wideFade) {
         const float h = static_cast<float>(mView.mNativeDimensions.width) * 0.5f;
         const float aspect = static_cast<float>(std::max<uint32_t>(mView.mCurDimensions.width, 1)) /
                              static_cast<float>(std::max<uint32_t>(mView.mCurDimensions.height, 1));

@@ -1,5 +1,7 @@
 #include "rastra/interpreter/WordRanges.h"
 
+#include "lumo/utils/StateRecords.h"
+
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -12,33 +14,30 @@ namespace {
 // Registrations come from the data lifter and game threads while the interpreter looks ranges up on the main
 // thread.
 struct WordArraysState {
-    std::mutex lock;
-    std::vector<PortWordRange> ranges; // guarded by lock
+    std::vector<PortWordRange> ranges;
+    bool rangesSorted = true;
+    bool operator==(const WordArraysState&) const = default;
 };
 
-WordArraysState& TheWordArraysState() {
-    static WordArraysState sState;
-    return sState;
-}
-
-bool sWordRangesSorted = true; // guarded by TheWordArraysState().lock
+// Guards sWordArrays; a mutex, so kept beside the record.
+std::mutex sWordArraysLock;
+WordArraysState sWordArrays; // guarded by sWordArraysLock
+[[maybe_unused]] const bool kWordArraysRegistered = Lumo::StateRecords::Register("renderer word arrays", sWordArrays);
 } // namespace
 
 std::vector<PortWordRange> WordRanges() {
-    WordArraysState& state = TheWordArraysState();
-    std::lock_guard lock(state.lock);
-    return state.ranges;
+    std::lock_guard lock(sWordArraysLock);
+    return sWordArrays.ranges;
 }
 
 int WordArrayAt(const uint8_t* src, size_t* offset) {
     const auto p = reinterpret_cast<uintptr_t>(src);
-    WordArraysState& state = TheWordArraysState();
-    std::lock_guard lock(state.lock);
-    std::vector<PortWordRange>& ranges = state.ranges;
-    if (!sWordRangesSorted) {
+    std::lock_guard lock(sWordArraysLock);
+    std::vector<PortWordRange>& ranges = sWordArrays.ranges;
+    if (!sWordArrays.rangesSorted) {
         std::stable_sort(ranges.begin(), ranges.end(),
                          [](const PortWordRange& a, const PortWordRange& b) { return a.start < b.start; });
-        sWordRangesSorted = true;
+        sWordArrays.rangesSorted = true;
     }
     // The last range that starts at or before p.
     auto it = std::upper_bound(ranges.begin(), ranges.end(), p,
@@ -65,10 +64,8 @@ void SwapWordsFrom(uint8_t* data, size_t len, int size, size_t offset) {
 }
 
 void WordArrays::Reset() {
-    WordArraysState& state = TheWordArraysState();
-    std::lock_guard lock(state.lock);
-    state.ranges.clear();
-    sWordRangesSorted = true;
+    std::lock_guard lock(sWordArraysLock);
+    sWordArrays = {};
 }
 
 } // namespace Rastra
@@ -79,8 +76,7 @@ void Port_RegisterWordArray(const void* start, size_t bytes, int wordSize) {
         SPDLOG_WARN("Port_RegisterWordArray: ignored range {} + {} with word size {}", start, bytes, wordSize);
         return;
     }
-    Rastra::WordArraysState& state = Rastra::TheWordArraysState();
-    std::lock_guard lock(state.lock);
-    state.ranges.push_back({begin, begin + bytes, wordSize});
-    Rastra::sWordRangesSorted = false;
+    std::lock_guard lock(Rastra::sWordArraysLock);
+    Rastra::sWordArrays.ranges.push_back({begin, begin + bytes, wordSize});
+    Rastra::sWordArrays.rangesSorted = false;
 }

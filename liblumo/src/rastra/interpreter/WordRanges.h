@@ -12,6 +12,7 @@ struct PortWordRange {
     uintptr_t start;
     uintptr_t end; // exclusive
     int size;      // word size, 2 or 4
+    bool operator==(const PortWordRange&) const = default;
 };
 
 // A copy of the registered ranges (registration order until the next lookup sorts them).

@@ -16,6 +16,9 @@
 #include "rastra/interpreter/Ucode.h"
 #include "rastra/interpreter/WordRanges.h"
 
+#include "lumo/utils/StateRecords.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -32,28 +35,28 @@ void* Resolve(uint32_t) {
 TEST(RendererProcessState, OneResetTakesEveryModuleBackToItsStart) {
     auto gfx = std::make_shared<Rastra::Interpreter>();
     Rastra::GfxSetInstance(gfx);
-    Rastra::gPortAddressResolver = &Resolve;
-    Rastra::gPortReplayFrame = true;
-    gPortDrawLog = true;
+    Rastra::gPortServices.addressResolver = &Resolve;
+    Rastra::gPortServices.replayFrame = true;
+    Rastra::gPortServices.drawLog = true;
     Rastra::Services().ViTick = [] { return uint64_t{7}; };
-    Rastra::sOpFrames = 3;
-    Rastra::Dispatch::State().havePrevRun = true;
+    Rastra::gDispatch.opFrames = 3;
+    Rastra::gDispatch.havePrevRun = true;
     Rastra::RastraGfx list[1] = {};
-    Rastra::g_exec_stack.start(list);
-    Rastra::ucode_handler_index = 0;
-    Rastra::sReplay = std::make_unique<Rastra::ReplayState>();
-    Rastra::sSnapSeries[1] = 0;
-    Rastra::sLastDrawsPerBuffer[1] = 2;
-    Rastra::sRectMove[Rastra::Interp2DKey{}].push_back({1, 1});
-    Rastra::sOffscreenFbs[0x1000] = Rastra::RttInfo{};
+    Rastra::gDispatch.execStack.start(list);
+    Rastra::gDispatch.ucodeHandlerIndex = 0;
+    Rastra::gFrameReplay.replay = std::make_unique<Rastra::ReplayState>();
+    Rastra::gFrameReplay.snapSeries[1] = 0;
+    Rastra::gFrameReplay.lastDrawsPerBuffer[1] = 2;
+    Rastra::gInterp2D.rectMove[Rastra::Interp2DKey{}].push_back({1, 1});
+    Rastra::gRenderTargets.offscreenFbs[0x1000] = Rastra::RttInfo{};
     std::vector<uint8_t> memory(64);
     Port_GfxForgetRenderTargets(memory.data(), memory.size());
-    Rastra::sAnchor = 2;
-    Rastra::sHostFrameNo = 40;
-    Rastra::sLastTimgCmd.frame = 40;
-    Rastra::sCi4RawPalette = 3;
-    Rastra::TextureDecode::State().texDumpCount = 5;
-    Rastra::sTmemRegions.push_back(Rastra::TmemRegion{0, 8, nullptr, std::vector<uint8_t>(8)});
+    Rastra::gRunFlags.anchor = 2;
+    Rastra::gRunFlags.hostFrameNo = 40;
+    Rastra::gLastTimgCmd.frame = 40;
+    Rastra::gTextureDecode.ci4RawPalette = 3;
+    Rastra::gTextureDecode.texDumpCount = 5;
+    Rastra::gTextureMemory.regions.push_back(Rastra::TmemRegion{0, 8, nullptr, std::vector<uint8_t>(8)});
     Port_RegisterWordArray(memory.data(), memory.size(), 2);
     Rastra::gPortScreenW = 320;
     Rastra::sSpirvCompiles = 4;
@@ -63,31 +66,38 @@ TEST(RendererProcessState, OneResetTakesEveryModuleBackToItsStart) {
 
     EXPECT_EQ(Rastra::GfxGetInstance(), nullptr);
     EXPECT_EQ(Rastra::Interpreter::GetCurrentWindow(), nullptr);
-    EXPECT_EQ(Rastra::gPortAddressResolver, nullptr);
-    EXPECT_FALSE(Rastra::gPortReplayFrame);
-    EXPECT_FALSE(gPortDrawLog);
+    EXPECT_EQ(Rastra::gPortServices.addressResolver, nullptr);
+    EXPECT_FALSE(Rastra::gPortServices.replayFrame);
+    EXPECT_FALSE(Rastra::gPortServices.drawLog);
     EXPECT_EQ(Rastra::PortViTick(), 0u) << "no video-interface service";
-    EXPECT_EQ(Rastra::sOpFrames, 0);
-    EXPECT_FALSE(Rastra::Dispatch::State().havePrevRun);
-    EXPECT_TRUE(Rastra::g_exec_stack.cmd_stack.empty());
-    EXPECT_EQ(Rastra::ucode_handler_index, static_cast<uint32_t>(Rastra::ucode_rastraex2));
-    EXPECT_EQ(Rastra::sReplay, nullptr);
-    EXPECT_TRUE(Rastra::sSnapSeries.empty());
-    EXPECT_TRUE(Rastra::sLastDrawsPerBuffer.empty());
-    EXPECT_TRUE(Rastra::sRectMove.empty());
-    EXPECT_TRUE(Rastra::sOffscreenFbs.empty());
+    EXPECT_EQ(Rastra::gDispatch.opFrames, 0);
+    EXPECT_FALSE(Rastra::gDispatch.havePrevRun);
+    EXPECT_TRUE(Rastra::gDispatch.execStack.cmd_stack.empty());
+    EXPECT_EQ(Rastra::gDispatch.ucodeHandlerIndex, static_cast<uint32_t>(Rastra::ucode_rastraex2));
+    EXPECT_EQ(Rastra::gFrameReplay.replay, nullptr);
+    EXPECT_TRUE(Rastra::gFrameReplay.snapSeries.empty());
+    EXPECT_TRUE(Rastra::gFrameReplay.lastDrawsPerBuffer.empty());
+    EXPECT_TRUE(Rastra::gInterp2D.rectMove.empty());
+    EXPECT_TRUE(Rastra::gRenderTargets.offscreenFbs.empty());
     EXPECT_FALSE(Rastra::RttForgetsQueued());
     EXPECT_TRUE(Rastra::RttQueuedForgetsForTesting().empty());
-    EXPECT_EQ(Rastra::sAnchor, 0);
-    EXPECT_EQ(Rastra::sHostFrameNo, 0u);
-    EXPECT_EQ(Rastra::sLastTimgCmd.frame, 0u);
-    EXPECT_EQ(Rastra::sCi4RawPalette, -1);
-    EXPECT_EQ(Rastra::TextureDecode::State().texDumpCount, 0u);
-    EXPECT_TRUE(Rastra::sTmemRegions.empty());
+    EXPECT_EQ(Rastra::gRunFlags.anchor, 0);
+    EXPECT_EQ(Rastra::gRunFlags.hostFrameNo, 0u);
+    EXPECT_EQ(Rastra::gLastTimgCmd.frame, 0u);
+    EXPECT_EQ(Rastra::gTextureDecode.ci4RawPalette, -1);
+    EXPECT_EQ(Rastra::gTextureDecode.texDumpCount, 0u);
+    EXPECT_TRUE(Rastra::gTextureMemory.regions.empty());
     EXPECT_TRUE(Rastra::WordRanges().empty());
     EXPECT_EQ(Rastra::gPortScreenW, 0);
     EXPECT_EQ(Rastra::sSpirvCompiles, 0);
     EXPECT_EQ(Rastra::gPortGpuBuffers, 0u);
+    EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::IsEmpty());
+    EXPECT_THAT(
+        Lumo::StateRecords::Names(),
+        ::testing::IsSupersetOf({"renderer instance handle", "renderer port services", "renderer dispatcher",
+                                 "renderer frame replay", "renderer 2D interpolation", "renderer render targets",
+                                 "renderer run flags", "renderer texture diagnostics", "renderer texture decoding",
+                                 "renderer texture memory", "renderer word arrays"}));
 }
 
 } // namespace

@@ -171,8 +171,8 @@ TEST_F(Presentation, GameFrameDrawsOnePictureAtTheRetraceRateAndEndsTheTranslato
     EXPECT_EQ(mSetup.Backend->GetTargetFps(), 60);
     EXPECT_EQ(Port::FramesDrawn(), 1u);
     EXPECT_EQ(Port_GfxTranslateStatsForTesting().framesDone, 1u);
-    EXPECT_FALSE(Rastra::gPortReplayFrame);
-    EXPECT_FALSE(gPortDrawLog);
+    EXPECT_FALSE(Rastra::gPortServices.replayFrame);
+    EXPECT_FALSE(Rastra::gPortServices.drawLog);
 }
 
 TEST_F(Presentation, InBetweenPictureIsAReplayPassThatLeavesTheTranslatorFrameOpen) {
@@ -182,16 +182,16 @@ TEST_F(Presentation, InBetweenPictureIsAReplayPassThatLeavesTheTranslatorFrameOp
     EXPECT_EQ(Port::FramesDrawn(), 1u);
     EXPECT_EQ(Port_GfxTranslateStatsForTesting().framesDone, 0u);
     // The interpreter saw the pass as a replay without read-back when it presented; the flags are cleared after.
-    EXPECT_TRUE(Rastra::gPortReplayFrame);
+    EXPECT_TRUE(Rastra::gPortServices.replayFrame);
     const auto gfx = mSetup.Window->GetInterpreterWeak().lock();
     ASSERT_TRUE(gfx);
     EXPECT_FALSE(gfx->mCycle.mReplayPass);
     EXPECT_FALSE(gfx->mCycle.mReplayReadback);
 
     ASSERT_TRUE(Port::RunFrameWith(mList, &replacements, true, true));
-    EXPECT_FALSE(Rastra::gPortReplayFrame);
+    EXPECT_FALSE(Rastra::gPortServices.replayFrame);
     ASSERT_TRUE(Port::RunFrame(mList));
-    EXPECT_FALSE(Rastra::gPortReplayFrame);
+    EXPECT_FALSE(Rastra::gPortServices.replayFrame);
     EXPECT_EQ(Port::FramesDrawn(), 3u);
 }
 

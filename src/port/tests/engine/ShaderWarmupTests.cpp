@@ -46,7 +46,7 @@ protected:
     void SetUp() override {
         Port::ShaderWarmup::Reset();
         Rastra::InstallServices({});
-        Rastra::gPortShaderCreated = nullptr;
+        Rastra::gPortServices.shaderCreated = nullptr;
         StartInterpreter(mApi);
         Port::SetShaderWarmupHost(Host());
     }
@@ -54,9 +54,9 @@ protected:
     void TearDown() override {
         Port::SetShaderWarmupHost({});
         Port::ShaderWarmup::Reset();
-        Rastra::gPortShaderCreated = nullptr;
+        Rastra::gPortServices.shaderCreated = nullptr;
         Rastra::GfxSetInstance(nullptr);
-        Rastra::sResourceManager.reset();
+        Rastra::gInstanceHandle.resourceManager.reset();
     }
 
     void StartInterpreter(Rastra::GfxRenderingAPI& api) {
@@ -158,7 +158,7 @@ TEST_F(ShaderWarmup, NewProgramsDuringPlayAreAppendedOnceAndKnownOnesNever) {
     Port::BeginShaderWarmup();
     while (Port::PumpShaderWarmup()) {
     }
-    ASSERT_NE(Rastra::gPortShaderCreated, nullptr);
+    ASSERT_NE(Rastra::gPortServices.shaderCreated, nullptr);
     Port::Record(0x80008000, 0xfffffffffffe0000); // shipped
     Port::Record(0x1234, 0x5678);
     Port::Record(0x1234, 0x5678);
@@ -173,8 +173,8 @@ TEST_F(ShaderWarmup, SwitchedOffShowsNothingButStillRecords) {
     EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr(", off\n"));
     EXPECT_TRUE(mWindows.empty());
     EXPECT_TRUE(mApi.Calls("CreateAndLoadNewShader").empty());
-    ASSERT_NE(Rastra::gPortShaderCreated, nullptr);
-    Rastra::gPortShaderCreated(0xAB, 0xCD);
+    ASSERT_NE(Rastra::gPortServices.shaderCreated, nullptr);
+    Rastra::gPortServices.shaderCreated(0xAB, 0xCD);
     EXPECT_THAT(UserListLines(), ElementsAre("00000000000000ab 00000000000000cd"));
 }
 
@@ -185,8 +185,8 @@ TEST_F(ShaderWarmup, AListThatIsNoRegularFileIsNeitherReadNorWritten) {
     Fakes::Watchdog watchdog("a FIFO as the shader list", std::chrono::seconds(30));
     EXPECT_TRUE(Port::RunShaderWarmup());
     EXPECT_EQ(mApi.Calls("CreateAndLoadNewShader").size(), shipped);
-    ASSERT_NE(Rastra::gPortShaderCreated, nullptr);
-    Rastra::gPortShaderCreated(0xAB, 0xCD);
+    ASSERT_NE(Rastra::gPortServices.shaderCreated, nullptr);
+    Rastra::gPortServices.shaderCreated(0xAB, 0xCD);
 }
 
 TEST_F(ShaderWarmup, ClosingTheWindowStopsTheWarmupAndTheGame) {

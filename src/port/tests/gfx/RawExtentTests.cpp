@@ -21,8 +21,8 @@ TEST(GfxRawExtent, RawLiftedStorageEndsWhereItsSymbolEnds) {
     Rastra::PortServices services;
     services.FLiftIsRaw = [](const void* p) { return FLift_IsRaw(p); };
     Rastra::InstallServices(services);
-    const auto previous = Rastra::gPortRawExtent;
-    Rastra::gPortRawExtent = &Port_GfxRawExtent;
+    const auto previous = Rastra::gPortServices.rawExtent;
+    Rastra::gPortServices.rawExtent = &Port_GfxRawExtent;
 
     const uint8_t* raw = lifted.At(0x80100000u);
     ASSERT_NE(raw, nullptr);
@@ -34,7 +34,7 @@ TEST(GfxRawExtent, RawLiftedStorageEndsWhereItsSymbolEnds) {
     EXPECT_EQ(Port_GfxRawExtent(host), 0u);
     EXPECT_FALSE(Rastra::PortInConsoleData(host));
 
-    Rastra::gPortRawExtent = previous;
+    Rastra::gPortServices.rawExtent = previous;
     Rastra::PortServices::Reset();
 }
 

@@ -123,7 +123,7 @@ uint64_t sCreated = 0;
 
 TEST_F(Combiners, NewProgramsAreReportedToTheHook) {
     sCreated = 0;
-    Rastra::gPortShaderCreated = [](uint64_t id0, uint64_t id1) { sCreated = id0 ^ id1; };
+    Rastra::gPortServices.shaderCreated = [](uint64_t id0, uint64_t id1) { sCreated = id0 ^ id1; };
     mGfx->LookupOrCreateShaderProgram(0x10, 0x20);
     EXPECT_EQ(sCreated, 0x30u);
     sCreated = 0;

@@ -1,6 +1,7 @@
 #include "InterpreterFixture.h"
 
 #include "fakes/LogCapture.h"
+#include "rastra/interpreter/DispatchState.h"
 
 #include <gmock/gmock.h>
 
@@ -182,7 +183,7 @@ protected:
         mGfx->GfxSpMatrix(0x4 | 0x2, mIdentity.m);
         mGfx->GfxSpMatrix(0x2, mIdentity.m);
         Zdp().other_mode_l = Zdp().other_mode_h = 0;
-        Rastra::ucode_handler_index = row.set;
+        Rastra::gDispatch.ucodeHandlerIndex = row.set;
         if (row.before) {
             row.before(*mGfx);
         }
@@ -211,7 +212,7 @@ protected:
         if (row.check) {
             row.check(*mGfx, mApi);
         }
-        Rastra::ucode_handler_index = 4;
+        Rastra::gDispatch.ucodeHandlerIndex = 4;
     }
 
     template <size_t N> void RunRows(const CommandRow (&rows)[N]) {
@@ -232,7 +233,8 @@ uint64_t Op(uint8_t op, uint32_t low = 0) {
 
 TEST_F(CommandWords, EveryRastraEx2CommandDecodesItsWords) {
     const CommandRow rows[] = {
-        {"EX2 G_NOOP anchor", 4, Op(0x00, 0x52 << 16 | 3), 0, 0, [](G&, A&) { EXPECT_EQ(Rastra::sAnchor, 2); }},
+        {"EX2 G_NOOP anchor", 4, Op(0x00, 0x52 << 16 | 3), 0, 0,
+         [](G&, A&) { EXPECT_EQ(Rastra::gRunFlags.anchor, 2); }},
         {"EX2 G_VTX", 4, Op(0x01, 2 << 12 | 4 << 1), Ptr(sVerts), 0,
          [](G& g, A&) { EXPECT_EQ(g.mZsp->loaded_vertices[3].y, 40.0f); }},
         {"EX2 G_MODIFYVTX", 4, Op(0x02, 0x14 << 16 | 5 << 1), 0x00100020, 0,
@@ -266,7 +268,7 @@ TEST_F(CommandWords, EveryRastraEx2CommandDecodesItsWords) {
         {"EX2 G_MOVEMEM light", 4, Op(0xDC, 6 << 8 | 10), Ptr(&sLight), 0,
          [](G& g, A&) { EXPECT_EQ(g.mZsp->current_lights[0].l.col[0], 99); }},
         {"EX2 G_SPNOOP preserve", 4, Op(0xE0, 0x51 << 16 | 1), 0, 0,
-         [](G&, A&) { EXPECT_TRUE(Rastra::sPreserveNextColorImage); }},
+         [](G&, A&) { EXPECT_TRUE(Rastra::gRunFlags.preserveNextColorImage); }},
         {"EX2 G_RDPHALF_1", 4, Op(0xE1), 0x1234, 0, [](G& g, A&) { EXPECT_EQ(g.mRun.mRdpHalf1, 0x1234u); }},
         {"EX2 G_SETOTHERMODE_L", 4, Op(0xE2, 29 << 8 | 1), 0x2, 0,
          [](G& g, A&) { EXPECT_EQ(g.mZdp->other_mode_l, 0xFFFFFFFBu); },

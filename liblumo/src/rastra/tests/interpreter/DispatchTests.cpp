@@ -1,6 +1,7 @@
 #include "InterpreterFixture.h"
 
 #include "fakes/LogCapture.h"
+#include "rastra/interpreter/DispatchState.h"
 
 #include <gmock/gmock.h>
 
@@ -34,7 +35,7 @@ TEST_F(Dispatch, ListOfOnlyEndPreparesAndFinishesTheFrame) {
                                        "StartDrawToFramebuffer(0, 1)", "ClearFramebuffer(true, true)",
                                        "GetFramebufferTextureId(1)"));
     EXPECT_EQ(mGfx->mTargets.mGfxFrameBufferFb, 1);
-    EXPECT_TRUE(Rastra::g_exec_stack.cmd_stack.empty());
+    EXPECT_TRUE(Rastra::gDispatch.execStack.cmd_stack.empty());
 }
 
 TEST_F(Dispatch, CalledListReturnsToTheCommandAfterTheCall) {
@@ -48,7 +49,7 @@ TEST_F(Dispatch, CalledListReturnsToTheCommandAfterTheCall) {
     main.End();
     Run(main);
     EXPECT_EQ(Marks(), 0b111u);
-    EXPECT_TRUE(Rastra::g_exec_stack.gfx_path.empty());
+    EXPECT_TRUE(Rastra::gDispatch.execStack.gfx_path.empty());
 }
 
 TEST_F(Dispatch, BranchGivesUpTheListThatBranched) {
@@ -96,8 +97,8 @@ TEST_F(Dispatch, TwoBranchesInARowRemoveBothNullMarkers) {
     main.End();
     Run(main);
     EXPECT_EQ(Marks(), (1u << 2) | (1u << 7));
-    EXPECT_TRUE(Rastra::g_exec_stack.gfx_path.empty());
-    EXPECT_TRUE(Rastra::g_exec_stack.cmd_stack.empty());
+    EXPECT_TRUE(Rastra::gDispatch.execStack.gfx_path.empty());
+    EXPECT_TRUE(Rastra::gDispatch.execStack.cmd_stack.empty());
 }
 
 TEST_F(Dispatch, OpcodeMissingFromTheSetAbandonsTheListAndLogs) {
@@ -137,8 +138,8 @@ TEST_F(Dispatch, SetSwitchClearsFogOnlyForSetsUpToFour) {
         only.End(); // 0xDF ends the list in the RastraEX2 and SprastraEX sets alike
         Run(only);
         EXPECT_EQ(Zsp().fog_mul == 0, row.fogCleared) << "set " << row.set;
-        EXPECT_EQ(Rastra::ucode_handler_index, row.set);
-        Rastra::ucode_handler_index = 4;
+        EXPECT_EQ(Rastra::gDispatch.ucodeHandlerIndex, row.set);
+        Rastra::gDispatch.ucodeHandlerIndex = 4;
     }
 }
 
@@ -215,30 +216,30 @@ TEST_F(Dispatch, UnknownCommandSetStillEndsAtItsEndCommand) {
 // A console list may point a segment into its own data; an offset past the end of that data names nothing.
 TEST_F(Dispatch, SegmentIntoConsoleDataEndsWithTheData) {
     static uint8_t sData[64];
-    Rastra::gPortRawExtent = [](const void* p) -> size_t {
+    Rastra::gPortServices.rawExtent = [](const void* p) -> size_t {
         const auto* at = static_cast<const uint8_t*>(p);
         return at >= sData && at < sData + 48 ? static_cast<size_t>(sData + 48 - at) : 0;
     };
-    auto* saved = Rastra::gPortAddressResolver;
+    auto* saved = Rastra::gPortServices.addressResolver;
     mGfx->mRun.mSegmentPointers[6] = reinterpret_cast<uintptr_t>(sData + 16); // 32 bytes of data left
     const uintptr_t base = mGfx->mRun.mSegmentPointers[6];
     const Rastra::AddressResolver knowsNothing = [](uint32_t) -> void* { return nullptr; };
     for (const bool resolver : {true, false}) {
-        Rastra::gPortAddressResolver = resolver ? knowsNothing : nullptr;
+        Rastra::gPortServices.addressResolver = resolver ? knowsNothing : nullptr;
         // With the resolver the last bit is part of the offset; without it, it marks a segmented address.
         EXPECT_EQ(mGfx->SegAddr(0x06000011), base + (resolver ? 0x11 : 0x10)) << resolver;
         EXPECT_EQ(mGfx->SegAddr(0x0600001F), base + (resolver ? 0x1F : 0x1E)) << resolver;
         EXPECT_EQ(mGfx->SegAddr(0x06000021), 0u) << resolver;
         EXPECT_EQ(mGfx->SegAddr(0x060000FF), 0u) << resolver;
     }
-    Rastra::gPortAddressResolver = knowsNothing;
+    Rastra::gPortServices.addressResolver = knowsNothing;
     EXPECT_EQ(mGfx->SegAddr(0x06000020), 0u);
     // A console value as a base stays a console value, also when the offset carries it past 32 bits.
     mGfx->mRun.mSegmentPointers[7] = 0xFFFF0000;
-    Rastra::gPortAddressResolver = nullptr;
+    Rastra::gPortServices.addressResolver = nullptr;
     EXPECT_EQ(mGfx->SegAddr(0x07010005), 0x00000004u);
-    Rastra::gPortAddressResolver = saved;
-    Rastra::gPortRawExtent = nullptr;
+    Rastra::gPortServices.addressResolver = saved;
+    Rastra::gPortServices.rawExtent = nullptr;
 }
 
 // A translated list that ends with a branch has no end command after it.
@@ -257,14 +258,14 @@ TEST_F(Dispatch, BranchEndsTheListForRectanglesAndUnknownSets) {
         dl.End();
         Run(dl);
         EXPECT_EQ(Zdp().env_color.r, 0) << unknownSet;
-        Rastra::ucode_handler_index = Rastra::ucode_rastraex2;
+        Rastra::gDispatch.ucodeHandlerIndex = Rastra::ucode_rastraex2;
     }
 }
 
 TEST_F(Dispatch, LightFromConsoleDataThatEndsSoonerIsNotRead) {
     static uint8_t sShortLight[32];
     std::fill(std::begin(sShortLight), std::end(sShortLight), uint8_t{0x7F});
-    Rastra::gPortRawExtent = [](const void* p) -> size_t {
+    Rastra::gPortServices.rawExtent = [](const void* p) -> size_t {
         const auto* at = static_cast<const uint8_t*>(p);
         return at >= sShortLight && at < sShortLight + 32 ? static_cast<size_t>(sShortLight + 32 - at) : 0;
     };
@@ -273,7 +274,7 @@ TEST_F(Dispatch, LightFromConsoleDataThatEndsSoonerIsNotRead) {
     EXPECT_EQ(std::memcmp(&before, &Zsp().current_lights[0], sizeof(before)), 0);
     mGfx->GfxSpMovememRastraex2(10, 48, sShortLight);
     EXPECT_NE(std::memcmp(&before, &Zsp().current_lights[0], sizeof(before)), 0);
-    Rastra::gPortRawExtent = nullptr;
+    Rastra::gPortServices.rawExtent = nullptr;
 }
 
 // A call may lead into console data (a segment a console list set, a translation cached before that setting): its
@@ -285,7 +286,7 @@ TEST_F(Dispatch, ListsInConsoleDataOrOffTheRecordGridAreNotRun) {
     console.End();
     static const uint8_t* sConsoleStart;
     sConsoleStart = reinterpret_cast<const uint8_t*>(console.Data());
-    Rastra::gPortRawExtent = [](const void* p) -> size_t {
+    Rastra::gPortServices.rawExtent = [](const void* p) -> size_t {
         const auto* at = static_cast<const uint8_t*>(p);
         return at >= sConsoleStart && at < sConsoleStart + 32 ? static_cast<size_t>(sConsoleStart + 32 - at) : 0;
     };
@@ -299,7 +300,7 @@ TEST_F(Dispatch, ListsInConsoleDataOrOffTheRecordGridAreNotRun) {
     Mark(main, 2);
     main.End();
     Run(main);
-    Rastra::gPortRawExtent = nullptr;
+    Rastra::gPortServices.rawExtent = nullptr;
     EXPECT_EQ(Marks(), 0b101u);
     EXPECT_TRUE(log.Contains("lies in console data")) << log.Text();
 }
@@ -307,21 +308,21 @@ TEST_F(Dispatch, ListsInConsoleDataOrOffTheRecordGridAreNotRun) {
 // Console addresses the resolver does not map, and segment bases that are console addresses, are never read.
 TEST_F(Dispatch, ConsoleAddressesAreNeverReadAsHostPointers) {
     Fakes::LogCapture log;
-    auto* saved = Rastra::gPortAddressResolver;
-    Rastra::gPortAddressResolver = [](uint32_t) -> void* { return nullptr; };
+    auto* saved = Rastra::gPortServices.addressResolver;
+    Rastra::gPortServices.addressResolver = [](uint32_t) -> void* { return nullptr; };
     DisplayList dl;
     dl.Op(0xDB, 6 << 16 | 6 * 4, 0x80001000); // segment 6 at a console address
     dl.Op(0xDA, 0x03, 0x06000040);            // a matrix in it
     dl.Op(0xDC, 0x08, 0x06000080);            // a viewport in it
     dl.End();
     Run(dl);
-    Rastra::gPortAddressResolver = nullptr;
+    Rastra::gPortServices.addressResolver = nullptr;
     DisplayList unresolved;
     unresolved.Op(0xDA, 0x03, 0x30001000);
     unresolved.Op(0xDC, 0x08, 0x30002000);
     unresolved.End();
     Run(unresolved);
-    Rastra::gPortAddressResolver = saved;
+    Rastra::gPortServices.addressResolver = saved;
     EXPECT_TRUE(log.Contains("is not a host address")) << log.Text();
 }
 
@@ -354,7 +355,7 @@ TEST_F(Dispatch, BreakpointStopsBeforeTheCommandAndDrawsWhatWasBatched) {
     mDebugger->SetBreakPoint({&dl[2]});
     Run(dl);
     EXPECT_EQ(Marks(), 0b011u);
-    EXPECT_THAT(Rastra::g_exec_stack.gfx_path, ElementsAre(&dl[2]));
+    EXPECT_THAT(Rastra::gDispatch.execStack.gfx_path, ElementsAre(&dl[2]));
 }
 
 TEST_F(Dispatch, OpcodeNameLookupFollowsTheTables) {
@@ -374,7 +375,7 @@ TEST_F(Dispatch, ListThatCallsItselfEndsWithOneErrorLine) {
     dl[0].words.w1 = dl.Addr();
     Run(dl);
     EXPECT_EQ(log.Count("calls itself without end"), 1u);
-    EXPECT_TRUE(Rastra::g_exec_stack.cmd_stack.empty());
+    EXPECT_TRUE(Rastra::gDispatch.execStack.cmd_stack.empty());
 }
 
 TEST_F(Dispatch, ListThatJumpsToItselfInPlaceEndsWithOneErrorLine) {
@@ -455,7 +456,7 @@ TEST_F(Dispatch, SegmentedAddressesResolveByTheOneRule) {
         uintptr_t w1;
         uintptr_t expected;
     };
-    Rastra::gPortAddressResolver = [](uint32_t addr) -> void* {
+    Rastra::gPortServices.addressResolver = [](uint32_t addr) -> void* {
         return addr == 0x80000010 ? reinterpret_cast<void*>(0x6000000000) : nullptr;
     };
     const Row rows[] = {
@@ -470,12 +471,12 @@ TEST_F(Dispatch, SegmentedAddressesResolveByTheOneRule) {
         {false, blob | 1, blob | 1},       // an odd host pointer is not a segment
     };
     for (const Row& row : rows) {
-        auto* saved = Rastra::gPortAddressResolver;
+        auto* saved = Rastra::gPortServices.addressResolver;
         if (!row.resolver) {
-            Rastra::gPortAddressResolver = nullptr;
+            Rastra::gPortServices.addressResolver = nullptr;
         }
         EXPECT_EQ(mGfx->SegAddr(row.w1), row.expected) << std::hex << row.w1;
-        Rastra::gPortAddressResolver = saved;
+        Rastra::gPortServices.addressResolver = saved;
     }
 }
 

@@ -171,10 +171,10 @@ TEST_F(FramebufferCommands, DepthQueryCoordinatesFollowTheActiveFramebuffer) {
 TEST_F(FramebufferCommands, EachShownAddressKeepsItsFramebufferAndDrawStamp) {
     Render(640, 480);
     Screen(0);
-    EXPECT_EQ(Rastra::sMainFbs.at(Addr(0)), 1) << "the first address draws into the game framebuffer";
+    EXPECT_EQ(Rastra::gRunFlags.mainFbs.at(Addr(0)), 1) << "the first address draws into the game framebuffer";
     mApi.Clear();
     Screen(0x40000);
-    const int second = Rastra::sMainFbs.at(Addr(0x40000));
+    const int second = Rastra::gRunFlags.mainFbs.at(Addr(0x40000));
     EXPECT_NE(second, 1);
     EXPECT_EQ(mGfx->mTargets.mGameFb, second);
     EXPECT_THAT(mApi.mLog,
@@ -257,7 +257,7 @@ TEST_F(FramebufferCommandsNextWindow, AnInterpreterStartedAfterAnotherKeepsNoneO
     mVi.shown = {Addr(0), Addr(0x40000)};
     Screen(0);
     Screen(0x40000);
-    const int oldSecond = Rastra::sMainFbs.at(Addr(0x40000));
+    const int oldSecond = Rastra::gRunFlags.mainFbs.at(Addr(0x40000));
     const int oldIcon = Target(0x80000, 40, 40).fb;
     Screen(0);
     mGfx->Destroy();
@@ -275,7 +275,7 @@ TEST_F(FramebufferCommandsNextWindow, AnInterpreterStartedAfterAnotherKeepsNoneO
     EXPECT_EQ(mGfx->mTargets.mGameFb, 1);
     Screen(0x40000);
     EXPECT_NE(mGfx->mTargets.mGameFb, icon) << "the second screen image is drawn into the render target";
-    EXPECT_EQ(Rastra::sOffscreenFbs.at(Addr(0x90000)).fb, icon);
+    EXPECT_EQ(Rastra::gRenderTargets.offscreenFbs.at(Addr(0x90000)).fb, icon);
     EXPECT_THAT(mNextApi.mLog, Contains(fmt::format("StartDrawToFramebuffer({}, 2)", mGfx->mTargets.mGameFb)));
 }
 

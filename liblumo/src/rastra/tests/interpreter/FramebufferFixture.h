@@ -68,7 +68,7 @@ protected:
     const Rastra::RttInfo& Target(size_t offset, uint32_t w, uint32_t h) {
         ColorImage(w, At(offset));
         Scissor(w, h);
-        return Rastra::sOffscreenFbs.at(Addr(offset));
+        return Rastra::gRenderTargets.offscreenFbs.at(Addr(offset));
     }
 
     // The main picture at `offset`, 320 wide.

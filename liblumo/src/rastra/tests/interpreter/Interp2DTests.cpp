@@ -143,11 +143,11 @@ TEST_F(Interp2D, SwitchedOffNothingIsRecordedOrMoved) {
     Fakes::ScopedEnv env("PORT_INTERP_2D", std::string("0"));
     DisplayList first = Frame(400);
     Picture(first, 1.0f);
-    EXPECT_TRUE(Rastra::sRectRec.empty());
-    Rastra::sRectRec[Rastra::Interp2DKey{}] = {{0, 0}};
+    EXPECT_TRUE(Rastra::gInterp2D.rectRec.empty());
+    Rastra::gInterp2D.rectRec[Rastra::Interp2DKey{}] = {{0, 0}};
     DisplayList second = Frame(480);
     mGfx->Interp2DPrepare(second.Data());
-    EXPECT_TRUE(Rastra::sRectMove.empty());
+    EXPECT_TRUE(Rastra::gInterp2D.rectMove.empty());
     Picture(second, 0.5f);
     EXPECT_EQ(IconX(), 480);
 }
@@ -161,12 +161,12 @@ TEST_F(Interp2D, PreparingLeavesTheInterpreterAsItWas) {
     second.Op(0xF7, 0, 0xF801F801);                // fill colour
     second.End();
     mGfx->mRun.mSegmentPointers[5] = 0x1000;
-    const size_t regions = Rastra::sTmemRegions.size();
+    const size_t regions = Rastra::gTextureMemory.regions.size();
     mGfx->Interp2DPrepare(second.Data());
     EXPECT_EQ(mGfx->mRun.mSegmentPointers[5], 0x1000u);
     EXPECT_EQ(Zdp().texture_tile[3].siz, 0);
     EXPECT_EQ(Zdp().fill_color.r, 0);
-    EXPECT_EQ(Rastra::sTmemRegions.size(), regions);
+    EXPECT_EQ(Rastra::gTextureMemory.regions.size(), regions);
 }
 
 TEST_F(Interp2D, FillsAreMatchedByColour) {
@@ -181,12 +181,12 @@ TEST_F(Interp2D, FillsAreMatchedByColour) {
     Picture(first, 1.0f);
     DisplayList second = frame(240, 0xF801);
     mGfx->Interp2DPrepare(second.Data());
-    ASSERT_EQ(Rastra::sRectMove.size(), 1u);
-    EXPECT_THAT(Rastra::sRectMove.begin()->second, ElementsAre(Interp2DPos{40, 0}));
+    ASSERT_EQ(Rastra::gInterp2D.rectMove.size(), 1u);
+    EXPECT_THAT(Rastra::gInterp2D.rectMove.begin()->second, ElementsAre(Interp2DPos{40, 0}));
 
     DisplayList other = frame(240, 0x07C1);
     mGfx->Interp2DPrepare(other.Data());
-    EXPECT_THAT(Rastra::sRectMove, IsEmpty()) << "another colour is another rectangle";
+    EXPECT_THAT(Rastra::gInterp2D.rectMove, IsEmpty()) << "another colour is another rectangle";
 }
 
 } // namespace

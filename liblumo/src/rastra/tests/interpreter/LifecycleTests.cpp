@@ -5,6 +5,7 @@
 #include "fakes/ScopedEnv.h"
 
 #include "lumo/config/ConsoleVariable.h"
+#include "rastra/interpreter/DispatchState.h"
 #include "rastra/interpreter/EnvSwitches.h"
 
 #include <gmock/gmock.h>
@@ -22,14 +23,14 @@ TEST(InterpreterInit, OpensTheWindowThenSetsUpTheApi) {
     auto gfx = std::make_shared<Rastra::Interpreter>();
     EXPECT_EQ(gfx->mView.mCurDimensions.internal_mul, 0.0f);
     EXPECT_EQ(gfx->mView.mNativeDimensions.width, 0u);
-    Rastra::ucode_handler_index = 1;
+    Rastra::gDispatch.ucodeHandlerIndex = 1;
     gfx->Init(&window, &api, "Game", true, 800, 600, 0, 0, nullptr, nullptr);
     EXPECT_THAT(window.mLog, ElementsAre("Init(Game, Null, true, 800, 600)"));
     EXPECT_THAT(api.mLog, ElementsAre("Init()", "UpdateFramebufferParameters(0, 800, 600, 1, false, true, true, true)",
                                       "CreateFramebuffer() -> 1", "CreateFramebuffer() -> 2"));
     EXPECT_EQ(gfx->mView.mNativeDimensions.width, 320u);
     EXPECT_EQ(gfx->mView.mNativeDimensions.height, 240u);
-    EXPECT_EQ(Rastra::ucode_handler_index, 4u);
+    EXPECT_EQ(Rastra::gDispatch.ucodeHandlerIndex, 4u);
     EXPECT_EQ(gfx->mView.mCurDimensions.internal_mul, 1.0f);
     EXPECT_EQ(gfx->mTexturing.mTexUploadBufferSize, 64u * 64u * 4u);
 }
@@ -157,15 +158,15 @@ TEST_F(Lifecycle, MultisampledGameOfAnotherSizeResolvesIntoItsOwnFramebuffer) {
 }
 
 TEST_F(Lifecycle, IdleSnapshotsShrinkAfter90Frames) {
-    Rastra::sSnapPool = {{7, 1, 0}, {8, 1, 1}};
-    Rastra::sHostFrameNo = 90; // the next frame is 91
+    Rastra::gRunFlags.snapPool = {{7, 1, 0}, {8, 1, 1}};
+    Rastra::gRunFlags.hostFrameNo = 90; // the next frame is 91
     mGfx->StartFrame();
     EXPECT_THAT(mApi.Calls("UpdateFramebufferParameters(7"),
                 ElementsAre("UpdateFramebufferParameters(7, 1, 1, 1, true, true, false, false)"));
     EXPECT_THAT(mApi.Calls("UpdateFramebufferParameters(8"),
                 ElementsAre("UpdateFramebufferParameters(8, 640, 480, 1, true, true, false, false)"));
-    EXPECT_EQ(Rastra::sSnapPool[0].msaa, 0u);
-    EXPECT_EQ(Rastra::sSnapPool[1].msaa, 1u);
+    EXPECT_EQ(Rastra::gRunFlags.snapPool[0].msaa, 0u);
+    EXPECT_EQ(Rastra::gRunFlags.snapPool[1].msaa, 1u);
 }
 
 TEST_F(Lifecycle, ResizableFramebuffersFollowARenderSizeChange) {
@@ -188,12 +189,12 @@ TEST_F(Lifecycle, EndFramePresentsInOrderAndFlagsReplayedPictures) {
     mWindow.mLog.clear();
     mGfx->mCycle.mReplayPass = true;
     mGfx->EndFrame();
-    EXPECT_TRUE(Rastra::gPortReplayFrame);
+    EXPECT_TRUE(Rastra::gPortServices.replayFrame);
     EXPECT_THAT(mApi.mLog, ElementsAre("EndFrame()", "FinishRender()"));
     EXPECT_THAT(mWindow.mLog, ElementsAre("SwapBuffersBegin()", "SwapBuffersEnd()"));
     mGfx->mCycle.mReplayReadback = true;
     mGfx->EndFrame();
-    EXPECT_FALSE(Rastra::gPortReplayFrame);
+    EXPECT_FALSE(Rastra::gPortServices.replayFrame);
 }
 
 TEST_F(Lifecycle, GuiOnlyPictureClearsTheGameAndShowsIt) {
@@ -221,9 +222,9 @@ TEST_F(Lifecycle, TwoRunsKeepMatricesModesAndSegments) {
 
 TEST_F(Lifecycle, DrawStampOfAnUnknownImageIsZeroAndAddsNothing) {
     EXPECT_EQ(Port_GpuDrawStamp(0x80200000), 0u);
-    EXPECT_TRUE(Rastra::sMainFbDrawStamp.empty());
-    Rastra::sDrawStamp = 5;
-    Rastra::sMainFbDrawStamp[0x80100000] = 3;
+    EXPECT_TRUE(Rastra::gRunFlags.mainFbDrawStamp.empty());
+    Rastra::gRunFlags.drawStamp = 5;
+    Rastra::gRunFlags.mainFbDrawStamp[0x80100000] = 3;
     EXPECT_EQ(Port_GpuDrawStamp(0x80100000), 3u);
     EXPECT_EQ(Port_GpuDrawStampGlobal(), 5u);
     EXPECT_EQ(Port_LastFrameFilledWide(), 0);

@@ -160,7 +160,7 @@ TEST_F(Rectangles, HudRectanglesInAWideWindowKeepToThePicture) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         mApi.Clear();
-        Rastra::sAnchor = row.anchor;
+        Rastra::gRunFlags.anchor = row.anchor;
         TexRect(row.ulx, 100, row.lrx, 200);
         EXPECT_EQ(Triangles(), row.triangles);
         if (row.triangles != 0) {
@@ -168,23 +168,23 @@ TEST_F(Rectangles, HudRectanglesInAWideWindowKeepToThePicture) {
             EXPECT_FLOAT_EQ(V(0).x, row.left);
         }
     }
-    Rastra::sAnchor = 0;
+    Rastra::gRunFlags.anchor = 0;
     TexRect(1000, 100, 1400, 200);
     EXPECT_FLOAT_EQ(V(2).x, 0.75f) << "cut at the right edge of the picture";
 }
 
 TEST_F(Rectangles, ATwoDimensionalRunLocksTo43OnceItCoversNinetyPercent) {
     TexRect(0, 0, 1280, 800);
-    EXPECT_FALSE(Rastra::sLock43ThisRun);
-    EXPECT_FLOAT_EQ(Rastra::s2DRectArea, 64000);
+    EXPECT_FALSE(Rastra::gRunFlags.lock43ThisRun);
+    EXPECT_FLOAT_EQ(Rastra::gRunFlags.rectArea2D, 64000);
     TexRect(0, 800, 1280, 864);
-    EXPECT_TRUE(Rastra::sLock43ThisRun) << "69120 square pixels";
+    EXPECT_TRUE(Rastra::gRunFlags.lock43ThisRun) << "69120 square pixels";
 
-    Rastra::sLock43ThisRun = false;
-    Rastra::s2DRectArea = 0;
-    Rastra::sSeen3DThisRun = true;
+    Rastra::gRunFlags.lock43ThisRun = false;
+    Rastra::gRunFlags.rectArea2D = 0;
+    Rastra::gRunFlags.seen3DThisRun = true;
     TexRect(0, 0, 1280, 960);
-    EXPECT_FALSE(Rastra::sLock43ThisRun) << "a run with 3D is never locked";
+    EXPECT_FALSE(Rastra::gRunFlags.lock43ThisRun) << "a run with 3D is never locked";
 }
 
 TEST_F(Rectangles, ARepeatingBackgroundStretchesOverTheMarginsInPhase) {
@@ -194,37 +194,37 @@ TEST_F(Rectangles, ARepeatingBackgroundStretchesOverTheMarginsInPhase) {
     EXPECT_FLOAT_EQ(V(0).x, 0.75f * (-1280 / 640.0f - 1));
     EXPECT_FLOAT_EQ(V(2).x, 0.75f * (2560 / 640.0f - 1));
     EXPECT_FLOAT_EQ(V(0).u, -960) << "the pattern's phase at the picture's left edge is kept";
-    EXPECT_TRUE(Rastra::sFilledWideThisRun);
-    EXPECT_FALSE(Rastra::sWidePattern);
+    EXPECT_TRUE(Rastra::gRunFlags.filledWideThisRun);
+    EXPECT_FALSE(Rastra::gRunFlags.widePattern);
 
-    Rastra::sFilledWideThisRun = false;
-    Rastra::sLock43ThisRun = false; // the first rectangle covered the whole picture
-    Rastra::s2DRectArea = 0;
+    Rastra::gRunFlags.filledWideThisRun = false;
+    Rastra::gRunFlags.lock43ThisRun = false; // the first rectangle covered the whole picture
+    Rastra::gRunFlags.rectArea2D = 0;
     Rastra::sNoWidePattern = true;
     TexRect(-8, 0, 1276, 960);
     Rastra::sNoWidePattern = false;
     EXPECT_FLOAT_EQ(V(0).x, -0.75f) << "kept to 4:3";
     EXPECT_FLOAT_EQ(V(0).u, 64);
-    EXPECT_FALSE(Rastra::sFilledWideThisRun);
+    EXPECT_FALSE(Rastra::gRunFlags.filledWideThisRun);
 }
 
 TEST_F(Rectangles, SolidAndFullScreenRectanglesReachTheWindowEdges) {
     Render(1280, 720);
     TexRect(0, 0, 1276, 600, 0, 0, 0, 1024);
     EXPECT_FLOAT_EQ(V(0).x, 0.75f * (-1280 / 640.0f - 1)) << "a solid band spans three screen widths";
-    EXPECT_TRUE(Rastra::sFilledWideThisRun);
+    EXPECT_TRUE(Rastra::gRunFlags.filledWideThisRun);
 
-    Rastra::sSeen3DThisRun = true;
+    Rastra::gRunFlags.seen3DThisRun = true;
     TexRect(0, 0, 1276, 956);
     EXPECT_FLOAT_EQ(V(0).x, -1.0f) << "a full-screen picture over 3D is stretched to the window";
-    EXPECT_FALSE(Rastra::sWideRects);
+    EXPECT_FALSE(Rastra::gRunFlags.wideRects);
 }
 
 TEST_F(Rectangles, CopiesOfTheScreenOntoItselfAreSkipped) {
     std::vector<uint8_t> screen(320 * 240 * 2, 0);
     Zdp().color_image_address = screen.data();
-    Rastra::sColorImageWidth = 320;
-    Rastra::sColorImageSiz = 2;
+    Rastra::gRunFlags.colorImageWidth = 320;
+    Rastra::gRunFlags.colorImageSiz = 2;
     Zdp().other_mode_h = kCopy;
     auto copyAt = [&](size_t px, size_t py) {
         Timg(0, 2, 320, screen.data() + (320 * py + px) * 2);
@@ -284,12 +284,12 @@ TEST_F(Rectangles, ImageRectanglesRewriteTheirTile) {
 TEST_F(Rectangles, TextureRectangleTracesItsFields) {
     Fakes::ScopedEnv log("PORT_TEXLOG", std::string("1"));
     Fakes::ScopedEnv rect("PORT_RECTLOG", std::string("1"));
-    gPortDrawLog = true;
+    Rastra::gPortServices.drawLog = true;
     testing::internal::CaptureStderr();
     TexRect(4, 8, 12, 16, 32, 64, 1024, 2048);
     mGfx->GfxDpFillRectangle(0, 0, 40, 40);
     const std::string text = testing::internal::GetCapturedStderr();
-    gPortDrawLog = false;
+    Rastra::gPortServices.drawLog = false;
     EXPECT_THAT(text, HasSubstr("[rect] 4,8 - 12,16 tile=0 st=32,64 d=1024,2048 flip=0\n"));
     EXPECT_THAT(text, HasSubstr("[trect] 1,2-3,4 cc="));
     EXPECT_THAT(text, HasSubstr("[frect] 0,0-40,40 fill="));

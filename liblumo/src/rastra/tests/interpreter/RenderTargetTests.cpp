@@ -52,8 +52,8 @@ TEST_F(RenderTargets, ImagesAreClassifiedByWidthAndByWhatTheVideoInterfaceShows)
             mVi.shown = {Addr(0), Addr(0x40000)};
         }
         ColorImage(row.width, At(row.offset));
-        EXPECT_EQ(Rastra::sPendingOffscreenAddr, row.target ? Addr(row.offset) : 0u);
-        EXPECT_EQ(Rastra::sMainFbs.contains(Addr(row.offset)), !row.target);
+        EXPECT_EQ(Rastra::gRunFlags.pendingOffscreenAddr, row.target ? Addr(row.offset) : 0u);
+        EXPECT_EQ(Rastra::gRunFlags.mainFbs.contains(Addr(row.offset)), !row.target);
     }
 }
 
@@ -68,17 +68,17 @@ TEST_F(RenderTargets, TheNextScissorSizesTheAnnouncedTarget) {
         mApi.Clear();
         ColorImage(64, At(0));
         mGfx->GfxDpSetScissor(0, 0, 0, 64 * 4, row.lry);
-        const Rastra::RttInfo& info = Rastra::sOffscreenFbs.at(Addr(0));
+        const Rastra::RttInfo& info = Rastra::gRenderTargets.offscreenFbs.at(Addr(0));
         EXPECT_EQ(info.w, 64u);
         EXPECT_EQ(info.h, row.height);
-        EXPECT_EQ(Rastra::sCurOffscreenAddr, Addr(0));
-        EXPECT_EQ(Rastra::sPendingOffscreenAddr, 0u);
-        EXPECT_TRUE(Rastra::sInOffscreen);
+        EXPECT_EQ(Rastra::gRenderTargets.curOffscreenAddr, Addr(0));
+        EXPECT_EQ(Rastra::gRunFlags.pendingOffscreenAddr, 0u);
+        EXPECT_TRUE(Rastra::gRunFlags.inOffscreen);
         EXPECT_TRUE(mGfx->mTargets.mFbActive);
         EXPECT_EQ(mGfx->mTargets.mActiveFrameBuffer->first, info.fb);
         EXPECT_THAT(Bytes(0, 16), ElementsAreArray(StampOf(info.fb)));
     }
-    const int fb = Rastra::sOffscreenFbs.at(Addr(0)).fb;
+    const int fb = Rastra::gRenderTargets.offscreenFbs.at(Addr(0)).fb;
     EXPECT_THAT(mApi.mLog,
                 Contains(fmt::format("UpdateFramebufferParameters({}, 64, 1, 1, true, true, true, true)", fb)));
     EXPECT_THAT(mApi.mLog, Contains(fmt::format("SetFramebufferReadback({})", fb)));
@@ -88,11 +88,12 @@ TEST_F(RenderTargets, TheNextScissorSizesTheAnnouncedTarget) {
 TEST_F(RenderTargets, AnInvertedScissorNeverSizesATarget) {
     ColorImage(64, At(0));
     mGfx->GfxDpSetScissor(0, 0, 400, 256, 40);
-    EXPECT_TRUE(Rastra::sOffscreenFbs.empty()) << "the inverted scissor is rejected before it sizes anything";
-    EXPECT_EQ(Rastra::sPendingOffscreenAddr, Addr(0));
+    EXPECT_TRUE(Rastra::gRenderTargets.offscreenFbs.empty())
+        << "the inverted scissor is rejected before it sizes anything";
+    EXPECT_EQ(Rastra::gRunFlags.pendingOffscreenAddr, Addr(0));
 
     mGfx->CreatePendingRenderTarget(400, 40);
-    EXPECT_EQ(Rastra::sOffscreenFbs.at(Addr(0)).h, 16u);
+    EXPECT_EQ(Rastra::gRenderTargets.offscreenFbs.at(Addr(0)).h, 16u);
 }
 
 TEST_F(RenderTargets, ANewTargetReplacesOverlappingOnesAndReusesTheirFramebuffer) {
@@ -105,8 +106,8 @@ TEST_F(RenderTargets, ANewTargetReplacesOverlappingOnesAndReusesTheirFramebuffer
     EXPECT_THAT(mApi.Calls(fmt::format("UpdateFramebufferParameters({},", first)),
                 ElementsAre(fmt::format("UpdateFramebufferParameters({}, 1, 1, 1, true, true, true, true)", first),
                             fmt::format("UpdateFramebufferParameters({}, 64, 8, 1, true, true, true, true)", first)));
-    EXPECT_EQ(Rastra::sOffscreenFbs.size(), 1u);
-    EXPECT_TRUE(Rastra::sOffscreenFbs.contains(Addr(0x100)));
+    EXPECT_EQ(Rastra::gRenderTargets.offscreenFbs.size(), 1u);
+    EXPECT_TRUE(Rastra::gRenderTargets.offscreenFbs.contains(Addr(0x100)));
     // The older target's drawing was read back before its framebuffer changed hands.
     EXPECT_THAT(mApi.Calls("FinishReadFramebuffer"), ElementsAre(fmt::format("FinishReadFramebuffer({})", first)));
     EXPECT_THAT(Bytes(0, 16), ElementsAreArray(zeros));
@@ -118,7 +119,7 @@ TEST_F(RenderTargets, ForgottenTargetsGiveTheirFramebufferToTheNextTarget) {
     Port_GfxForgetRenderTargets(At(100), 1);
     Rastra::Interpreter::RttHit hit;
     EXPECT_FALSE(mGfx->RttLookup(At(0), &hit));
-    EXPECT_TRUE(Rastra::sOffscreenFbs.empty());
+    EXPECT_TRUE(Rastra::gRenderTargets.offscreenFbs.empty());
     EXPECT_THAT(Rastra::RttFreeFramebuffers(), ElementsAre(fb));
 
     EXPECT_EQ(Target(0x10000, 32, 4).fb, fb);
@@ -133,7 +134,7 @@ TEST_F(RenderTargets, ForgettingCanBeSwitchedOff) {
     Port_GfxForgetRenderTargets(At(0), 16);
     EXPECT_FALSE(Rastra::RttForgetsQueued());
     Rastra::RttApplyForgets();
-    EXPECT_EQ(Rastra::sOffscreenFbs.size(), 1u);
+    EXPECT_EQ(Rastra::gRenderTargets.offscreenFbs.size(), 1u);
 }
 
 TEST_F(RenderTargets, DrawnPixelsReachConsoleMemoryOnlyWhenSomethingNeedsThem) {
@@ -154,7 +155,8 @@ TEST_F(RenderTargets, DrawnPixelsReachConsoleMemoryOnlyWhenSomethingNeedsThem) {
     for (size_t i = 0; i < pixels.size(); i++) {
         EXPECT_EQ(BigEndianAt(At(0), i), pixels[i]) << i;
     }
-    EXPECT_THAT(Rastra::sOffscreenFbs.at(Addr(0)).stamp, ElementsAreArray(reinterpret_cast<const uint32_t*>(At(0)), 4))
+    EXPECT_THAT(Rastra::gRenderTargets.offscreenFbs.at(Addr(0)).stamp,
+                ElementsAreArray(reinterpret_cast<const uint32_t*>(At(0)), 4))
         << "the target now stands for the bytes it wrote";
 }
 
@@ -166,7 +168,7 @@ TEST_F(RenderTargets, TheEndOfARunFinishesEveryRead) {
     dl.End();
     mApi.mFbPixels[3] = std::vector<uint16_t>(128, 0xFFFF);
     Run(dl);
-    ASSERT_EQ(Rastra::sOffscreenFbs.at(Addr(0)).fb, 3);
+    ASSERT_EQ(Rastra::gRenderTargets.offscreenFbs.at(Addr(0)).fb, 3);
     EXPECT_THAT(mApi.Calls("FinishReadFramebuffer"), ElementsAre("FinishReadFramebuffer(3)"));
     EXPECT_EQ(BigEndianAt(At(0), 0), 0xFFFF);
     EXPECT_EQ(BigEndianAt(At(0), 127), 0xFFFF);
@@ -179,7 +181,7 @@ TEST_F(RenderTargets, AGameWriteWhileTheReadIsInFlightWinsAndTheTargetGoesStale)
     Screen(0x80000);
     *At(0) = 0x12;
     Rastra::RttFinishIfPending(At(4), 1);
-    EXPECT_TRUE(Rastra::sRttPending.empty());
+    EXPECT_TRUE(Rastra::gRenderTargets.rttPending.empty());
     EXPECT_EQ(*At(0), 0x12);
     EXPECT_EQ(BigEndianAt(At(0), 8), 0) << "the read was discarded";
 
@@ -190,7 +192,7 @@ TEST_F(RenderTargets, AGameWriteWhileTheReadIsInFlightWinsAndTheTargetGoesStale)
         EXPECT_FALSE(mGfx->RttLookup(At(4), &hit)) << "a texture there decodes console memory";
     }
     EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("[rtt] dropped stale target at "));
-    EXPECT_TRUE(Rastra::sOffscreenFbs.empty());
+    EXPECT_TRUE(Rastra::gRenderTargets.offscreenFbs.empty());
     EXPECT_THAT(Rastra::RttFreeFramebuffers(), ElementsAre(fb));
 }
 
@@ -234,7 +236,7 @@ TEST_F(RenderTargets, AMissIsKnownOnlyUntilATargetOrReadBackComesOrGoes) {
         SCOPED_TRACE(c.name);
         Target(0, 8, 2);
         Screen(0x80000);
-        ASSERT_FALSE(Rastra::sRttPending.empty());
+        ASSERT_FALSE(Rastra::gRenderTargets.rttPending.empty());
         Rastra::Interpreter::RttHit hit;
         ASSERT_FALSE(mGfx->RttLookup(At(0x1000), &hit));
         EXPECT_TRUE(Rastra::RttKnownMiss(At(0x1000)));
@@ -288,7 +290,7 @@ TEST_F(RenderTargets, ATargetNeverReachesPastTheMemoryItsOwnerHolds) {
     std::fill(At(0x1000 + 128), At(0x1000 + 4096), uint8_t{0xAA});
     ColorImage(64, At(0x1000));
     mGfx->GfxDpSetScissor(0, 0, 0, 64 * 4, 0);
-    const Rastra::RttInfo& info = Rastra::sOffscreenFbs.at(Addr(0x1000));
+    const Rastra::RttInfo& info = Rastra::gRenderTargets.offscreenFbs.at(Addr(0x1000));
     EXPECT_EQ(info.h, 1u);
     EXPECT_EQ(info.bytes, 128u);
     Picture(info.fb, std::vector<uint16_t>(64 * 16, 0x1234));
@@ -327,7 +329,7 @@ TEST_F(RenderTargets, ATargetNeverReachesPastTheMemoryItsOwnerHolds) {
 TEST_F(RenderTargets, AReadBackIntoConsoleDataStopsAtItsEnd) {
     static uint8_t* sConsoleData;
     sConsoleData = At(0x2000);
-    Rastra::gPortRawExtent = [](const void* p) -> size_t {
+    Rastra::gPortServices.rawExtent = [](const void* p) -> size_t {
         const auto* at = static_cast<const uint8_t*>(p);
         return at >= sConsoleData && at < sConsoleData + 100 ? static_cast<size_t>(sConsoleData + 100 - at) : 0;
     };
@@ -340,14 +342,14 @@ TEST_F(RenderTargets, AReadBackIntoConsoleDataStopsAtItsEnd) {
     EXPECT_EQ(BigEndianAt(At(0x2000), 49), 0x1234);
     EXPECT_EQ(*At(0x2000 + 100), 0xAA);
     EXPECT_EQ(*At(0x2000 + 511), 0xAA);
-    Rastra::gPortRawExtent = nullptr;
+    Rastra::gPortServices.rawExtent = nullptr;
 }
 
 TEST_F(RenderTargets, AnImageAtAnUnresolvedConsoleAddressIsDrawnButNeverTouched) {
     auto* console = reinterpret_cast<void*>(uintptr_t{0x80123400});
     ColorImage(64, console);
     Scissor(64, 4);
-    ASSERT_EQ(Rastra::sOffscreenFbs.size(), 1u);
+    ASSERT_EQ(Rastra::gRenderTargets.offscreenFbs.size(), 1u);
     EXPECT_TRUE(mGfx->mTargets.mFbActive);
     Screen(0x80000);
     EXPECT_THAT(mApi.Calls("BeginReadFramebuffer"), IsEmpty());
@@ -364,7 +366,7 @@ TEST_F(RenderTargets, PreservedImagesStartWithTheirConsolePixels) {
         *At(2 * i) = static_cast<uint8_t>(rows[i].console >> 8);
         *At(2 * i + 1) = static_cast<uint8_t>(rows[i].console);
     }
-    Rastra::sPreserveNextColorImage = true;
+    Rastra::gRunFlags.preserveNextColorImage = true;
     const int fb = Target(0, 8, 1).fb;
     ASSERT_TRUE(mApi.mFbInitialized.contains(fb));
     const Fakes::Upload& picture = mApi.mFbInitialized.at(fb);
@@ -395,7 +397,7 @@ TEST_F(RenderTargets, AReselectedTargetTheGameWroteIntoIsReloaded) {
     EXPECT_THAT(mApi.Calls("InitializeFramebuffer"), ElementsAre(fmt::format("InitializeFramebuffer({}, 8, 2)", fb)));
     EXPECT_EQ(mApi.mFbInitialized.at(fb).Texel(7, 1)[0], 255);
     EXPECT_THAT(Bytes(0, 16), ElementsAreArray(StampOf(fb)));
-    EXPECT_EQ(Rastra::sCurOffscreenAddr, Addr(0));
+    EXPECT_EQ(Rastra::gRenderTargets.curOffscreenAddr, Addr(0));
     EXPECT_THAT(mApi.Calls("CreateFramebuffer"), IsEmpty()) << "selected again, not made again";
 }
 
@@ -406,16 +408,16 @@ TEST_F(RenderTargets, ReplayPassesDrawNoTargets) {
     mGfx->mCycle.mReplayPass = true;
     mApi.Clear();
     ColorImage(64, At(0x10000));
-    EXPECT_EQ(Rastra::sPendingOffscreenAddr, 0u) << "no new target during a replay pass";
-    EXPECT_TRUE(Rastra::sReplaySkipTarget);
+    EXPECT_EQ(Rastra::gRunFlags.pendingOffscreenAddr, 0u) << "no new target during a replay pass";
+    EXPECT_TRUE(Rastra::gRunFlags.replaySkipTarget);
 
     ColorImage(64, At(0));
-    EXPECT_EQ(Rastra::sCurOffscreenAddr, Addr(0));
+    EXPECT_EQ(Rastra::gRenderTargets.curOffscreenAddr, Addr(0));
     EXPECT_THAT(mApi.Calls("StartDrawToFramebuffer"), ElementsAre(fmt::format("StartDrawToFramebuffer({}, 1)", fb)));
     mGfx->GfxDpFillRectangle(0, 0, 40, 40);
     Screen(0x80000);
     EXPECT_THAT(mApi.Calls("BeginReadFramebuffer"), IsEmpty());
-    EXPECT_FALSE(Rastra::sReplaySkipTarget);
+    EXPECT_FALSE(Rastra::gRunFlags.replaySkipTarget);
     EXPECT_THAT(mApi.Calls("DrawTriangles"), IsEmpty());
 }
 
@@ -423,13 +425,14 @@ TEST_F(RenderTargets, TheDepthImageAsAShownImageSelectsNoFramebuffer) {
     mGfx->GfxDpSetZImage(At(0x90000));
     mGfx->SetNativeDimensions(640, 480);
     ColorImage(320, At(0x90000));
-    EXPECT_TRUE(Rastra::sMainFbs.empty());
+    EXPECT_TRUE(Rastra::gRunFlags.mainFbs.empty());
     EXPECT_EQ(mGfx->mView.mNativeDimensions.width, 640u);
-    EXPECT_EQ(Rastra::sPendingOffscreenAddr, 0u);
+    EXPECT_EQ(Rastra::gRunFlags.pendingOffscreenAddr, 0u);
 
     mVi.shown = {Addr(0), Addr(0x40000)};
     ColorImage(320, At(0x90000));
-    EXPECT_EQ(Rastra::sPendingOffscreenAddr, Addr(0x90000)) << "an unshown depth image is a target like any other";
+    EXPECT_EQ(Rastra::gRunFlags.pendingOffscreenAddr, Addr(0x90000))
+        << "an unshown depth image is a target like any other";
 }
 
 TEST_F(RenderTargets, ColourImageTraceNamesTheImage) {

@@ -25,7 +25,7 @@ TEST_F(RenderTargetThreads, FourGameThreadsForgetWhileTheRendererLooksUp) {
         Target(i * kSpan, 32, 4);
     }
     Screen(0x80000);
-    ASSERT_EQ(Rastra::sOffscreenFbs.size(), kTargets);
+    ASSERT_EQ(Rastra::gRenderTargets.offscreenFbs.size(), kTargets);
 
     Fakes::Watchdog watchdog("four threads forgetting render targets");
     std::atomic<int> started{0};
@@ -59,7 +59,7 @@ TEST_F(RenderTargetThreads, FourGameThreadsForgetWhileTheRendererLooksUp) {
 
     EXPECT_FALSE(Rastra::RttForgetsQueued());
     for (size_t i = 0; i < kTargets; i++) {
-        EXPECT_EQ(Rastra::sOffscreenFbs.contains(Addr(i * kSpan)), i % 8 >= kThreads) << i;
+        EXPECT_EQ(Rastra::gRenderTargets.offscreenFbs.contains(Addr(i * kSpan)), i % 8 >= kThreads) << i;
     }
     EXPECT_EQ(Rastra::RttFreeFramebuffers().size(), kTargets / 2);
 }

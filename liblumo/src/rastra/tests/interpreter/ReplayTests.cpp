@@ -71,7 +71,7 @@ TEST_F(Replay, EveryFurtherPictureStartsFromTheSavedStartAndTheEndIsTheFirstPict
         EXPECT_EQ(Zsp().geometry_mode, 1u);
         EXPECT_EQ(mGfx->mRun.mSegmentPointers[3], 0x1000u);
         EXPECT_EQ(mGfx->mView.mNativeDimensions.width, 320u);
-        EXPECT_EQ(Rastra::sTmemRegions.size(), 1u);
+        EXPECT_EQ(Rastra::gTextureMemory.regions.size(), 1u);
         EXPECT_EQ(Zdp().loaded_texture[0].raw_addr, mA.data());
         EXPECT_EQ(Zdp().loaded_texture[1].raw_addr, nullptr);
         EXPECT_TRUE(SlotPointsIntoTmem(0)) << "the slot points into the live copy";
@@ -84,27 +84,27 @@ TEST_F(Replay, EveryFurtherPictureStartsFromTheSavedStartAndTheEndIsTheFirstPict
     EXPECT_EQ(Zsp().geometry_mode, 2u);
     EXPECT_EQ(mGfx->mRun.mSegmentPointers[3], 0x2000u);
     EXPECT_EQ(mGfx->mView.mNativeDimensions.width, 640u);
-    EXPECT_EQ(Rastra::sTmemRegions.size(), 2u);
+    EXPECT_EQ(Rastra::gTextureMemory.regions.size(), 2u);
     EXPECT_EQ(Zdp().loaded_texture[1].raw_addr, mB.data());
     EXPECT_TRUE(SlotPointsIntoTmem(0));
     EXPECT_TRUE(SlotPointsIntoTmem(1));
-    EXPECT_TRUE(Rastra::sReplay->tmemStart.empty());
-    EXPECT_FALSE(Rastra::sReplay->begun);
+    EXPECT_TRUE(Rastra::gFrameReplay.replay->tmemStart.empty());
+    EXPECT_FALSE(Rastra::gFrameReplay.replay->begun);
 }
 
 TEST_F(Replay, EndingWithoutFurtherPicturesKeepsTheFirstPicturesState) {
     mGfx->ReplayPassStart(); // outside a replay: nothing
-    EXPECT_EQ(Rastra::sReplay, nullptr);
+    EXPECT_EQ(Rastra::gFrameReplay.replay, nullptr);
     LoadTmem(mA, 0);
     mGfx->ReplayBegin(true);
-    EXPECT_TRUE(Rastra::sReplayRestore);
+    EXPECT_TRUE(Rastra::gRunFlags.replayRestore);
     Zsp().geometry_mode = 5;
     LoadTmem(mB, 0);
     mGfx->ReplayEnd();
     EXPECT_EQ(Zsp().geometry_mode, 5u);
     EXPECT_EQ(Zdp().loaded_texture[0].raw_addr, mB.data());
-    EXPECT_TRUE(Rastra::sReplay->tmemStart.empty());
-    EXPECT_FALSE(Rastra::sReplayRestore);
+    EXPECT_TRUE(Rastra::gFrameReplay.replay->tmemStart.empty());
+    EXPECT_FALSE(Rastra::gRunFlags.replayRestore);
 }
 
 TEST_F(Replay, SnapshotsSaveThePictureUnderneathAndPutItBackForFurtherPictures) {
@@ -114,7 +114,7 @@ TEST_F(Replay, SnapshotsSaveThePictureUnderneathAndPutItBackForFurtherPictures) 
     dl.End();
     mGfx->ReplayBegin(true);
     Run(dl);
-    const Rastra::SnapFb snap = Rastra::sSnapPool.at(0);
+    const Rastra::SnapFb snap = Rastra::gRunFlags.snapPool.at(0);
     EXPECT_THAT(
         mApi.Calls("UpdateFramebufferParameters(" + std::to_string(snap.fb)),
         ElementsAre(fmt::format("UpdateFramebufferParameters({}, 640, 480, 1, true, true, false, false)", snap.fb)));
@@ -142,13 +142,13 @@ TEST_F(Replay, ASnapshotIdleForNinetyOneFramesIsReleasedAndSizedAgainAtItsNextUs
     dl.End();
     mGfx->ReplayBegin(true);
     Run(dl);
-    const int fb = Rastra::sSnapPool.at(0).fb;
-    Rastra::sHostFrameNo += 90;
+    const int fb = Rastra::gRunFlags.snapPool.at(0).fb;
+    Rastra::gRunFlags.hostFrameNo += 90;
     mApi.Clear();
     mGfx->StartFrame();
     EXPECT_THAT(mApi.Calls(fmt::format("UpdateFramebufferParameters({},", fb)),
                 ElementsAre(fmt::format("UpdateFramebufferParameters({}, 1, 1, 1, true, true, false, false)", fb)));
-    EXPECT_EQ(Rastra::sSnapPool.at(0).msaa, 0u);
+    EXPECT_EQ(Rastra::gRunFlags.snapPool.at(0).msaa, 0u);
 
     mApi.Clear();
     mGfx->ReplayBegin(true);

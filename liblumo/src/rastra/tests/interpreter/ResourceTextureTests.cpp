@@ -60,12 +60,12 @@ TEST(ImageSignature, NeedsAnEvenHostPointerToThePrefix) {
 // Console data that happens to start with the prefix is a texture, and may end inside the prefix.
 TEST(ImageSignature, IsNeverReadFromConsoleData) {
     alignas(8) static const char console[] = "__KZR__tex/a";
-    Rastra::gPortRawExtent = [](const void* p) -> size_t {
+    Rastra::gPortServices.rawExtent = [](const void* p) -> size_t {
         const auto* at = static_cast<const char*>(p);
         return at >= console && at < console + 6 ? static_cast<size_t>(console + 6 - at) : 0;
     };
     EXPECT_FALSE(Rastra::gfx_check_image_signature(console));
-    Rastra::gPortRawExtent = nullptr;
+    Rastra::gPortServices.rawExtent = nullptr;
     EXPECT_TRUE(Rastra::gfx_check_image_signature(console));
 }
 
@@ -438,11 +438,11 @@ TEST_F(ResourceTextures, TextureImageTracesFollowTheDrawLog) {
     const std::vector<uint8_t> image(64);
     TexList dl;
     dl.SetTimg(0, 2, 4, image.data()).SetTile(1, 0, 2, 1, 0).End();
-    gPortDrawLog = true;
+    Rastra::gPortServices.drawLog = true;
     testing::internal::CaptureStderr();
     Run(dl);
     const std::string err = testing::internal::GetCapturedStderr();
-    gPortDrawLog = false;
+    Rastra::gPortServices.drawLog = false;
     EXPECT_THAT(err, HasSubstr(fmt::format("[timg] w1=0x{:x} -> {} fmt=0 siz=2 from list {}\n",
                                            reinterpret_cast<uintptr_t>(image.data()),
                                            static_cast<const void*>(image.data()), static_cast<void*>(dl.Data()))));
@@ -456,11 +456,11 @@ TEST_F(ResourceTextures, DrawLogSequenceShowsTheFollowingCommandsAndCalledLists)
     TexList dl;
     dl.SetTimg(0, 2, 4, image.data()).SetTile(1, 0, 2, 1, 0);
     dl.Add(uint64_t{0xDE} << 24, sub.Addr()).End();
-    gPortDrawLog = true;
+    Rastra::gPortServices.drawLog = true;
     testing::internal::CaptureStderr();
     Run(dl);
     const std::string err = testing::internal::GetCapturedStderr();
-    gPortDrawLog = false;
+    Rastra::gPortServices.drawLog = false;
     EXPECT_THAT(err, HasSubstr(fmt::format("    +1: f5100200 {:016x}\n", dl[1].words.w1)));
     EXPECT_THAT(err, HasSubstr(fmt::format("    +2: de000000 {:016x}\n", sub.Addr())));
     EXPECT_THAT(err, HasSubstr("    +3: df000000 0000000000000000\n"));

@@ -296,9 +296,9 @@ TEST_F(TextureDecoder, UploadBufferIsTakenAtTheFirstDecode) {
 
 TEST_F(TextureDecoder, UploadTimeIsCountedWhileRenderTimingIsTraced) {
     Fakes::ScopedEnv timing("PORT_TRACE_RENDER_TIMING", std::string("1"));
-    Rastra::sUploadTiming = {};
+    Rastra::gRunFlags.uploadTiming = {};
     Decode({0xF8, 0x01, 0x07, 0xC0}, 0, 2, 4);
-    EXPECT_EQ(Rastra::sUploadTiming.calls, 1u);
+    EXPECT_EQ(Rastra::gRunFlags.uploadTiming.calls, 1u);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ struct RegionView {
 
 std::vector<RegionView> Regions() {
     std::vector<RegionView> out;
-    for (const auto& r : Rastra::sTmemRegions) {
+    for (const auto& r : Rastra::gTextureMemory.regions) {
         out.push_back({r.start, r.len});
     }
     return out;
@@ -139,7 +139,7 @@ TEST_F(TextureMemory, TileLoadWithInvertedCornersIsSkipped) {
                              "corner (16, 0); load skipped"));
     EXPECT_EQ(Zdp().loaded_texture[0].addr, nullptr);
     EXPECT_EQ(Zdp().loaded_texture[0].size_bytes, 0u);
-    EXPECT_TRUE(Rastra::sTmemRegions.empty());
+    EXPECT_TRUE(Rastra::gTextureMemory.regions.empty());
 }
 
 TEST_F(TextureMemory, UnresolvedImageAddressMakesNoRegion) {
@@ -148,11 +148,11 @@ TEST_F(TextureMemory, UnresolvedImageAddressMakesNoRegion) {
     Tile(7, 0, 2, 0, 0);
     mGfx->GfxDpLoadBlock(7, 0, 0, 2047, 0);
     EXPECT_EQ(Zdp().loaded_texture[0].addr, console);
-    EXPECT_TRUE(Rastra::sTmemRegions.empty());
+    EXPECT_TRUE(Rastra::gTextureMemory.regions.empty());
     // A tile load from it keeps the value and its offset; nothing is read.
     mGfx->GfxDpLoadTile(7, 4, 4, 8, 8);
     EXPECT_EQ(Zdp().loaded_texture[0].addr, console + 64 + 2);
-    EXPECT_TRUE(Rastra::sTmemRegions.empty());
+    EXPECT_TRUE(Rastra::gTextureMemory.regions.empty());
 }
 
 TEST_F(TextureMemory, LaterLoadCutsOlderRegionsAroundIt) {
@@ -166,7 +166,7 @@ TEST_F(TextureMemory, LaterLoadCutsOlderRegionsAroundIt) {
     mGfx->GfxDpLoadBlock(6, 0, 0, 511, 0);
 
     EXPECT_THAT(Regions(), ElementsAre(RegionView{0, 1024}, RegionView{2048, 2048}, RegionView{1024, 1024}));
-    const auto& r = Rastra::sTmemRegions;
+    const auto& r = Rastra::gTextureMemory.regions;
     EXPECT_TRUE(std::equal(r[0].data.begin(), r[0].data.end(), first.begin()));
     EXPECT_TRUE(std::equal(r[1].data.begin(), r[1].data.end(), first.begin() + 2048));
     EXPECT_EQ(r[1].raw, first.data() + 2048);
@@ -183,9 +183,9 @@ TEST_F(TextureMemory, CopyRepointsSlotsIntoTheCopy) {
     const uint8_t* outside = image.data();
     Zdp().loaded_texture[0].addr = outside;
 
-    const Rastra::TmemRegionList copy = Rastra::CopyTmem(Rastra::sTmemRegions, Zdp());
+    const Rastra::TmemRegionList copy = Rastra::CopyTmem(Rastra::gTextureMemory.regions, Zdp());
     ASSERT_EQ(copy.size(), 1u);
-    EXPECT_NE(copy[0].data.data(), Rastra::sTmemRegions[0].data.data());
+    EXPECT_NE(copy[0].data.data(), Rastra::gTextureMemory.regions[0].data.data());
     EXPECT_EQ(slot.addr, copy[0].data.data() + 100);
     EXPECT_EQ(Zdp().loaded_texture[0].addr, outside);
 }
@@ -195,12 +195,12 @@ TEST_F(TextureMemory, LoadsOverFourMebibytesKeepNoCopyButForgetTheirBytes) {
     Timg(0, 2, 1, small.data());
     Tile(7, 0, 2, 0, 0);
     mGfx->GfxDpLoadBlock(7, 0, 0, 31, 0);
-    ASSERT_EQ(Rastra::sTmemRegions.size(), 1u);
+    ASSERT_EQ(Rastra::gTextureMemory.regions.size(), 1u);
 
     const std::vector<uint8_t> big(Rastra::kTmemMaxLoadBytes + 4);
     Timg(0, 3, 1, big.data());
     mGfx->GfxDpLoadBlock(7, 0, 0, Rastra::kTmemMaxLoadBytes / 4, 0);
-    EXPECT_TRUE(Rastra::sTmemRegions.empty());
+    EXPECT_TRUE(Rastra::gTextureMemory.regions.empty());
     EXPECT_EQ(Zdp().loaded_texture[0].addr, big.data());
 }
 
@@ -258,7 +258,7 @@ TEST_F(TextureMemory, LoadsFromConsoleDataStopAtTheEndOfTheData) {
     static std::vector<uint8_t> sImage;
     sImage = Ramp(256, 1);
     sImage.resize(512, 0xEE); // past the 100 bytes the console data holds
-    Rastra::gPortRawExtent = [](const void* p) -> size_t {
+    Rastra::gPortServices.rawExtent = [](const void* p) -> size_t {
         const auto* at = static_cast<const uint8_t*>(p);
         return at >= sImage.data() && at < sImage.data() + 100 ? static_cast<size_t>(sImage.data() + 100 - at) : 0;
     };
@@ -282,7 +282,7 @@ TEST_F(TextureMemory, LoadsFromConsoleDataStopAtTheEndOfTheData) {
     mGfx->GfxDpLoadTlut(7, 255);
     EXPECT_EQ(Zdp().palettes[0], nullptr);
     EXPECT_TRUE(log.Contains("holds fewer than 512 bytes; load ignored")) << log.Text();
-    Rastra::gPortRawExtent = nullptr;
+    Rastra::gPortServices.rawExtent = nullptr;
 }
 
 TEST(WordSwap, SwapsWholeWordsFromTheFirstBoundary) {
@@ -398,14 +398,14 @@ TEST_F(TextureMemory, TexLogTracesEveryTextureCommand) {
 
 TEST_F(TextureMemory, DrawLogTracesTilesPalettesAndLoads) {
     const std::vector<uint8_t> image = Ramp(64);
-    gPortDrawLog = true;
+    Rastra::gPortServices.drawLog = true;
     testing::internal::CaptureStderr();
     Timg(0, 2, 1, image.data());
     Tile(7, 0, 2, 2, 256);
     mGfx->GfxDpLoadTlut(7, 15);
     mGfx->GfxDpLoadBlock(7, 0, 0, 31, 0);
     const std::string err = testing::internal::GetCapturedStderr();
-    gPortDrawLog = false;
+    Rastra::gPortServices.drawLog = false;
     EXPECT_THAT(err, HasSubstr("[seq] settile 7 fmt=0 siz=2 line=2 tmem=256\n"));
     EXPECT_THAT(err, HasSubstr(fmt::format("[seq] tlut tmem=2048 entries=16 src={}\n",
                                            static_cast<const void*>(image.data()))));

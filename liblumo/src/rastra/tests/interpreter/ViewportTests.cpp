@@ -85,7 +85,7 @@ TEST_F(Viewport, AnchorShiftsTheViewportOnAWideWindow) {
         Rastra::RastraVp_t vp{{640, 480, 511, 0}, {640, 480, 511, 0}};
         mGfx->CalcAndSetViewport(&vp);
         mGfx->mDraw.mRenderingState.viewport = {};
-        Rastra::sAnchor = row.anchor;
+        Rastra::gRunFlags.anchor = row.anchor;
         Put(0, 0, 0);
         Put(1, 0.5f, 0);
         Put(2, 0, 0.5f);
@@ -129,7 +129,7 @@ TEST_F(Viewport, BackdropAtThe43BorderIsStretchedToTheWindowBorder) {
     DrawTriangle();
     ASSERT_EQ(mApi.mDraws.size(), 1u);
     EXPECT_FLOAT_EQ(mApi.mDraws[0][0], -1.0f);
-    EXPECT_TRUE(Rastra::sFilledWideThisRun); // untextured and full width: a wide fill
+    EXPECT_TRUE(Rastra::gRunFlags.filledWideThisRun); // untextured and full width: a wide fill
     EXPECT_THAT(mApi.Calls("SetScissor"), ElementsAre("SetScissor(0, 0, 1920, 1080)"));
 }
 
