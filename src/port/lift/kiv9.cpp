@@ -63,7 +63,7 @@ constexpr size_t kStepMaxBytes = 33;
 constexpr size_t kStepMaxRefs = 2;
 constexpr size_t kStepMaxFlagBytes = 4;
 // The farthest a back-reference reaches.
-constexpr size_t kMaxDistance = 4096;
+constexpr size_t kKiv9MaxDistance = 4096;
 // Streams longer than this take DecodeLongSteps.
 constexpr size_t kKiv9LongStream = 16 << 10;
 // While this many steps fit, they are counted down rather than checked one by one; nearer the ends, where the
@@ -187,7 +187,7 @@ bool DecodeLongSteps(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t to
     // Output offsets below which one more step fits: everywhere, and near the start, where a reference may reach
     // before the output.
     const size_t fitsBelow = total >= kStepMaxOut ? total - kStepMaxOut + 1 : 0;
-    const size_t nearStartBelow = std::min(fitsBelow, kMaxDistance);
+    const size_t nearStartBelow = std::min(fitsBelow, kKiv9MaxDistance);
     bool inside = true;
     while (inside && static_cast<size_t>(out - dst) < nearStartBelow && sourceFits()) {
         inside = step(true);
