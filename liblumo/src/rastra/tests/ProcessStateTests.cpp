@@ -22,8 +22,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -103,6 +105,17 @@ TEST(RendererProcessState, OneResetTakesEveryModuleBackToItsStart) {
                                  "renderer run flags", "renderer texture diagnostics", "renderer texture decoding",
                                  "renderer texture memory", "renderer word arrays", "OpenGL backend", "Vulkan backend",
                                  "SDL window backend", "screen picture", "frame timing"}));
+}
+
+// The report's period starts at its first picture, at program start and after a reset alike: the record holds no
+// clock reading of its own.
+TEST(RendererProcessState, TheFrameTimeReportStartsItsPeriodAtTheFirstPicture) {
+    Rastra::FrameTimeStats stats;
+    const auto first = Lumo::MonotonicClock::time_point{} + std::chrono::hours(1);
+    EXPECT_EQ(stats.Add(1, 2, 3, 4, first), "");
+    EXPECT_EQ(stats.Add(1, 2, 3, 4, first + std::chrono::milliseconds(1999)), "");
+    const std::string report = stats.Add(1, 2, 3, 4, first + std::chrono::seconds(2));
+    EXPECT_NE(report.find("[frametime]   1.5 pictures/s"), std::string::npos) << report;
 }
 
 } // namespace
