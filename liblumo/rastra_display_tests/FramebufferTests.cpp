@@ -170,21 +170,21 @@ TEST_F(Framebuffers, MultisampledTargetsOfOneSizeShareOneDepthBuffer) {
 
 TEST_F(Framebuffers, WindowReadbackRefreshesTheScreenCopy) {
     GL_FIXTURE_REQUIRED();
-    Rastra::gPortScreenBgra.clear();
+    Rastra::gPortScreen.bgra.clear();
     const int fb = Offscreen(16, 16);
     std::vector<uint16_t> pixels(16 * 16);
     Api().ReadFramebufferToCPU(fb, 16, 16, pixels.data());
-    EXPECT_TRUE(Rastra::gPortScreenBgra.empty());
+    EXPECT_TRUE(Rastra::gPortScreen.bgra.empty());
     Target(Api(), 0, 320, 240);
     Api().LoadShader(Api().CreateAndLoadNewShader(kInput1Id0, kNoCustomShader));
     Draw(Api(), ColouredQuad(-1, -1, 1, 1, 1.0f, 0.0f, 0.0f));
     std::vector<uint16_t> screen(320 * 240);
     Api().ReadFramebufferToCPU(0, 320, 240, screen.data());
-    ASSERT_EQ(Rastra::gPortScreenBgra.size(), 320u * 240u * 4u);
-    EXPECT_EQ(Rastra::gPortScreenW, 320);
-    EXPECT_EQ(Rastra::gPortScreenH, 240);
-    EXPECT_EQ(Rastra::gPortScreenBgra[2], 255); // red, in B, G, R, A order
-    EXPECT_EQ(Rastra::gPortScreenBgra[0], 0);
+    ASSERT_EQ(Rastra::gPortScreen.bgra.size(), 320u * 240u * 4u);
+    EXPECT_EQ(Rastra::gPortScreen.width, 320);
+    EXPECT_EQ(Rastra::gPortScreen.height, 240);
+    EXPECT_EQ(Rastra::gPortScreen.bgra[2], 255); // red, in B, G, R, A order
+    EXPECT_EQ(Rastra::gPortScreen.bgra[0], 0);
     EXPECT_EQ(screen[0] & 1, 1); // coverage from the alpha byte
 }
 

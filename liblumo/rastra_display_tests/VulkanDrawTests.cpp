@@ -310,9 +310,9 @@ TEST_F(VulkanDraw, TheScreenIsReadOneFrameLate) {
     Api().ReadFramebufferToCPU(0, 320, 240, pixels.data());
     EndFrame();
     EXPECT_EQ(pixels[0] & 0xFFFE, 0);
-    EXPECT_EQ(Rastra::gPortScreenW, 320);
-    EXPECT_EQ(Rastra::gPortScreenH, 240);
-    EXPECT_EQ(Rastra::gPortScreenBgra.size(), 320u * 240u * 4u);
+    EXPECT_EQ(Rastra::gPortScreen.width, 320);
+    EXPECT_EQ(Rastra::gPortScreen.height, 240);
+    EXPECT_EQ(Rastra::gPortScreen.bgra.size(), 320u * 240u * 4u);
 }
 
 TEST_F(VulkanDraw, RenderPassesAreCachedByColourFormatSamplesAndDepth) {

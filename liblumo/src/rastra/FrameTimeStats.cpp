@@ -2,6 +2,7 @@
 
 #include "lumo/utils/Clock.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,20 +18,23 @@ std::atomic<uint64_t> gPortGpuBuffers{0};
 
 namespace {
 
+struct FrameTimingState {
+    FrameTimeStats stats;
+    // Guarded by sGpuLabelLock.
+    std::map<std::string, double> gpuByLabel;
+    bool operator==(const FrameTimingState&) const = default;
+};
+
+// Guards sFrameTiming.gpuByLabel; a mutex, so kept beside the record.
 std::mutex sGpuLabelLock;
-// Guarded by sGpuLabelLock.
-std::map<std::string, double> sGpuByLabel;
+FrameTimingState sFrameTiming;
+[[maybe_unused]] const bool kFrameTimingRegistered = Lumo::StateRecords::Register("frame timing", sFrameTiming);
 
 // The trace mode, or null when the trace is off.
 const char* TraceSwitch() {
     // Prints a frame-time report of the renderer window (2: with GPU time by label).
     static constinit Lumo::EnvSwitch sTrace("PORT_TRACE_FRAMETIME");
     return sTrace.CString();
-}
-
-FrameTimeStats& Stats() {
-    static FrameTimeStats sStats;
-    return sStats;
 }
 
 float MsBetween(Lumo::MonotonicClock::time_point a, Lumo::MonotonicClock::time_point b) {
@@ -40,19 +44,23 @@ float MsBetween(Lumo::MonotonicClock::time_point a, Lumo::MonotonicClock::time_p
 } // namespace
 
 void FrameTiming::Reset() {
-    Stats() = FrameTimeStats{};
+    {
+        std::lock_guard lock(sGpuLabelLock);
+        sFrameTiming = {};
+    }
     gPortGpuBusyNs = 0;
     gPortGpuBuffers = 0;
-    std::lock_guard lock(sGpuLabelLock);
-    sGpuByLabel.clear();
 }
 
 void PortGpuByLabel(const std::string& label, double seconds) {
     std::lock_guard lock(sGpuLabelLock);
-    sGpuByLabel[label] += seconds;
+    sFrameTiming.gpuByLabel[label] += seconds;
 }
 
 std::string FrameTimeStats::Add(float wait, float run, float gui, float submit, Lumo::MonotonicClock::time_point now) {
+    if (since == Lumo::MonotonicClock::time_point{}) {
+        since = now;
+    }
     const float values[5] = {wait, run, gui, submit, run + gui + submit};
     for (size_t i = 0; i < seg.size(); ++i) {
         seg[i].push_back(values[i]);
@@ -87,13 +95,13 @@ std::string FrameTimeStats::Add(float wait, float run, float gui, float submit, 
     const char* mode = TraceSwitch();
     if (mode != nullptr && std::strcmp(mode, "2") == 0) {
         std::lock_guard lock(sGpuLabelLock);
-        for (const auto& [label, seconds] : sGpuByLabel) {
+        for (const auto& [label, seconds] : sFrameTiming.gpuByLabel) {
             char labelLine[128];
             std::snprintf(labelLine, sizeof labelLine, "[frametime]    gpu %-36s %.2f ms/picture\n", label.c_str(),
                           seconds * 1000.0 / static_cast<double>(n));
             report += labelLine;
         }
-        sGpuByLabel.clear();
+        sFrameTiming.gpuByLabel.clear();
     }
     for (auto& series : seg) {
         series.clear();
@@ -121,8 +129,9 @@ void FrameTimer::Finish() {
         return;
     }
     mTimes[4] = Lumo::MonotonicClock::now();
-    const std::string report = Stats().Add(MsBetween(mTimes[0], mTimes[1]), MsBetween(mTimes[1], mTimes[2]),
-                                           MsBetween(mTimes[2], mTimes[3]), MsBetween(mTimes[3], mTimes[4]), mTimes[4]);
+    const std::string report =
+        sFrameTiming.stats.Add(MsBetween(mTimes[0], mTimes[1]), MsBetween(mTimes[1], mTimes[2]),
+                               MsBetween(mTimes[2], mTimes[3]), MsBetween(mTimes[3], mTimes[4]), mTimes[4]);
     if (!report.empty()) {
         std::fputs(report.c_str(), stderr);
     }

@@ -14,7 +14,7 @@
 namespace Rastra {
 
 // GPU time and command buffers as a rendering API that measures them reports them; none does yet, so the report's
-// GPU figures stay 0.
+// GPU figures stay 0. Atomics, so kept beside the module's record.
 extern std::atomic<uint64_t> gPortGpuBusyNs;
 extern std::atomic<uint64_t> gPortGpuBuffers;
 void PortGpuByLabel(const std::string& label, double seconds);
@@ -23,13 +23,16 @@ void PortGpuByLabel(const std::string& label, double seconds);
 // per period of at least 2 seconds. Main thread only (the label table has its own lock).
 struct FrameTimeStats {
     std::array<std::vector<float>, 5> seg; // "wait", "run", "gui", "submit", "cpu"
-    Lumo::MonotonicClock::time_point since = Lumo::MonotonicClock::now();
+    // Start of the period; the clock's zero until the first picture starts one.
+    Lumo::MonotonicClock::time_point since{};
     uint64_t gpuNs0 = 0;
     uint64_t gpuBuf0 = 0;
 
     // Adds one picture's phases; when the period is over, builds the report line and starts a new period.
     // Returns the line (empty when the period goes on).
     std::string Add(float wait, float run, float gui, float submit, Lumo::MonotonicClock::time_point now);
+
+    bool operator==(const FrameTimeStats&) const = default;
 };
 
 namespace FrameTiming {

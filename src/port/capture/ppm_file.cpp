@@ -70,9 +70,9 @@ Rgb FromRgba16(uint16_t value) {
 
 PictureReader::PictureReader(const uint16_t* pixels, int width, int height, bool fullColourAllowed) : mPixels(pixels) {
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    if (fullColourAllowed && Rastra::gPortScreenW == width && Rastra::gPortScreenH == height &&
-        Rastra::gPortScreenBgra.size() == count * 4) {
-        mBgra = Rastra::gPortScreenBgra.data();
+    if (fullColourAllowed && Rastra::gPortScreen.width == width && Rastra::gPortScreen.height == height &&
+        Rastra::gPortScreen.bgra.size() == count * 4) {
+        mBgra = Rastra::gPortScreen.bgra.data();
     }
 }
 

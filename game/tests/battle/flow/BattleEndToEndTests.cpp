@@ -382,7 +382,23 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "queued text",
                                                                       "JPEG decoder",
                                                                       "JPEG decoder, bit reader",
-                                                                      "crash screen"}));
+                                                                      "crash screen",
+                                                                      "renderer instance handle",
+                                                                      "renderer port services",
+                                                                      "renderer dispatcher",
+                                                                      "renderer frame replay",
+                                                                      "renderer 2D interpolation",
+                                                                      "renderer render targets",
+                                                                      "renderer run flags",
+                                                                      "renderer texture diagnostics",
+                                                                      "renderer texture decoding",
+                                                                      "renderer texture memory",
+                                                                      "renderer word arrays",
+                                                                      "OpenGL backend",
+                                                                      "Vulkan backend",
+                                                                      "SDL window backend",
+                                                                      "screen picture",
+                                                                      "frame timing"}));
 }
 
 TEST_F(BattleEndToEnd, ABootedBattlePlaysToItsWinnerTheSameWayTwice) {

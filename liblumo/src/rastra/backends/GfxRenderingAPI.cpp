@@ -1,15 +1,14 @@
 #include "rastra/backends/GfxRenderingAPI.h"
 
+#include "lumo/utils/StateRecords.h"
+
 namespace Rastra {
 
-std::vector<uint8_t> gPortScreenBgra;
-int gPortScreenW = 0;
-int gPortScreenH = 0;
+ScreenPictureState gPortScreen;
+[[maybe_unused]] const bool kScreenPictureRegistered = Lumo::StateRecords::Register("screen picture", gPortScreen);
 
 void ScreenPicture::Reset() {
-    gPortScreenBgra.clear();
-    gPortScreenW = 0;
-    gPortScreenH = 0;
+    gPortScreen = {};
 }
 
 bool GfxRenderingAPI::PrebuildShadersAsync(const std::vector<std::pair<uint64_t, uint64_t>>& ids) {

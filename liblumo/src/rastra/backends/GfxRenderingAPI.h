@@ -54,9 +54,13 @@ struct hash_pair_ff {
 using PixelDepthMap = std::unordered_map<std::pair<float, float>, uint16_t, hash_pair_ff>;
 
 // The last picture read back from framebuffer 0: B, G, R, A bytes, top row first; read by the port's screenshots.
-extern std::vector<uint8_t> gPortScreenBgra;
-extern int gPortScreenW;
-extern int gPortScreenH;
+struct ScreenPictureState {
+    std::vector<uint8_t> bgra;
+    int width = 0;
+    int height = 0;
+    bool operator==(const ScreenPictureState&) const = default;
+};
+extern ScreenPictureState gPortScreen;
 
 namespace ScreenPicture {
 // Forgets the last picture read back.

@@ -1,6 +1,7 @@
 #include "rastra/FrameTimeStats.h"
 #include "rastra/ProcessState.h"
 #include "rastra/backends/GfxRenderingAPI.h"
+#include "rastra/backends/gfx_opengl/GfxRenderingAPIOGL.h"
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 #include "rastra/interpreter/DispatchState.h"
 #include "rastra/interpreter/FrameReplay.h"
@@ -21,8 +22,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -58,9 +61,12 @@ TEST(RendererProcessState, OneResetTakesEveryModuleBackToItsStart) {
     Rastra::gTextureDecode.texDumpCount = 5;
     Rastra::gTextureMemory.regions.push_back(Rastra::TmemRegion{0, 8, nullptr, std::vector<uint8_t>(8)});
     Port_RegisterWordArray(memory.data(), memory.size(), 2);
-    Rastra::gPortScreenW = 320;
+    Rastra::gPortScreen.width = 320;
     Rastra::sSpirvCompiles = 4;
     Rastra::gPortGpuBuffers = 9;
+    Rastra::gOpenGL.numFloats = 4;
+    Rastra::gVulkan.stats.programs = 1;
+    Rastra::PortGpuByLabel("picture", 0.5);
 
     Rastra::ResetProcessState();
 
@@ -88,7 +94,7 @@ TEST(RendererProcessState, OneResetTakesEveryModuleBackToItsStart) {
     EXPECT_EQ(Rastra::gTextureDecode.texDumpCount, 0u);
     EXPECT_TRUE(Rastra::gTextureMemory.regions.empty());
     EXPECT_TRUE(Rastra::WordRanges().empty());
-    EXPECT_EQ(Rastra::gPortScreenW, 0);
+    EXPECT_EQ(Rastra::gPortScreen.width, 0);
     EXPECT_EQ(Rastra::sSpirvCompiles, 0);
     EXPECT_EQ(Rastra::gPortGpuBuffers, 0u);
     EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::IsEmpty());
@@ -97,7 +103,19 @@ TEST(RendererProcessState, OneResetTakesEveryModuleBackToItsStart) {
         ::testing::IsSupersetOf({"renderer instance handle", "renderer port services", "renderer dispatcher",
                                  "renderer frame replay", "renderer 2D interpolation", "renderer render targets",
                                  "renderer run flags", "renderer texture diagnostics", "renderer texture decoding",
-                                 "renderer texture memory", "renderer word arrays"}));
+                                 "renderer texture memory", "renderer word arrays", "OpenGL backend", "Vulkan backend",
+                                 "SDL window backend", "screen picture", "frame timing"}));
+}
+
+// The report's period starts at its first picture, at program start and after a reset alike: the record holds no
+// clock reading of its own.
+TEST(RendererProcessState, TheFrameTimeReportStartsItsPeriodAtTheFirstPicture) {
+    Rastra::FrameTimeStats stats;
+    const auto first = Lumo::MonotonicClock::time_point{} + std::chrono::hours(1);
+    EXPECT_EQ(stats.Add(1, 2, 3, 4, first), "");
+    EXPECT_EQ(stats.Add(1, 2, 3, 4, first + std::chrono::milliseconds(1999)), "");
+    const std::string report = stats.Add(1, 2, 3, 4, first + std::chrono::seconds(2));
+    EXPECT_NE(report.find("[frametime]   1.5 pictures/s"), std::string::npos) << report;
 }
 
 } // namespace

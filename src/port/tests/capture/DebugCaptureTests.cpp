@@ -104,15 +104,15 @@ TEST_F(DebugCaptures, FramePictureWidensEachChannelOfTheReadBack) {
 
 TEST_F(DebugCaptures, FramePictureTakesTheFullColourCopyOnlyWhenItMatchesTheSize) {
     const uint16_t pixels[] = {0xF801, 0x07C1};
-    Rastra::gPortScreenBgra = {1, 2, 3, 255, 4, 5, 6, 255};
-    Rastra::gPortScreenW = 2;
-    Rastra::gPortScreenH = 1;
+    Rastra::gPortScreen.bgra = {1, 2, 3, 255, 4, 5, 6, 255};
+    Rastra::gPortScreen.width = 2;
+    Rastra::gPortScreen.height = 1;
     const auto path = mFolder.Path() / "copy.ppm";
     Port::WriteFramePpm(path.string(), 2, 1, pixels);
     EXPECT_EQ(FileBytes(path), Header(2, 1) + std::string("\x03\x02\x01\x06\x05\x04", 6));
 
-    Rastra::gPortScreenW = 1;
-    Rastra::gPortScreenH = 2;
+    Rastra::gPortScreen.width = 1;
+    Rastra::gPortScreen.height = 2;
     Port::WriteFramePpm(path.string(), 2, 1, pixels);
     EXPECT_EQ(FileBytes(path), Header(2, 1) + std::string("\xFF\x00\x00\x00\xFF\x00", 6));
 }

@@ -228,11 +228,17 @@ private:
     bool mKeptValid = false;
 };
 
-// Render targets whose colour storage was just allocated and holds no picture yet (OglFramebuffers.cpp).
-extern std::set<int> sOglFreshColorFbs;
+struct OpenGLBackendState {
+    // Render targets whose colour storage was just allocated and holds no picture yet (OglFramebuffers.cpp).
+    std::set<int> freshColorFbs;
+    // Shader text (OglShaderText.cpp). Expansions use this vertex float counter, so they must not overlap.
+    size_t numFloats = 0;
+    // Where the shader templates are loaded from; set by the backend's Init.
+    std::shared_ptr<Lumo::ResourceManager> templateSource;
+    bool operator==(const OpenGLBackendState&) const = default;
+};
+extern OpenGLBackendState gOpenGL;
 
-// Shader text (OglShaderText.cpp). Expansions use the file-level vertex float counter, so they must not overlap.
-extern size_t numFloats;
 void SetOpenGLTemplateSource(std::shared_ptr<Lumo::ResourceManager> resourceManager);
 void ReleaseOpenGLTemplateSource(const std::shared_ptr<Lumo::ResourceManager>& resourceManager);
 // `customShader` names the custom shader's template (without ".glsl"); null for the default one.

@@ -10,10 +10,8 @@
 
 namespace Rastra {
 
-std::set<int> sOglFreshColorFbs;
-
 bool GfxRenderingAPIOGL::IsFreshColor(int fb_id) {
-    return sOglFreshColorFbs.count(fb_id) != 0;
+    return gOpenGL.freshColorFbs.count(fb_id) != 0;
 }
 
 void GfxRenderingAPIOGL::ScissorOff() {
@@ -144,7 +142,7 @@ void GfxRenderingAPIOGL::ResizeKeepFinish(int fb_id, uint32_t ow, uint32_t oh, u
     if (scissorWasOn) {
         ScissorOn();
     }
-    sOglFreshColorFbs.erase(fb_id);
+    gOpenGL.freshColorFbs.erase(fb_id);
 }
 
 void GfxRenderingAPIOGL::UpdateFramebufferParameters(int fb_id, uint32_t width, uint32_t height, uint32_t msaa_level,
@@ -187,7 +185,7 @@ void GfxRenderingAPIOGL::UpdateFramebufferParameters(int fb_id, uint32_t width, 
                 RebindCachedTexture(mLastBoundTextures, mLastActiveTexture);
                 glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fb.clrbuf, 0);
                 if (render_target && !keeping) {
-                    sOglFreshColorFbs.insert(fb_id);
+                    gOpenGL.freshColorFbs.insert(fb_id);
                 }
             }
         }
@@ -239,7 +237,7 @@ void GfxRenderingAPIOGL::StartDrawToFramebuffer(int fb_id, float noise_scale) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, mFrameBuffers[static_cast<size_t>(fb_id)].fbo);
     mCurrentFrameBuffer = static_cast<size_t>(fb_id);
-    if (sOglFreshColorFbs.erase(fb_id) != 0 && !BackendEnv::NoFreshClear()) {
+    if (gOpenGL.freshColorFbs.erase(fb_id) != 0 && !BackendEnv::NoFreshClear()) {
         ClearFramebuffer(true, false);
     }
 }
@@ -461,7 +459,7 @@ void GfxRenderingAPIOGL::InitializeFramebuffer(int fbId, uint32_t width, uint32_
     if (fb.msaa_level >= 2) {
         SeedMultisampled(fb);
     }
-    sOglFreshColorFbs.erase(fbId);
+    gOpenGL.freshColorFbs.erase(fbId);
 }
 
 void GfxRenderingAPIOGL::ReadFramebufferToCPU(int fb_id, uint32_t width, uint32_t height, uint16_t* rgba16_buf) {
@@ -485,15 +483,15 @@ void GfxRenderingAPIOGL::ReadFramebufferToCPU(int fb_id, uint32_t width, uint32_
         }
     }
     if (fb_id == 0) {
-        gPortScreenBgra.resize(pixels.size());
+        gPortScreen.bgra.resize(pixels.size());
         for (size_t i = 0; i < pixels.size(); i += 4) {
-            gPortScreenBgra[i] = pixels[i + 2];
-            gPortScreenBgra[i + 1] = pixels[i + 1];
-            gPortScreenBgra[i + 2] = pixels[i];
-            gPortScreenBgra[i + 3] = pixels[i + 3];
+            gPortScreen.bgra[i] = pixels[i + 2];
+            gPortScreen.bgra[i + 1] = pixels[i + 1];
+            gPortScreen.bgra[i + 2] = pixels[i];
+            gPortScreen.bgra[i + 3] = pixels[i + 3];
         }
-        gPortScreenW = static_cast<int>(width);
-        gPortScreenH = static_cast<int>(height);
+        gPortScreen.width = static_cast<int>(width);
+        gPortScreen.height = static_cast<int>(height);
     }
     for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; i++) {
         const uint8_t* p = &pixels[i * 4];

@@ -202,7 +202,7 @@ ShaderProgram* GfxRenderingAPIOGL::CreateAndLoadNewShader(uint64_t shader_id0, u
     prg.usedTextures[3] = f.used_masks[1];
     prg.usedTextures[4] = f.used_blend[0];
     prg.usedTextures[5] = f.used_blend[1];
-    prg.numFloats = static_cast<uint8_t>(numFloats);
+    prg.numFloats = static_cast<uint8_t>(gOpenGL.numFloats);
     prg.frameCountLocation = glGetUniformLocation(program, "frame_count");
     prg.noiseScaleLocation = glGetUniformLocation(program, "noise_scale");
     prg.prim_depth_location = glGetUniformLocation(program, "prim_depth");

@@ -5,6 +5,7 @@
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/ResourceType.h"
 #include "lumo/resource/type/Shader.h"
+#include "lumo/utils/StateRecords.h"
 
 #include "shardel/Processor.h"
 
@@ -17,21 +18,13 @@
 
 namespace Rastra {
 
-size_t numFloats = 0;
+OpenGLBackendState gOpenGL;
+[[maybe_unused]] const bool kOpenGLRegistered = Lumo::StateRecords::Register("OpenGL backend", gOpenGL);
 
 namespace {
 
-std::shared_ptr<Lumo::ResourceManager> sOGLResourceManager;
-
-struct OpenGLState {
-    // Dual-source blending also needs the driver's support, which Init reports.
-    std::atomic<bool> driverDualSource{true};
-};
-
-OpenGLState& TheOpenGLState() {
-    static OpenGLState sState;
-    return sState;
-}
+// Dual-source blending also needs the driver's support, which Init reports. Atomic, so kept beside the record.
+std::atomic<bool> sOglDriverDualSource{true};
 
 constexpr const char* kDefaultTemplate = "shaders/opengl/default.shader.glsl";
 
@@ -44,10 +37,10 @@ std::shared_ptr<Lumo::ResourceInitData> ShaderInitData() {
 }
 
 std::shared_ptr<Lumo::Shader> LoadShaderResource(const std::string& path) {
-    if (!sOGLResourceManager) {
+    if (!gOpenGL.templateSource) {
         return nullptr;
     }
-    return std::dynamic_pointer_cast<Lumo::Shader>(sOGLResourceManager->LoadResource(path, true, ShaderInitData()));
+    return std::dynamic_pointer_cast<Lumo::Shader>(gOpenGL.templateSource->LoadResource(path, true, ShaderInitData()));
 }
 
 shardel::ContextTypes UpdateFloats(shardel::Processor&, std::span<const shardel::ContextTypes> args) {
@@ -55,7 +48,7 @@ shardel::ContextTypes UpdateFloats(shardel::Processor&, std::span<const shardel:
     if (num == nullptr) {
         throw std::invalid_argument("update_floats needs an integer");
     }
-    numFloats += static_cast<size_t>(*num);
+    gOpenGL.numFloats += static_cast<size_t>(*num);
     return shardel::Void{};
 }
 
@@ -77,28 +70,26 @@ std::string Expand(const char* customShader, const shardel::ContextItems& items,
 } // namespace
 
 void SetOpenGLTemplateSource(std::shared_ptr<Lumo::ResourceManager> resourceManager) {
-    sOGLResourceManager = std::move(resourceManager);
+    gOpenGL.templateSource = std::move(resourceManager);
 }
 
 void ReleaseOpenGLTemplateSource(const std::shared_ptr<Lumo::ResourceManager>& resourceManager) {
-    if (sOGLResourceManager == resourceManager) {
-        sOGLResourceManager.reset();
+    if (gOpenGL.templateSource == resourceManager) {
+        gOpenGL.templateSource.reset();
     }
 }
 
 void SetDriverDualSource(bool supported) {
-    TheOpenGLState().driverDualSource = supported;
+    sOglDriverDualSource = supported;
 }
 
 bool DualSource() {
-    return !BackendEnv::GlNoDual() && TheOpenGLState().driverDualSource.load();
+    return !BackendEnv::GlNoDual() && sOglDriverDualSource.load();
 }
 
 void OpenGL::Reset() {
-    TheOpenGLState().driverDualSource = true;
-    numFloats = 0;
-    sOGLResourceManager.reset();
-    sOglFreshColorFbs.clear();
+    gOpenGL = {};
+    sOglDriverDualSource = true;
 }
 
 std::optional<std::string> opengl_include_fs(const std::string& path) {
@@ -130,7 +121,7 @@ std::string BuildFsShaderText(const CCFeatures& f, bool srgbMode, bool threePoin
 }
 
 std::string BuildVsShader(const CCFeatures& f, const char* customShader) {
-    numFloats = 4;
+    gOpenGL.numFloats = 4;
     shardel::ContextItems items = {
         {"VERTEX_SHADER", std::int32_t{1}},
         {"o_textures", TemplateArrayView(&f.usedTextures[0], {2})},

@@ -9,6 +9,7 @@
 #include "lumo/debug/CrashHandler.h"
 #include "lumo/utils/Clock.h"
 #include "lumo/utils/MessageBox.h"
+#include "lumo/utils/StateRecords.h"
 #include "lumo/window/WindowConfigKeys.h"
 
 #include <SDL_vulkan.h>
@@ -23,13 +24,18 @@ namespace Rastra {
 
 namespace {
 
-// Time of the last paced frame, in 100-nanosecond ticks; one per process.
-uint64_t previous_time = 0;
+struct SdlWindowState {
+    // Time of the last paced frame, in 100-nanosecond ticks; one per process.
+    uint64_t previousTime = 0;
+    bool operator==(const SdlWindowState&) const = default;
+};
+SdlWindowState sSdlWindow;
+[[maybe_unused]] const bool kSdlWindowRegistered = Lumo::StateRecords::Register("SDL window backend", sSdlWindow);
 
 } // namespace
 
 void SdlWindow::Reset() {
-    previous_time = 0;
+    sSdlWindow = {};
 }
 
 namespace {
@@ -435,7 +441,7 @@ void GfxWindowBackendSDL::SwapBuffersBegin() {
             SDL_RenderSetVSync(mRenderer, vsync ? 1 : 0);
         }
     }
-    previous_time = PaceFrame(previous_time, mTargetFps, Lumo::TheClock());
+    sSdlWindow.previousTime = PaceFrame(sSdlWindow.previousTime, mTargetFps, Lumo::TheClock());
     if (mCtx != nullptr) {
         SDL_GL_SwapWindow(mWnd);
     }

@@ -193,6 +193,5 @@ private:
 // Ids of framebuffers whose colour image was made anew and has not been cleared yet.
 bool IsFreshColorVK(int fbId);
 void EraseFreshColorVK(int fbId);
-void ClearFreshColorVK();
 
 } // namespace Rastra

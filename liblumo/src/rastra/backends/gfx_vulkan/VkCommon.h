@@ -5,9 +5,17 @@
 #include <volk.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
+
+namespace Lumo {
+class ResourceManager;
+} // namespace Lumo
 
 namespace Rastra {
 
@@ -34,7 +42,8 @@ void CheckSwapchainResult(VkResult result, const char* operation);
 void SetVkRenderThread();
 bool OnVkRenderThread();
 
-// Process-wide state of the backend besides its named statics (VkProcessState.cpp).
+// The lock and counters of the backend that other threads share: atomics and a mutex, so kept beside its record
+// (VkProcessState.cpp).
 struct VulkanState {
     std::mutex renderThreadLock; // guards the render thread's id
     // Fault injection (PORT_DEBUG_VK_OOM, PORT_VK_FAIL_SWAPCHAIN_AT) counts over the process.
@@ -58,10 +67,23 @@ struct VkStats {
     double syncMs = 0;
     double fenceMs = 0;
     double acquireMs = 0;
+    bool operator==(const VkStats&) const = default;
 };
 
 // The statistics of this process's backend (VkFrameEnd.cpp).
 VkStats& VkStat();
+
+struct VulkanBackendState {
+    // The render thread's id; guarded by VulkanRecord().renderThreadLock.
+    std::optional<std::thread::id> renderThread;
+    VkStats stats;
+    // Render targets whose colour storage was just allocated and holds no picture yet (VkFramebuffers.cpp).
+    std::set<int> freshColorFbs;
+    // The resource manager the shader templates and the warm-up list are loaded from (VkDevice.cpp).
+    std::shared_ptr<Lumo::ResourceManager> templateSource;
+    bool operator==(const VulkanBackendState&) const = default;
+};
+extern VulkanBackendState gVulkan;
 
 namespace Vulkan {
 // The backend's process-wide state back to its program-start value: render thread, statistics, fresh colour images,

@@ -21,8 +21,6 @@
 
 namespace Rastra {
 
-std::shared_ptr<Lumo::ResourceManager> sVKResourceManager;
-
 namespace {
 
 void InitializeGlslang() {
@@ -35,7 +33,7 @@ void InitializeGlslang() {
 GfxRenderingAPIVK::GfxRenderingAPIVK(std::shared_ptr<Lumo::ConsoleVariable> consoleVariable,
                                      std::shared_ptr<Lumo::ResourceManager> resourceManager)
     : mConsoleVariable(std::move(consoleVariable)), mResourceManager(std::move(resourceManager)) {
-    sVKResourceManager = mResourceManager;
+    gVulkan.templateSource = mResourceManager;
     mPipes.mCustomShaderName = [this](int16_t id) { return CustomShaderName(id); };
 }
 
@@ -43,8 +41,8 @@ GfxRenderingAPIVK::~GfxRenderingAPIVK() {
     mPipes.StopPrebuild();
     mPipes.SavePipelineCache(true);
     DestroyDevice();
-    if (sVKResourceManager == mResourceManager) {
-        sVKResourceManager.reset();
+    if (gVulkan.templateSource == mResourceManager) {
+        gVulkan.templateSource.reset();
     }
 }
 

@@ -13,14 +13,8 @@
 
 namespace Rastra {
 
-namespace {
-
-VkStats sStat;
-
-} // namespace
-
 VkStats& VkStat() {
-    return sStat;
+    return gVulkan.stats;
 }
 
 void VkFrameRecord::EnsurePassActive(int fbId) {
@@ -74,14 +68,14 @@ void VkFrameRecord::EnsurePassActive(int fbId) {
 }
 
 void VkFrameRecord::FlushPrintStats() {
-    const VkStats& s = sStat;
+    const VkStats& s = gVulkan.stats;
     std::fprintf(stderr,
                  "[vkstats] 60 frames: %d programs (%d prebuilt) %.0f ms, %d pipelines %.0f ms, %d sync submits %.0f "
                  "ms, fence waits %.0f ms, acquire %.0f ms, %d command buffers (%d new; pools hold %zu + %zu)\n",
                  s.programs, s.prebuiltPrograms, s.programMs, s.pipelines, s.pipelineMs, s.syncSubmits, s.syncMs,
                  s.fenceMs, s.acquireMs, s.commandBuffers, s.commandBuffersAllocated, mFrames[0].commandBuffers.size(),
                  mFrames[VK_FRAMES_IN_FLIGHT - 1].commandBuffers.size());
-    sStat = VkStats{};
+    gVulkan.stats = VkStats{};
     mStatFrames = 0;
 }
 

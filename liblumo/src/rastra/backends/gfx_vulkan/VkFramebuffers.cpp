@@ -13,8 +13,6 @@ namespace Rastra {
 
 namespace {
 
-std::set<int> sVkFreshColorFbs;
-
 struct ImageSet {
     VkImage image = VK_NULL_HANDLE;
     VkDeviceMemory memory = VK_NULL_HANDLE;
@@ -24,15 +22,11 @@ struct ImageSet {
 } // namespace
 
 bool IsFreshColorVK(int fbId) {
-    return sVkFreshColorFbs.count(fbId) != 0;
+    return gVulkan.freshColorFbs.count(fbId) != 0;
 }
 
 void EraseFreshColorVK(int fbId) {
-    sVkFreshColorFbs.erase(fbId);
-}
-
-void ClearFreshColorVK() {
-    sVkFreshColorFbs.clear();
+    gVulkan.freshColorFbs.erase(fbId);
 }
 
 void GfxRenderingAPIVK::UpdateFramebufferParameters(int fb_id, uint32_t width, uint32_t height, uint32_t msaa_level,
@@ -77,9 +71,9 @@ void GfxRenderingAPIVK::UpdateFramebufferParameters(int fb_id, uint32_t width, u
     texture.width = width;
     texture.height = height;
     if (render_target && !keep) {
-        sVkFreshColorFbs.insert(fb_id);
+        gVulkan.freshColorFbs.insert(fb_id);
     } else if (keep) {
-        sVkFreshColorFbs.erase(fb_id);
+        gVulkan.freshColorFbs.erase(fb_id);
     }
 
     VkCommandBuffer cmd = mFrame.BeginOneShot();
@@ -163,7 +157,7 @@ void GfxRenderingAPIVK::StartDrawToFramebuffer(int fb_id, float noise_scale) {
         return;
     }
     mFrame.EnsurePassActive(fb_id);
-    const bool fresh = sVkFreshColorFbs.erase(fb_id) != 0;
+    const bool fresh = gVulkan.freshColorFbs.erase(fb_id) != 0;
     if (fresh && !BackendEnv::NoFreshClear() && fb.mPassActive) {
         VkClearAttachment clear{};
         clear.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;

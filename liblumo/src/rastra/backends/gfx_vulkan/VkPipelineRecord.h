@@ -85,8 +85,6 @@ int SpirvCompiles();
 // Modules taken from the disk cache and compiled, over the process (VkShaderSource.cpp).
 extern std::atomic<int> sSpirvCacheHits;
 extern std::atomic<int> sSpirvCompiles;
-// The resource manager the shader templates and the warm-up list are loaded from (VkDevice.cpp).
-extern std::shared_ptr<Lumo::ResourceManager> sVKResourceManager;
 
 class VkPipelineRecord {
 public:

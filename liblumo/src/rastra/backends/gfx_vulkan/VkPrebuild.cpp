@@ -25,8 +25,8 @@ bool VkPipelineRecord::PrebuildShadersAsync(const std::vector<std::pair<uint64_t
     std::vector<std::thread> finished;
     {
         std::lock_guard lock(mPrebuildMutex);
-        if (sVKResourceManager && sVKResourceManager->GetArchiveManager()) {
-            auto file = sVKResourceManager->GetArchiveManager()->LoadFile("port/vulkan_pipeline_warmup.txt");
+        if (gVulkan.templateSource && gVulkan.templateSource->GetArchiveManager()) {
+            auto file = gVulkan.templateSource->GetArchiveManager()->LoadFile("port/vulkan_pipeline_warmup.txt");
             if (file && file->Buffer) {
                 std::istringstream lines(std::string(file->Buffer->begin(), file->Buffer->end()));
                 for (std::string line; std::getline(lines, line);) {

@@ -1,14 +1,17 @@
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 #include "rastra/backends/gfx_vulkan/VkCommon.h"
+#include "rastra/backends/gfx_vulkan/VkPipelineRecord.h"
+
+#include "lumo/resource/ResourceManager.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <optional>
 #include <thread>
 
 namespace Rastra {
 
-namespace {
-std::optional<std::thread::id> sVkRenderThread; // guarded by VulkanRecord().renderThreadLock
-} // namespace
+VulkanBackendState gVulkan;
+[[maybe_unused]] const bool kVulkanRegistered = Lumo::StateRecords::Register("Vulkan backend", gVulkan);
 
 VulkanState& VulkanRecord() {
     static VulkanState sState;
@@ -17,28 +20,25 @@ VulkanState& VulkanRecord() {
 
 void SetVkRenderThread() {
     std::lock_guard lock(VulkanRecord().renderThreadLock);
-    sVkRenderThread = std::this_thread::get_id();
+    gVulkan.renderThread = std::this_thread::get_id();
 }
 
 bool OnVkRenderThread() {
     std::lock_guard lock(VulkanRecord().renderThreadLock);
-    return sVkRenderThread.has_value() && *sVkRenderThread == std::this_thread::get_id();
+    return gVulkan.renderThread.has_value() && *gVulkan.renderThread == std::this_thread::get_id();
 }
 
 void Vulkan::Reset() {
     VulkanState& state = VulkanRecord();
     {
         std::lock_guard lock(state.renderThreadLock);
-        sVkRenderThread.reset();
+        gVulkan = {};
     }
     state.commandBufferAcquisitions = 0;
     state.swapchainCreations = 0;
     state.customShaderWarned = false;
-    VkStat() = VkStats{};
-    ClearFreshColorVK();
     sSpirvCacheHits = 0;
     sSpirvCompiles = 0;
-    sVKResourceManager.reset();
 }
 
 } // namespace Rastra

@@ -71,19 +71,19 @@ void VkFrameRecord::ReadFramebuffer(int fb_id, uint32_t width, uint32_t height, 
             }
             const uint8_t* px = ReadbackData(mScreenReadback);
             const size_t pixels = size_t{mScreenReadbackWidth} * mScreenReadbackHeight;
-            gPortScreenBgra.resize(pixels * 4);
+            gPortScreen.bgra.resize(pixels * 4);
             if (bgr) {
-                std::memcpy(gPortScreenBgra.data(), px, pixels * 4);
+                std::memcpy(gPortScreen.bgra.data(), px, pixels * 4);
             } else {
                 for (size_t i = 0; i < pixels; i++) {
-                    gPortScreenBgra[i * 4] = px[i * 4 + 2];
-                    gPortScreenBgra[i * 4 + 1] = px[i * 4 + 1];
-                    gPortScreenBgra[i * 4 + 2] = px[i * 4];
-                    gPortScreenBgra[i * 4 + 3] = px[i * 4 + 3];
+                    gPortScreen.bgra[i * 4] = px[i * 4 + 2];
+                    gPortScreen.bgra[i * 4 + 1] = px[i * 4 + 1];
+                    gPortScreen.bgra[i * 4 + 2] = px[i * 4];
+                    gPortScreen.bgra[i * 4 + 3] = px[i * 4 + 3];
                 }
             }
-            gPortScreenW = static_cast<int>(mScreenReadbackWidth);
-            gPortScreenH = static_cast<int>(mScreenReadbackHeight);
+            gPortScreen.width = static_cast<int>(mScreenReadbackWidth);
+            gPortScreen.height = static_cast<int>(mScreenReadbackHeight);
             VkRules::ConvertToRgba16(px, std::min(size_t{width} * height, pixels), bgr, rgba16_buf);
             mScreenReadbackDataReady = false;
         }

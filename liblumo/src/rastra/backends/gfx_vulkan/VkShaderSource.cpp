@@ -178,12 +178,13 @@ std::string VkPipelineRecord::BuildShaderSource(const CCFeatures& f, bool vertex
         SPDLOG_WARN("Vulkan: custom shaders are not supported, drawing with the default shader");
     }
     std::shared_ptr<Lumo::Shader> resource;
-    if (sVKResourceManager) {
+    if (gVulkan.templateSource) {
         auto initData = std::make_shared<Lumo::ResourceInitData>();
         initData->Type = static_cast<uint32_t>(Lumo::ResourceType::Shader);
         initData->ResourceVersion = 0;
         initData->Id = 0;
-        resource = std::dynamic_pointer_cast<Lumo::Shader>(sVKResourceManager->LoadResource(kTemplate, true, initData));
+        resource =
+            std::dynamic_pointer_cast<Lumo::Shader>(gVulkan.templateSource->LoadResource(kTemplate, true, initData));
     }
     if (!resource) {
         SPDLOG_CRITICAL("Vulkan: shaders/vulkan/default.shader.glsl is missing from the kz2");

@@ -80,7 +80,7 @@ TEST_F(ShaderText, VertexSourceDeclaresTheLayoutTheInterpreterWrites) {
     const uint64_t id1 = kNoCustom | OptBit(ALPHA) | OptBit(FOG) | OptBit(TEXEL0_CLAMP_S) | OptBit(TEXEL0_CLAMP_T) |
                          OptBit(TEXEL1_CLAMP_S) | OptBit(TEXEL1_CLAMP_T);
     const std::string vs = BuildVsShader(Features(id0, id1), nullptr);
-    EXPECT_EQ(numFloats, 28u);
+    EXPECT_EQ(gOpenGL.numFloats, 28u);
     EXPECT_EQ(vs.rfind("#version 110\n", 0), 0u);
     for (const char* line : {"attribute vec4 aVtxPos;", "attribute vec2 aTexCoord1;", "attribute float aTexClampT0;",
                              "attribute vec4 aFog;", "attribute vec4 aInput3;", "varying float vShadeW;"}) {
