@@ -382,7 +382,9 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "queued text",
                                                                       "JPEG decoder",
                                                                       "JPEG decoder, bit reader",
-                                                                      "crash screen"}));
+                                                                      "crash screen",
+                                                                      "soft-vertex models",
+                                                                      "display objects and slot models"}));
 }
 
 TEST_F(BattleEndToEnd, ABootedBattlePlaysToItsWinnerTheSameWayTwice) {
