@@ -62,7 +62,7 @@ void BM_EffectModelMaterialsDraw(benchmark::State& state) {
     GraphNode_AppendChild(root, &camera->node);
     GraphNode_AppendChild(&camera->node, &modelRoot->node);
     GraphNode_AppendChild(&modelRoot->node, &layers->node);
-    GraphNode_AppendChild(&layers->node, &D_800AD1D0);
+    GraphNode_AppendChild(&layers->node, &gModelRenderer.D_800AD1D0);
     ActiveVorplin owner{};
     std::vector<GeoDisplayListNode*> parts;
     for (int i = 0; i < kEffectModelBenchModels; i++) {
@@ -101,7 +101,7 @@ void BM_EffectModelMaterialsDraw(benchmark::State& state) {
         lists += dl->displayList != &kEnd && dl->displayList != nullptr ? 1 : 0;
     }
     state.counters["lists"] = lists;
-    D_800AD1D0 = {};
+    gModelRenderer.D_800AD1D0 = {};
     TrigTables::Clear();
 }
 BENCHMARK(BM_EffectModelMaterialsDraw)->Unit(benchmark::kMicrosecond);

@@ -8,35 +8,22 @@
 #include "game/records/session_context.h"
 #include "game/runtime/scheduler.h"
 #include "game/scene/geo_render.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/os/port_os.h"
 
 #include <cstdio>
 
-GraphNode D_800AD1D0 = {};
-GraphNode D_800AD1E8 = {};
+// Game data, not state: the reset leaves them.
 Vec3s D_8006045C = {0, 0, 0};
-
-u16 D_800AFB30[SLOT_MODEL_SLOTS] = {};
-s16 D_800AFB28 = 0;
-u16 D_800AFB26 = 0;
-SlotMatrixBlock D_800AFB38[SLOT_MODEL_SLOTS] = {};
-TarvelModelSlot D_800B0338[SLOT_MODEL_SLOTS][SLOT_MODELS_PER_SLOT] = {};
-Vec3fCounter D_800B3218[TARVEL_SLOT_VERTICES] = {};
 ModelSegment D_80075C10 = {};
 ModelSegment D_80075A68 = {};
 
+ModelRendererState gModelRenderer;
+[[maybe_unused]] const bool kModelRendererRegistered =
+    Lumo::StateRecords::Register("display objects and slot models", gModelRenderer);
+
 namespace {
-
-struct ModelRendererState {
-    u16 lastFrame = 0;
-    bool frameChanged = false; // noted for nobody: the game keeps it without reading it
-    bool reportedFourthModel = false;
-    bool reportedLargeTemplate = false;
-    bool reportedArenaShort = false;
-};
-
-ModelRendererState sModelRendererState;
 
 constexpr uintptr_t kSlotPrimColor = GfxWords::kPrimColor | 0xFFFF;
 constexpr s32 kSlotVertexBytes = 16 * TARVEL_SLOT_VERTICES;
@@ -57,28 +44,28 @@ s32 CurrentObjectType() {
 }
 
 bool SlotRunning(s32 slot) {
-    const u16 state = D_800AFB30[slot & 1];
+    const u16 state = gModelRenderer.D_800AFB30[slot & 1];
     return state == 2 || state == 3;
 }
 
 // The current slot model, or null once the object's render has used all three: nothing guards the index in the
 // game's code, and a fourth flame callback in one render would run past the slot.
 TarvelModelSlot* CurrentSlotModel(s32 slot) {
-    if (D_800AFB28 < 0 || D_800AFB28 >= SLOT_MODELS_PER_SLOT) {
-        if (!sModelRendererState.reportedFourthModel) {
-            sModelRendererState.reportedFourthModel = true;
+    if (gModelRenderer.D_800AFB28 < 0 || gModelRenderer.D_800AFB28 >= SLOT_MODELS_PER_SLOT) {
+        if (!gModelRenderer.reportedFourthModel) {
+            gModelRenderer.reportedFourthModel = true;
             std::fprintf(stderr, "[geo] slot models: a call past the third in one object's render is ignored\n");
         }
         return nullptr;
     }
-    return &D_800B0338[slot & 1][D_800AFB28];
+    return &gModelRenderer.D_800B0338[slot & 1][gModelRenderer.D_800AFB28];
 }
 
 // The current slot model when it is to be drawn, else null; an inactive one is passed over as if drawn.
 TarvelModelSlot* DrawableSlotModel(s32 slot) {
     TarvelModelSlot* model = CurrentSlotModel(slot);
     if (model != nullptr && model->model.isActive == 0) {
-        D_800AFB28++;
+        gModelRenderer.D_800AFB28++;
         return nullptr;
     }
     return model;
@@ -89,7 +76,7 @@ MtxF* PlaceSlot(s32 slot) {
     ModelRenderer_CacheSlotMatrices(slot);
     ModelRenderer_RebuildSlotMatrix(slot);
     ModelRenderer_ApplySlotScale(slot);
-    return &D_800AFB38[slot].matrix;
+    return &gModelRenderer.D_800AFB38[slot].matrix;
 }
 
 } // namespace
@@ -97,25 +84,7 @@ MtxF* PlaceSlot(s32 slot) {
 namespace ModelRenderer {
 
 void Reset() {
-    sModelRendererState = {};
-    D_800AD1D0 = {};
-    D_800AD1E8 = {};
-    for (u16& s : D_800AFB30) {
-        s = 0;
-    }
-    D_800AFB28 = 0;
-    D_800AFB26 = 0;
-    for (SlotMatrixBlock& b : D_800AFB38) {
-        b = {};
-    }
-    for (auto& slot : D_800B0338) {
-        for (TarvelModelSlot& m : slot) {
-            m = {};
-        }
-    }
-    for (Vec3fCounter& c : D_800B3218) {
-        c = {};
-    }
+    Lumo::StateRecords::Reset(gModelRenderer);
 }
 
 } // namespace ModelRenderer
@@ -123,19 +92,19 @@ void Reset() {
 extern "C" {
 
 void ModelRenderer_InitDisplayRoots(void) {
-    GeoNode_CreateContainer(nullptr, &D_800AD1D0);
-    GeoNode_CreateContainer(nullptr, &D_800AD1E8);
+    GeoNode_CreateContainer(nullptr, &gModelRenderer.D_800AD1D0);
+    GeoNode_CreateContainer(nullptr, &gModelRenderer.D_800AD1E8);
 }
 
 void ModelRenderer_AttachDisplayObject(DisplayObject* object) {
     if (object != nullptr) {
-        AttachTo(&D_800AD1D0, object);
+        AttachTo(&gModelRenderer.D_800AD1D0, object);
     }
 }
 
 void ModelRenderer_AttachSecondaryDisplayObject(DisplayObject* object) {
     if (object != nullptr) {
-        AttachTo(&D_800AD1E8, object);
+        AttachTo(&gModelRenderer.D_800AD1E8, object);
     }
 }
 
@@ -195,8 +164,8 @@ void BattleSide_RequestModelLoad(BattleSide* side) {
 }
 
 void ModelRenderer_ResetSlot(s32 slot) {
-    D_800AFB26 = 0;
-    D_800AFB30[slot & 1] = 0;
+    gModelRenderer.D_800AFB26 = 0;
+    gModelRenderer.D_800AFB30[slot & 1] = 0;
     if (slot == 0 || slot == 1) {
         ModelRenderer_ClearSlotModels(slot);
         ModelParticle_ResetEffectSlot(slot);
@@ -204,15 +173,15 @@ void ModelRenderer_ResetSlot(s32 slot) {
 }
 
 void ModelAnim_UpdateDisplayObjectAnimation(s32 effectSlot) {
-    D_800AFB28 = 0;
+    gModelRenderer.D_800AFB28 = 0;
     ModelParticle_ResetFrameCounters();
-    if ((effectSlot == 0 || effectSlot == 1) && D_800AFB30[effectSlot] < 3) {
-        D_800AFB30[effectSlot]++;
+    if ((effectSlot == 0 || effectSlot == 1) && gModelRenderer.D_800AFB30[effectSlot] < 3) {
+        gModelRenderer.D_800AFB30[effectSlot]++;
     }
 }
 
 void ModelAnim_FinalizeDisplayObjectAnimation(s32 /*effectSlot*/, s32 /*objectType*/) {
-    D_800AFB26++;
+    gModelRenderer.D_800AFB26++;
 }
 
 s32 ModelRenderer_GetActiveMode(void) {
@@ -223,14 +192,14 @@ s32 ModelRenderer_IsSlotModelReady(s32 side) {
     if (side > 3) {
         return 1;
     }
-    return D_800AFB30[side & 1] == 3 ? 1 : 0;
+    return gModelRenderer.D_800AFB30[side & 1] == 3 ? 1 : 0;
 }
 
 void ModelRenderer_ClearSlotModels(s32 slot) {
     if (slot != 0 && slot != 1) {
         return;
     }
-    for (TarvelModelSlot& m : D_800B0338[slot]) {
+    for (TarvelModelSlot& m : gModelRenderer.D_800B0338[slot]) {
         m.model.isActive = 0;
     }
 }
@@ -246,8 +215,8 @@ void ModelRenderer_UpdateSlotModel(void) {
     }
     ModelSegment* segment = CurrentObjectType() == 146 ? &D_80075C10 : &D_80075A68;
     if (segment->vertexCount > TARVEL_SLOT_VERTICES) {
-        if (!sModelRendererState.reportedLargeTemplate) {
-            sModelRendererState.reportedLargeTemplate = true;
+        if (!gModelRenderer.reportedLargeTemplate) {
+            gModelRenderer.reportedLargeTemplate = true;
             std::fprintf(stderr, "[geo] slot models: a template of %u vertices does not fit a slot of %d\n",
                          segment->vertexCount, TARVEL_SLOT_VERTICES);
         }
@@ -255,7 +224,7 @@ void ModelRenderer_UpdateSlotModel(void) {
         model->model.segment.type = 0xFFFF;
         return;
     }
-    Model_InitSkinned(&model->model, D_800B3218, PlaceSlot(slot), segment);
+    Model_InitSkinned(&model->model, gModelRenderer.D_800B3218, PlaceSlot(slot), segment);
 }
 
 void ModelRenderer_UpdateSlotVertices(void) {
@@ -291,7 +260,7 @@ Gfx* ModelRenderer_DrawSlotModel(Gfx* gfx) {
         return gfx;
     }
     if (mode <= 1) {
-        const u16 state = D_800AFB30[mode];
+        const u16 state = gModelRenderer.D_800AFB30[mode];
         if (state == 2 || state == 3) {
             TarvelModelSlot* model = DrawableSlotModel(mode);
             if (model == nullptr) {
@@ -299,11 +268,11 @@ Gfx* ModelRenderer_DrawSlotModel(Gfx* gfx) {
             }
             auto* vertices = static_cast<Vtx*>(Gfx_AllocDisplayList(kSlotVertexBytes));
             if (vertices == nullptr) {
-                if (!sModelRendererState.reportedArenaShort) {
-                    sModelRendererState.reportedArenaShort = true;
+                if (!gModelRenderer.reportedArenaShort) {
+                    gModelRenderer.reportedArenaShort = true;
                     std::fprintf(stderr, "[geo] slot models: the frame's arena has no room for the vertices\n");
                 }
-                D_800AFB28++;
+                gModelRenderer.D_800AFB28++;
                 return gfx;
             }
             Gfx_Append(&gfx, GfxWords::kPushAndLoadModelView,
@@ -321,7 +290,7 @@ Gfx* ModelRenderer_DrawSlotModel(Gfx* gfx) {
         } else if (CurrentSlotModel(mode) == nullptr) {
             return gfx;
         }
-        D_800AFB28++;
+        gModelRenderer.D_800AFB28++;
         return gfx;
     }
     if (!SlotRunning(mode)) {
@@ -339,14 +308,14 @@ Gfx* ModelRenderer_DrawSlotModel(Gfx* gfx) {
     Gfx_Append(&gfx, GfxWords::kSetSegment14, reinterpret_cast<uintptr_t>(vertices));
     Gfx_Append(&gfx, GfxWords::kCallList, reinterpret_cast<uintptr_t>(Port_GfxPrepareDL(segment.displayList)));
     Gfx_Append(&gfx, GfxWords::kCallList, reinterpret_cast<uintptr_t>(Port_GfxPrepareDL(SLOT_MODEL_END_DL_ADDR)));
-    D_800AFB28++;
+    gModelRenderer.D_800AFB28++;
     return gfx;
 }
 
 void ModelRenderer_CacheSlotMatrices(s32 slot) {
     MtxF* current = GeoRender_GetRelativeMatrix(0);
     MtxF* below = GeoRender_GetRelativeMatrix(-1);
-    SlotMatrixBlock& block = D_800AFB38[slot & 1];
+    SlotMatrixBlock& block = gModelRenderer.D_800AFB38[slot & 1];
     if (current != nullptr) {
         block.matrix = *current;
     } else {
@@ -367,14 +336,14 @@ void ModelRenderer_ApplySlotScale(s32 slot) {
     } else {
         MtxF_Identity(&facing);
     }
-    MtxF& matrix = D_800AFB38[slot & 1].matrix;
+    MtxF& matrix = gModelRenderer.D_800AFB38[slot & 1].matrix;
     MtxF placed;
     MtxF_Multiply(&placed, &facing, &matrix);
     matrix = placed;
 }
 
 void ModelRenderer_RebuildSlotMatrix(s32 slot) {
-    MtxF& matrix = D_800AFB38[slot & 1].matrix;
+    MtxF& matrix = gModelRenderer.D_800AFB38[slot & 1].matrix;
     Vec3f scale;
     MtxF_GetScaleVector(&matrix, &scale);
     Vec3f origin;
@@ -393,8 +362,8 @@ s32 ModelPhase_IsIdle(void) {
 }
 
 void ModelAnim_UpdateFrameChangeState(void) {
-    sModelRendererState.frameChanged = D_80060484 != sModelRendererState.lastFrame;
-    sModelRendererState.lastFrame = D_80060484;
+    gModelRenderer.frameChanged = D_80060484 != gModelRenderer.lastFrame;
+    gModelRenderer.lastFrame = D_80060484;
 }
 
 } // extern "C"

@@ -22,9 +22,7 @@ extern "C" {
 
 /* ---- Display roots and display objects ---- */
 
-extern GraphNode D_800AD1D0; /* the primary display root */
-extern GraphNode D_800AD1E8; /* the secondary display root */
-extern Vec3s D_8006045C;     /* the zero rotation (game data) */
+extern Vec3s D_8006045C; /* the zero rotation (game data) */
 
 void ModelRenderer_InitDisplayRoots(void);
 void ModelRenderer_AttachDisplayObject(DisplayObject* object);
@@ -45,20 +43,15 @@ void BattleSide_RequestModelLoad(struct BattleSide* side);
 #define SLOT_MODEL_BLUE_MATERIAL_DL_ADDR 0x80074540u
 #define SLOT_MODEL_END_DL_ADDR 0x800744C0u
 
-typedef struct {
+typedef struct SlotMatrixBlock {
     MtxF matrix;       /* the slot's placement */
     MtxF parentMatrix; /* the level below the object's own */
     u8 unused[1024 - 2 * sizeof(MtxF)];
+#ifdef __cplusplus
+    bool operator==(const SlotMatrixBlock&) const = default;
+#endif
 } SlotMatrixBlock;
 
-extern u16 D_800AFB30[SLOT_MODEL_SLOTS]; /* 0 reset, 1 models to set up, 2 and 3 running (3: ready) */
-extern s16 D_800AFB28;                   /* the next slot model within the current object's render */
-extern u16 D_800AFB26;                   /* hooked renders since the last slot reset */
-
-/* Slot storage. */
-extern SlotMatrixBlock D_800AFB38[SLOT_MODEL_SLOTS];                       /* each slot's placement matrices */
-extern TarvelModelSlot D_800B0338[SLOT_MODEL_SLOTS][SLOT_MODELS_PER_SLOT]; /* the slot models */
-extern Vec3fCounter D_800B3218[TARVEL_SLOT_VERTICES]; /* normal accumulators shared by the slot models' set-ups */
 /* Slot model templates (game data). */
 extern ModelSegment D_80075C10; /* the template for object type 146 */
 extern ModelSegment D_80075A68; /* the template for every other object type */
@@ -83,6 +76,35 @@ void ModelAnim_UpdateFrameChangeState(void);
 
 #ifdef __cplusplus
 }
+
+// Field by field, for the record below: the node record has no comparison of its own. A field added to the node
+// changes its size; the comparison must then name it.
+static_assert(sizeof(GraphNode) == 48);
+inline bool operator==(const GraphNode& a, const GraphNode& b) {
+    return a.type == b.type && a.flags == b.flags && a.renderFlags == b.renderFlags && a.renderLayer == b.renderLayer &&
+           a.prevSibling == b.prevSibling && a.nextSibling == b.nextSibling && a.children == b.children &&
+           a.callback == b.callback && a.callbackArg == b.callbackArg;
+}
+
+// The module's state, reset whole with the rest of the game's.
+struct ModelRendererState {
+    GraphNode D_800AD1D0 = {};             /* the primary display root */
+    GraphNode D_800AD1E8 = {};             /* the secondary display root */
+    u16 D_800AFB30[SLOT_MODEL_SLOTS] = {}; /* 0 reset, 1 models to set up, 2 and 3 running (3: ready) */
+    s16 D_800AFB28 = 0;                    /* the next slot model within the current object's render */
+    u16 D_800AFB26 = 0;                    /* hooked renders since the last slot reset */
+    /* Slot storage. */
+    SlotMatrixBlock D_800AFB38[SLOT_MODEL_SLOTS] = {};                       /* each slot's placement matrices */
+    TarvelModelSlot D_800B0338[SLOT_MODEL_SLOTS][SLOT_MODELS_PER_SLOT] = {}; /* the slot models */
+    Vec3fCounter D_800B3218[TARVEL_SLOT_VERTICES] = {}; /* normal accumulators shared by the slot models' set-ups */
+    u16 lastFrame = 0;
+    bool frameChanged = false; // noted for nobody: the game keeps it without reading it
+    bool reportedFourthModel = false;
+    bool reportedLargeTemplate = false;
+    bool reportedArenaShort = false;
+    bool operator==(const ModelRendererState&) const = default;
+};
+extern ModelRendererState gModelRenderer;
 
 namespace ModelRenderer {
 

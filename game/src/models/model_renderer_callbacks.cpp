@@ -190,7 +190,7 @@ s32 ModelCallback_FlameTexture(s32 code, GraphNode* node) {
     if (code == GEO_CALLBACK_RENDER) {
         const u32* words = NodeWords(node);
         if (Gfx* list = ModelTextures::TakeNodeList(node, 640)) {
-            const s32 texture = (D_800AFB28 * 3 + D_80060484) % 8;
+            const s32 texture = (gModelRenderer.D_800AFB28 * 3 + D_80060484) % 8;
             ModelCallback_BuildFlameTextureList(list, words, texture < 0 ? texture + 8 : texture);
         }
     }
@@ -251,8 +251,8 @@ s32 ModelCallback_BaseAndDefaultModeSegments(s32 code, GraphNode* node) {
 Gfx* ModelCallback_BuildScrollStripList(Gfx* gfx, const ModelScrollStrip* strip, s32 textureMode) {
     if (textureMode == 0 && strip != nullptr) {
         gfx = ModelTextures::Append(gfx, ModelTextures::Block::kRGBA16Wide,
-                                    static_cast<u32>(strip->textures[D_800AFB26 & 7]));
-        const auto v = static_cast<s16>(0x4000 - D_800AFB26 * strip->scrollSpeed);
+                                    static_cast<u32>(strip->textures[gModelRenderer.D_800AFB26 & 7]));
+        const auto v = static_cast<s16>(0x4000 - gModelRenderer.D_800AFB26 * strip->scrollSpeed);
         const auto sv = static_cast<uintptr_t>(static_cast<s32>(v));
         Gfx_Append(&gfx, TextureWords::kTileSize | ((sv << 12) & 0xFFF000),
                    ((((sv << 2) + 0xFC) << 12) & 0xFFC000) | 0x7C);

@@ -2,6 +2,7 @@
 
 #include "game/models/model_vertex_internal.h"
 
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/memmap.h"
 #include "port/lift/addrmap.h"
 #include "port/lift/frist_lift.h"
@@ -13,8 +14,8 @@
 #include <initializer_list>
 #include <vector>
 
-Vec3fCounter* D_800B32C0 = nullptr;
-Mtx D_800B35C8 = {};
+ModelVertexState gModelVertex;
+[[maybe_unused]] const bool kModelVertexRegistered = Lumo::StateRecords::Register("soft-vertex models", gModelVertex);
 
 s16 D_80074670[TARVEL_MODEL_LABELS] = {};
 s16 D_80074874[TARVEL_MODEL_LABELS] = {};
@@ -28,12 +29,6 @@ s16 D_80075690[TARVEL_MODEL_LABELS] = {};
 f32 D_80075894[16] = {};
 
 namespace {
-
-struct SkinnedModelState {
-    std::array<bool, static_cast<size_t>(SkinnedModel::Refusal::kCount)> reported{};
-};
-
-SkinnedModelState sSkinnedModelState;
 
 // A template is refused when its indices leave its vertices or a neighbour list runs on without its end; the
 // refused model keeps a type that is neither updated nor drawn.
@@ -171,7 +166,7 @@ void PlaceRest(const SkinnedModel::View& view, s32 v, s32 cls, MtxF* mtx, Vec3f*
 }
 
 void Report(Refusal what) {
-    bool& done = sSkinnedModelState.reported[static_cast<size_t>(what)];
+    bool& done = gModelVertex.reported[static_cast<size_t>(what)];
     if (done) {
         return;
     }
@@ -196,9 +191,7 @@ void Report(Refusal what) {
 namespace ModelVertexModule {
 
 void Reset() {
-    sSkinnedModelState = {};
-    D_800B32C0 = nullptr;
-    D_800B35C8 = {};
+    gModelVertex = {};
 }
 
 } // namespace ModelVertexModule
@@ -213,7 +206,7 @@ void Model_InitSkinned(TarvelModel* model, Vec3fCounter* normalBuf, MtxF* mtx, M
     if (model == nullptr || mtx == nullptr || src == nullptr) {
         return;
     }
-    D_800B32C0 = normals;
+    gModelVertex.D_800B32C0 = normals;
     std::memcpy(&model->segment, src, sizeof model->segment);
     model->isActive = 1;
     model->transformCount = 0;
@@ -229,7 +222,7 @@ void Model_InitSkinned(TarvelModel* model, Vec3fCounter* normalBuf, MtxF* mtx, M
             *s = 1.0f;
         }
     }
-    guScale(&D_800B35C8, 0.1f, 0.1f, 0.1f);
+    guScale(&gModelVertex.D_800B35C8, 0.1f, 0.1f, 0.1f);
     Model_BuildVertexRuntimeData(model, mtx);
     Model_BuildVertexLinks(model);
 }

@@ -17,6 +17,12 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
+#include "game/math/math_compare.h"
+
+#include <array>
+#endif
+
+#ifdef __cplusplus
 extern "C" {
 #endif
 
@@ -30,12 +36,15 @@ extern "C" {
 /* Simulation kinds of a template: 0, 7, 8 and above 11 are never updated; above 11 is never drawn either. */
 #define TARVEL_MODEL_LAST_TYPE 11
 
-typedef struct {
+typedef struct Color_RGBf {
     f32 r, g, b;
+#ifdef __cplusplus
+    bool operator==(const Color_RGBf&) const = default;
+#endif
 } Color_RGBf;
 
 /* One bone: a segment from A to B with two side points E and F, placed by its matrix on every application. */
-typedef struct {
+typedef struct TarvelTransform {
     s16 unk_00; /* the id given when the bone was added */
     s16 unk_02;
     f32 maxDist; /* the bone's radius */
@@ -44,11 +53,14 @@ typedef struct {
     f32 x2, y2, z2;
     f32 x3, y3, z3;
     MtxF* mtx;
+#ifdef __cplusplus
+    bool operator==(const TarvelTransform&) const = default;
+#endif
 } TarvelTransform;
 
 /* The template, as the game's data gives it; the addresses may be console addresses, and the data behind them may
  * be raw console bytes. */
-typedef struct {
+typedef struct ModelSegment {
     u16 type;
     u16 nodeCount;
     u16 vertexCount;
@@ -59,23 +71,32 @@ typedef struct {
     uintptr_t remapSegment;    /* per vertex, its s16 representative */
     uintptr_t vertexSegment;   /* rest vertices (Vtx_t) */
     uintptr_t displayList;     /* draws the model from segment 14 */
+#ifdef __cplusplus
+    bool operator==(const ModelSegment&) const = default;
+#endif
 } ModelSegment;
 
-typedef struct {
+typedef struct ModelBlendWeight {
     f32 w0, w1, w2;
     f32 dist; /* -1 or -2 when the vertex lies outside the bone's projection window */
+#ifdef __cplusplus
+    bool operator==(const ModelBlendWeight&) const = default;
+#endif
 } ModelBlendWeight;
 
-typedef struct {
+typedef struct ModelTransformCmd {
     s16 targetIndex; /* -1 ends the link list */
     s16 sourceIndex;
     s16 enableFrom;  /* class of the target */
     s16 enableTo;    /* class of the source */
     f32 blendWeight; /* rest length of the link */
     ModelBlendWeight weights[TARVEL_MODEL_BONES];
+#ifdef __cplusplus
+    bool operator==(const ModelTransformCmd&) const = default;
+#endif
 } ModelTransformCmd;
 
-typedef struct {
+typedef struct PosBlend {
     Vec3f base;
     Vec3f offset;
     Color_RGBf color; /* the normal */
@@ -84,18 +105,24 @@ typedef struct {
     u16 disabled;  /* bit b while bone b holds the vertex */
     u16 drawGroup; /* divisor of the offset; 0 after every offset pass */
     s16 nextIndex; /* nearest bone, -1 for none */
+#ifdef __cplusplus
+    bool operator==(const PosBlend&) const = default;
+#endif
 } PosBlend;
 
 /* Record k serves three arrays at once: the k-th vertex in joint order, the k-th link and the state of vertex k. */
-typedef struct {
+typedef struct ModelVertex {
     s16 jointIndex;
     s16 parentIndex;
     s16 childIndex;
     ModelTransformCmd cmd;
     PosBlend position;
+#ifdef __cplusplus
+    bool operator==(const ModelVertex&) const = default;
+#endif
 } ModelVertex;
 
-typedef struct {
+typedef struct TarvelModel {
     s16 isActive;
     s16 transformCount;
     TarvelTransform transforms[TARVEL_MODEL_BONES];
@@ -104,24 +131,30 @@ typedef struct {
     Vec3f scale;
     /* One record per vertex and one more for the end of the link list follow. */
     ModelVertex mvtx[1];
+#ifdef __cplusplus
+    bool operator==(const TarvelModel&) const = default;
+#endif
 } TarvelModel;
 
-typedef struct {
+typedef struct TarvelModelSlot {
     TarvelModel model;
     ModelVertex more[TARVEL_SLOT_VERTICES];
+#ifdef __cplusplus
+    bool operator==(const TarvelModelSlot&) const = default;
+#endif
 } TarvelModelSlot;
 
-typedef struct {
+typedef struct Vec3fCounter {
     f32 x, y, z;
     s16 count;
+#ifdef __cplusplus
+    bool operator==(const Vec3fCounter&) const = default;
+#endif
 } Vec3fCounter;
 
-/* ---- Shared state and the game's tables ---- */
+/* ---- The game's tables ---- */
 
-extern Vec3fCounter* D_800B32C0; /* the normal accumulators of the model set up last */
-extern Mtx D_800B35C8;           /* the draw matrix, a 0.1 scale */
-
-/* Label tables (game data). */
+/* Label tables (game data, not state: the reset leaves them). */
 extern s16 D_80074670[TARVEL_MODEL_LABELS]; /* joint */
 extern s16 D_80074874[TARVEL_MODEL_LABELS]; /* link group */
 extern s16 D_80074A78[TARVEL_MODEL_LABELS]; /* spring class */
@@ -194,6 +227,22 @@ void Model_CopyPositionBuffer(PosBlend* from, PosBlend* to);
 
 #ifdef __cplusplus
 }
+
+namespace SkinnedModel {
+
+enum class Refusal { kSixthBone, kTooManyLinks, kBadTemplate, kSlotOverflow, kSlotTooLarge, kCount };
+
+} // namespace SkinnedModel
+
+// The module's state, reset whole with the rest of the game's.
+struct ModelVertexState {
+    Vec3fCounter* D_800B32C0 = nullptr; /* the normal accumulators of the model set up last */
+    Mtx D_800B35C8 = {};                /* the draw matrix, a 0.1 scale */
+    // The refusals whose line is written, each once until the next reset.
+    std::array<bool, static_cast<size_t>(SkinnedModel::Refusal::kCount)> reported{};
+    bool operator==(const ModelVertexState&) const = default;
+};
+extern ModelVertexState gModelVertex;
 
 namespace ModelVertexModule {
 

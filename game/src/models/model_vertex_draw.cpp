@@ -51,7 +51,8 @@ Gfx* Model_Draw(Gfx* gfx, TarvelModel* model, Vtx* vtxBuf) {
     }
     Model_WriteVtxBuffer(model, vtxBuf);
     Gfx_Append(&gfx, GfxWords::kSetSegment14, reinterpret_cast<uintptr_t>(vtxBuf));
-    Gfx_Append(&gfx, GfxWords::kPushAndMultiplyModelView, reinterpret_cast<uintptr_t>(Port_GfxPrepareMtx(&D_800B35C8)));
+    Gfx_Append(&gfx, GfxWords::kPushAndMultiplyModelView,
+               reinterpret_cast<uintptr_t>(Port_GfxPrepareMtx(&gModelVertex.D_800B35C8)));
     Gfx_Append(&gfx, GfxWords::kCallList, reinterpret_cast<uintptr_t>(Port_GfxPrepareDL(model->segment.displayList)));
     Gfx_Append(&gfx, GfxWords::kPopModelView, GfxWords::kOneMatrixBytes);
     return gfx;

@@ -62,7 +62,6 @@ s32 ClassOfLabel(s32 label);
 // A transformed rest position: by the model matrix, or by the matrix its label names for class 4.
 void PlaceRest(const View& view, s32 v, s32 cls, MtxF* mtx, Vec3f* out);
 
-enum class Refusal { kSixthBone, kTooManyLinks, kBadTemplate, kSlotOverflow, kSlotTooLarge, kCount };
 // Writes the refusal's line to standard error once until the next reset.
 void Report(Refusal what);
 

@@ -77,7 +77,7 @@ void PlaceSkinVertices(TarvelModel* model, const SkinnedModel::View& view, MtxF*
 }
 
 void SkinNormalPass(const SkinnedModel::View& view, ModelVertex* rec) {
-    Vec3fCounter* acc = D_800B32C0;
+    Vec3fCounter* acc = gModelVertex.D_800B32C0;
     if (acc == nullptr || view.triangles == nullptr) {
         return;
     }

@@ -33,8 +33,8 @@ TEST_F(DisplayObjectTest, AttachPutsTheHiddenObjectUnderItsRoot) {
     primary.objectType = 12;
     ModelRenderer_AttachDisplayObject(&primary);
     ModelRenderer_AttachSecondaryDisplayObject(&secondary);
-    EXPECT_EQ(RootChildren(&D_800AD1D0), std::vector<GraphNode*>{&primary.node});
-    EXPECT_EQ(RootChildren(&D_800AD1E8), std::vector<GraphNode*>{&secondary.node});
+    EXPECT_EQ(RootChildren(&gModelRenderer.D_800AD1D0), std::vector<GraphNode*>{&primary.node});
+    EXPECT_EQ(RootChildren(&gModelRenderer.D_800AD1E8), std::vector<GraphNode*>{&secondary.node});
     EXPECT_EQ(primary.node.type, GEO_NODE_DISPLAY_OBJECT);
     EXPECT_EQ(primary.effectSlot, 0);
     EXPECT_EQ(primary.objectType, 0);
@@ -81,12 +81,12 @@ TEST_F(DisplayObjectTest, OnlyACreatureModelResetsTheObjectsSlot) {
     DisplayObject object{};
     ModelRenderer_AttachDisplayObject(&object);
     GraphNode model{};
-    D_800AFB30[0] = 3;
+    gModelRenderer.D_800AFB30[0] = 3;
     Model_InitDisplayObject(&object, 0, 0, &model);
-    EXPECT_EQ(D_800AFB30[0], 3);
+    EXPECT_EQ(gModelRenderer.D_800AFB30[0], 3);
     ModelRenderer_ClearDisplayObject(&object);
     Model_InitDisplayObject(&object, 0, 25, &model);
-    EXPECT_EQ(D_800AFB30[0], 0);
+    EXPECT_EQ(gModelRenderer.D_800AFB30[0], 0);
 }
 
 TEST_F(DisplayObjectTest, MaterialSettersFillTheirFields) {

@@ -88,7 +88,7 @@ protected:
 
 TEST_F(ModelCallbackTest, TextureCallbacksWriteTheirGoldenLists) {
     D_80060484 = 11;
-    D_800AFB26 = 3;
+    gModelRenderer.D_800AFB26 = 3;
     const Words end = {0xDF000000, 0};
     const Words call0 = {0xDE000000, List(mWords[0])};
     const Words call1 = {0xDE000000, List(mWords[1])};
@@ -178,7 +178,7 @@ TEST_F(ModelCallbackTest, ScrollStripSlidesItsTileBySpeedPerRender) {
         strip.textures[i] = 0x07000000 + i;
     }
     mNode->node.callbackArg = &strip;
-    D_800AFB26 = 2;
+    gModelRenderer.D_800AFB26 = 2;
     const std::vector<Words> list = Run(ModelCallback_ScrollStrip);
     ASSERT_EQ(list.size(), 9u);
     EXPECT_EQ(list[0], Words(0xFD100000, 0x07000002));

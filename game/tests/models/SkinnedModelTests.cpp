@@ -215,7 +215,7 @@ TEST_F(SkinnedModelTest, DrawWritesTheSegmentMatrixListAndPopWords) {
     ASSERT_EQ(end - list.data(), 4);
     const std::pair<uintptr_t, uintptr_t> expected[] = {
         {0xDB060038, reinterpret_cast<uintptr_t>(vertices.data())},
-        {0xDA380000, reinterpret_cast<uintptr_t>(&D_800B35C8)},
+        {0xDA380000, reinterpret_cast<uintptr_t>(&gModelVertex.D_800B35C8)},
         {0xDE000000, reinterpret_cast<uintptr_t>(data.displayList.data())},
         {0xD8380002, 64},
     };
@@ -225,7 +225,7 @@ TEST_F(SkinnedModelTest, DrawWritesTheSegmentMatrixListAndPopWords) {
     }
     // The draw matrix is a 0.1 scale: 6553 (0x1999) in the fraction half of the first diagonal element.
     MtxF drawn;
-    guMtxL2F(drawn.mf, &D_800B35C8);
+    guMtxL2F(drawn.mf, &gModelVertex.D_800B35C8);
     EXPECT_NEAR(drawn.mf[0][0], 0.1f, 1e-4f);
     EXPECT_NEAR(drawn.mf[2][2], 0.1f, 1e-4f);
     // Texture coordinates and alpha come from the rest vertices.

@@ -86,7 +86,7 @@ TEST_F(SlotModelTest, SlotIsReadyFromTheThirdHookedRender) {
     ready.push_back(ModelRenderer_IsSlotModelReady(0));
     EXPECT_EQ(ready, (std::vector<s32>{0, 0, 0, 1, 1}));
     EXPECT_EQ(ModelRenderer_IsSlotModelReady(4), 1);
-    EXPECT_EQ(D_800AFB26, 4);
+    EXPECT_EQ(gModelRenderer.D_800AFB26, 4);
 }
 
 TEST_F(SlotModelTest, ObjectOutsideTheSlotsDrawsAndAdvancesNothing) {
@@ -94,20 +94,20 @@ TEST_F(SlotModelTest, ObjectOutsideTheSlotsDrawsAndAdvancesNothing) {
     const std::vector<std::vector<Words>> lists = HookedRender(2);
     EXPECT_TRUE(lists[0].empty());
     EXPECT_TRUE(lists[1].empty());
-    EXPECT_EQ(D_800AFB30[0], 0);
-    EXPECT_EQ(D_800AFB30[1], 0);
-    EXPECT_EQ(D_800AFB28, 0);
+    EXPECT_EQ(gModelRenderer.D_800AFB30[0], 0);
+    EXPECT_EQ(gModelRenderer.D_800AFB30[1], 0);
+    EXPECT_EQ(gModelRenderer.D_800AFB28, 0);
 }
 
 TEST_F(SlotModelTest, ResettingSlotTwoResetsSlotZerosStateButKeepsItsModels) {
     HookedRender(1); // sets model 0 up
-    ASSERT_EQ(D_800B0338[0][0].model.isActive, 1);
-    D_800AFB30[0] = 3;
+    ASSERT_EQ(gModelRenderer.D_800B0338[0][0].model.isActive, 1);
+    gModelRenderer.D_800AFB30[0] = 3;
     ModelRenderer_ResetSlot(2);
-    EXPECT_EQ(D_800AFB30[0], 0);
-    EXPECT_EQ(D_800B0338[0][0].model.isActive, 1);
+    EXPECT_EQ(gModelRenderer.D_800AFB30[0], 0);
+    EXPECT_EQ(gModelRenderer.D_800B0338[0][0].model.isActive, 1);
     ModelRenderer_ResetSlot(0);
-    EXPECT_EQ(D_800B0338[0][0].model.isActive, 0);
+    EXPECT_EQ(gModelRenderer.D_800B0338[0][0].model.isActive, 0);
 }
 
 TEST_F(SlotModelTest, DefaultEnvironmentRedStepsDownOverEightFrames) {
@@ -152,10 +152,10 @@ TEST_F(SlotModelTest, ThreeFlameCallsFillModelsInOrderAndAFourthIsRefused) {
     Fakes::StderrCapture err;
     const std::vector<std::vector<Words>> setUp = HookedRender(4);
     for (int m = 0; m < 3; m++) {
-        EXPECT_EQ(D_800B0338[0][m].model.isActive, 1) << m;
+        EXPECT_EQ(gModelRenderer.D_800B0338[0][m].model.isActive, 1) << m;
         EXPECT_TRUE(setUp[static_cast<size_t>(m)].empty()) << "set-up renders draw nothing";
     }
-    EXPECT_EQ(D_800AFB28, 3);
+    EXPECT_EQ(gModelRenderer.D_800AFB28, 3);
     EXPECT_EQ(err.Count("[geo] slot models: a call past the third in one object's render is ignored\n"), 1u);
 
     D_80060484 = 2;
@@ -165,7 +165,7 @@ TEST_F(SlotModelTest, ThreeFlameCallsFillModelsInOrderAndAFourthIsRefused) {
     EXPECT_EQ(words[0], Words(0xDA380002, reinterpret_cast<uintptr_t>(Port_GfxPrepareMtx(&gIdentityMtx))));
     EXPECT_EQ(words[2], Words(0xFB000000, 0xA0200000));
     EXPECT_EQ(words[3].first, 0xDB060038u);
-    EXPECT_EQ(words[4], Words(0xDA380000, reinterpret_cast<uintptr_t>(&D_800B35C8)));
+    EXPECT_EQ(words[4], Words(0xDA380000, reinterpret_cast<uintptr_t>(&gModelVertex.D_800B35C8)));
     EXPECT_EQ(words[5], Words(0xDE000000, reinterpret_cast<uintptr_t>(mTemplate.list.data())));
     EXPECT_EQ(words[6], Words(0xD8380002, 64));
     EXPECT_EQ(words[7], Words(0xD8380002, 64));
@@ -183,7 +183,7 @@ TEST_F(SlotModelTest, MirrorObjectRedrawsTheSlotWithoutUpdating) {
     ASSERT_EQ(lists[0].size(), 5u);
     EXPECT_EQ(lists[0][2].first, 0xDB060038u);
     EXPECT_EQ(lists[0][3], Words(0xDE000000, reinterpret_cast<uintptr_t>(mTemplate.list.data())));
-    EXPECT_EQ(D_800AFB30[0], 2) << "slot 2 advances no state";
+    EXPECT_EQ(gModelRenderer.D_800AFB30[0], 2) << "slot 2 advances no state";
 }
 
 TEST_F(SlotModelTest, TemplateLargerThanASlotIsRefused) {
@@ -192,7 +192,7 @@ TEST_F(SlotModelTest, TemplateLargerThanASlotIsRefused) {
     D_80075A68.vertexSegment = reinterpret_cast<uintptr_t>(many.data());
     Fakes::StderrCapture err;
     HookedRender(1);
-    EXPECT_EQ(D_800B0338[0][0].model.isActive, 0);
+    EXPECT_EQ(gModelRenderer.D_800B0338[0][0].model.isActive, 0);
     EXPECT_TRUE(err.Contains("[geo] slot models: a template of 12 vertices does not fit a slot of 10"));
     EXPECT_TRUE(HookedRender(1)[0].empty());
 }
@@ -210,7 +210,7 @@ TEST_F(SlotModelTest, FlameUnderAHookedObjectIsSetUpThenDrawnFromTheSecondRender
     }
     GeoType3Node* scene = GeoNode_CreateType3(mNodes, nullptr, -1);
     ModelRenderer_InitDisplayRoots();
-    GraphNode_AppendChild(&scene->node, &D_800AD1D0);
+    GraphNode_AppendChild(&scene->node, &gModelRenderer.D_800AD1D0);
     DisplayObject object{};
     ModelRenderer_AttachDisplayObject(&object);
     GeoDisplayListNode* flame = GeoNode_CreateDisplayList(mNodes, nullptr, 1, nullptr);

@@ -449,7 +449,7 @@ TEST_F(EffectMaterials, ModelsDrawnByTheSceneGraphTakeTheirOwnParticlesColours) 
     GraphNode_AppendChild(root, &camera->node);
     GraphNode_AppendChild(&camera->node, &modelRoot->node);
     GraphNode_AppendChild(&modelRoot->node, &layers->node);
-    GraphNode_AppendChild(&layers->node, &D_800AD1D0);
+    GraphNode_AppendChild(&layers->node, &gModelRenderer.D_800AD1D0);
     Particle* second = Particle_New();
     second->lifecycle = 2;
     second->prim_r = 200;
@@ -466,7 +466,7 @@ TEST_F(EffectMaterials, ModelsDrawnByTheSceneGraphTakeTheirOwnParticlesColours) 
         parts.push_back(part);
     }
     Geo_RenderRootNode(root);
-    D_800AD1D0 = {};
+    gModelRenderer.D_800AD1D0 = {};
     TrigTables::Clear();
     ASSERT_NE(parts[0]->displayList, &kPlain);
     ASSERT_NE(parts[1]->displayList, &kPlain);

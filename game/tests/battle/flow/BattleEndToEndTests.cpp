@@ -398,7 +398,9 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "Vulkan backend",
                                                                       "SDL window backend",
                                                                       "screen picture",
-                                                                      "frame timing"}));
+                                                                      "frame timing",
+                                                                      "soft-vertex models",
+                                                                      "display objects and slot models"}));
 }
 
 TEST_F(BattleEndToEnd, ABootedBattlePlaysToItsWinnerTheSameWayTwice) {

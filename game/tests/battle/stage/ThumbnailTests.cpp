@@ -30,8 +30,8 @@ protected:
         mSavedRecords[0] = sSidePresentationTransform[0];
         mSavedRecords[1] = sSidePresentationTransform[1];
         mSavedStage = stage;
-        mSavedReady[0] = D_800AFB30[0];
-        mSavedReady[1] = D_800AFB30[1];
+        mSavedReady[0] = gModelRenderer.D_800AFB30[0];
+        mSavedReady[1] = gModelRenderer.D_800AFB30[1];
         sActiveVorplin[0] = mLeft.get();
         sActiveVorplin[1] = mRight.get();
         sSide1ActiveVorplin = mLeft.get();
@@ -56,8 +56,8 @@ protected:
         sSidePresentationTransform[0] = mSavedRecords[0];
         sSidePresentationTransform[1] = mSavedRecords[1];
         stage = mSavedStage;
-        D_800AFB30[0] = mSavedReady[0];
-        D_800AFB30[1] = mSavedReady[1];
+        gModelRenderer.D_800AFB30[0] = mSavedReady[0];
+        gModelRenderer.D_800AFB30[1] = mSavedReady[1];
         Port::GameHooks::Reset();
     }
     static bool PoseRestarted(const CameraNode& camera) { return (camera.node.flags & THUMBNAIL_CAMERA_RENDER) != 0; }
@@ -128,10 +128,10 @@ TEST_F(Thumbnails, ThePoseRestartsOnlyFromTheHidingPlaceAndNotWithTheDecoy) {
 }
 
 TEST_F(Thumbnails, StatusTurnsTwoOnlyOnceTheSideModelIsReadyAndZeroOnSlideOut) {
-    D_800AFB30[0] = 2;
+    gModelRenderer.D_800AFB30[0] = 2;
     BattleThumbnail_TickOwnerSlideIn(mLeft.get(), THUMBNAIL_SLIDE_STEP);
     EXPECT_EQ(mLeft->thumbnail.status, 0);
-    D_800AFB30[0] = 3;
+    gModelRenderer.D_800AFB30[0] = 3;
     BattleThumbnail_TickOwnerSlideIn(mLeft.get(), THUMBNAIL_SLIDE_STEP);
     EXPECT_EQ(mLeft->thumbnail.status, 2);
     BattleThumbnail_TickOwnerSlideOut(mLeft.get(), THUMBNAIL_SLIDE_STEP);

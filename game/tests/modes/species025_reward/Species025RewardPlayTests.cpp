@@ -147,7 +147,7 @@ protected:
                    0x0F000001,
                    open,
                    0x0A000000,
-                   reinterpret_cast<uintptr_t>(&D_800AD1D0),
+                   reinterpret_cast<uintptr_t>(&gModelRenderer.D_800AD1D0),
                    close,
                    close,
                    close,
