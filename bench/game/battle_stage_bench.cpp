@@ -140,9 +140,9 @@ void BM_BattleRunningFrame(benchmark::State& state) {
 
         BattleTesting::BattleWorld world;
         BattleBenchSession(world);
-        std::vector<uintptr_t> stageLayout = BattleBenchLayout(&sStageCamera, 0, 2);
-        std::vector<uintptr_t> thumb1 = BattleBenchLayout(&sSide1ThumbnailCamera, 2, 1);
-        std::vector<uintptr_t> thumb2 = BattleBenchLayout(&sSide2ThumbnailCamera, 3, 1);
+        std::vector<uintptr_t> stageLayout = BattleBenchLayout(&gBattleStageEntry.stageCamera, 0, 2);
+        std::vector<uintptr_t> thumb1 = BattleBenchLayout(&gBattleStageEntry.side1ThumbnailCamera, 2, 1);
+        std::vector<uintptr_t> thumb2 = BattleBenchLayout(&gBattleStageEntry.side2ThumbnailCamera, 3, 1);
 
         std::vector<double> frameMs;
         frameMs.reserve(kFrames);
@@ -154,13 +154,13 @@ void BM_BattleRunningFrame(benchmark::State& state) {
                 DisplayWorker_Initialize();
                 port_osCreateViManager(254);
                 VorpIcon_StartThread();
-                for (uintptr_t& layout : sBattleStageLayouts) {
+                for (uintptr_t& layout : gBattleStageEntry.battleStageLayouts) {
                     layout = reinterpret_cast<uintptr_t>(stageLayout.data());
                 }
-                sBattleThumbnailLayouts[0] = reinterpret_cast<uintptr_t>(thumb1.data());
-                sBattleThumbnailLayouts[1] = reinterpret_cast<uintptr_t>(thumb2.data());
-                sSession = &gSessionContext;
-                sBattleSides = gSessionContext.battleSides;
+                gBattleStageEntry.battleThumbnailLayouts[0] = reinterpret_cast<uintptr_t>(thumb1.data());
+                gBattleStageEntry.battleThumbnailLayouts[1] = reinterpret_cast<uintptr_t>(thumb2.data());
+                gBattleStageEntry.session = &gSessionContext;
+                gBattleStageEntry.battleSides = gSessionContext.battleSides;
                 MainPool_PushState(POOL_TAG('B', 'A', 'T', 'L'));
                 Gfx_InitDisplayListBuffers(BATTLE_DISPLAY_LIST_UNITS * static_cast<u32>(sizeof(Gfx) / 8),
                                            MAIN_POOL_SIDE_LEFT);
@@ -168,12 +168,15 @@ void BM_BattleRunningFrame(benchmark::State& state) {
                 BattleScene_Init(context);
                 StageContext_Activate(context);
                 context->fadeMode = STAGE_FADE_CLEAR;
-                gBattleSceneModeStarts[SCENE_MODE_CHOOSE] = [](CameraNode* camera, ActiveVorplin*, ActiveVorplin*) {
+                gBattleSceneDispatch.battleSceneModeStarts[SCENE_MODE_CHOOSE] = [](CameraNode* camera, ActiveVorplin*,
+                                                                                   ActiveVorplin*) {
                     BattleScene_SelectNextBRollCameraShot(camera);
                 };
-                gBattleSceneModeUpdates[SCENE_MODE_CHOOSE] = &BattleScene_UpdateBRollCameraSequence;
-                sBattleScene->mode = SCENE_MODE_CHOOSE;
-                BattleScene_StartPresentationForMode(&sStageCamera, sActiveVorplin[0], sActiveVorplin[1]);
+                gBattleSceneDispatch.battleSceneModeUpdates[SCENE_MODE_CHOOSE] = &BattleScene_UpdateBRollCameraSequence;
+                gBattleSceneRecord.battleScene->mode = SCENE_MODE_CHOOSE;
+                BattleScene_StartPresentationForMode(&gBattleStageEntry.stageCamera,
+                                                     gBattleParticipants.activeVorplin[0],
+                                                     gBattleParticipants.activeVorplin[1]);
                 // The first frames read lazily loaded switches (the matrix logger's) once; steady frames follow.
                 for (int i = 0; i < kWarmUpFrames; i++) {
                     BattleScene_UpdateFrame();
