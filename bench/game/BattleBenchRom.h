@@ -172,9 +172,9 @@ inline void BattleBenchPlayBootedCase(const std::filesystem::path& casePath, Bat
 
     BattleTesting::BattleWorld world;
     BattleTesting::BattleWorld::GiveCreatureSizes();
-    const std::vector<uintptr_t> stageLayout = BattleBenchLayout(&sStageCamera, 0, 2);
-    const std::vector<uintptr_t> thumb1 = BattleBenchLayout(&sSide1ThumbnailCamera, 2, 1);
-    const std::vector<uintptr_t> thumb2 = BattleBenchLayout(&sSide2ThumbnailCamera, 3, 1);
+    const std::vector<uintptr_t> stageLayout = BattleBenchLayout(&gBattleStageEntry.stageCamera, 0, 2);
+    const std::vector<uintptr_t> thumb1 = BattleBenchLayout(&gBattleStageEntry.side1ThumbnailCamera, 2, 1);
+    const std::vector<uintptr_t> thumb2 = BattleBenchLayout(&gBattleStageEntry.side2ThumbnailCamera, 3, 1);
     const PortFragmentEntry entries[2] = {GameState::OverlayEntry(kOverlayBattle, BattleStage_Init, "fragment012"),
                                           {0, 0, nullptr, nullptr}};
     const Port::Fragments::Tables tables{entries, nullptr, 0, nullptr, 0};
@@ -184,8 +184,10 @@ inline void BattleBenchPlayBootedCase(const std::filesystem::path& casePath, Bat
     sSideThumbnailSettings[1].viewportX = 259;
     std::memcpy(sSendOutMessageFormats[0], "Go! %s", 7);
     std::memcpy(sSendOutMessageFormats[1], "%s, go!", 8);
-    std::copy(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates), own.begin());
-    std::fill(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates), update);
+    std::copy(std::begin(gBattleSceneDispatch.battleSceneModeUpdates),
+              std::end(gBattleSceneDispatch.battleSceneModeUpdates), own.begin());
+    std::fill(std::begin(gBattleSceneDispatch.battleSceneModeUpdates),
+              std::end(gBattleSceneDispatch.battleSceneModeUpdates), update);
 
     BattleBenchRunOnGameThread(
         [&] {
@@ -198,11 +200,11 @@ inline void BattleBenchPlayBootedCase(const std::filesystem::path& casePath, Bat
             gControllers.D_800AAFFA = 0;
             Cont_InitControllers();
             VorpIcon_StartThread();
-            for (uintptr_t& layout : sBattleStageLayouts) {
+            for (uintptr_t& layout : gBattleStageEntry.battleStageLayouts) {
                 layout = reinterpret_cast<uintptr_t>(stageLayout.data());
             }
-            sBattleThumbnailLayouts[0] = reinterpret_cast<uintptr_t>(thumb1.data());
-            sBattleThumbnailLayouts[1] = reinterpret_cast<uintptr_t>(thumb2.data());
+            gBattleStageEntry.battleThumbnailLayouts[0] = reinterpret_cast<uintptr_t>(thumb1.data());
+            gBattleStageEntry.battleThumbnailLayouts[1] = reinterpret_cast<uintptr_t>(thumb2.data());
             gNextGameState = GAME_STATE_BOOT;
             start = std::chrono::steady_clock::now();
             Fakes::CatchExit([] { Game_RunState(); });

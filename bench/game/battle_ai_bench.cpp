@@ -79,14 +79,14 @@ void BM_BattleAiChooseTurnActionWorst(benchmark::State& state) {
         BattleCrinRuntime foe = ComWorld::RuntimeOf(world.Roster(0).vorplinPicked[0]);
         foe.hp = 90;
         ComSide snapshot[2];
-        std::memcpy(static_cast<void*>(snapshot), sComSides, sizeof snapshot);
-        const u32 lcg = sComLcgState;
-        const u32 shift = sComShiftState;
+        std::memcpy(static_cast<void*>(snapshot), gBattleAi.comSides, sizeof snapshot);
+        const u32 lcg = gBattleAi.comLcgState;
+        const u32 shift = gBattleAi.comShiftState;
         for (auto _ : state) {
             // The same decision each time: the model as selection left it.
-            std::memcpy(static_cast<void*>(sComSides), snapshot, sizeof snapshot);
-            sComLcgState = lcg;
-            sComShiftState = shift;
+            std::memcpy(static_cast<void*>(gBattleAi.comSides), snapshot, sizeof snapshot);
+            gBattleAi.comLcgState = lcg;
+            gBattleAi.comShiftState = shift;
             benchmark::DoNotOptimize(BattleAi_ChooseTurnAction(&self, &foe, 0, 0, &world.Roster(0)));
         }
     }

@@ -131,10 +131,10 @@ void BM_DemoBattleFrame(benchmark::State& state) {
         world.Scene().camera = &camera;
         sDemoStageRecords[0] = {100, 60, 200, 180, {}, 1, 2, 4, 7, {}};
         DemoBattle_ResetState();
-        sDemoBattleState.creditsPage = 0;
-        sDemoBattleState.flags = DEMO_FLAG_CREDITS_SHOWN | DEMO_FLAG_PICTURE_SHOWN;
-        sDemoBattleState.textX = 200;
-        sDemoBattleState.textY = 180;
+        gDemoModes.demoBattleState.creditsPage = 0;
+        gDemoModes.demoBattleState.flags = DEMO_FLAG_CREDITS_SHOWN | DEMO_FLAG_PICTURE_SHOWN;
+        gDemoModes.demoBattleState.textX = 200;
+        gDemoModes.demoBattleState.textY = 180;
         size_t commands = 0;
         int frame = 0;
         for (auto _ : state) {
@@ -146,14 +146,14 @@ void BM_DemoBattleFrame(benchmark::State& state) {
             Battle_RenderHud();
             commands = static_cast<size_t>(gDisplayListHead - start);
             // The page and the picture keep fading in, and the script keeps its records coming.
-            sDemoBattleState.textAlpha = static_cast<u8>(frame % 200);
+            gDemoModes.demoBattleState.textAlpha = static_cast<u8>(frame % 200);
             gBattleHudBoxes.battleHudNicknameAlpha = frame % 200;
-            sDemoBattleState.flags |= DEMO_FLAG_CREDITS_SHOWN | DEMO_FLAG_PICTURE_SHOWN;
+            gDemoModes.demoBattleState.flags |= DEMO_FLAG_CREDITS_SHOWN | DEMO_FLAG_PICTURE_SHOWN;
             world.Scene().phaseStep = 1;
             if (++frame % (20 * (kRecords - 1)) == 0) {
                 DemoBattle_ResetState();
-                sDemoBattleState.creditsPage = 0;
-                sDemoBattleState.textY = 180;
+                gDemoModes.demoBattleState.creditsPage = 0;
+                gDemoModes.demoBattleState.textY = 180;
             }
             benchmark::DoNotOptimize(gDisplayListHead);
         }

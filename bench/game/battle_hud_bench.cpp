@@ -209,9 +209,9 @@ void BM_BattleHudTurnFrame(benchmark::State& state) {
         sSideThumbnailSettings[0].side = 1;
         sSideThumbnailSettings[0].viewportX = 23;
         sSideThumbnailSettings[1].viewportX = 259;
-        std::vector<uintptr_t> stageLayout = BattleBench::BattleBenchLayout(&sStageCamera, 0, 2);
-        std::vector<uintptr_t> thumb1 = BattleBench::BattleBenchLayout(&sSide1ThumbnailCamera, 2, 1);
-        std::vector<uintptr_t> thumb2 = BattleBench::BattleBenchLayout(&sSide2ThumbnailCamera, 3, 1);
+        std::vector<uintptr_t> stageLayout = BattleBench::BattleBenchLayout(&gBattleStageEntry.stageCamera, 0, 2);
+        std::vector<uintptr_t> thumb1 = BattleBench::BattleBenchLayout(&gBattleStageEntry.side1ThumbnailCamera, 2, 1);
+        std::vector<uintptr_t> thumb2 = BattleBench::BattleBenchLayout(&gBattleStageEntry.side2ThumbnailCamera, 3, 1);
         std::vector<double> turnMs;
         std::vector<double> chooseMs;
         BattleBench::BattleBenchRunOnGameThread(
@@ -221,13 +221,13 @@ void BM_BattleHudTurnFrame(benchmark::State& state) {
                 DisplayWorker_Initialize();
                 port_osCreateViManager(254);
                 VorpIcon_StartThread();
-                for (uintptr_t& layout : sBattleStageLayouts) {
+                for (uintptr_t& layout : gBattleStageEntry.battleStageLayouts) {
                     layout = reinterpret_cast<uintptr_t>(stageLayout.data());
                 }
-                sBattleThumbnailLayouts[0] = reinterpret_cast<uintptr_t>(thumb1.data());
-                sBattleThumbnailLayouts[1] = reinterpret_cast<uintptr_t>(thumb2.data());
-                sSession = &gSessionContext;
-                sBattleSides = gSessionContext.battleSides;
+                gBattleStageEntry.battleThumbnailLayouts[0] = reinterpret_cast<uintptr_t>(thumb1.data());
+                gBattleStageEntry.battleThumbnailLayouts[1] = reinterpret_cast<uintptr_t>(thumb2.data());
+                gBattleStageEntry.session = &gSessionContext;
+                gBattleStageEntry.battleSides = gSessionContext.battleSides;
                 MainPool_PushState(POOL_TAG('B', 'A', 'T', 'L'));
                 Gfx_InitDisplayListBuffers(BATTLE_DISPLAY_LIST_UNITS * static_cast<u32>(sizeof(Gfx) / 8),
                                            MAIN_POOL_SIDE_LEFT);
@@ -236,14 +236,16 @@ void BM_BattleHudTurnFrame(benchmark::State& state) {
                 data.Install();
                 StageContext_Activate(context);
                 context->fadeMode = STAGE_FADE_CLEAR;
-                sBattleScene->mode = SCENE_MODE_CHOOSE;
+                gBattleSceneRecord.battleScene->mode = SCENE_MODE_CHOOSE;
                 // As after the opening: both thumbnails slide in, and the choice starts once they rest.
-                for (ActiveVorplin* p : sActiveVorplin) {
+                for (ActiveVorplin* p : gBattleParticipants.activeVorplin) {
                     p->thumbnail.showing = 1;
                 }
-                BattleScene_StartPresentationForMode(&sStageCamera, sActiveVorplin[0], sActiveVorplin[1]);
-                for (int i = 0; i < kFrames && sBattleScene->winner == 0; i++) {
-                    const s32 mode = sBattleScene->mode;
+                BattleScene_StartPresentationForMode(&gBattleStageEntry.stageCamera,
+                                                     gBattleParticipants.activeVorplin[0],
+                                                     gBattleParticipants.activeVorplin[1]);
+                for (int i = 0; i < kFrames && gBattleSceneRecord.battleScene->winner == 0; i++) {
+                    const s32 mode = gBattleSceneRecord.battleScene->mode;
                     const auto start = std::chrono::steady_clock::now();
                     BattleScene_UpdateFrame();
                     const double ms =

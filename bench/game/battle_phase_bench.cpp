@@ -66,7 +66,7 @@ std::array<BattleSceneModeUpdate, BATTLE_SCENE_MODE_COUNT> sPhaseBenchOwnUpdates
 // Every mode's own frame, counted; the frame limit ends a battle that finds no winner.
 void PhaseBenchUpdate(CameraNode* camera) {
     PhaseBenchRun& run = sPhaseBenchRun;
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     if (++run.frames >= kPhaseBenchFrameLimit) {
         s->winner = 3;
         return;

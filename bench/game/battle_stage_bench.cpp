@@ -235,9 +235,9 @@ void BattleBenchRunningFrames(benchmark::State& state, const ModelFragments::Mod
             BattleTesting::BattleWorld::GiveCreatureSizes();
             TrigTables::Fill();
         }
-        std::vector<uintptr_t> stageLayout = BattleBenchLayout(&sStageCamera, 0, 2, drawsModels);
-        std::vector<uintptr_t> thumb1 = BattleBenchLayout(&sSide1ThumbnailCamera, 2, 1, drawsModels);
-        std::vector<uintptr_t> thumb2 = BattleBenchLayout(&sSide2ThumbnailCamera, 3, 1, drawsModels);
+        std::vector<uintptr_t> stageLayout = BattleBenchLayout(&gBattleStageEntry.stageCamera, 0, 2, drawsModels);
+        std::vector<uintptr_t> thumb1 = BattleBenchLayout(&gBattleStageEntry.side1ThumbnailCamera, 2, 1, drawsModels);
+        std::vector<uintptr_t> thumb2 = BattleBenchLayout(&gBattleStageEntry.side2ThumbnailCamera, 3, 1, drawsModels);
 
         std::vector<double> frameMs;
         frameMs.reserve(kFrames);
@@ -249,13 +249,13 @@ void BattleBenchRunningFrames(benchmark::State& state, const ModelFragments::Mod
                 DisplayWorker_Initialize();
                 port_osCreateViManager(254);
                 VorpIcon_StartThread();
-                for (uintptr_t& layout : sBattleStageLayouts) {
+                for (uintptr_t& layout : gBattleStageEntry.battleStageLayouts) {
                     layout = reinterpret_cast<uintptr_t>(stageLayout.data());
                 }
-                sBattleThumbnailLayouts[0] = reinterpret_cast<uintptr_t>(thumb1.data());
-                sBattleThumbnailLayouts[1] = reinterpret_cast<uintptr_t>(thumb2.data());
-                sSession = &gSessionContext;
-                sBattleSides = gSessionContext.battleSides;
+                gBattleStageEntry.battleThumbnailLayouts[0] = reinterpret_cast<uintptr_t>(thumb1.data());
+                gBattleStageEntry.battleThumbnailLayouts[1] = reinterpret_cast<uintptr_t>(thumb2.data());
+                gBattleStageEntry.session = &gSessionContext;
+                gBattleStageEntry.battleSides = gSessionContext.battleSides;
                 MainPool_PushState(POOL_TAG('B', 'A', 'T', 'L'));
                 Gfx_InitDisplayListBuffers(BATTLE_DISPLAY_LIST_UNITS * static_cast<u32>(sizeof(Gfx) / 8),
                                            MAIN_POOL_SIDE_LEFT);
@@ -263,21 +263,24 @@ void BattleBenchRunningFrames(benchmark::State& state, const ModelFragments::Mod
                 BattleScene_Init(context);
                 StageContext_Activate(context);
                 context->fadeMode = STAGE_FADE_CLEAR;
-                gBattleSceneModeStarts[SCENE_MODE_CHOOSE] = [](CameraNode* camera, ActiveVorplin*, ActiveVorplin*) {
+                gBattleSceneDispatch.battleSceneModeStarts[SCENE_MODE_CHOOSE] = [](CameraNode* camera, ActiveVorplin*,
+                                                                                   ActiveVorplin*) {
                     BattleScene_SelectNextBRollCameraShot(camera);
                 };
-                gBattleSceneModeUpdates[SCENE_MODE_CHOOSE] = &BattleScene_UpdateBRollCameraSequence;
-                sBattleScene->mode = SCENE_MODE_CHOOSE;
-                BattleScene_StartPresentationForMode(&sStageCamera, sActiveVorplin[0], sActiveVorplin[1]);
+                gBattleSceneDispatch.battleSceneModeUpdates[SCENE_MODE_CHOOSE] = &BattleScene_UpdateBRollCameraSequence;
+                gBattleSceneRecord.battleScene->mode = SCENE_MODE_CHOOSE;
+                BattleScene_StartPresentationForMode(&gBattleStageEntry.stageCamera,
+                                                     gBattleParticipants.activeVorplin[0],
+                                                     gBattleParticipants.activeVorplin[1]);
                 if (drawsModels) {
                     // The creatures at full size under a held overview of both: the synthetic ROM has no camera shots
                     // to take turns with.
-                    for (ActiveVorplin* participant : sActiveVorplin) {
+                    for (ActiveVorplin* participant : gBattleParticipants.activeVorplin) {
                         BattleScene_SetParticipantModelScale(participant, 1.0f);
                     }
-                    sStageCamera.view.eyePosition = {0.0f, 80.0f, 600.0f};
-                    sStageCamera.view.targetPosition = {0.0f, 40.0f, 0.0f};
-                    sBattleScene->phaseStep = 0; // no shot step: the camera holds
+                    gBattleStageEntry.stageCamera.view.eyePosition = {0.0f, 80.0f, 600.0f};
+                    gBattleStageEntry.stageCamera.view.targetPosition = {0.0f, 40.0f, 0.0f};
+                    gBattleSceneRecord.battleScene->phaseStep = 0; // no shot step: the camera holds
                 }
                 // The first frames read lazily loaded switches (the matrix logger's) once; steady frames follow.
                 for (int i = 0; i < kWarmUpFrames; i++) {

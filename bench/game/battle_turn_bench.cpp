@@ -67,7 +67,7 @@ std::array<BattleSceneModeUpdate, BATTLE_SCENE_MODE_COUNT> sTurnBenchOwnUpdates{
 // Every mode's own frame; the first turn frame (or the frame limit) ends the battle.
 void TurnBenchUpdate(CameraNode* camera) {
     TurnBenchRun& run = sTurnBenchRun;
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     if (run.firstMode < 0) {
         run.firstMode = s->mode;
     } else if (!run.changed && s->mode != run.firstMode) {

@@ -127,10 +127,10 @@ struct BenchCameraSubject {
         participant->displayObject.scale = Vec3f{1.0f, 1.0f, 1.0f};
         participant->displayObject.position = Vec3f{-120.0f, 0.0f, 160.0f};
         participant->facingDirection = -1;
-        sBattleScene = scene.get();
+        gBattleSceneRecord.battleScene = scene.get();
     }
     ~BenchCameraSubject() {
-        sBattleScene = nullptr;
+        gBattleSceneRecord.battleScene = nullptr;
         sSpeciesModelDimensions[25] = {};
     }
     std::unique_ptr<BattleScene> scene = std::make_unique<BattleScene>();

@@ -440,13 +440,13 @@ public:
             p.teamRoster = &mRosters[side][0];
             p.facingDirection = side == 0 ? 1 : -1;
             p.displayObject.scale = {1.0f, 1.0f, 1.0f};
-            sActiveVorplin[side] = &p;
+            gBattleParticipants.activeVorplin[side] = &p;
         }
-        sSide1ActiveVorplin = mParticipants[0].get();
-        sSide2ActiveVorplin = mParticipants[1].get();
+        gBattleParticipants.side1ActiveVorplin = mParticipants[0].get();
+        gBattleParticipants.side2ActiveVorplin = mParticipants[1].get();
         mScene.mode = SCENE_MODE_TURN;
-        sBattleScene = &mScene;
-        gBattleMessageQueues[0] = &mMessages;
+        gBattleSceneRecord.battleScene = &mScene;
+        gBattleMessages.battleMessageQueues[0] = &mMessages;
     }
 
     ActiveVorplin& P(int side) { return *mParticipants[side]; }

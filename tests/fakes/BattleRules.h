@@ -112,7 +112,7 @@ inline u32 ScriptedCount() {
     }
     const u8 want = script.bytes.front();
     script.bytes.pop_front();
-    return 5577u * static_cast<u8>(want - gBattleRuleState.randomAccumulator);
+    return 5577u * static_cast<u8>(want - gBattleRecords.battleRuleState.randomAccumulator);
 }
 
 class RuleWorld : public BattleWorld {
@@ -168,9 +168,10 @@ public:
     // Points the rules at side `side` acting against the other, with the move in its cache.
     void Act(int side) {
         Scene().actingSide = static_cast<u16>(side);
-        sBattleUser = &Rt(side);
-        sBattleTarget = &Rt(1 - side);
-        sBattleUser->moveCache = *reinterpret_cast<const CachedMoveData*>(&gMoveData[sBattleUser->usedMove - 1]);
+        gBattleRecords.battleUser = &Rt(side);
+        gBattleRecords.battleTarget = &Rt(1 - side);
+        gBattleRecords.battleUser->moveCache =
+            *reinterpret_cast<const CachedMoveData*>(&gMoveData[gBattleRecords.battleUser->usedMove - 1]);
     }
 
     // ---- Random bytes ----

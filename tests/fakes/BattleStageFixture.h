@@ -89,9 +89,9 @@ protected:
         LoadRom();
         Port::Fragments::SetTables(&mTables);
 
-        mStageLayout = CameraLayout(&sStageCamera, 0, 2);
-        mThumbnailLayouts[0] = CameraLayout(&sSide1ThumbnailCamera, 2, 1);
-        mThumbnailLayouts[1] = CameraLayout(&sSide2ThumbnailCamera, 3, 1);
+        mStageLayout = CameraLayout(&gBattleStageEntry.stageCamera, 0, 2);
+        mThumbnailLayouts[0] = CameraLayout(&gBattleStageEntry.side1ThumbnailCamera, 2, 1);
+        mThumbnailLayouts[1] = CameraLayout(&gBattleStageEntry.side2ThumbnailCamera, 3, 1);
         InstallLayouts();
         // The ROM's thumbnail framing: side 0's picture on the left, side 1's on the right.
         std::memset(sSideThumbnailSettings, 0, sizeof sSideThumbnailSettings);
@@ -122,11 +122,11 @@ protected:
 
     // The layouts the battle builds (after BattleStageEntry::Reset they are gone again).
     void InstallLayouts() {
-        for (uintptr_t& layout : sBattleStageLayouts) {
+        for (uintptr_t& layout : gBattleStageEntry.battleStageLayouts) {
             layout = mStageLayout.Address();
         }
-        sBattleThumbnailLayouts[0] = mThumbnailLayouts[0].Address();
-        sBattleThumbnailLayouts[1] = mThumbnailLayouts[1].Address();
+        gBattleStageEntry.battleThumbnailLayouts[0] = mThumbnailLayouts[0].Address();
+        gBattleStageEntry.battleThumbnailLayouts[1] = mThumbnailLayouts[1].Address();
     }
 
     // A creature in slot `slot` of side `side`'s roster and of its roster info (the team it was built from).

@@ -71,8 +71,8 @@ template <size_t... I> constexpr std::array<BootEntry, sizeof...(I)> BootTrampol
 inline void BootSceneFrame(CameraNode*) {
     BootState& b = Boot();
     const int n = ++b.play.frames;
-    ActiveVorplin* user = sActiveVorplin[0];
-    ActiveVorplin* target = sActiveVorplin[1];
+    ActiveVorplin* user = gBattleParticipants.activeVorplin[0];
+    ActiveVorplin* target = gBattleParticipants.activeVorplin[1];
     if (n == 2) {
         BattleAnim_QueueMoveEffectScript(kBootMove, user, target, 9, BATTLE_ANIM_NO_ANCHOR);
     }
@@ -86,8 +86,8 @@ inline void BootSceneFrame(CameraNode*) {
         }
         b.play.mostParticles[i] = std::max(b.play.mostParticles[i], alive);
     }
-    if (n >= b.frames && sBattleScene->winner == 0) {
-        sBattleScene->winner = 2;
+    if (n >= b.frames && gBattleSceneRecord.battleScene->winner == 0) {
+        gBattleSceneRecord.battleScene->winner = 2;
     }
 }
 
@@ -96,7 +96,8 @@ protected:
     void SetUp() override {
         BattleStageTesting::BattleStageTest::SetUp();
         Boot() = BootState{};
-        std::fill(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates), &BootSceneFrame);
+        std::fill(std::begin(gBattleSceneDispatch.battleSceneModeUpdates),
+                  std::end(gBattleSceneDispatch.battleSceneModeUpdates), &BootSceneFrame);
         PutCrin(0, 0, {.species = BattleTesting::kSpeciesFire, .hp = 90});
         PutCrin(1, 0, {.species = BattleTesting::kSpeciesWater, .hp = 70});
     }

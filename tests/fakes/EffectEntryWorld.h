@@ -35,11 +35,11 @@ namespace EffectEntryTesting {
 
 // A descriptor as the entries' tables name it: 0 the default record, 1 to 85 the table, -1 anything else.
 inline int DescriptorNumber(const ParticleDescriptor* d) {
-    if (d == &gDefaultParticleDescriptor) {
+    if (d == &gParticleDescriptors.defaultParticleDescriptor) {
         return 0;
     }
     for (int i = 0; i < BATTLE_ANIM_PARTICLE_DESCRIPTORS; i++) {
-        if (d == &gBattleAnimParticleDescriptors[i]) {
+        if (d == &gParticleDescriptors.battleAnimParticleDescriptors[i]) {
             return i + 1;
         }
     }
@@ -125,7 +125,8 @@ public:
         // Battles and other fixtures leave their running spawn delay behind; rows here are read from 0.
         gBattleAnimSpawnDelay = 0;
         mSavedPalette = gParticlePalette;
-        std::memcpy(mSavedDescriptors.data(), gBattleAnimParticleDescriptors, sizeof gBattleAnimParticleDescriptors);
+        std::memcpy(mSavedDescriptors.data(), gParticleDescriptors.battleAnimParticleDescriptors,
+                    sizeof gParticleDescriptors.battleAnimParticleDescriptors);
         for (int c = 0; c < PARTICLE_PALETTE_COLORS; c++) {
             const auto rgb = PaletteColour(c);
             std::copy(rgb.begin(), rgb.end(), gParticlePalette.colors[c]);
@@ -142,7 +143,7 @@ public:
             gParticlePalette.pairs[n][1] = static_cast<u8>((n + 1) % PARTICLE_PALETTE_COLORS);
         }
         // Descriptors that draw nothing: entries and behaviours are compared as data here.
-        for (ParticleDescriptor& d : gBattleAnimParticleDescriptors) {
+        for (ParticleDescriptor& d : gParticleDescriptors.battleAnimParticleDescriptors) {
             d = ParticleDescriptor{};
         }
         gParticleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
@@ -152,7 +153,8 @@ public:
     ~EffectEntryWorld() {
         TrigTables::Clear();
         gParticlePalette = mSavedPalette;
-        std::memcpy(gBattleAnimParticleDescriptors, mSavedDescriptors.data(), sizeof gBattleAnimParticleDescriptors);
+        std::memcpy(gParticleDescriptors.battleAnimParticleDescriptors, mSavedDescriptors.data(),
+                    sizeof gParticleDescriptors.battleAnimParticleDescriptors);
         gParticleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
         gBattleAnimSpawnDelay = 0;
     }
@@ -214,9 +216,10 @@ public:
         if (BattleAnim_IsNoRecord(p)) {
             return p;
         }
-        BattleAnim_InitializeParticleChain(p, spec.origin, spec.rotation, behaviour,
-                                           spec.descriptor == 0 ? &gDefaultParticleDescriptor
-                                                                : &gBattleAnimParticleDescriptors[spec.descriptor - 1]);
+        BattleAnim_InitializeParticleChain(
+            p, spec.origin, spec.rotation, behaviour,
+            spec.descriptor == 0 ? &gParticleDescriptors.defaultParticleDescriptor
+                                 : &gParticleDescriptors.battleAnimParticleDescriptors[spec.descriptor - 1]);
         p->spawnIndex = spec.spawnIndex;
         p->param0 = spec.param0;
         p->param1 = spec.param1;

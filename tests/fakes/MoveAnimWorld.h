@@ -60,7 +60,7 @@ public:
     MoveAnimWorld() {
         for (int side = 0; side < BATTLE_SIDES; side++) {
             mCues[side] = std::make_unique<VorplinBattleCues>();
-            sSideBattleCues[side] = mCues[side].get();
+            gBattleParticipants.sideBattleCues[side] = mCues[side].get();
             for (MovePresentationCue& cue : mCues[side]->cues) {
                 cue.eventTrack = BATTLE_CUE_NO_TRACK;
                 cue.flags1 = 255;

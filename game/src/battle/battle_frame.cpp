@@ -10,39 +10,34 @@
 #include "game/models/model_renderer.h"
 #include "game/modes/stage_loader.h"
 #include "game/scene/geo_render.h"
+#include "lumo/utils/StateRecords.h"
 
-GraphNode* sStageRoot = nullptr;
-GraphNode* sSide1ThumbnailRoot = nullptr;
-GraphNode* sSide2ThumbnailRoot = nullptr;
-GfxImage sSide1VorplinThumbnail = {};
-GfxImage sSide2VorplinThumbnail = {};
+BattleFrameState gBattleFrame;
+[[maybe_unused]] const bool kBattleFrameRegistered = Lumo::StateRecords::Register("battle frame roots", gBattleFrame);
 
 extern "C" s32 BattleScene_UpdateFrame(void) {
     GeoRender_AdvanceFrameCounter();
     ModelAnim_UpdateFrameChangeState();
-    BattleScene_DispatchLifecycle(SCENE_EVENT_UPDATE, sBattleSides);
-    BattleThumbnail_DispatchOwnerCameraLifecycle(SCENE_EVENT_UPDATE, &sSide1ThumbnailCamera, &sSide2ThumbnailCamera);
-    const s32 winner = BattleScene_Dispatch(SCENE_EVENT_UPDATE, &sStageCamera);
-    BattleAnim_DispatchPresentation(SCENE_EVENT_UPDATE, &sStageCamera);
-    Battle_RenderActiveVorplinThumbnail(sSide1ThumbnailRoot, &sSide1VorplinThumbnail);
-    Battle_RenderActiveVorplinThumbnail(sSide2ThumbnailRoot, &sSide2VorplinThumbnail);
+    BattleScene_DispatchLifecycle(SCENE_EVENT_UPDATE, gBattleStageEntry.battleSides);
+    BattleThumbnail_DispatchOwnerCameraLifecycle(SCENE_EVENT_UPDATE, &gBattleStageEntry.side1ThumbnailCamera,
+                                                 &gBattleStageEntry.side2ThumbnailCamera);
+    const s32 winner = BattleScene_Dispatch(SCENE_EVENT_UPDATE, &gBattleStageEntry.stageCamera);
+    BattleAnim_DispatchPresentation(SCENE_EVENT_UPDATE, &gBattleStageEntry.stageCamera);
+    Battle_RenderActiveVorplinThumbnail(gBattleFrame.side1ThumbnailRoot, &gBattleFrame.side1VorplinThumbnail);
+    Battle_RenderActiveVorplinThumbnail(gBattleFrame.side2ThumbnailRoot, &gBattleFrame.side2VorplinThumbnail);
     BgStage_DrawFrame();
     Battle_DrawStageBackdrop();
-    Geo_RenderRootNode(sStageRoot);
-    BattleScene_DispatchLifecycle(5, sBattleSides); // the HUD, the strip wipe last
-    Battle_FillActiveVorplinThumbnail(sSide1ThumbnailRoot, &sSide1VorplinThumbnail);
-    Battle_FillActiveVorplinThumbnail(sSide2ThumbnailRoot, &sSide2VorplinThumbnail);
+    Geo_RenderRootNode(gBattleFrame.stageRoot);
+    BattleScene_DispatchLifecycle(5, gBattleStageEntry.battleSides); // the HUD, the strip wipe last
+    Battle_FillActiveVorplinThumbnail(gBattleFrame.side1ThumbnailRoot, &gBattleFrame.side1VorplinThumbnail);
+    Battle_FillActiveVorplinThumbnail(gBattleFrame.side2ThumbnailRoot, &gBattleFrame.side2VorplinThumbnail);
     Battle_UpdateFaintBatches();
-    if (sBattleSides != nullptr && (winner == 1 || winner == 2)) {
-        sBattleSides[winner - 1].won = 1;
+    if (gBattleStageEntry.battleSides != nullptr && (winner == 1 || winner == 2)) {
+        gBattleStageEntry.battleSides[winner - 1].won = 1;
     }
     return winner;
 }
 
 void BattleFrame::Reset() {
-    sStageRoot = nullptr;
-    sSide1ThumbnailRoot = nullptr;
-    sSide2ThumbnailRoot = nullptr;
-    sSide1VorplinThumbnail = {};
-    sSide2VorplinThumbnail = {};
+    gBattleFrame = {};
 }

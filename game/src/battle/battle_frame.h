@@ -14,17 +14,22 @@
 extern "C" {
 #endif
 
-extern GraphNode* sStageRoot;
-extern GraphNode* sSide1ThumbnailRoot; /* first child: the thumbnail camera */
-extern GraphNode* sSide2ThumbnailRoot;
-extern GfxImage sSide1VorplinThumbnail;
-extern GfxImage sSide2VorplinThumbnail;
-
 /* One running frame; returns the winner value (0 while the battle runs). Winner 1 or 2 sets that side's `won`. */
 s32 BattleScene_UpdateFrame(void);
 
 #ifdef __cplusplus
 }
+
+/* The roots and thumbnail pictures the battle stage entry builds. */
+struct BattleFrameState {
+    GraphNode* stageRoot = nullptr;
+    GraphNode* side1ThumbnailRoot = nullptr; /* first child: the thumbnail camera */
+    GraphNode* side2ThumbnailRoot = nullptr;
+    GfxImage side1VorplinThumbnail = {};
+    GfxImage side2VorplinThumbnail = {};
+    bool operator==(const BattleFrameState&) const = default;
+};
+extern BattleFrameState gBattleFrame;
 
 namespace BattleFrame {
 void Reset();

@@ -1,36 +1,21 @@
 #include "game/battle/battle_records.h"
 
+#include "lumo/utils/StateRecords.h"
+
+// ROM data, filled once by the data lifting; the resets keep it.
 u8 BattleConstants[BATTLE_CONSTANTS_SIZE] = {};
 u8 BattleStatStageRatios[BATTLE_STAT_STAGE_RATIOS_SIZE] = {};
 u8 gBattleLearnsets[LEARNSET_BLOCK_SIZE] = {};
 u8 gBattleMachineMoveFixes[BATTLE_MACHINE_FIX_COUNT][2] = {};
 
-BattleCrinRuntime* sBattleUser = nullptr;
-BattleCrinRuntime* sBattleTarget = nullptr;
-u16 sBattleDamage = 0;
-u16 gBattleMovePower = 0;
-u16 gBattleAttackStat = 0;
-u16 gBattleDefenseStat = 0;
-u16 gBattleAttackerLevel = 0;
-BattleTurnFlags gBattleTurnFlags = {};
-u32 sTypeEffectiveness = 0;
-BattleRuleState gBattleRuleState = {};
-CachedMoveData gBattleEstimateMove = {};
+BattleRecordsState gBattleRecords;
+[[maybe_unused]] const bool kBattleRecordsRegistered =
+    Lumo::StateRecords::Register("battle rule state", gBattleRecords);
 
 namespace BattleRecords {
 
 void Reset() {
-    sBattleUser = nullptr;
-    sBattleTarget = nullptr;
-    sBattleDamage = 0;
-    gBattleMovePower = 0;
-    gBattleAttackStat = 0;
-    gBattleDefenseStat = 0;
-    gBattleAttackerLevel = 0;
-    gBattleTurnFlags = {};
-    sTypeEffectiveness = 0;
-    gBattleRuleState = {};
-    gBattleEstimateMove = {};
+    gBattleRecords = {};
 }
 
 } // namespace BattleRecords

@@ -103,6 +103,9 @@ typedef struct CachedMoveData {
     u8 type;
     u8 accuracy;
     u8 mp;
+#ifdef __cplusplus
+    bool operator==(const CachedMoveData&) const = default;
+#endif
 } CachedMoveData;
 
 /* The fighting creature's in-battle copy, rebuilt from the roster creature each time it comes in. */
@@ -148,6 +151,9 @@ typedef struct BattleCrinRuntime {
     u8 usedMove;
     u8 receivedCritFlag;
     u8 statStages[8]; /* 1-13, 7 neutral: attack, defense, speed, special, accuracy, evasion, two unused */
+#ifdef __cplusplus
+    bool operator==(const BattleCrinRuntime&) const = default;
+#endif
 } BattleCrinRuntime;
 
 typedef struct ActiveVorplinState {
@@ -323,29 +329,39 @@ typedef struct BattleTurnFlags {
     u8 savedCriticalResult;
     u8 attackLanded;
     u8 effectiveness; /* type multiplier x 10; bit 7: same-type bonus applied */
+#ifdef __cplusplus
+    bool operator==(const BattleTurnFlags&) const = default;
+#endif
 } BattleTurnFlags;
 
 typedef struct BattleRuleState {
     u8 randomAccumulator;
     u8 statusTookHold;
     u8 showStatChange;
+#ifdef __cplusplus
+    bool operator==(const BattleRuleState&) const = default;
+#endif
 } BattleRuleState;
-
-/* The state the rules keep from the start of an action to its end. */
-extern BattleCrinRuntime* sBattleUser;
-extern BattleCrinRuntime* sBattleTarget;
-extern u16 sBattleDamage;
-extern u16 gBattleMovePower;
-extern u16 gBattleAttackStat;
-extern u16 gBattleDefenseStat;
-extern u16 gBattleAttackerLevel;
-extern BattleTurnFlags gBattleTurnFlags;
-extern u32 sTypeEffectiveness;
-extern BattleRuleState gBattleRuleState;
-extern CachedMoveData gBattleEstimateMove;
 
 #ifdef __cplusplus
 }
+
+/* The state the rules keep from the start of an action to its end. */
+struct BattleRecordsState {
+    BattleCrinRuntime* battleUser = nullptr;
+    BattleCrinRuntime* battleTarget = nullptr;
+    u16 battleDamage = 0;
+    u16 battleMovePower = 0;
+    u16 battleAttackStat = 0;
+    u16 battleDefenseStat = 0;
+    u16 battleAttackerLevel = 0;
+    BattleTurnFlags battleTurnFlags = {};
+    u32 typeEffectiveness = 0;
+    BattleRuleState battleRuleState = {};
+    CachedMoveData battleEstimateMove = {};
+    bool operator==(const BattleRecordsState&) const = default;
+};
+extern BattleRecordsState gBattleRecords;
 
 namespace BattleRecords {
 // Forgets the action state of the rules, as at program start; the ROM data stays.

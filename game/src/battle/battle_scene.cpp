@@ -1,11 +1,15 @@
 #include "game/battle/battle_scene.h"
 
-BattleScene* sBattleScene = nullptr;
+#include "lumo/utils/StateRecords.h"
+
+BattleSceneRecordState gBattleSceneRecord;
+[[maybe_unused]] const bool kBattleSceneRecordRegistered =
+    Lumo::StateRecords::Register("battle scene record", gBattleSceneRecord);
 
 namespace BattleSceneRecord {
 
 void Reset() {
-    sBattleScene = nullptr;
+    gBattleSceneRecord = {};
 }
 
 } // namespace BattleSceneRecord

@@ -105,10 +105,14 @@ typedef struct BattleScene {
     CameraNode* camera;
 } BattleScene;
 
-extern BattleScene* sBattleScene;
-
 #ifdef __cplusplus
 }
+
+struct BattleSceneRecordState {
+    BattleScene* battleScene = nullptr;
+    bool operator==(const BattleSceneRecordState&) const = default;
+};
+extern BattleSceneRecordState gBattleSceneRecord;
 
 namespace BattleSceneRecord {
 // No scene record, as outside a battle.

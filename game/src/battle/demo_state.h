@@ -25,14 +25,6 @@ typedef struct AttractScriptRecord {
 
 extern AttractScriptRecord sAttractScript[ATTRACT_SCRIPT_RECORDS];
 
-/* One scripted pad per side; only the pressed and held words are used. */
-extern Controller sAttractPads[2];
-/* Per side: the next record and the frames left of the current one (the demo battle's scripts use them too). */
-extern s32 sAttractScriptIndex[2];
-extern s32 sAttractScriptFramesLeft[2];
-/* The attract move pair drawn last (0 at program start, as the console's zeroed data). */
-extern s32 sAttractLastPair;
-
 /* ---- Demo record ---- */
 
 enum {
@@ -64,9 +56,10 @@ typedef struct DemoBattleState {
     s16 textY;
     u16 stageFrames;
     u16 recordFrames[2]; /* frames since each side's last script record */
+#ifdef __cplusplus
+    bool operator==(const DemoBattleState&) const = default;
+#endif
 } DemoBattleState;
-
-extern DemoBattleState sDemoBattleState;
 
 /* The demo move's set-up for the acting participant (scene modes 9 and 10): the turn flow runs it before each
  * demo action, the demo battle's Start before the turn. */
@@ -77,6 +70,26 @@ void DemoBattle_ResetState(void);
 
 #ifdef __cplusplus
 }
+
+struct ActiveVorplin;
+
+/* The unattended modes' state; the demo cut's (battle/scene/demo_cuts.h) too. */
+struct DemoModesState {
+    /* One scripted pad per side; only the pressed and held words are used. */
+    Controller attractPads[2] = {};
+    /* Per side: the next record and the frames left of the current one (the demo battle's scripts use them too). */
+    s32 attractScriptIndex[2] = {};
+    s32 attractScriptFramesLeft[2] = {};
+    /* The attract move pair drawn last (0 at program start, as the console's zeroed data). */
+    s32 attractLastPair = 0;
+    /* No credits page until the credits start: the first page shown is page 0. */
+    DemoBattleState demoBattleState = {.creditsPage = DEMO_NO_CREDITS_PAGE};
+    /* The demo cut's participant shown (side 0's) and its fade level. */
+    ActiveVorplin* featuredVorplin = nullptr;
+    s32 cutFadeAlpha = 0;
+    bool operator==(const DemoModesState&) const = default;
+};
+extern DemoModesState gDemoModes;
 #endif
 
 #endif

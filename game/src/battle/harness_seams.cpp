@@ -38,7 +38,7 @@ bool LoadBattleImage() {
 }
 
 ActiveVorplin* ParticipantOf(int side) {
-    return side == 0 ? sSide1ActiveVorplin : sSide2ActiveVorplin;
+    return side == 0 ? gBattleParticipants.side1ActiveVorplin : gBattleParticipants.side2ActiveVorplin;
 }
 
 void ReadParticipant(const ActiveVorplin* record, Port::MoveCoverage::Participant* out) {

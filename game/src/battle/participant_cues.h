@@ -65,7 +65,7 @@ typedef struct SpeciesModelTransform {
 /* By model number - 1: the cue record's offset in the species segment in the low 24 bits (main image data). */
 extern u32 gSpeciesCueRecordOffsets[SPECIES_CUE_RECORD_OFFSETS];
 
-/* Each side's placement record and asset words (the cue records: `sSideBattleCues`). */
+/* Each side's placement record and asset words (the cue records: `gBattleParticipants.sideBattleCues`). */
 extern SpeciesModelTransform* sSidePresentationTransform[BATTLE_SIDES];
 extern u32 sSideModelAssetWords[BATTLE_SIDES][4];
 

@@ -3,17 +3,16 @@
 #include "game/battle/battle_faults.h"
 #include "game/battle/battle_scene.h"
 #include "game/models/fragment_loader.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <cmath>
 
-ActiveVorplin* sActiveVorplin[BATTLE_SIDES] = {};
-ActiveVorplin* sSide1ActiveVorplin = nullptr;
-ActiveVorplin* sSide2ActiveVorplin = nullptr;
-ActiveVorplin* sActingVorplin = nullptr;
-ActiveVorplin* sOtherVorplin = nullptr;
+BattleParticipantsState gBattleParticipants;
+[[maybe_unused]] const bool kBattleParticipantsRegistered =
+    Lumo::StateRecords::Register("battle participants", gBattleParticipants);
 
+// ROM data, filled once by the data lifting; the resets keep it.
 SpeciesModelDimensions sSpeciesModelDimensions[BATTLE_MODEL_DIMENSION_COUNT] = {};
-VorplinBattleCues* sSideBattleCues[BATTLE_SIDES] = {};
 ParticipantFocusOffset sParticipantFocusOffsets[BATTLE_SIDES] = {};
 MoveTextRecord gMoveTexts[MOVE_COUNT] = {};
 
@@ -24,7 +23,8 @@ constexpr int kTeamMembers = 2;
 constexpr f32 kBallAimRise = 2.5f;
 constexpr s32 kUnscaledHeightTransform = 16;
 
-// What a bad roster index reads and writes instead of a creature past the roster.
+// What a bad roster index reads and writes instead of a creature past the roster; emptied at each use, so it is
+// scratch and not part of the record.
 BattleCrin sStrayRosterCrin{};
 const u8 kNoNickname[13] = {};
 const SpeciesModelDimensions kNoDimensions{};
@@ -88,7 +88,7 @@ f32 AimY(const ActiveVorplin* participant) {
 }
 
 const MovePresentationCue& CueOf(const ActiveVorplin* participant, s32 record) {
-    const VorplinBattleCues* cues = sSideBattleCues[SideOf(participant)];
+    const VorplinBattleCues* cues = gBattleParticipants.sideBattleCues[SideOf(participant)];
     if (cues == nullptr) {
         return kNoCue;
     }
@@ -108,11 +108,12 @@ const MovePresentationCue& MoveCueOf(const ActiveVorplin* participant) {
 extern "C" {
 
 s32 BattleScene_GetParticipantSideIndex(const ActiveVorplin* participant) {
-    return participant == sSide1ActiveVorplin ? 0 : 1;
+    return participant == gBattleParticipants.side1ActiveVorplin ? 0 : 1;
 }
 
 s32 BattleAnim_GetSpeciesBySideIndex(s32 side) {
-    const ActiveVorplin* participant = side >= 0 && side < BATTLE_SIDES ? sActiveVorplin[side] : nullptr;
+    const ActiveVorplin* participant =
+        side >= 0 && side < BATTLE_SIDES ? gBattleParticipants.activeVorplin[side] : nullptr;
     return participant != nullptr ? participant->displayObject.objectType : 0;
 }
 
@@ -129,12 +130,12 @@ u8 BattleScene_GetParticipantUsedMove(const ActiveVorplin* participant) {
 }
 
 ActiveVorplin* Battle_ActingParticipant(void) {
-    const u16 side = sBattleScene != nullptr ? sBattleScene->actingSide : 0;
+    const u16 side = gBattleSceneRecord.battleScene != nullptr ? gBattleSceneRecord.battleScene->actingSide : 0;
     if (side >= BATTLE_SIDES) {
         Battle_ReportFault(BattleFault::RosterIndex, "battle: acting side {} is no side; side 1 acts", side);
-        return sActiveVorplin[1];
+        return gBattleParticipants.activeVorplin[1];
     }
-    return sActiveVorplin[side];
+    return gBattleParticipants.activeVorplin[side];
 }
 
 ActiveVorplin* Battle_TargetParticipant(void) {
@@ -143,7 +144,7 @@ ActiveVorplin* Battle_TargetParticipant(void) {
 }
 
 ActiveVorplin* ActiveVorplin_GetFoe(const ActiveVorplin* participant) {
-    return sActiveVorplin[SideOf(participant) == 0 ? 1 : 0];
+    return gBattleParticipants.activeVorplin[SideOf(participant) == 0 ? 1 : 0];
 }
 
 const char* Battle_MoveName(u8 move) {
@@ -307,7 +308,7 @@ void BattleScene_SetParticipantModelScale(ActiveVorplin* participant, f32 scale)
 }
 
 void BattleScene_SetCameraClipMaskBothSides(s16 value) {
-    for (ActiveVorplin* participant : sActiveVorplin) {
+    for (ActiveVorplin* participant : gBattleParticipants.activeVorplin) {
         if (participant != nullptr) {
             participant->state.cameraClipMask = value;
         }
@@ -353,10 +354,7 @@ void BattleScene_RebindParticipantTeamMember(ActiveVorplin* participant, s32 tea
 namespace BattleParticipants {
 
 void Reset() {
-    sActiveVorplin[0] = sActiveVorplin[1] = nullptr;
-    sSide1ActiveVorplin = sSide2ActiveVorplin = nullptr;
-    sActingVorplin = sOtherVorplin = nullptr;
-    sSideBattleCues[0] = sSideBattleCues[1] = nullptr;
+    gBattleParticipants = {};
 }
 
 } // namespace BattleParticipants

@@ -11,14 +11,6 @@
 extern "C" {
 #endif
 
-extern ActiveVorplin* sActiveVorplin[BATTLE_SIDES];
-/* The same pointers as entries 0 and 1: side 0 is the participant that is `sSide1ActiveVorplin`. */
-extern ActiveVorplin* sSide1ActiveVorplin;
-extern ActiveVorplin* sSide2ActiveVorplin;
-/* The participant of the scene's acting side and the other one, set by the turn flow each turn-mode frame. */
-extern ActiveVorplin* sActingVorplin;
-extern ActiveVorplin* sOtherVorplin;
-
 /* ---- ROM data of the participants (the data lifting fills them) ---- */
 
 /* Model numbers 0 to 160: 1-151 the species, 152 the decoy doll, 153 the ball. */
@@ -59,9 +51,6 @@ typedef struct VorplinBattleCues {
     MovePresentationCue cues[BATTLE_CUE_COUNT];
     u8 trailer[2]; /* the second: the waking event track */
 } VorplinBattleCues;
-
-/* Each side's cue buffer, loaded for its species with the model assets. */
-extern VorplinBattleCues* sSideBattleCues[BATTLE_SIDES];
 
 /* By side index: the focus offset of the side's model and the side's attract-mode moves. */
 typedef struct ParticipantFocusOffset {
@@ -159,6 +148,21 @@ void BattleScene_RebindParticipantTeamMember(ActiveVorplin* participant, s32 tea
 
 #ifdef __cplusplus
 }
+
+/* The battle's participants, null outside a battle. */
+struct BattleParticipantsState {
+    ActiveVorplin* activeVorplin[BATTLE_SIDES] = {};
+    /* The same pointers as entries 0 and 1: side 0 is the participant that is `side1ActiveVorplin`. */
+    ActiveVorplin* side1ActiveVorplin = nullptr;
+    ActiveVorplin* side2ActiveVorplin = nullptr;
+    /* The participant of the scene's acting side and the other one, set by the turn flow each turn-mode frame. */
+    ActiveVorplin* actingVorplin = nullptr;
+    ActiveVorplin* otherVorplin = nullptr;
+    /* Each side's cue buffer, loaded for its species with the model assets. */
+    VorplinBattleCues* sideBattleCues[BATTLE_SIDES] = {};
+    bool operator==(const BattleParticipantsState&) const = default;
+};
+extern BattleParticipantsState gBattleParticipants;
 
 namespace BattleParticipants {
 // No participants, as outside a battle; the ROM data stays.

@@ -21,6 +21,9 @@ typedef struct GfxImage {
     u16 height;
     u8* img_p;                /* the pixels, 64-byte aligned */
     struct GfxImage* depth_p; /* a 16-bit image of the same size, or null */
+#ifdef __cplusplus
+    bool operator==(const GfxImage&) const = default;
+#endif
 } GfxImage;
 
 #define GFX_IMAGE_BLOCK_EXTRA 88

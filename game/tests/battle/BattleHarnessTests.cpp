@@ -167,8 +167,8 @@ TEST_F(BattleTables, BattleStateTextReadsTheParticipants) {
 
     char out[512];
     EXPECT_EQ(Port_MoveCoverageState(out, sizeof out), 0) << "no participants outside a battle";
-    sActiveVorplin[0] = sSide1ActiveVorplin = &side1;
-    sActiveVorplin[1] = sSide2ActiveVorplin = &side2;
+    gBattleParticipants.activeVorplin[0] = gBattleParticipants.side1ActiveVorplin = &side1;
+    gBattleParticipants.activeVorplin[1] = gBattleParticipants.side2ActiveVorplin = &side2;
     const std::string expected =
         "S 0 sp=25 hp=35 mhp=95 st=64 vol=16 imm=128 uniq=8 conf=3 sub=23 m=85,86,0,0 pp=15,84,0,0 ri=0 faint=15 "
         "opt=1 cmd=2 t=23,23 lv=50 tr=132 disabled=86\n"

@@ -165,7 +165,7 @@ TEST_F(Participants, CueAnchorsOfTheMoveInUseAndOfTheHit) {
     cues->cues[kMoveEmber - 1].alternateAnchor = 4;
     cues->cues[BATTLE_CUE_HIT].defaultAnchor = 9;
     cues->cues[BATTLE_CUE_HIT].alternateAnchor = 10;
-    sSideBattleCues[1] = cues.get();
+    gBattleParticipants.sideBattleCues[1] = cues.get();
     ActiveVorplin& p = mWorld->P(1);
     p.state.runtime.usedMove = kMoveEmber;
     EXPECT_EQ(BattleScene_GetMoveCueDefaultAnchor(&p), 3);

@@ -1,27 +1,15 @@
 #include "game/battle/ai/com_ai.h"
 
+#include "lumo/utils/StateRecords.h"
 #include "port/harness/xcheck_hooks.h"
 #include "port/os/port_os.h"
-
-#include <cstring>
 
 // Game-state thread only, as the whole battle; the lifted battle data fills the tables and the step.
 u8 ComAiTables[COM_AI_TABLES_SIZE] = {};
 f64 sComSwitchThresholdStep = 0.0;
 
-ComSide sComSides[2] = {};
-ComSide* sComSelfSide = nullptr;
-ComSide* sComFoeSide = nullptr;
-ComBattler* sComSelfBattler = nullptr;
-ComBattler* sComFoeBattler = nullptr;
-BattleCrinRuntime* sComSelfRuntime = nullptr;
-BattleCrinRuntime* sComFoeRuntime = nullptr;
-s32 sComLastAction = COM_NO_ACTION;
-u32 sComLcgState = 0;
-u32 sComShiftState = 0;
-u8 sComPickOrder[8] = {};
-s32 sComPickCount = 0;
-ComBattler sComSwapBattlers[COM_SIDE_BATTLERS] = {};
+BattleAiState gBattleAi;
+[[maybe_unused]] const bool kBattleAiRegistered = Lumo::StateRecords::Register("computer player", gBattleAi);
 
 namespace {
 
@@ -30,13 +18,14 @@ constexpr u32 kComLcgIncrement = 12345u;
 constexpr u32 kComShiftFeedback = 0x8810u;
 constexpr int kComRandomStream = 1;
 
-// Game-state thread only; tests set it between battles.
+// Game-state thread only; tests set it between battles. A seam, not state, so it stays out of the record; the
+// reset puts the console count back.
 BattleAi::CountSource sComCountSource = nullptr;
 
 void ComRandomStep() {
-    sComLcgState = sComLcgState * kComLcgMultiplier + kComLcgIncrement;
-    const u32 feedback = (sComShiftState & 1u) != 0 ? kComShiftFeedback : 0u;
-    sComShiftState = (sComShiftState >> 1) ^ feedback;
+    gBattleAi.comLcgState = gBattleAi.comLcgState * kComLcgMultiplier + kComLcgIncrement;
+    const u32 feedback = (gBattleAi.comShiftState & 1u) != 0 ? kComShiftFeedback : 0u;
+    gBattleAi.comShiftState = (gBattleAi.comShiftState >> 1) ^ feedback;
 }
 
 } // namespace
@@ -45,7 +34,7 @@ extern "C" {
 
 s32 BattleAi_RandomPercent(void) {
     ComRandomStep();
-    return static_cast<s32>((sComLcgState ^ sComShiftState) % 100u);
+    return static_cast<s32>((gBattleAi.comLcgState ^ gBattleAi.comShiftState) % 100u);
 }
 
 __attribute__((noinline)) void BattleAi_StirRandom(void) {
@@ -70,15 +59,7 @@ void SetCountSourceForTesting(CountSource source) {
 }
 
 void Reset() {
-    std::memset(static_cast<void*>(sComSides), 0, sizeof sComSides);
-    std::memset(static_cast<void*>(sComSwapBattlers), 0, sizeof sComSwapBattlers);
-    sComSelfSide = sComFoeSide = nullptr;
-    sComSelfBattler = sComFoeBattler = nullptr;
-    sComSelfRuntime = sComFoeRuntime = nullptr;
-    sComLastAction = COM_NO_ACTION;
-    sComLcgState = sComShiftState = 0;
-    std::memset(sComPickOrder, 0, sizeof sComPickOrder);
-    sComPickCount = 0;
+    gBattleAi = {};
     sComCountSource = nullptr;
 }
 

@@ -15,7 +15,7 @@ extern "C" {
 #endif
 
 #define COM_SIDE_BATTLERS 6
-/* `sComLastAction` before the first decision of a battle. */
+/* `gBattleAi.comLastAction` before the first decision of a battle. */
 #define COM_NO_ACTION 65244
 /* A decision of 0-3 uses that move slot; COM_ACTION_SWITCH + k brings in roster position k. */
 #define COM_ACTION_SWITCH 4
@@ -54,6 +54,9 @@ typedef struct ComBattler {
     u8 rechargeTurns; /* decisions taken in a row while badly poisoned */
     u8 restSleepTurns;
     u8 lastMoves[3]; /* most recent first */
+#ifdef __cplusplus
+    bool operator==(const ComBattler&) const = default;
+#endif
 } ComBattler;
 
 struct ComSide {
@@ -65,6 +68,9 @@ struct ComSide {
     u8 opponentTurnsIn;
     u8 spare;
     u8 usableMask; /* bit i: battler i is picked and may still fight */
+#ifdef __cplusplus
+    bool operator==(const ComSide&) const = default;
+#endif
 };
 
 /* The computer player's lists, from the ROM's battle data; the layout is the COM_AI_* positions above. */
@@ -72,23 +78,27 @@ extern u8 ComAiTables[COM_AI_TABLES_SIZE];
 /* How far the switch threshold falls at each decision, from the ROM's battle data. */
 extern f64 sComSwitchThresholdStep;
 
-/* Valid from `BattleAi_SelectTeam` to the end of the battle. Entry 0 models the computer's roster, entry 1 the
- * opponent's. */
-extern ComSide sComSides[2];
-extern ComSide* sComSelfSide;
-extern ComSide* sComFoeSide;
-extern ComBattler* sComSelfBattler;
-extern ComBattler* sComFoeBattler;
-/* The battle's own records of the two creatures fighting now. */
-extern BattleCrinRuntime* sComSelfRuntime;
-extern BattleCrinRuntime* sComFoeRuntime;
-extern s32 sComLastAction;
-extern u32 sComLcgState;
-extern u32 sComShiftState;
-extern u8 sComPickOrder[8];
-/* Creatures picked; also how many battlers the switch and clause tests look at (at most 6). */
-extern s32 sComPickCount;
-extern ComBattler sComSwapBattlers[COM_SIDE_BATTLERS];
+struct BattleAiState {
+    /* Valid from `BattleAi_SelectTeam` to the end of the battle. Entry 0 models the computer's roster, entry 1 the
+     * opponent's. */
+    ComSide comSides[2] = {};
+    ComSide* comSelfSide = nullptr;
+    ComSide* comFoeSide = nullptr;
+    ComBattler* comSelfBattler = nullptr;
+    ComBattler* comFoeBattler = nullptr;
+    /* The battle's own records of the two creatures fighting now. */
+    BattleCrinRuntime* comSelfRuntime = nullptr;
+    BattleCrinRuntime* comFoeRuntime = nullptr;
+    s32 comLastAction = COM_NO_ACTION;
+    u32 comLcgState = 0;
+    u32 comShiftState = 0;
+    u8 comPickOrder[8] = {};
+    /* Creatures picked; also how many battlers the switch and clause tests look at (at most 6). */
+    s32 comPickCount = 0;
+    ComBattler comSwapBattlers[COM_SIDE_BATTLERS] = {};
+    bool operator==(const BattleAiState&) const = default;
+};
+extern BattleAiState gBattleAi;
 
 /* ---- Random source (independent of `Battle_Random`) ---- */
 

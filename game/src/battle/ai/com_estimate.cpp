@@ -54,21 +54,22 @@ bool EstimateIsComputerSide(const ComBattler& battler) {
 extern "C" {
 
 u16 BattleCalc_EstimateDamage(const BattleCrinRuntime* attacker, const BattleCrinRuntime* defender, s32 move) {
-    gBattleTurnFlags.savedCriticalResult = gBattleTurnFlags.criticalResult;
-    gBattleTurnFlags.criticalResult = 0;
+    gBattleRecords.battleTurnFlags.savedCriticalResult = gBattleRecords.battleTurnFlags.criticalResult;
+    gBattleRecords.battleTurnFlags.criticalResult = 0;
     BattleAi_PrepareDamageCalcState(attacker, defender, move);
     BattleCalc_AddBaseDamage();
     BattleCalc_ApplyTypeEffectAndSameTypeBonus(attacker, defender);
-    gBattleTurnFlags.criticalResult = gBattleTurnFlags.savedCriticalResult;
+    gBattleRecords.battleTurnFlags.criticalResult = gBattleRecords.battleTurnFlags.savedCriticalResult;
     BattleAi_ApplyMoveEffectDamageOverride(attacker, defender, move);
-    return sBattleDamage;
+    return gBattleRecords.battleDamage;
 }
 
 void BattleAi_PrepareDamageCalcState(const BattleCrinRuntime* attacker, const BattleCrinRuntime* defender, s32 move) {
     const MoveData record = ComMoveRecord(move);
-    gBattleEstimateMove = {record.moveId, record.effect, record.power, record.type, record.accuracy, record.mp};
-    sBattleDamage = 0;
-    gBattleMovePower = record.power;
+    gBattleRecords.battleEstimateMove = {record.moveId, record.effect,   record.power,
+                                         record.type,   record.accuracy, record.mp};
+    gBattleRecords.battleDamage = 0;
+    gBattleRecords.battleMovePower = record.power;
     if (record.power == 0) {
         return;
     }
@@ -83,53 +84,55 @@ void BattleAi_PrepareDamageCalcState(const BattleCrinRuntime* attacker, const Ba
         attack /= 4;
         defense /= 4;
     }
-    gBattleAttackStat = attack;
-    gBattleDefenseStat = defense;
-    gBattleAttackerLevel = attacker->level;
+    gBattleRecords.battleAttackStat = attack;
+    gBattleRecords.battleDefenseStat = defense;
+    gBattleRecords.battleAttackerLevel = attacker->level;
 }
 
 void BattleCalc_AddBaseDamage(void) {
-    if (gBattleEstimateMove.effect == kEstimateSelfDestruct) {
-        gBattleDefenseStat = std::max<u16>(gBattleDefenseStat / 2, 1);
+    if (gBattleRecords.battleEstimateMove.effect == kEstimateSelfDestruct) {
+        gBattleRecords.battleDefenseStat = std::max<u16>(gBattleRecords.battleDefenseStat / 2, 1);
     }
-    if (gBattleDefenseStat == 0) {
-        gBattleDefenseStat = 1;
+    if (gBattleRecords.battleDefenseStat == 0) {
+        gBattleRecords.battleDefenseStat = 1;
     }
-    const u32 base =
-        u32{gBattleAttackStat} * gBattleMovePower * (gBattleAttackerLevel * 2u / 5u + 2u) / gBattleDefenseStat / 50u;
-    sBattleDamage = static_cast<u16>(std::min(static_cast<u16>(base + sBattleDamage), kEstimateDamageCap) + 2);
+    const u32 base = u32{gBattleRecords.battleAttackStat} * gBattleRecords.battleMovePower *
+                     (gBattleRecords.battleAttackerLevel * 2u / 5u + 2u) / gBattleRecords.battleDefenseStat / 50u;
+    gBattleRecords.battleDamage =
+        static_cast<u16>(std::min(static_cast<u16>(base + gBattleRecords.battleDamage), kEstimateDamageCap) + 2);
 }
 
 void BattleCalc_ApplyTypeEffectAndSameTypeBonus(const BattleCrinRuntime* attacker, const BattleCrinRuntime* defender) {
-    const u8 type = gBattleEstimateMove.type;
+    const u8 type = gBattleRecords.battleEstimateMove.type;
     if (type == attacker->type1 || type == attacker->type2) {
-        sBattleDamage = static_cast<u16>(sBattleDamage + sBattleDamage / 2);
+        gBattleRecords.battleDamage = static_cast<u16>(gBattleRecords.battleDamage + gBattleRecords.battleDamage / 2);
     }
-    EstimateWalkChart(type, *defender,
-                      [](u8 multiplier) { sBattleDamage = static_cast<u16>(u32{multiplier} * sBattleDamage / 10); });
+    EstimateWalkChart(type, *defender, [](u8 multiplier) {
+        gBattleRecords.battleDamage = static_cast<u16>(u32{multiplier} * gBattleRecords.battleDamage / 10);
+    });
 }
 
 void BattleAi_ApplyMoveEffectDamageOverride(const BattleCrinRuntime* attacker, const BattleCrinRuntime* defender,
                                             s32 move) {
     const u8 level = attacker->level;
-    if (gBattleEstimateMove.effect == kEstimateFixedDamage) {
+    if (gBattleRecords.battleEstimateMove.effect == kEstimateFixedDamage) {
         switch (move) {
         case 49:
-            sBattleDamage = 20;
+            gBattleRecords.battleDamage = 20;
             break;
         case 69:
         case 101:
-            sBattleDamage = level;
+            gBattleRecords.battleDamage = level;
             break;
         case 82:
-            sBattleDamage = 40;
+            gBattleRecords.battleDamage = 40;
             break;
         default:
-            sBattleDamage = static_cast<u16>(level / 2 + level / 4);
+            gBattleRecords.battleDamage = static_cast<u16>(level / 2 + level / 4);
             break;
         }
-    } else if (gBattleEstimateMove.effect == kEstimateHalving) {
-        sBattleDamage = std::max<u16>(defender->hp / 2, 1);
+    } else if (gBattleRecords.battleEstimateMove.effect == kEstimateHalving) {
+        gBattleRecords.battleDamage = std::max<u16>(defender->hp / 2, 1);
     }
 }
 
@@ -341,14 +344,15 @@ s32 BattleAi_OpponentCannotAct(const ComBattler* a, const ComBattler* b) {
 }
 
 s32 BattleAi_IsFoeWithoutSubstitute(void) {
-    return ComHasSubstitute(sComFoeBattler->crin) ? 0 : 1;
+    return ComHasSubstitute(gBattleAi.comFoeBattler->crin) ? 0 : 1;
 }
 
 s32 BattleAi_SleepLimitAllows(const ComSide* side) {
-    if (side == sComFoeSide && sComFoeBattler != nullptr && ComIsAsleep(sComFoeBattler->crin)) {
+    if (side == gBattleAi.comFoeSide && gBattleAi.comFoeBattler != nullptr &&
+        ComIsAsleep(gBattleAi.comFoeBattler->crin)) {
         return 0;
     }
-    const int count = ComBoundedCount(sComPickCount);
+    const int count = ComBoundedCount(gBattleAi.comPickCount);
     for (int i = 0; i < count; i++) {
         const ComBattler& b = side->battlers[i];
         if (b.crin.hp != 0 && ComIsAsleep(b.crin) && b.restSleepTurns == 0) {

@@ -55,7 +55,7 @@ s32 BattleAi_SleepLimitAllows(const ComSide* side);
 
 /* ---- Usefulness ---- */
 
-/* The move id when it is of use to `sComSelfBattler` against `sComFoeBattler`, else 0. */
+/* The move id when it is of use to `gBattleAi.comSelfBattler` against `gBattleAi.comFoeBattler`, else 0. */
 s32 BattleAi_IsMoveUseful(s32 move);
 
 #ifdef __cplusplus

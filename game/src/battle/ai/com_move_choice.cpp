@@ -77,8 +77,8 @@ bool ChoiceNoStrongMove(s32 threshold) {
 }
 
 s32 ChoiceChain() {
-    const ComBattler& self = *sComSelfBattler;
-    const ComBattler& foe = *sComFoeBattler;
+    const ComBattler& self = *gBattleAi.comSelfBattler;
+    const ComBattler& foe = *gBattleAi.comFoeBattler;
     const s32 foeHp = BattleAi_GetHpPercent(&foe);
     s32 r = -1;
     if (BattleAi_MovesFirst(&self, &foe) != 0 && BattleAi_OpponentCannotAct(&self, &foe) == 0 &&
@@ -108,7 +108,7 @@ s32 ChoiceChain() {
         const bool desperate = (first && ownHp < 20) ||
                                (!first && BattleAi_GetBestDamage(&foe, &self, 0) * 90 / 100 > self.crin.hp / 2) ||
                                (BattleAi_FindUsableHealingMove(&self) == 0 && ownHp <= 39);
-        if (desperate && BattleAi_CountUnfainted(sComSelfSide) >= 2) {
+        if (desperate && BattleAi_CountUnfainted(gBattleAi.comSelfSide) >= 2) {
             r = BattleAi_PickBoomMove(&self, &foe);
         }
     }
@@ -117,9 +117,9 @@ s32 ChoiceChain() {
 
 // A creature of the opponent's asleep from a move of the computer's: the sleep limit is reached.
 bool ChoiceFoeSideSleeping() {
-    const int count = ComBoundedCount(sComPickCount);
+    const int count = ComBoundedCount(gBattleAi.comPickCount);
     for (int i = 0; i < count; i++) {
-        const ComBattler& b = sComFoeSide->battlers[i];
+        const ComBattler& b = gBattleAi.comFoeSide->battlers[i];
         if (b.crin.hp != 0 && ComIsAsleep(b.crin) && b.restSleepTurns == 0) {
             return true;
         }
@@ -129,9 +129,9 @@ bool ChoiceFoeSideSleeping() {
 
 // Whether the random choice takes slot move `move` on try n.
 bool ChoiceRandomTakes(s32 move, int n) {
-    const ComBattler& self = *sComSelfBattler;
+    const ComBattler& self = *gBattleAi.comSelfBattler;
     if (ComIsSleepMove(move)) {
-        return n > 29 || BattleAi_SleepLimitAllows(sComFoeSide) != 0;
+        return n > 29 || BattleAi_SleepLimitAllows(gBattleAi.comFoeSide) != 0;
     }
     if (ComIsHealingMove(move)) {
         return n > 49 || BattleAi_GetHpPercent(&self) <= 90;
@@ -143,13 +143,13 @@ bool ChoiceRandomTakes(s32 move, int n) {
         if (n <= 49 && BattleAi_RandomPercent() < 95) {
             return false;
         }
-        return !(n <= 79 && BattleAi_CountUnfainted(sComSelfSide) == 1);
+        return !(n <= 79 && BattleAi_CountUnfainted(gBattleAi.comSelfSide) == 1);
     }
     if (move == kComMove138 && n <= 49) {
-        if (!ComIsAsleep(sComFoeBattler->crin)) {
+        if (!ComIsAsleep(gBattleAi.comFoeBattler->crin)) {
             return false;
         }
-        return !(BattleAi_RandomPercent() < 80 && BattleAi_CountUnfainted(sComFoeSide) != 1);
+        return !(BattleAi_RandomPercent() < 80 && BattleAi_CountUnfainted(gBattleAi.comFoeSide) != 1);
     }
     return true;
 }
@@ -159,8 +159,8 @@ bool ChoiceRandomTakes(s32 move, int n) {
 extern "C" {
 
 s32 BattleAi_PickStrongestMove(s32 threshold) {
-    const ComBattler& self = *sComSelfBattler;
-    const ComBattler& foe = *sComFoeBattler;
+    const ComBattler& self = *gBattleAi.comSelfBattler;
+    const ComBattler& foe = *gBattleAi.comFoeBattler;
     s32 best = -1;
     s32 bestSlot = -1;
     ChoiceFirstSlot(self, [&](int slot, s32 move) {
@@ -178,7 +178,7 @@ s32 BattleAi_PickStrongestMove(s32 threshold) {
 }
 
 s32 BattleAi_PickSetupMove(const ComBattler* self) {
-    const ComBattler& foe = *sComFoeBattler;
+    const ComBattler& foe = *gBattleAi.comFoeBattler;
     return ChoiceFirstSlot(*self, [&](int, s32 move) {
         if (ChoiceListHas(kChoiceSetupMoves, move)) {
             return ChoiceOwnStage(*self, move) <= 8;
@@ -211,7 +211,7 @@ s32 BattleAi_PickHealingMove(const ComBattler* self) {
 }
 
 s32 BattleAi_PickMove092OrMove073(const ComBattler* self) {
-    const ComBattler& foe = *sComFoeBattler;
+    const ComBattler& foe = *gBattleAi.comFoeBattler;
     if (ComHasSubstitute(foe.crin) || self->lastMoves[0] == kComMove092) {
         return -1;
     }
@@ -233,7 +233,7 @@ s32 BattleAi_PickMove092OrMove073(const ComBattler* self) {
 }
 
 s32 BattleAi_PickStatLowerMove(const ComBattler* self) {
-    const ComBattler& foe = *sComFoeBattler;
+    const ComBattler& foe = *gBattleAi.comFoeBattler;
     if ((foe.crin.volatileStatusFlags & (VOLATILE_GUARDED | VOLATILE_SUBSTITUTE)) != 0) {
         return -1;
     }
@@ -280,8 +280,8 @@ s32 BattleAi_PickBoomMove(const ComBattler* self, const ComBattler* foe) {
 }
 
 s32 BattleAi_ReplaceMove063(s32 slot) {
-    const ComBattler& self = *sComSelfBattler;
-    const ComBattler& foe = *sComFoeBattler;
+    const ComBattler& self = *gBattleAi.comSelfBattler;
+    const ComBattler& foe = *gBattleAi.comFoeBattler;
     if (slot < 0 || slot >= kComMoveSlots || BattleAi_GetBestDamage(&foe, &self, 0) >= self.crin.hp ||
         self.crin.moves[slot] != kComMove063) {
         return slot;
@@ -311,7 +311,7 @@ s32 BattleAi_ReplaceMove063(s32 slot) {
 }
 
 s32 BattleAi_ChooseMove(void) {
-    const ComBattler& self = *sComSelfBattler;
+    const ComBattler& self = *gBattleAi.comSelfBattler;
     const s32 r = BattleAi_ReplaceMove063(ChoiceChain());
     if (r >= 0) {
         return r;
@@ -325,7 +325,7 @@ s32 BattleAi_ChooseMove(void) {
 }
 
 s32 BattleAi_ChooseRandomMove(void) {
-    const BattleCrinRuntime& crin = sComSelfBattler->crin;
+    const BattleCrinRuntime& crin = gBattleAi.comSelfBattler->crin;
     u8 slots[kComMoveSlots] = {};
     bool any = false;
     for (int k = 0; k < kComMoveSlots && crin.moves[k] != 0; k++) {
@@ -347,7 +347,7 @@ s32 BattleAi_ChooseRandomMove(void) {
 }
 
 s32 BattleAi_FindSlotWithMp(s32 slot) {
-    const BattleCrinRuntime& crin = sComSelfBattler->crin;
+    const BattleCrinRuntime& crin = gBattleAi.comSelfBattler->crin;
     if (slot < 0 || slot >= kComMoveSlots) {
         Battle_ReportFault(BattleFault::MoveSlot, "computer player: move slot {} chosen; slot 0 is used", slot);
         slot = 0;

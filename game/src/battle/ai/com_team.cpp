@@ -47,7 +47,7 @@ bool TeamIsCandidate(const ComSide& side, int i, s32 wantPicked) {
 // The pick's lead score: how it fares against each opposing creature that still fights.
 f32 TeamLeadScore(const ComBattler& mine) {
     f32 score = 0.0f;
-    for (const ComBattler& foe : sComFoeSide->battlers) {
+    for (const ComBattler& foe : gBattleAi.comFoeSide->battlers) {
         if (foe.crin.hp == 0) {
             continue;
         }
@@ -65,7 +65,7 @@ void TeamScoreCandidate(ComSide& side, ComBattler& mine, ComBattler* foe, s32 ad
     if (foe != nullptr) {
         BattleAi_AddMatchupPickScore(&mine, foe);
     } else {
-        for (const ComBattler& other : sComFoeSide->battlers) {
+        for (const ComBattler& other : gBattleAi.comFoeSide->battlers) {
             if (other.crin.hp != 0 && other.crin.species != 0 && other.crin.level != 0) {
                 BattleAi_AddMatchupPickScore(&mine, &other);
             }
@@ -83,7 +83,7 @@ void TeamScoreCandidate(ComSide& side, ComBattler& mine, ComBattler* foe, s32 ad
 }
 
 s32 TeamLevel(int battler) {
-    return sComSelfSide->battlers[battler].crin.level;
+    return gBattleAi.comSelfSide->battlers[battler].crin.level;
 }
 
 bool TeamInLevelSum(s32 sum) {
@@ -191,54 +191,54 @@ s32 BattleAi_SelectTeam(TeamRoster* rosterA, TeamRoster* rosterB, s32 mode, u8* 
                            ComBoundedCount(n));
         n = ComBoundedCount(n);
     }
-    sComLcgState = kTeamLcgSeed;
-    sComShiftState = kTeamShiftSeed;
+    gBattleAi.comLcgState = kTeamLcgSeed;
+    gBattleAi.comShiftState = kTeamShiftSeed;
     BattleAi_StirRandom();
-    std::memset(static_cast<void*>(sComSides), 0, sizeof sComSides);
-    sComLastAction = COM_NO_ACTION;
+    std::memset(static_cast<void*>(gBattleAi.comSides), 0, sizeof gBattleAi.comSides);
+    gBattleAi.comLastAction = COM_NO_ACTION;
     const bool aIsComputer = (rosterA->isHuman & kTeamComputerRoster) != 0;
-    ComSide& sideOfA = sComSides[aIsComputer ? 0 : 1];
-    ComSide& sideOfB = sComSides[aIsComputer ? 1 : 0];
+    ComSide& sideOfA = gBattleAi.comSides[aIsComputer ? 0 : 1];
+    ComSide& sideOfB = gBattleAi.comSides[aIsComputer ? 1 : 0];
     BattleAi_InitSide(&sideOfA, rosterA, mode);
     BattleAi_InitSide(&sideOfB, rosterB, mode);
-    sComSelfSide = &sComSides[0];
-    sComFoeSide = &sComSides[1];
-    sComSelfBattler = &sComSelfSide->battlers[0];
-    sComFoeBattler = &sComFoeSide->battlers[0];
-    std::memset(sComPickOrder, 0, COM_SIDE_BATTLERS);
+    gBattleAi.comSelfSide = &gBattleAi.comSides[0];
+    gBattleAi.comFoeSide = &gBattleAi.comSides[1];
+    gBattleAi.comSelfBattler = &gBattleAi.comSelfSide->battlers[0];
+    gBattleAi.comFoeBattler = &gBattleAi.comFoeSide->battlers[0];
+    std::memset(gBattleAi.comPickOrder, 0, COM_SIDE_BATTLERS);
     const s32 result = BattleAi_PickTeam(n);
     for (s32 k = 0; k < n; k++) {
-        order[k] = result == 0 ? sComPickOrder[k] : static_cast<u8>(k);
+        order[k] = result == 0 ? gBattleAi.comPickOrder[k] : static_cast<u8>(k);
     }
     return result;
 }
 
 s32 BattleAi_PickTeam(s32 n) {
     n = ComBoundedCount(n);
-    sComPickCount = n;
+    gBattleAi.comPickCount = n;
     for (s32 p = 0; p < n; p++) {
         const s32 k = BattleAi_PickNextVorplin(nullptr, 0, 1, p);
         if (k < 0) {
             return -1;
         }
-        sComPickOrder[p] = static_cast<u8>(k);
+        gBattleAi.comPickOrder[p] = static_cast<u8>(k);
     }
-    ComSide& side = *sComSelfSide;
+    ComSide& side = *gBattleAi.comSelfSide;
     int lead = 0;
     f32 bestScore = 0.0f;
     for (s32 j = 0; j < n; j++) {
-        const f32 score = TeamLeadScore(side.battlers[sComPickOrder[j]]);
+        const f32 score = TeamLeadScore(side.battlers[gBattleAi.comPickOrder[j]]);
         if (score > bestScore) {
             bestScore = score;
             lead = j;
         }
     }
     if (lead != 0 && BattleAi_RandomPercent() < 50) {
-        std::swap(sComPickOrder[0], sComPickOrder[lead]);
+        std::swap(gBattleAi.comPickOrder[0], gBattleAi.comPickOrder[lead]);
     }
-    std::memcpy(static_cast<void*>(sComSwapBattlers), side.battlers, sizeof sComSwapBattlers);
+    std::memcpy(static_cast<void*>(gBattleAi.comSwapBattlers), side.battlers, sizeof gBattleAi.comSwapBattlers);
     for (s32 k = 0; k < n; k++) {
-        side.battlers[k] = sComSwapBattlers[sComPickOrder[k]];
+        side.battlers[k] = gBattleAi.comSwapBattlers[gBattleAi.comPickOrder[k]];
         side.battlers[k].partyBit = static_cast<u8>(1u << k);
     }
     side.usableMask = static_cast<u8>((1u << n) - 1u);
@@ -246,7 +246,7 @@ s32 BattleAi_PickTeam(s32 n) {
 }
 
 s32 BattleAi_PickNextVorplin(ComBattler* foe, s32 wantPicked, s32 addRandom, s32 pickIndex) {
-    ComSide& side = *sComSelfSide;
+    ComSide& side = *gBattleAi.comSelfSide;
     for (int i = 0; i < COM_SIDE_BATTLERS; i++) {
         ComBattler& mine = side.battlers[i];
         mine.pickScore = -1;
@@ -300,20 +300,20 @@ void BattleAi_AddRandomPickScore(ComBattler* battler) {
 }
 
 s32 BattleAi_IsPickAllowed(s32 pickIndex, s32 candidate) {
-    return sComSelfSide->mode != 0 || BattleAi_LevelSumAllowed(pickIndex, candidate) != 0 ? 1 : 0;
+    return gBattleAi.comSelfSide->mode != 0 || BattleAi_LevelSumAllowed(pickIndex, candidate) != 0 ? 1 : 0;
 }
 
 s32 BattleAi_LevelSumAllowed(s32 pickIndex, s32 candidate) {
     if (pickIndex == 0 || pickIndex > 2) {
         return 1;
     }
-    const s32 first = TeamLevel(sComPickOrder[0]);
+    const s32 first = TeamLevel(gBattleAi.comPickOrder[0]);
     const s32 mine = TeamLevel(candidate);
     if (pickIndex == 2) {
-        return TeamInLevelSum(first + TeamLevel(sComPickOrder[1]) + mine) ? 1 : 0;
+        return TeamInLevelSum(first + TeamLevel(gBattleAi.comPickOrder[1]) + mine) ? 1 : 0;
     }
     for (int t = 0; t < COM_SIDE_BATTLERS; t++) {
-        if (t != candidate && t != sComPickOrder[0] && TeamInLevelSum(TeamLevel(t) + first + mine)) {
+        if (t != candidate && t != gBattleAi.comPickOrder[0] && TeamInLevelSum(TeamLevel(t) + first + mine)) {
             return 1;
         }
     }

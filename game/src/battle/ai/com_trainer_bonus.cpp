@@ -27,7 +27,7 @@ constexpr u8 kTrainerEasyExempt = 132;
 
 // The opponent's battlers the table looks at: as many as its roster lets the battle pick from.
 int TrainerPoolSize() {
-    const TeamRoster* roster = sComFoeSide->roster;
+    const TeamRoster* roster = gBattleAi.comFoeSide->roster;
     if (roster == nullptr || roster->rosterInfo == nullptr) {
         return 0;
     }
@@ -38,7 +38,7 @@ s32 TrainerCountTypes(std::initializer_list<u8> types) {
     const int pool = TrainerPoolSize();
     s32 count = 0;
     for (int i = 0; i < pool; i++) {
-        const BattleCrinRuntime& crin = sComFoeSide->battlers[i].crin;
+        const BattleCrinRuntime& crin = gBattleAi.comFoeSide->battlers[i].crin;
         for (const u8 type : types) {
             if (crin.type1 == type || crin.type2 == type) {
                 count++;
@@ -242,7 +242,7 @@ s32 TrainerSpeciesScore(const ComSide& side, s32 species, s32 id, s32 pickIndex)
 extern "C" {
 
 void BattleAi_AddTrainerPickScore(ComBattler* battler, s32 pickIndex) {
-    const ComSide& side = *sComSelfSide;
+    const ComSide& side = *gBattleAi.comSelfSide;
     const s32 id = side.roster != nullptr ? side.roster->trainerId : 0;
     const s32 species = battler->crin.species;
     s32 s = TrainerSpeciesScore(side, species, id, pickIndex);
@@ -255,7 +255,7 @@ void BattleAi_AddTrainerPickScore(ComBattler* battler, s32 pickIndex) {
 s32 BattleAi_OpponentHasSpecies(s32 species) {
     const int pool = TrainerPoolSize();
     for (int i = 0; i < pool; i++) {
-        const BattleCrinRuntime& crin = sComFoeSide->battlers[i].crin;
+        const BattleCrinRuntime& crin = gBattleAi.comFoeSide->battlers[i].crin;
         if (crin.hp != 0 && crin.species == species) {
             return 1;
         }
@@ -290,7 +290,7 @@ s32 BattleAi_CountOpponentElectric(void) {
 s32 BattleAi_OpponentHasLevel55Species128(void) {
     const int pool = TrainerPoolSize();
     for (int i = 0; i < pool; i++) {
-        const BattleCrinRuntime& crin = sComFoeSide->battlers[i].crin;
+        const BattleCrinRuntime& crin = gBattleAi.comFoeSide->battlers[i].crin;
         if (crin.species == 128 && crin.level == 55) {
             return 1;
         }
@@ -300,7 +300,7 @@ s32 BattleAi_OpponentHasLevel55Species128(void) {
 
 s32 BattleAi_NoSpecies003Species113Species124Picked(s32 pickIndex) {
     const auto named = [](int pick) {
-        const s32 species = sComSelfSide->battlers[sComPickOrder[pick]].crin.species;
+        const s32 species = gBattleAi.comSelfSide->battlers[gBattleAi.comPickOrder[pick]].crin.species;
         return species == 3 || species == 113 || species == 124;
     };
     switch (pickIndex) {

@@ -76,7 +76,7 @@ bool TurnPassesTier(int tier, ComBattler& mine, const ComBattler& foe, f32 cur, 
 }
 
 bool TurnAnyOwnSleepingFromFoe(const ComSide& side) {
-    const int count = ComBoundedCount(sComPickCount);
+    const int count = ComBoundedCount(gBattleAi.comPickCount);
     for (int i = 0; i < count; i++) {
         const ComBattler& b = side.battlers[i];
         if (b.crin.hp != 0 && ComIsAsleep(b.crin) && b.restSleepTurns == 0) {
@@ -87,22 +87,23 @@ bool TurnAnyOwnSleepingFromFoe(const ComSide& side) {
 }
 
 void TurnTrackOpponent(s32 foeIndex) {
-    ComSide& self = *sComSelfSide;
+    ComSide& self = *gBattleAi.comSelfSide;
     if (foeIndex == self.lastOpponentSlot) {
         self.opponentTurnsIn++;
         return;
     }
-    if (self.lastOpponentSlot < ComBoundedCount(sComPickCount) && sComFoeSide->roster != nullptr) {
+    if (self.lastOpponentSlot < ComBoundedCount(gBattleAi.comPickCount) && gBattleAi.comFoeSide->roster != nullptr) {
         // The opponent's creature that left is back at its roster stats.
         const int left = self.lastOpponentSlot;
-        BattleAi_ResetBattleStats(&sComFoeSide->battlers[left].crin, &sComFoeSide->roster->vorplinPicked[left]);
+        BattleAi_ResetBattleStats(&gBattleAi.comFoeSide->battlers[left].crin,
+                                  &gBattleAi.comFoeSide->roster->vorplinPicked[left]);
     }
     self.lastOpponentSlot = static_cast<u8>(foeIndex);
     self.opponentTurnsIn = 0;
 }
 
 void TurnUpdateModel(const BattleCrinRuntime* selfRuntime, const BattleCrinRuntime* foeRuntime, s32 foeIndex) {
-    ComBattler& self = *sComSelfBattler;
+    ComBattler& self = *gBattleAi.comSelfBattler;
     self.crin = *selfRuntime;
     if (self.prevHp != self.crin.hp) {
         s32 lost = static_cast<s32>(self.prevHp) - self.crin.hp;
@@ -112,23 +113,23 @@ void TurnUpdateModel(const BattleCrinRuntime* selfRuntime, const BattleCrinRunti
         self.damageTaken = static_cast<u16>(lost);
         self.prevHp = self.crin.hp;
     }
-    BattleAi_CopyVisibleBattleState(&sComFoeBattler->crin, foeRuntime);
+    BattleAi_CopyVisibleBattleState(&gBattleAi.comFoeBattler->crin, foeRuntime);
     self.rechargeTurns = ComIsBadlyPoisoned(self.crin) ? static_cast<u8>(self.rechargeTurns + 1) : 0;
-    ComSide& side = *sComSelfSide;
+    ComSide& side = *gBattleAi.comSelfSide;
     if (side.switchThreshold >= kTurnLowThreshold) {
         side.switchThreshold = static_cast<f32>(static_cast<f64>(side.switchThreshold) - sComSwitchThresholdStep);
     }
     TurnTrackOpponent(foeIndex);
-    const int count = ComBoundedCount(sComPickCount);
+    const int count = ComBoundedCount(gBattleAi.comPickCount);
     for (int i = 0; i < count; i++) {
-        sComSelfSide->battlers[i].restSleepTurns = selfRuntime->restSleepTurns[i];
-        sComFoeSide->battlers[i].restSleepTurns = foeRuntime->restSleepTurns[i];
+        gBattleAi.comSelfSide->battlers[i].restSleepTurns = selfRuntime->restSleepTurns[i];
+        gBattleAi.comFoeSide->battlers[i].restSleepTurns = foeRuntime->restSleepTurns[i];
     }
 }
 
 // The foe's move m, seen in use: one MP less on the slot that holds it, or a new slot with its full MP less this use.
 void TurnRevealFoeMove(s32 m) {
-    BattleCrinRuntime& model = sComFoeBattler->crin;
+    BattleCrinRuntime& model = gBattleAi.comFoeBattler->crin;
     for (int slot = 0; slot < kComMoveSlots; slot++) {
         if (model.moves[slot] == 0) {
             const s32 p = ComMoveRecord(m).mp;
@@ -178,10 +179,10 @@ void BattleAi_CopyVisibleBattleState(BattleCrinRuntime* model, const BattleCrinR
         return;
     }
     // A copied move shows in the slot past the creature's own moves.
-    const u8 slot = sComFoeBattler != nullptr ? sComFoeBattler->moveCount : kComMoveSlots;
+    const u8 slot = gBattleAi.comFoeBattler != nullptr ? gBattleAi.comFoeBattler->moveCount : kComMoveSlots;
     if (slot < kComMoveSlots) {
         model->moves[slot] = real->moves[slot];
-        model->mp[slot] = sComFoeBattler->revealedMoveMp;
+        model->mp[slot] = gBattleAi.comFoeBattler->revealedMoveMp;
     }
 }
 
@@ -200,11 +201,11 @@ void BattleAi_ResetBattleStats(BattleCrinRuntime* runtime, const BattleCrin* rec
 }
 
 s32 BattleAi_ChooseSwitch(void) {
-    ComBattler& self = *sComSelfBattler;
-    const ComBattler& foe = *sComFoeBattler;
-    ComSide& side = *sComSelfSide;
+    ComBattler& self = *gBattleAi.comSelfBattler;
+    const ComBattler& foe = *gBattleAi.comFoeBattler;
+    ComSide& side = *gBattleAi.comSelfSide;
     const TurnSituation situation = TurnJudgeOwnCreature(self);
-    const int count = ComBoundedCount(sComPickCount);
+    const int count = ComBoundedCount(gBattleAi.comPickCount);
     f32 cur = 0.0f;
     for (int i = 0; i < count; i++) {
         ComBattler& mine = side.battlers[i];
@@ -256,65 +257,66 @@ s32 BattleAi_ChooseTurnAction(BattleCrinRuntime* selfRuntime, BattleCrinRuntime*
     (void)foeRoster;
     selfIndex = TurnBoundedIndex(selfIndex);
     foeIndex = TurnBoundedIndex(foeIndex);
-    sComSelfSide = &sComSides[0];
-    sComFoeSide = &sComSides[1];
-    sComSelfBattler = &sComSelfSide->battlers[selfIndex];
-    sComFoeBattler = &sComFoeSide->battlers[foeIndex];
-    sComSelfRuntime = selfRuntime;
-    sComFoeRuntime = foeRuntime;
+    gBattleAi.comSelfSide = &gBattleAi.comSides[0];
+    gBattleAi.comFoeSide = &gBattleAi.comSides[1];
+    gBattleAi.comSelfBattler = &gBattleAi.comSelfSide->battlers[selfIndex];
+    gBattleAi.comFoeBattler = &gBattleAi.comFoeSide->battlers[foeIndex];
+    gBattleAi.comSelfRuntime = selfRuntime;
+    gBattleAi.comFoeRuntime = foeRuntime;
     TurnUpdateModel(selfRuntime, foeRuntime, foeIndex);
-    ComBattler& self = *sComSelfBattler;
-    const ComBattler& foe = *sComFoeBattler;
+    ComBattler& self = *gBattleAi.comSelfBattler;
+    const ComBattler& foe = *gBattleAi.comFoeBattler;
     s32 action = 0;
     const s32 k = BattleAi_ChooseSwitch();
     if (k >= 0 && (1 << k) != self.partyBit) {
         s32 boom = -1;
         if (self.crin.hp != 0 && BattleAi_GetHpPercent(&self) <= kTurnBoomHpPercent &&
-            BattleAi_CountUnfainted(sComSelfSide) >= 2) {
+            BattleAi_CountUnfainted(gBattleAi.comSelfSide) >= 2) {
             boom = BattleAi_PickBoomMove(&self, &foe);
         }
         if (boom >= 0) {
             action = BattleAi_FindSlotWithMp(boom);
         } else {
-            if (sComSelfSide->roster != nullptr) {
-                BattleAi_ResetBattleStats(&self.crin, &sComSelfSide->roster->vorplinPicked[selfIndex]);
+            if (gBattleAi.comSelfSide->roster != nullptr) {
+                BattleAi_ResetBattleStats(&self.crin, &gBattleAi.comSelfSide->roster->vorplinPicked[selfIndex]);
             }
             action = COM_ACTION_SWITCH + k;
         }
     } else {
-        const bool random = sComSelfSide->mode == 3 && BattleAi_GetHpPercent(&foe) >= kTurnRandomFoeHpPercent;
+        const bool random = gBattleAi.comSelfSide->mode == 3 && BattleAi_GetHpPercent(&foe) >= kTurnRandomFoeHpPercent;
         action = BattleAi_FindSlotWithMp(random ? BattleAi_ChooseRandomMove() : BattleAi_ChooseMove());
     }
-    sComLastAction = action;
+    gBattleAi.comLastAction = action;
     return action;
 }
 
 void BattleAi_RecordUsedMove(s32 a, s32 b, s32 order) {
     (void)a;
     (void)b;
-    if (sComLastAction == COM_NO_ACTION || sComSelfBattler == nullptr || sComFoeBattler == nullptr ||
-        sComSelfRuntime == nullptr || sComFoeRuntime == nullptr) {
+    if (gBattleAi.comLastAction == COM_NO_ACTION || gBattleAi.comSelfBattler == nullptr ||
+        gBattleAi.comFoeBattler == nullptr || gBattleAi.comSelfRuntime == nullptr ||
+        gBattleAi.comFoeRuntime == nullptr) {
         return;
     }
-    ComBattler& self = *sComSelfBattler;
-    const u8 foeMove = sComFoeRuntime->usedMove;
+    ComBattler& self = *gBattleAi.comSelfBattler;
+    const u8 foeMove = gBattleAi.comFoeRuntime->usedMove;
     // 255 is a switch, not a move to learn.
     if (foeMove != 0 && foeMove <= MOVE_COUNT) {
         TurnRevealFoeMove(foeMove);
     }
     if (order <= 1) {
-        if (sComLastAction <= 3 && self.crin.moves[sComLastAction] == kComMove073) {
-            self.seededMask = static_cast<u8>(self.seededMask | sComFoeBattler->partyBit);
+        if (gBattleAi.comLastAction <= 3 && self.crin.moves[gBattleAi.comLastAction] == kComMove073) {
+            self.seededMask = static_cast<u8>(self.seededMask | gBattleAi.comFoeBattler->partyBit);
         }
         self.lastMoves[2] = self.lastMoves[1];
         self.lastMoves[1] = self.lastMoves[0];
         self.lastMoves[0] = self.crin.usedMove;
     }
-    if ((sComFoeRuntime->uniqueStatusFlags & UNIQUE_TRANSFORMED) != 0) {
+    if ((gBattleAi.comFoeRuntime->uniqueStatusFlags & UNIQUE_TRANSFORMED) != 0) {
         return;
     }
-    const u8 own = sComSelfRuntime->usedMove;
-    const u8 bit = sComFoeBattler->partyBit;
+    const u8 own = gBattleAi.comSelfRuntime->usedMove;
+    const u8 bit = gBattleAi.comFoeBattler->partyBit;
     if (order == 1) {
         if (foeMove == kComMove068 || (foeMove != kComMove098 && own != kComMove068) ||
             (foeMove == kComMove098 && own == kComMove098)) {

@@ -64,7 +64,7 @@ bool UsefulRefused(const ComBattler& self, const ComBattler& foe, const MoveData
     case 37:
         return sub;
     case 32:
-        return status || u || BattleAi_SleepLimitAllows(sComFoeSide) == 0;
+        return status || u || BattleAi_SleepLimitAllows(gBattleAi.comFoeSide) == 0;
     case 38:
         return (self.outspedMask & foe.partyBit) == 0 && !(f.speed < s.speed);
     case 42:
@@ -103,8 +103,8 @@ bool UsefulRefused(const ComBattler& self, const ComBattler& foe, const MoveData
 extern "C" {
 
 s32 BattleAi_IsMoveUseful(s32 move) {
-    const ComBattler& self = *sComSelfBattler;
-    const ComBattler& foe = *sComFoeBattler;
+    const ComBattler& self = *gBattleAi.comSelfBattler;
+    const ComBattler& foe = *gBattleAi.comFoeBattler;
     const MoveData record = ComMoveRecord(move);
     if (record.power != 0 && BattleAi_GetTypeMultiplier(&self, &foe, move) == 0) {
         return 0;

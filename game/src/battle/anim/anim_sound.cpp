@@ -87,7 +87,7 @@ void BattleSound_UpdateSideHpAndStatus(ActiveVorplin* participant) {
     if (ShowsDecoyDoll(participant)) {
         return;
     }
-    const s32 outcome = sBattleScene != nullptr ? sBattleScene->moveEffectKind : 0;
+    const s32 outcome = gBattleSceneRecord.battleScene != nullptr ? gBattleSceneRecord.battleScene->moveEffectKind : 0;
     const bool movedOnItsOwn = (crin->statusCondition & kCannotMoveStatus) == 0 && outcome != EFFECT_KIND_STORING &&
                                outcome != EFFECT_KIND_FULLY_PARALYSED;
     Announcer_CommentOnMove(movedOnItsOwn ? side : side | kConditionComment);

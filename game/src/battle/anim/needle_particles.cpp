@@ -11,7 +11,7 @@ constexpr s32 kNeedleFadingDescriptor = 26;
 constexpr s32 kNeedleHeldDescriptor = 23;
 
 ParticleDescriptor* NeedleDescriptor(s32 n) {
-    return &gBattleAnimParticleDescriptors[n - 1];
+    return &gParticleDescriptors.battleAnimParticleDescriptors[n - 1];
 }
 
 } // namespace

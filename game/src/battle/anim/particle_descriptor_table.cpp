@@ -4,20 +4,21 @@
 #include "game/battle/battle_faults.h"
 #include "game/battle/battle_fragment_bytes.h"
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/lift/frist_lift.h"
 
-#include <array>
+ParticleDescriptorsState gParticleDescriptors;
+[[maybe_unused]] const bool kParticleDescriptorsRegistered =
+    Lumo::StateRecords::Register("particle descriptors", gParticleDescriptors);
 
 namespace {
 
 constexpr s32 kDescriptorSlots = PARTICLE_DESCRIPTOR_TABLE_ENTRIES;
-
-// Host copies of the child records and of the words their set-up arguments point at.
-std::array<ParticleDescriptorChild, kDescriptorSlots> sDescriptorChildren{};
-std::array<uintptr_t, kDescriptorSlots> sDescriptorSetupArgs{};
+static_assert(kDescriptorSlots == BATTLE_ANIM_PARTICLE_DESCRIPTORS + 1, "the default descriptor and the table's");
 
 ParticleDescriptor& DescriptorSlot(s32 i) {
-    return i == 0 ? gDefaultParticleDescriptor : gBattleAnimParticleDescriptors[i - 1];
+    return i == 0 ? gParticleDescriptors.defaultParticleDescriptor
+                  : gParticleDescriptors.battleAnimParticleDescriptors[i - 1];
 }
 
 // A callback by console address; 0 is none, one the function table does not know is left out.
@@ -39,7 +40,7 @@ bool DescriptorFillChild(s32 i, u32 addr, ParticleDescriptorTable::ConsoleBytes 
     if (bytes == nullptr) {
         return false;
     }
-    ParticleDescriptorChild& child = sDescriptorChildren[static_cast<size_t>(i)];
+    ParticleDescriptorChild& child = gParticleDescriptors.descriptorChildren[static_cast<size_t>(i)];
     child.drawMode = static_cast<s16>(Lumo::LoadBe16(bytes));
     child.renderSetup = static_cast<s16>(Lumo::LoadBe16(bytes + 2));
     child.setupCallback = reinterpret_cast<ParticleSetupCallback>(DescriptorFunction(Lumo::LoadBe32(bytes + 4), i));
@@ -50,8 +51,8 @@ bool DescriptorFillChild(s32 i, u32 addr, ParticleDescriptorTable::ConsoleBytes 
         // The word is a texture's console address: handed on as the host pointer it stands for.
         const u32 texture = Lumo::LoadBe32(arg);
         const uintptr_t host = texture != 0 ? FLift_Resolve(texture) : 0;
-        sDescriptorSetupArgs[static_cast<size_t>(i)] = host != 0 ? host : texture;
-        child.setupArg = &sDescriptorSetupArgs[static_cast<size_t>(i)];
+        gParticleDescriptors.descriptorSetupArgs[static_cast<size_t>(i)] = host != 0 ? host : texture;
+        child.setupArg = &gParticleDescriptors.descriptorSetupArgs[static_cast<size_t>(i)];
     }
     return true;
 }
@@ -69,8 +70,8 @@ s32 ParticleDescriptorTable::Load(u32 table, u32 renderModeDL0, u32 renderModeDL
         return 0;
     }
     // The lists stay console addresses: the call translates them.
-    gParticleRenderModeDL0 = reinterpret_cast<const Gfx*>(static_cast<uintptr_t>(renderModeDL0));
-    gParticleRenderModeDL1 = reinterpret_cast<const Gfx*>(static_cast<uintptr_t>(renderModeDL1));
+    gParticleDescriptors.particleRenderModeDL0 = reinterpret_cast<const Gfx*>(static_cast<uintptr_t>(renderModeDL0));
+    gParticleDescriptors.particleRenderModeDL1 = reinterpret_cast<const Gfx*>(static_cast<uintptr_t>(renderModeDL1));
     for (s32 i = 0; i < kDescriptorSlots; i++) {
         const u8* entry = bytes + static_cast<ptrdiff_t>(i) * PARTICLE_DESCRIPTOR_CONSOLE_BYTES;
         ParticleDescriptor& d = DescriptorSlot(i);
@@ -78,8 +79,9 @@ s32 ParticleDescriptorTable::Load(u32 table, u32 renderModeDL0, u32 renderModeDL
         d.chained = static_cast<s16>(Lumo::LoadBe16(entry + 2));
         const u32 payload = Lumo::LoadBe32(entry + 4);
         if (d.kind == PARTICLE_DESCRIPTOR_CHILD) {
-            d.payload.child =
-                DescriptorFillChild(i, payload, read) ? &sDescriptorChildren[static_cast<size_t>(i)] : nullptr;
+            d.payload.child = DescriptorFillChild(i, payload, read)
+                                  ? &gParticleDescriptors.descriptorChildren[static_cast<size_t>(i)]
+                                  : nullptr;
         } else if (d.kind == PARTICLE_DESCRIPTOR_DRAW) {
             d.payload.draw = reinterpret_cast<ParticleDrawCallback>(DescriptorFunction(payload, i));
         } else {
@@ -90,11 +92,5 @@ s32 ParticleDescriptorTable::Load(u32 table, u32 renderModeDL0, u32 renderModeDL
 }
 
 void ParticleDescriptorTable::Reset() {
-    for (s32 i = 0; i < kDescriptorSlots; i++) {
-        DescriptorSlot(i) = ParticleDescriptor{};
-    }
-    sDescriptorChildren.fill(ParticleDescriptorChild{});
-    sDescriptorSetupArgs.fill(0);
-    gParticleRenderModeDL0 = nullptr;
-    gParticleRenderModeDL1 = nullptr;
+    Lumo::StateRecords::Reset(gParticleDescriptors);
 }

@@ -88,7 +88,7 @@ extern "C" {
 
 void Particle_InitLifecycle(Particle* p) {
     p->lifecycle = 1;
-    p->descriptor = &gDefaultParticleDescriptor;
+    p->descriptor = &gParticleDescriptors.defaultParticleDescriptor;
     p->updateCallback = nullptr;
     p->vorplin = nullptr;
     p->displayObject = nullptr;

@@ -27,10 +27,6 @@ s32 gBattleAnimSpawnDelay = 0;
 Vec3f gParticleRenderContext = {1.0f, 1.0f, 1.0f};
 s32 sBattleAnimSpawningDisabled = 0;
 // Filled from the battle fragment's lifted data; until then a reset particle draws nothing.
-ParticleDescriptor gDefaultParticleDescriptor = {0, 0, {nullptr}};
-ParticleDescriptor gBattleAnimParticleDescriptors[BATTLE_ANIM_PARTICLE_DESCRIPTORS] = {};
-const Gfx* gParticleRenderModeDL0 = nullptr;
-const Gfx* gParticleRenderModeDL1 = nullptr;
 Color_RGBA8_u32 sStageTintColor = 0xFFFFFFFF;
 
 namespace {
@@ -453,9 +449,9 @@ void BattleAnim_SetupParticleDraw(Particle* p) {
     }
     const ParticleDescriptorChild* child = d->payload.child;
     if (child->renderSetup == 0) {
-        ParticleGfx_CallList(gParticleRenderModeDL0);
+        ParticleGfx_CallList(gParticleDescriptors.particleRenderModeDL0);
     } else if (child->renderSetup == 1) {
-        ParticleGfx_CallList(gParticleRenderModeDL1);
+        ParticleGfx_CallList(gParticleDescriptors.particleRenderModeDL1);
     }
     if (child->drawMode != PARTICLE_DRAW_MODE_EACH && child->setupCallback != nullptr) {
         child->setupCallback(p, child->setupArg != nullptr ? *child->setupArg : uintptr_t{0});
@@ -526,7 +522,7 @@ void BattleAnim_CleanupEffectsRetainingCategories47(void) {
 
 void BattleAnim_CleanupEffectsRetainingCategory4(void) {
     ReleaseAllBut(BATTLE_ANIM_LIST_STATUS, BATTLE_ANIM_LIST_STATUS);
-    for (ActiveVorplin* v : sActiveVorplin) {
+    for (ActiveVorplin* v : gBattleParticipants.activeVorplin) {
         if (v != nullptr) {
             Model_SetMaterialColor(&v->displayObject, 255, 255, 255, 0);
             Model_SetMaterialAlpha(&v->displayObject, 255);

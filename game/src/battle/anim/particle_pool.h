@@ -16,6 +16,9 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
+#include <array>
+#include <cstring>
+
 extern "C" {
 #endif
 
@@ -50,6 +53,9 @@ typedef struct ParticleDescriptorChild {
     ParticleSetupCallback setupCallback;
     ParticleDrawCallback drawCallback;
     const uintptr_t* setupArg;
+#ifdef __cplusplus
+    bool operator==(const ParticleDescriptorChild&) const = default;
+#endif
 } ParticleDescriptorChild;
 
 typedef struct ParticleDescriptor {
@@ -140,12 +146,8 @@ extern s32 gBattleAnimEffectSlotIndex;
 extern s32 gBattleAnimSpawnDelay;
 extern Vec3f gParticleRenderContext;
 extern s32 sBattleAnimSpawningDisabled;
-extern ParticleDescriptor gDefaultParticleDescriptor;
 /* The battle fragment's descriptor table after the default one. */
 #define BATTLE_ANIM_PARTICLE_DESCRIPTORS 85
-extern ParticleDescriptor gBattleAnimParticleDescriptors[BATTLE_ANIM_PARTICLE_DESCRIPTORS];
-extern const Gfx* gParticleRenderModeDL0;
-extern const Gfx* gParticleRenderModeDL1;
 
 /* Ends the game with a fatal message when the main pool has no room for both. */
 void BattleAnim_InitParticleSystem(void);
@@ -212,6 +214,24 @@ void Battle_SetStageTintColor(u8 r, u8 g, u8 b);
 
 #ifdef __cplusplus
 }
+
+// The payload compared by its bytes, whichever member wrote it.
+inline bool operator==(const ParticleDescriptor& a, const ParticleDescriptor& b) {
+    return a.kind == b.kind && a.chained == b.chained && std::memcmp(&a.payload, &b.payload, sizeof a.payload) == 0;
+}
+
+/* The descriptors as the battle fragment's table fills them (battle/anim/particle_descriptor_table.h): the default
+ * one, the table's, their child records and the words the children's set-up arguments point at. */
+struct ParticleDescriptorsState {
+    ParticleDescriptor defaultParticleDescriptor = {};
+    ParticleDescriptor battleAnimParticleDescriptors[BATTLE_ANIM_PARTICLE_DESCRIPTORS] = {};
+    const Gfx* particleRenderModeDL0 = nullptr;
+    const Gfx* particleRenderModeDL1 = nullptr;
+    std::array<ParticleDescriptorChild, BATTLE_ANIM_PARTICLE_DESCRIPTORS + 1> descriptorChildren{};
+    std::array<uintptr_t, BATTLE_ANIM_PARTICLE_DESCRIPTORS + 1> descriptorSetupArgs{};
+    bool operator==(const ParticleDescriptorsState&) const = default;
+};
+extern ParticleDescriptorsState gParticleDescriptors;
 #endif
 
 #endif

@@ -27,7 +27,8 @@ BattleAnimEffectSlot* TintSlot(s32 delay, s32 interval, s8 repeatCount, TintKind
                                TintFields f) {
     const bool screen = kind == TintKind::Screen;
     ParticleDescriptor* descriptor =
-        screen ? &gBattleAnimParticleDescriptors[PARTICLE_TINT_SCREEN_DESCRIPTOR] : &gDefaultParticleDescriptor;
+        screen ? &gParticleDescriptors.battleAnimParticleDescriptors[PARTICLE_TINT_SCREEN_DESCRIPTOR]
+               : &gParticleDescriptors.defaultParticleDescriptor;
     return BattleAnim_CreateEffectSlot(delay, interval, repeatCount, behaviour, descriptor,
                                        screen ? nullptr : gBattleAnimCurrentOwner, f.param0, f.param1,
                                        screen ? PARTICLE_ANCHOR_SCREEN_CENTRE : PARTICLE_ANCHOR_SINGLE, f.byteParam0,

@@ -74,7 +74,7 @@ s32 CameraPathKeyframeCount() {
 }
 
 void CameraPathStart(CameraNode* camera, ActiveVorplin* p, s8 segmentFrames) {
-    BattleScene* scene = sBattleScene;
+    BattleScene* scene = gBattleSceneRecord.battleScene;
     if (scene == nullptr) {
         return;
     }
@@ -104,7 +104,7 @@ bool CameraPathSteadyModel(const ActiveVorplin* p) {
 
 // Steps 3 to 6 of a path step: blend segment s, move along it, keep the eye above the floor.
 void CameraPathAdvance(CameraNode* camera, ActiveVorplin* p) {
-    BattleScene* scene = sBattleScene;
+    BattleScene* scene = gBattleSceneRecord.battleScene;
     f32 weights[4];
     if (scene->splineSegment == 1) {
         Battle_ComputeSplineWeightsVariantB(weights, scene->splineT);
@@ -145,7 +145,8 @@ extern "C" {
 void BattleCamera_LoadSpeciesPathPoints(ActiveVorplin* p) {
     const s32 m = BattleAnim_GetOwnerSpecies(p) - 1;
     const bool recordA =
-        (sBattleScene != nullptr && sBattleScene->mode == SCENE_MODE_DEMO_CHOOSE) || BattleAnim_RandomRange(100) < 51;
+        (gBattleSceneRecord.battleScene != nullptr && gBattleSceneRecord.battleScene->mode == SCENE_MODE_DEMO_CHOOSE) ||
+        BattleAnim_RandomRange(100) < 51;
     const s32 count = recordA ? CAMERA_PATH_COUNT_A : CAMERA_PATH_COUNT_B;
     if (m < 0 || m >= count) {
         Battle_ReportFault(BattleFault::Species, "camera path: model {} has no path; the path is empty", m + 1);
@@ -170,13 +171,13 @@ void BattleCamera_StartDemoPath(CameraNode* camera, ActiveVorplin* p) {
 }
 
 s32 BattleCamera_StepPath(CameraNode* camera, ActiveVorplin* p) {
-    if (sBattleScene == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr) {
         return 1;
     }
     if (!CameraPathSteadyModel(p)) {
         BattleCamera_EaseTargetFromSavedEye(p, camera);
     }
-    if (sBattleScene->splineKeyframeCount < sBattleScene->splineSegment + 3) {
+    if (gBattleSceneRecord.battleScene->splineKeyframeCount < gBattleSceneRecord.battleScene->splineSegment + 3) {
         return 1;
     }
     CameraPathAdvance(camera, p);
@@ -184,7 +185,8 @@ s32 BattleCamera_StepPath(CameraNode* camera, ActiveVorplin* p) {
 }
 
 s32 BattleCamera_StepPathLateEase(CameraNode* camera, ActiveVorplin* p) {
-    if (sBattleScene == nullptr || sBattleScene->splineKeyframeCount <= sBattleScene->splineSegment + 3) {
+    if (gBattleSceneRecord.battleScene == nullptr ||
+        gBattleSceneRecord.battleScene->splineKeyframeCount <= gBattleSceneRecord.battleScene->splineSegment + 3) {
         return 1;
     }
     if (!CameraPathSteadyModel(p)) {
@@ -195,11 +197,11 @@ s32 BattleCamera_StepPathLateEase(CameraNode* camera, ActiveVorplin* p) {
 }
 
 s32 BattleCamera_StepDemoPath(CameraNode* camera, ActiveVorplin* p) {
-    if (sBattleScene == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr) {
         return 1;
     }
     BattleCamera_EaseTargetToOrbitIfFar(p, camera);
-    if (sBattleScene->splineKeyframeCount < sBattleScene->splineSegment + 3) {
+    if (gBattleSceneRecord.battleScene->splineKeyframeCount < gBattleSceneRecord.battleScene->splineSegment + 3) {
         return 1;
     }
     CameraPathAdvance(camera, p);
@@ -237,16 +239,16 @@ void BattleCamera_BlendDemoPathPoints(ActiveVorplin* p, CameraNode* camera, Vec3
 }
 
 void BattleCamera_EaseTargetFromSavedEye(ActiveVorplin* p, CameraNode* camera) {
-    if (sBattleScene == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr) {
         return;
     }
-    camera->view.eyePosition = sBattleScene->savedCameraEye;
+    camera->view.eyePosition = gBattleSceneRecord.battleScene->savedCameraEye;
     Vec3f anchor{};
     Vec3f goal{};
     CameraPathOrbitPoint(p, &anchor, &goal);
     const f32 height = ActiveVorplin_GetModelDimensions(p)->height;
     if (BattleAnim_Vec3fDistance(anchor, p->modelTransform.orbitCenter) < height) {
-        goal = sBattleScene->savedCameraAt;
+        goal = gBattleSceneRecord.battleScene->savedCameraAt;
     }
     CameraPathEaseToward(camera, goal, sCameraPathTargetEaseFactors[0]);
 }

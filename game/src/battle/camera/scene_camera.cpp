@@ -55,76 +55,76 @@ f32 CameraCross(f32 ax, f32 az, f32 bx, f32 bz, f32 px, f32 pz) {
 extern "C" {
 
 s32 BattleScene_AdvanceCameraSubstepCounter(s32 limit) {
-    if (sBattleScene == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr) {
         return 0;
     }
-    if (++sBattleScene->substepFrameCounter == limit) {
-        sBattleScene->substepFrameCounter = 0;
+    if (++gBattleSceneRecord.battleScene->substepFrameCounter == limit) {
+        gBattleSceneRecord.battleScene->substepFrameCounter = 0;
         return 1;
     }
     return 0;
 }
 
 s32 BattleScene_AdvanceCameraFrameCounter(s32 frame_limit) {
-    if (sBattleScene == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr) {
         return 0;
     }
-    if (++sBattleScene->stepFrameTimer == frame_limit) {
-        sBattleScene->stepFrameTimer = 0;
+    if (++gBattleSceneRecord.battleScene->stepFrameTimer == frame_limit) {
+        gBattleSceneRecord.battleScene->stepFrameTimer = 0;
         return 1;
     }
     return 0;
 }
 
 s32 BattleScene_AdvanceCameraFrameCounterUntil(s32 limit) {
-    if (sBattleScene == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr) {
         return 0;
     }
-    if (sBattleScene->stepFrameTimer >= limit) {
+    if (gBattleSceneRecord.battleScene->stepFrameTimer >= limit) {
         return 1;
     }
-    sBattleScene->stepFrameTimer++;
+    gBattleSceneRecord.battleScene->stepFrameTimer++;
     return 0;
 }
 
 s32 BattleScene_IsCameraFrameCounterAtLeast(s32 n) {
-    return sBattleScene != nullptr && sBattleScene->stepFrameTimer >= n ? 1 : 0;
+    return gBattleSceneRecord.battleScene != nullptr && gBattleSceneRecord.battleScene->stepFrameTimer >= n ? 1 : 0;
 }
 
 void BattleScene_ResetCameraFrameCounter(void) {
-    if (sBattleScene != nullptr) {
-        sBattleScene->stepFrameTimer = 0;
+    if (gBattleSceneRecord.battleScene != nullptr) {
+        gBattleSceneRecord.battleScene->stepFrameTimer = 0;
     }
 }
 
 void BattleScene_ResetCameraSubstepCounter(void) {
-    if (sBattleScene != nullptr) {
-        sBattleScene->substepFrameCounter = 0;
+    if (gBattleSceneRecord.battleScene != nullptr) {
+        gBattleSceneRecord.battleScene->substepFrameCounter = 0;
     }
 }
 
 void BattleScene_SetActiveVorplinIndex(s32 side) {
-    if (sBattleScene != nullptr) {
-        sBattleScene->actingSide = static_cast<u16>(side);
+    if (gBattleSceneRecord.battleScene != nullptr) {
+        gBattleSceneRecord.battleScene->actingSide = static_cast<u16>(side);
     }
 }
 
 void BattleScene_SetCameraModeAndStep(s32 camera_mode, s32 camera_step) {
-    if (sBattleScene != nullptr) {
-        sBattleScene->mode = camera_mode;
-        sBattleScene->phaseStep = camera_step;
+    if (gBattleSceneRecord.battleScene != nullptr) {
+        gBattleSceneRecord.battleScene->mode = camera_mode;
+        gBattleSceneRecord.battleScene->phaseStep = camera_step;
     }
 }
 
 void BattleScene_SetCameraSubstate(s32 step, u16 style) {
-    if (sBattleScene != nullptr) {
-        sBattleScene->transitionStep = step;
-        sBattleScene->transitionStyle = style;
+    if (gBattleSceneRecord.battleScene != nullptr) {
+        gBattleSceneRecord.battleScene->transitionStep = step;
+        gBattleSceneRecord.battleScene->transitionStyle = style;
     }
 }
 
 void BattleScene_ApplyModeAfterTransition(void) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     if (s == nullptr || s->transitionStage != 2 || s->modeAfterTransition < 0 || s->modeAfterTransition > 10) {
         return;
     }
@@ -176,10 +176,10 @@ void BattleScene_SetCameraEyeAndStoreAnglesFromAt(CameraNode* camera, s16 pitch,
 }
 
 void BattleScene_SetCameraAnglesAndDistance(s16 pitch, s16 yaw, f32 distance) {
-    if (sBattleScene != nullptr) {
-        sBattleScene->rotationX = pitch;
-        sBattleScene->rotationY = yaw;
-        sBattleScene->distance = distance;
+    if (gBattleSceneRecord.battleScene != nullptr) {
+        gBattleSceneRecord.battleScene->rotationX = pitch;
+        gBattleSceneRecord.battleScene->rotationY = yaw;
+        gBattleSceneRecord.battleScene->distance = distance;
     }
 }
 
@@ -211,7 +211,7 @@ s32 BattleScene_IsCameraAngleSettled(s16 a, s16 b) {
 }
 
 s32 BattleScene_ApproachCameraRotationY(CameraNode* camera, s16 step, s16 goal) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     if (s == nullptr) {
         return 0;
     }
@@ -228,7 +228,7 @@ s32 BattleScene_ApproachCameraRotationY(CameraNode* camera, s16 step, s16 goal) 
 }
 
 s32 BattleScene_ApproachCameraRotationYNoEyeUpdate(CameraNode* /*camera*/, s16 step, s16 goal) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     if (s == nullptr) {
         return 0;
     }
@@ -249,13 +249,14 @@ void BattleScene_SetCameraClipPlanes(CameraNode* camera_node, f32 near_plane, f3
 
 void BattleScene_UpdateCameraClipPlanes(CameraNode* camera) {
     BattleScene_SetCameraClipPlanes(camera, kCameraNear, kCameraFar);
-    if (sBattleScene == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr) {
         return;
     }
-    const s32 mode = sBattleScene->mode;
+    const s32 mode = gBattleSceneRecord.battleScene->mode;
     if (mode == SCENE_MODE_INTRO || mode == SCENE_MODE_OPENING) {
         camera->perspective.farPlane = kCameraFarOpen;
-    } else if (mode == SCENE_MODE_DEMO_CHOOSE && sBattleCameraBattleMode == 5 && sBattleScene->phaseStep != 29) {
+    } else if (mode == SCENE_MODE_DEMO_CHOOSE && sBattleCameraBattleMode == 5 &&
+               gBattleSceneRecord.battleScene->phaseStep != 29) {
         BattleScene_SetCameraClipPlanes(camera, kCameraNearDemo, kCameraFarOpen);
     }
 }
@@ -265,23 +266,23 @@ void BattleCamera_CaptureModelOrbit(ActiveVorplin* p, CameraNode* camera) {
     sway.orbitCenter = sway.focusOffset;
     sway.orbitCenter.y =
         p->displayObject.position.y - ActiveVorplin_GetModelDimensions(p)->groundY + sway.focusOffset.y;
-    if (sBattleScene != nullptr) {
-        sBattleScene->savedCameraAt = camera->view.targetPosition;
-        sBattleScene->savedCameraEye = camera->view.eyePosition;
+    if (gBattleSceneRecord.battleScene != nullptr) {
+        gBattleSceneRecord.battleScene->savedCameraAt = camera->view.targetPosition;
+        gBattleSceneRecord.battleScene->savedCameraEye = camera->view.eyePosition;
     }
     BattleAnim_CalculateDistanceAngles(&sway.orbitCenter, &camera->view.targetPosition, &sway.orbitDistance,
                                        &sway.orbitRotationX, &sway.orbitRotationY);
 }
 
 void BattleScene_ClearCameraOffsetVectors(void) {
-    if (sBattleScene != nullptr) {
-        sBattleScene->easeRates = Vec3f{0.0f, 0.0f, 0.0f};
-        sBattleScene->easeRampRates = Vec3f{0.0f, 0.0f, 0.0f};
+    if (gBattleSceneRecord.battleScene != nullptr) {
+        gBattleSceneRecord.battleScene->easeRates = Vec3f{0.0f, 0.0f, 0.0f};
+        gBattleSceneRecord.battleScene->easeRampRates = Vec3f{0.0f, 0.0f, 0.0f};
     }
 }
 
 void BattleScene_SetDamageShakeAmplitude(ActiveVorplin* p) {
-    if (sBattleScene == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr) {
         return;
     }
     // The roster still holds the HP from before the hit.
@@ -290,12 +291,12 @@ void BattleScene_SetDamageShakeAmplitude(ActiveVorplin* p) {
     if (amplitude != 0.0f) {
         amplitude = amplitude <= kShakeLeast ? kShakeLeast : (amplitude >= kShakeMost ? kShakeMost : amplitude);
     }
-    sBattleScene->shakeAmplitude = amplitude;
-    sBattleScene->shakeAngle = 0;
+    gBattleSceneRecord.battleScene->shakeAmplitude = amplitude;
+    gBattleSceneRecord.battleScene->shakeAngle = 0;
 }
 
 void BattleScene_ApplyCameraShake(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     if (s == nullptr) {
         return;
     }
@@ -314,9 +315,9 @@ void BattleScene_ApplyCameraShake(CameraNode* camera) {
 }
 
 void BattleScene_ResetCameraShake(CameraNode* /*camera*/) {
-    if (sBattleScene != nullptr) {
-        sBattleScene->shakeAmplitude = 30.0f;
-        sBattleScene->shakeAngle = 0;
+    if (gBattleSceneRecord.battleScene != nullptr) {
+        gBattleSceneRecord.battleScene->shakeAmplitude = 30.0f;
+        gBattleSceneRecord.battleScene->shakeAngle = 0;
     }
 }
 
@@ -341,7 +342,7 @@ u16 BattleScene_IsParticipantInViewWedge(ActiveVorplin* owner, CameraNode* camer
     if (!inside) {
         return 0;
     }
-    const s32 mode = sBattleScene != nullptr ? sBattleScene->mode : 0;
+    const s32 mode = gBattleSceneRecord.battleScene != nullptr ? gBattleSceneRecord.battleScene->mode : 0;
     if (mode == SCENE_MODE_TURN || mode == SCENE_MODE_ATTRACT_TURN) {
         Vec3f anchor{};
         BattleScene_GetParticipantCameraAnchor(owner, &anchor);
@@ -355,10 +356,10 @@ u16 BattleScene_IsParticipantInViewWedge(ActiveVorplin* owner, CameraNode* camer
 }
 
 void BattleScene_UpdateParticipantsInView(CameraNode* camera) {
-    if (sBattleScene == nullptr || CameraKeepsVisibility(sBattleScene->mode)) {
+    if (gBattleSceneRecord.battleScene == nullptr || CameraKeepsVisibility(gBattleSceneRecord.battleScene->mode)) {
         return;
     }
-    for (ActiveVorplin* p : sActiveVorplin) {
+    for (ActiveVorplin* p : gBattleParticipants.activeVorplin) {
         if (p == nullptr) {
             continue;
         }

@@ -4,8 +4,8 @@
 /* The battle camera's shared state and the primitives every framing is built from: the frame and substep counters
  * the camera steps wait on, placing eye and target by pitch, yaw and distance (16-bit angles, 65536 a turn), the
  * clip planes of each mode, the view wedge that hides a participant the camera cannot see, the damage shake, and
- * the captured orbit later framings ease back to. The state lives in the scene record (`sBattleScene`); without
- * one every operation does nothing. Game-state thread only. */
+ * the captured orbit later framings ease back to. The state lives in the scene record
+ * (`gBattleSceneRecord.battleScene`); without one every operation does nothing. Game-state thread only. */
 
 #include "game/battle/battle_records.h"
 #include "game/battle/battle_scene.h"

@@ -55,8 +55,8 @@ FramingSubject FramingRead(ActiveVorplin* p) {
     s.targetHeight = ActiveVorplin_GetModelDimensions(p)->cameraYOffset;
     s.facing = BattleScene_GetParticipantFacingAngle(p);
     s.direction = p->facingDirection;
-    if (sBattleScene != nullptr) {
-        sBattleScene->anchorPosition = s.aim;
+    if (gBattleSceneRecord.battleScene != nullptr) {
+        gBattleSceneRecord.battleScene->anchorPosition = s.aim;
     }
     return s;
 }
@@ -115,8 +115,8 @@ void FramingEaseTarget(CameraNode* camera, ActiveVorplin* p, f32 threshold, f32 
     BattleScene_GetParticipantCameraAnchor(p, &anchor);
     const bool moved = BattleAnim_Vec3fDistance(anchor, p->modelTransform.orbitCenter) >= threshold;
     Vec3f goal = FramingOrbitPoint(p);
-    if (!moved && sBattleScene != nullptr) {
-        goal = sBattleScene->savedCameraAt;
+    if (!moved && gBattleSceneRecord.battleScene != nullptr) {
+        goal = gBattleSceneRecord.battleScene->savedCameraAt;
     }
     FramingMoveToward(camera->view.targetPosition, goal, fraction);
 }
@@ -173,11 +173,12 @@ s32 FramingGlideToFront(CameraNode* camera, ActiveVorplin* p, const FramingGlide
 
 // The step of the impact and orbit shots: the ramp plus a fixed step, capped.
 f32 FramingRampFraction(f32 step, f32 most) {
-    if (sBattleScene == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr) {
         return step;
     }
-    sBattleScene->easeRates.z = FramingMin(sBattleScene->easeRampRates.z + step, most);
-    return sBattleScene->easeRates.z;
+    gBattleSceneRecord.battleScene->easeRates.z =
+        FramingMin(gBattleSceneRecord.battleScene->easeRampRates.z + step, most);
+    return gBattleSceneRecord.battleScene->easeRates.z;
 }
 
 void FramingPlaceOrbit(CameraNode* camera, const FramingSubject& s, s16 rotation_x, f32 distance) {
@@ -319,10 +320,11 @@ void BattleScene_FollowParticipantOrbit(CameraNode* camera, ActiveVorplin* p) {
 }
 
 void BattleScene_EaseSideOnCameraDistance(CameraNode* camera, ActiveVorplin* p) {
-    if (sBattleScene == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr) {
         return;
     }
-    const FramingAngles saved = FramingBetween(sBattleScene->savedCameraEye, sBattleScene->savedCameraAt);
+    const FramingAngles saved =
+        FramingBetween(gBattleSceneRecord.battleScene->savedCameraEye, gBattleSceneRecord.battleScene->savedCameraAt);
     const auto yaw = static_cast<u16>(saved.yaw);
     const bool sideOn = (yaw >= 16380 && yaw <= 16561) || (yaw >= 48975 && yaw <= 49156);
     if (!sideOn) {
@@ -357,8 +359,8 @@ void BattleScene_EaseCameraTargetToParticipantWide(CameraNode* camera, ActiveVor
 }
 
 void BattleScene_EaseCameraTargetFromSavedEye(CameraNode* camera, ActiveVorplin* p) {
-    if (sBattleScene != nullptr) {
-        camera->view.eyePosition = sBattleScene->savedCameraEye;
+    if (gBattleSceneRecord.battleScene != nullptr) {
+        camera->view.eyePosition = gBattleSceneRecord.battleScene->savedCameraEye;
     }
     FramingEaseTarget(camera, p,
                       ActiveVorplin_GetModelDimensions(p)->height * sBattleCameraFramingFactors.savedEyeThreshold,
@@ -407,8 +409,8 @@ void BattleScene_EaseCameraToRecoilFraming(CameraNode* camera, ActiveVorplin* p)
 void BattleScene_FrameParticipantImpact(CameraNode* camera, ActiveVorplin* p, f32 eye_height) {
     const FramingSubject s = FramingRead(p);
     const f32 targetDistance = FramingMin(3.5f * s.radius, 200.0f);
-    if (sBattleScene != nullptr) {
-        sBattleScene->orbitDistance = targetDistance;
+    if (gBattleSceneRecord.battleScene != nullptr) {
+        gBattleSceneRecord.battleScene->orbitDistance = targetDistance;
     }
     gCameraDistTarget = targetDistance;
     gCameraDistAux = FramingMin(5.0f * s.radius, 400.0f);
@@ -420,14 +422,15 @@ void BattleScene_FrameParticipantImpact(CameraNode* camera, ActiveVorplin* p, f3
 }
 
 void BattleScene_StepImpactFraming(CameraNode* camera, ActiveVorplin* p, f32 eye_height) {
-    if (sBattleScene == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr) {
         return;
     }
     const FramingSubject s = FramingRead(p);
     const f32 fraction = FramingRampFraction(kFramingImpactStep, kFramingImpactMost);
-    BattleAnim_ApproachF(&sBattleScene->orbitDistance, 0.0f, fraction);
+    BattleAnim_ApproachF(&gBattleSceneRecord.battleScene->orbitDistance, 0.0f, fraction);
     gCameraDistTarget = FramingMin(5.0f * s.radius, 400.0f);
-    BattleScene_SetCameraAtFromAnchor(p, camera, s.aim, 0, s.facing, sBattleScene->orbitDistance, 0.0f);
+    BattleScene_SetCameraAtFromAnchor(p, camera, s.aim, 0, s.facing, gBattleSceneRecord.battleScene->orbitDistance,
+                                      0.0f);
     BattleScene_SetCameraEyeFromPosition(camera, s.aim, 0, static_cast<s16>(s.direction * kFramingHighTurn),
                                          gCameraDistTarget, eye_height);
     FramingAtLeast(camera->view.eyePosition.y, kFramingLowestEye);
@@ -435,23 +438,24 @@ void BattleScene_StepImpactFraming(CameraNode* camera, ActiveVorplin* p, f32 eye
 
 void BattleScene_StartOrbitFraming(CameraNode* camera, ActiveVorplin* p, s16 rotation_x, f32 zoom_scale, f32 zoom_min,
                                    f32 distance_scale, f32 distance_min) {
-    if (sBattleScene == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr) {
         return;
     }
     const FramingSubject s = FramingRead(p);
-    sBattleScene->orbitDistance = FramingMin(s.radius * zoom_scale, 50.0f * zoom_min);
-    sBattleScene->distance = FramingMin(s.radius * distance_scale, 50.0f * distance_min);
-    FramingPlaceOrbit(camera, s, rotation_x, sBattleScene->orbitDistance);
+    gBattleSceneRecord.battleScene->orbitDistance = FramingMin(s.radius * zoom_scale, 50.0f * zoom_min);
+    gBattleSceneRecord.battleScene->distance = FramingMin(s.radius * distance_scale, 50.0f * distance_min);
+    FramingPlaceOrbit(camera, s, rotation_x, gBattleSceneRecord.battleScene->orbitDistance);
 }
 
 void BattleScene_StepOrbitFraming(CameraNode* camera, ActiveVorplin* p, s16 rotation_x) {
-    if (sBattleScene == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr) {
         return;
     }
     const FramingSubject s = FramingRead(p);
     const f32 fraction = FramingRampFraction(kFramingOrbitStep, kFramingOrbitMost);
-    BattleAnim_ApproachF(&sBattleScene->orbitDistance, sBattleScene->distance, fraction);
-    FramingPlaceOrbit(camera, s, rotation_x, sBattleScene->orbitDistance);
+    BattleAnim_ApproachF(&gBattleSceneRecord.battleScene->orbitDistance, gBattleSceneRecord.battleScene->distance,
+                         fraction);
+    FramingPlaceOrbit(camera, s, rotation_x, gBattleSceneRecord.battleScene->orbitDistance);
 }
 
 } // extern "C"

@@ -8,13 +8,13 @@ extern "C" {
 
 ParticleDescriptor* BattleAnim_ParticleDescriptor(s32 n) {
     if (n == 0) {
-        return &gDefaultParticleDescriptor;
+        return &gParticleDescriptors.defaultParticleDescriptor;
     }
     if (n < 0 || n > BATTLE_ANIM_PARTICLE_DESCRIPTORS) {
         Battle_ReportFault(BattleFault::DescriptorNumber, "battle effects: descriptor {} is past the table", n);
-        return &gDefaultParticleDescriptor;
+        return &gParticleDescriptors.defaultParticleDescriptor;
     }
-    return &gBattleAnimParticleDescriptors[n - 1];
+    return &gParticleDescriptors.battleAnimParticleDescriptors[n - 1];
 }
 
 u8 BattleAnim_CurrentAnchorByte(void) {

@@ -138,7 +138,8 @@ s32 Gfx_WaterAnimDLCallback(s32 phase, GraphNode* node) {
 Gfx* Gfx_VorplinPortraitCallback(Gfx* list, uintptr_t band) {
     const Particle* p = EffectMaterial_DrawnParticle();
     const bool firstSide = p->vorplin != nullptr && BattleScene_GetParticipantSideIndex(p->vorplin) == 0;
-    const u16* image = firstSide ? sSide1VorplinThumbnailImage : sSide2VorplinThumbnailImage;
+    const u16* image =
+        firstSide ? gBattleStageEntry.side1VorplinThumbnailImage : gBattleStageEntry.side2VorplinThumbnailImage;
     const auto n = static_cast<u8>(band);
     if (image == nullptr || n >= kEffectMaterialPortraitBands) {
         // The thumbnail holds four bands: another number would read past it.

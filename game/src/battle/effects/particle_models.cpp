@@ -457,7 +457,7 @@ void BattleAnim_SpawnSpecies006BoneDriftEmbers(s32 side) {
     if (side < 0 || side >= BATTLE_SIDES) {
         return;
     }
-    gBattleAnimCurrentOwner = sActiveVorplin[side];
+    gBattleAnimCurrentOwner = gBattleParticipants.activeVorplin[side];
     if (gNextGameState != kTitleGameState || gBattleAnimCurrentOwner == nullptr ||
         BattleAnim_GetOwnerSpecies(gBattleAnimCurrentOwner) != kEmberSpecies) {
         return;

@@ -35,8 +35,8 @@ s32 sReactionWaitFrames = 0;
 
 // Counts the frames spent in the current substep.
 void ReactionCountWait() {
-    if (sBattleScene->phaseSubstep != sReactionWaitSubstep) {
-        sReactionWaitSubstep = sBattleScene->phaseSubstep;
+    if (gBattleSceneRecord.battleScene->phaseSubstep != sReactionWaitSubstep) {
+        sReactionWaitSubstep = gBattleSceneRecord.battleScene->phaseSubstep;
         sReactionWaitFrames = 0;
     } else {
         sReactionWaitFrames++;
@@ -54,7 +54,7 @@ bool ReactionWaitedTooLong(const char* what) {
 }
 
 void ReactionShowSlot(s32 slot) {
-    BattleMessage_ShowForSide(slot, sBattleScene->actingSide);
+    BattleMessage_ShowForSide(slot, gBattleSceneRecord.battleScene->actingSide);
 }
 
 bool ReactionSlotHoldsText(s32 slot) {
@@ -64,12 +64,12 @@ bool ReactionSlotHoldsText(s32 slot) {
 
 // Both HP displays one step, the target's first.
 void ReactionStepHp() {
-    gBattleTurnActions.hpDisplaySettled[0] = Battle_StepPartyHpToDisplay(sOtherVorplin);
-    gBattleTurnActions.hpDisplaySettled[1] = Battle_StepPartyHpToDisplay(sActingVorplin);
+    gBattleTurnActions.hpDisplaySettled[0] = Battle_StepPartyHpToDisplay(gBattleParticipants.otherVorplin);
+    gBattleTurnActions.hpDisplaySettled[1] = Battle_StepPartyHpToDisplay(gBattleParticipants.actingVorplin);
 }
 
 s32 ReactionFrame(CameraNode* camera) {
-    return BattleScene_FrameReactingParticipant(camera, sOtherVorplin);
+    return BattleScene_FrameReactingParticipant(camera, gBattleParticipants.otherVorplin);
 }
 
 void ReactionClearCursorEvery(s32 frames) {
@@ -80,7 +80,7 @@ void ReactionClearCursorEvery(s32 frames) {
 
 // The normal reaction's first substep; the critical hit shows slot 3 instead of slot 0 and leaves the message flag.
 void ReactionOpen(CameraNode* camera, s32 kind, bool critical) {
-    ActiveVorplin* target = sOtherVorplin;
+    ActiveVorplin* target = gBattleParticipants.otherVorplin;
     BattleCamera_StoreShotIndex(kind);
     BattleScene_ResetAnimationStep();
     BattleScene_ResetCameraFrameCounter();
@@ -90,7 +90,7 @@ void ReactionOpen(CameraNode* camera, s32 kind, bool critical) {
         BattleScene_SetReactionFlagFromByte1(6);
     }
     ReactionShowSlot(critical ? 3 : 0);
-    BattleScene_EnterStateRow(sActingVorplin, 4);
+    BattleScene_EnterStateRow(gBattleParticipants.actingVorplin, 4);
     BattleCamera_PlayReactionFraming(target, camera, kind);
     BattleCamera_CaptureModelOrbit(target, camera);
     ActiveVorplin_CommitPendingStatus(target);
@@ -107,8 +107,8 @@ struct ReactionTail {
 };
 
 void ReactionRunTail(CameraNode* camera, s32 step, const ReactionTail& tail) {
-    ActiveVorplin* target = sOtherVorplin;
-    s32& substep = sBattleScene->phaseSubstep;
+    ActiveVorplin* target = gBattleParticipants.otherVorplin;
+    s32& substep = gBattleSceneRecord.battleScene->phaseSubstep;
     switch (step) {
     case 2: {
         ReactionStepHp();
@@ -181,13 +181,14 @@ bool ReactionWaitIfPending(s32 frames) {
 // How long one hit of a series plays on the target before the next: the doll's fixed 15 frames, else the target
 // side's cue of the user's move (an index past the record reads as the empty cue).
 s32 ReactionHitWaitFrames() {
-    if (sOtherVorplin->displayObject.objectType == MODEL_DECOY_DOLL) {
+    if (gBattleParticipants.otherVorplin->displayObject.objectType == MODEL_DECOY_DOLL) {
         return 15;
     }
-    const MovePresentationCue* cue = BattleScene_GetMoveCueOf(sOtherVorplin, sActingVorplin->state.runtime.usedMove);
+    const MovePresentationCue* cue = BattleScene_GetMoveCueOf(
+        gBattleParticipants.otherVorplin, gBattleParticipants.actingVorplin->state.runtime.usedMove);
     s32 frames = cue->frameCounter;
     if (cue->frameCounter == BATTLE_CUE_WAIT_FOR_MODEL) {
-        const TransformAnimData* data = sActingVorplin->displayObject.transformAnim.data;
+        const TransformAnimData* data = gBattleParticipants.actingVorplin->displayObject.transformAnim.data;
         const s32 end =
             data == nullptr ? 0 : (FLift_IsRaw(data) != 0 ? Lumo::LoadBe16(&data->endFrame) : data->endFrame);
         frames = end - cue->currentFrame;
@@ -207,14 +208,15 @@ void BattleScene_SetReactionFlagFromByte1(s32 slot) {
 }
 
 void BattleScene_ActionStepReaction(CameraNode* camera, s32 kind) {
-    if (sBattleScene == nullptr || camera == nullptr || sActingVorplin == nullptr || sOtherVorplin == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr || camera == nullptr ||
+        gBattleParticipants.actingVorplin == nullptr || gBattleParticipants.otherVorplin == nullptr) {
         return;
     }
     camera->perspective.verticalFieldOfView = kReactionFieldOfView;
     ReactionCountWait();
-    sBattleScene->cameraPresetId = 2;
-    ActiveVorplin_CommitPendingStatus(sOtherVorplin);
-    switch (sBattleScene->hitReactionKind) {
+    gBattleSceneRecord.battleScene->cameraPresetId = 2;
+    ActiveVorplin_CommitPendingStatus(gBattleParticipants.otherVorplin);
+    switch (gBattleSceneRecord.battleScene->hitReactionKind) {
     case HIT_REACTION_MULTI_HIT_END:
         BattleScene_ReactionMultiHitEnd(camera, kind);
         break;
@@ -231,7 +233,7 @@ void BattleScene_ActionStepReaction(CameraNode* camera, s32 kind) {
 }
 
 void BattleScene_ReactionNormal(CameraNode* camera, s32 kind) {
-    s32& substep = sBattleScene->phaseSubstep;
+    s32& substep = gBattleSceneRecord.battleScene->phaseSubstep;
     switch (substep) {
     case 0:
         ReactionOpen(camera, kind, false);
@@ -250,13 +252,13 @@ void BattleScene_ReactionNormal(CameraNode* camera, s32 kind) {
         }
         break;
     default:
-        ReactionRunTail(camera, substep, {0, sOtherVorplin, 30});
+        ReactionRunTail(camera, substep, {0, gBattleParticipants.otherVorplin, 30});
         break;
     }
 }
 
 void BattleScene_ReactionCritical(CameraNode* camera, s32 kind) {
-    s32& substep = sBattleScene->phaseSubstep;
+    s32& substep = gBattleSceneRecord.battleScene->phaseSubstep;
     switch (substep) {
     case 0:
         ReactionOpen(camera, kind, true);
@@ -281,14 +283,14 @@ void BattleScene_ReactionCritical(CameraNode* camera, s32 kind) {
         }
         break;
     default:
-        ReactionRunTail(camera, substep - 1, {1, sOtherVorplin, 30});
+        ReactionRunTail(camera, substep - 1, {1, gBattleParticipants.otherVorplin, 30});
         break;
     }
 }
 
 void BattleScene_ReactionSideEffect(CameraNode* camera, s32 kind) {
-    ActiveVorplin* target = sOtherVorplin;
-    s32& substep = sBattleScene->phaseSubstep;
+    ActiveVorplin* target = gBattleParticipants.otherVorplin;
+    s32& substep = gBattleSceneRecord.battleScene->phaseSubstep;
     switch (substep) {
     case 0:
         BattleSound_UpdateSideHp(target);
@@ -300,7 +302,7 @@ void BattleScene_ReactionSideEffect(CameraNode* camera, s32 kind) {
         ReactionShowSlot(3);
         BattleCamera_PlayReactionFraming(target, camera, kind);
         BattleCamera_CaptureModelOrbit(target, camera);
-        BattleScene_EnterStateRow(sActingVorplin, 11);
+        BattleScene_EnterStateRow(gBattleParticipants.actingVorplin, 11);
         substep = 1;
         break;
     case 1:
@@ -328,14 +330,14 @@ void BattleScene_ReactionSideEffect(CameraNode* camera, s32 kind) {
 }
 
 void BattleScene_ReactionMultiHitEnd(CameraNode* camera, s32 kind) {
-    ActiveVorplin* target = sOtherVorplin;
-    s32& substep = sBattleScene->phaseSubstep;
+    ActiveVorplin* target = gBattleParticipants.otherVorplin;
+    s32& substep = gBattleSceneRecord.battleScene->phaseSubstep;
     switch (substep) {
     case 0: {
         BattleCamera_StoreShotIndex(kind);
         BattleScene_ResetAnimationStep();
         BattleScene_SetDamageShakeAmplitude(target);
-        BattleScene_EnterStateRow(sActingVorplin, 4);
+        BattleScene_EnterStateRow(gBattleParticipants.actingVorplin, 4);
         BattleCamera_PlayReactionFraming(target, camera, gBattleActionSteps.remainingHits);
         const s32 before = gBattleActionSteps.remainingHits--;
         if (before > 0) {
@@ -395,21 +397,22 @@ void BattleScene_ReactionMultiHitEnd(CameraNode* camera, s32 kind) {
         }
         break;
     default:
-        ReactionRunTail(camera, substep - 4, {4, substep == 6 ? sActingVorplin : target, 30});
+        ReactionRunTail(camera, substep - 4, {4, substep == 6 ? gBattleParticipants.actingVorplin : target, 30});
         break;
     }
 }
 
 void BattleScene_FinishReactionWhenHpSettled(CameraNode* camera) {
-    if (sBattleScene == nullptr || camera == nullptr || sActingVorplin == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr || camera == nullptr ||
+        gBattleParticipants.actingVorplin == nullptr) {
         return;
     }
     const s32 waited = BattleScene_AdvanceCameraFrameCounterUntil(30);
     if (gBattleTurnActions.hpDisplaySettled[0] != 1 || gBattleTurnActions.hpDisplaySettled[1] != 1 || waited == 0) {
         return;
     }
-    Battle_ResetModelToIdleAnim(sActingVorplin);
-    sBattleScene->hitReactionKind = HIT_REACTION_NORMAL;
+    Battle_ResetModelToIdleAnim(gBattleParticipants.actingVorplin);
+    gBattleSceneRecord.battleScene->hitReactionKind = HIT_REACTION_NORMAL;
     BattleScene_ResetCameraFrameCounter();
     BattleScene_ResetCameraSubstepCounter();
     Battle_ClearMessageCursor();

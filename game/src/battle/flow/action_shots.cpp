@@ -11,7 +11,7 @@
 namespace {
 
 s32 ShotSubstep() {
-    return sBattleScene != nullptr ? sBattleScene->phaseSubstep : 0;
+    return gBattleSceneRecord.battleScene != nullptr ? gBattleSceneRecord.battleScene->phaseSubstep : 0;
 }
 
 void ShotFraming(ActiveVorplin* p, CameraNode* camera, s32 n) {
@@ -39,21 +39,21 @@ s32 ShotDrawStored(s32 range) {
 } // namespace
 
 void BattleCamera_PlayUserShot(CameraNode* camera, s32 n) {
-    BattleCamera_PlayShot(sActingVorplin, camera, n >= 1 && n <= 4 ? n : 0);
+    BattleCamera_PlayShot(gBattleParticipants.actingVorplin, camera, n >= 1 && n <= 4 ? n : 0);
 }
 
 void BattleCamera_PlayMoveUserShot(CameraNode* camera) {
-    if (sBattleScene == nullptr || sActingVorplin == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr || gBattleParticipants.actingVorplin == nullptr) {
         return;
     }
-    const s32 kind = BattleScene_GetActionStepKinds(sActingVorplin->state.runtime.usedMove)->use;
-    sBattleScene->easeFovAfterUserShot = kind == 4 ? 1 : 0;
+    const s32 kind = BattleScene_GetActionStepKinds(gBattleParticipants.actingVorplin->state.runtime.usedMove)->use;
+    gBattleSceneRecord.battleScene->easeFovAfterUserShot = kind == 4 ? 1 : 0;
     switch (kind) {
     case 1:
     case 2:
     case 3:
     case 4:
-        BattleCamera_PlayShot(sActingVorplin, camera, kind);
+        BattleCamera_PlayShot(gBattleParticipants.actingVorplin, camera, kind);
         break;
     case 5:
         BattleCamera_PlayRandomUserShot3(camera);
@@ -65,24 +65,25 @@ void BattleCamera_PlayMoveUserShot(CameraNode* camera) {
         BattleCamera_PlayRandomUserShotWith4(camera);
         break;
     default:
-        BattleCamera_PlayShot(sActingVorplin, camera, 0);
+        BattleCamera_PlayShot(gBattleParticipants.actingVorplin, camera, 0);
         break;
     }
 }
 
 void BattleCamera_PlayRandomUserShot3(CameraNode* camera) {
     const s32 value = ShotDrawStored(3);
-    BattleCamera_PlayShot(sActingVorplin, camera, value == 1 || value == 2 ? value : 0);
+    BattleCamera_PlayShot(gBattleParticipants.actingVorplin, camera, value == 1 || value == 2 ? value : 0);
 }
 
 void BattleCamera_PlayRandomUserShot4(CameraNode* camera) {
     const s32 value = ShotDrawStored(4);
-    BattleCamera_PlayShot(sActingVorplin, camera, value >= 1 && value <= 3 ? value : 0);
+    BattleCamera_PlayShot(gBattleParticipants.actingVorplin, camera, value >= 1 && value <= 3 ? value : 0);
 }
 
 void BattleCamera_PlayRandomUserShotWith4(CameraNode* camera) {
     const s32 value = ShotDrawStored(4);
-    BattleCamera_PlayShot(sActingVorplin, camera, value == 1 || value == 2 ? value : (value == 3 ? 4 : 0));
+    BattleCamera_PlayShot(gBattleParticipants.actingVorplin, camera,
+                          value == 1 || value == 2 ? value : (value == 3 ? 4 : 0));
 }
 
 void BattleCamera_PlayTargetShot(ActiveVorplin* participant, CameraNode* camera, s32 n) {
@@ -90,10 +91,10 @@ void BattleCamera_PlayTargetShot(ActiveVorplin* participant, CameraNode* camera,
 }
 
 void BattleCamera_PlayMoveTargetShot(CameraNode* camera) {
-    if (sBattleScene == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr) {
         return;
     }
-    ActiveVorplin* target = sActiveVorplin[sBattleScene->actingSide == 0 ? 1 : 0];
+    ActiveVorplin* target = gBattleParticipants.activeVorplin[gBattleSceneRecord.battleScene->actingSide == 0 ? 1 : 0];
     if (target == nullptr) {
         return;
     }

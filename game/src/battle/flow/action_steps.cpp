@@ -37,21 +37,22 @@ constexpr f32 kStepFieldOfView = 30.0f;
 constexpr BattleActionStepKinds kStepNoKinds = {};
 
 void StepNext() {
-    sBattleScene->phaseStep++;
-    sBattleScene->phaseSubstep = 0;
+    gBattleSceneRecord.battleScene->phaseStep++;
+    gBattleSceneRecord.battleScene->phaseSubstep = 0;
 }
 
 void StepShowSlot(s32 slot) {
-    BattleMessage_ShowForSide(slot, sBattleScene->actingSide);
+    BattleMessage_ShowForSide(slot, gBattleSceneRecord.battleScene->actingSide);
 }
 
 void StepFieldOfView30(CameraNode* camera) {
     camera->perspective.verticalFieldOfView = kStepFieldOfView;
-    sBattleScene->verticalFieldOfView = kStepFieldOfView;
+    gBattleSceneRecord.battleScene->verticalFieldOfView = kStepFieldOfView;
 }
 
 bool StepReady(CameraNode* camera) {
-    return sBattleScene != nullptr && camera != nullptr && sActingVorplin != nullptr && sOtherVorplin != nullptr;
+    return gBattleSceneRecord.battleScene != nullptr && camera != nullptr &&
+           gBattleParticipants.actingVorplin != nullptr && gBattleParticipants.otherVorplin != nullptr;
 }
 
 } // namespace
@@ -76,19 +77,19 @@ void BattleScene_ActionStepIntro(CameraNode* camera, s32 kind) {
     if (!StepReady(camera)) {
         return;
     }
-    if (sBattleScene->phaseSubstep == 0) {
+    if (gBattleSceneRecord.battleScene->phaseSubstep == 0) {
         Port_XcheckMoveStart();
     }
     BattleScene_SetCameraClipMaskBothSides(kStepClipMask);
-    BattleScene_CleanupParticipantEffectMode(sActiveVorplin[0]);
-    BattleScene_CleanupParticipantEffectMode(sActiveVorplin[1]);
+    BattleScene_CleanupParticipantEffectMode(gBattleParticipants.activeVorplin[0]);
+    BattleScene_CleanupParticipantEffectMode(gBattleParticipants.activeVorplin[1]);
     if (BattleScene_TryStartSwitchAction() != 0 || BattleScene_PrepareResidualStatusPresentation() != 0) {
         return;
     }
-    BattleScene_ResetSideFlagsAtActionStart(sActingVorplin);
-    if ((sActingVorplin->state.flags & VORPLIN_FLAG_AIRBORNE_ACTION) != 0) {
+    BattleScene_ResetSideFlagsAtActionStart(gBattleParticipants.actingVorplin);
+    if ((gBattleParticipants.actingVorplin->state.flags & VORPLIN_FLAG_AIRBORNE_ACTION) != 0) {
         kind = 6;
-    } else if (sBattleScene->moveEffectKind == EFFECT_KIND_FLY_UP) {
+    } else if (gBattleSceneRecord.battleScene->moveEffectKind == EFFECT_KIND_FLY_UP) {
         kind = 0;
     }
     switch (kind) {
@@ -124,13 +125,13 @@ void BattleScene_ActionStepSetHitCount(CameraNode* camera) {
     }
     // The move's name stays up to 10 frames while it is still being typed.
     const char* name = BattleMessage_SlotText(12);
-    if (sBattleScene->hitCountWaitFrames != 10 && name != nullptr && name[0] != '\0') {
-        sBattleScene->hitCountWaitFrames++;
+    if (gBattleSceneRecord.battleScene->hitCountWaitFrames != 10 && name != nullptr && name[0] != '\0') {
+        gBattleSceneRecord.battleScene->hitCountWaitFrames++;
         return;
     }
     Port_XcheckMoveStart();
     // Once per move: the replay's sync point and the planner read one "move" per move shown.
-    if (sBattleScene->phaseSubstep == 0) {
+    if (gBattleSceneRecord.battleScene->phaseSubstep == 0) {
         Port_SyncEvent("move");
     }
     BattleScene_ResetAnimationStep();
@@ -146,16 +147,18 @@ void BattleScene_HitCountStepShowMessage(CameraNode* camera) {
     if (!StepReady(camera)) {
         return;
     }
-    if (sBattleScene->phaseSubstep == 0) {
+    if (gBattleSceneRecord.battleScene->phaseSubstep == 0) {
         BattleScene_SetPhaseFlag();
         return;
     }
-    if (sBattleScene->phaseSubstep != 1 || BattleScene_IsModelAnimationDone(sActingVorplin, 20) == 0) {
+    if (gBattleSceneRecord.battleScene->phaseSubstep != 1 ||
+        BattleScene_IsModelAnimationDone(gBattleParticipants.actingVorplin, 20) == 0) {
         return;
     }
     StepShowSlot(1);
     BattleScene_ResetCameraFrameCounter();
-    BattleScene_EnterStateRow(sActingVorplin, sBattleScene->moveEffectKind == EFFECT_KIND_SELF_HIT ? 22 : 3);
+    BattleScene_EnterStateRow(gBattleParticipants.actingVorplin,
+                              gBattleSceneRecord.battleScene->moveEffectKind == EFFECT_KIND_SELF_HIT ? 22 : 3);
     StepNext();
     BattleScene_ClearPhaseFlag();
 }
@@ -183,13 +186,13 @@ s32 UseShotOf(UseShotDraw draw, s32 value) {
 // User shot `shot` (or a drawn one) over the move's animation. A random shot is drawn on the frame it starts, once
 // an action, and stays while the animation runs.
 void UseShotStep(CameraNode* camera, s32 shot, UseShotDraw draw) {
-    ActiveVorplin* user = sActingVorplin;
+    ActiveVorplin* user = gBattleParticipants.actingVorplin;
     if (draw != UseShotDraw::None) {
         shot = UseShotOf(draw, gBattleActionSteps.lastCameraShot);
     }
-    switch (sBattleScene->phaseSubstep) {
+    switch (gBattleSceneRecord.battleScene->phaseSubstep) {
     case 0:
-        sBattleScene->cameraPresetId = 4;
+        gBattleSceneRecord.battleScene->cameraPresetId = 4;
         if (BattleScene_AdvanceCameraFrameCounter(20) == 0) {
             return;
         }
@@ -209,7 +212,7 @@ void UseShotStep(CameraNode* camera, s32 shot, UseShotDraw draw) {
         BattleScene_ResetCameraSubstepCounter();
         break;
     case 1:
-        sBattleScene->cameraPresetId = 4;
+        gBattleSceneRecord.battleScene->cameraPresetId = 4;
         BattleScene_FollowParticipantOrbit(camera, user);
         if (BattleScene_AdvanceCameraSubstepCounter(15) != 0) {
             Battle_ClearMessageCursor();
@@ -221,7 +224,7 @@ void UseShotStep(CameraNode* camera, s32 shot, UseShotDraw draw) {
             Battle_ClearMessageCursor();
             BattleScene_ResetCameraFrameCounter();
             BattleScene_ClearPhaseFlag();
-            sBattleScene->cameraPresetId = 0;
+            gBattleSceneRecord.battleScene->cameraPresetId = 0;
             StepNext();
         }
         break;
@@ -236,11 +239,11 @@ void BattleScene_ActionStepUseMove(CameraNode* camera, s32 kind) {
     if (!StepReady(camera)) {
         return;
     }
-    if (sBattleScene->moveEffectKind == EFFECT_KIND_SELF_HIT) {
+    if (gBattleSceneRecord.battleScene->moveEffectKind == EFFECT_KIND_SELF_HIT) {
         BattleScene_UseMoveStepConfusionSelfHit(camera);
         return;
     }
-    if (sBattleScene->moveEffectKind == EFFECT_KIND_MULTI_HIT) {
+    if (gBattleSceneRecord.battleScene->moveEffectKind == EFFECT_KIND_MULTI_HIT) {
         BattleScene_UseMoveStepMultiHit(camera);
         return;
     }
@@ -333,9 +336,9 @@ void BattleScene_UseMoveStepMultiHit(CameraNode* camera) {
     if (!StepReady(camera)) {
         return;
     }
-    ActiveVorplin* user = sActingVorplin;
-    sBattleScene->cameraPresetId = 4;
-    switch (sBattleScene->phaseSubstep) {
+    ActiveVorplin* user = gBattleParticipants.actingVorplin;
+    gBattleSceneRecord.battleScene->cameraPresetId = 4;
+    switch (gBattleSceneRecord.battleScene->phaseSubstep) {
     case 0:
         BattleScene_SaveCameraFovAndClipMask(camera);
         BattleCamera_PlayShot(user, camera, gBattleActionSteps.remainingHits);
@@ -352,23 +355,23 @@ void BattleScene_UseMoveStepMultiHit(CameraNode* camera) {
         BattleCamera_PlayShot(user, camera, gBattleActionSteps.remainingHits - 1);
         BattleCamera_CaptureModelOrbit(user, camera);
         const s32 before = gBattleActionSteps.remainingHits--;
-        if (before > 0 && gBattleTurnFlags.moveFailed == 0) {
+        if (before > 0 && gBattleRecords.battleTurnFlags.moveFailed == 0) {
             BattleScene_EnterStateRow(user, 19);
             Audio_FadeAndClearStoredSounds();
             BattleAnim_CleanupEffects(1);
         } else {
             gBattleActionSteps.remainingHits = gMoveEffects.multihitCount;
-            sBattleScene->phaseSubstep = 2;
+            gBattleSceneRecord.battleScene->phaseSubstep = 2;
         }
         break;
     }
     case 2:
         BattleScene_FollowParticipantOrbit(camera, user);
         if (BattleScene_AdvanceCameraFrameCounter(40) != 0) {
-            sBattleScene->cameraPresetId = 0;
+            gBattleSceneRecord.battleScene->cameraPresetId = 0;
             BattleScene_ResetCameraFrameCounter();
             BattleScene_ClearPhaseFlag();
-            sBattleScene->moveEffectKind = EFFECT_KIND_NONE;
+            gBattleSceneRecord.battleScene->moveEffectKind = EFFECT_KIND_NONE;
             Audio_FadeAndClearStoredSounds();
             StepNext();
         }
@@ -382,13 +385,13 @@ void BattleScene_UseMoveStepConfusionSelfHit(CameraNode* camera) {
     if (!StepReady(camera)) {
         return;
     }
-    ActiveVorplin* user = sActingVorplin;
-    switch (sBattleScene->phaseSubstep) {
+    ActiveVorplin* user = gBattleParticipants.actingVorplin;
+    switch (gBattleSceneRecord.battleScene->phaseSubstep) {
     case 0:
         if (BattleScene_AdvanceCameraFrameCounter(20) == 0) {
             break;
         }
-        sBattleScene->cameraPresetId = 4;
+        gBattleSceneRecord.battleScene->cameraPresetId = 4;
         BattleScene_SetPhaseFlag();
         Battle_ClearMessageCursor();
         StepShowSlot(3);
@@ -403,7 +406,7 @@ void BattleScene_UseMoveStepConfusionSelfHit(CameraNode* camera) {
             Battle_ClearMessageCursor();
         }
         if (BattleScene_IsModelAnimationDone(user, 30) != 0) {
-            sBattleScene->cameraPresetId = 0;
+            gBattleSceneRecord.battleScene->cameraPresetId = 0;
             Battle_ClearMessageCursor();
             BattleScene_ResetCameraFrameCounter();
             BattleScene_ClearPhaseFlag();
@@ -421,11 +424,11 @@ void BattleScene_ActionStepTravel(CameraNode* camera, s32 kind) {
     if (!StepReady(camera)) {
         return;
     }
-    if (BattleScene_AdvanceOwnerAnimation98(sOtherVorplin) != 0) {
+    if (BattleScene_AdvanceOwnerAnimation98(gBattleParticipants.otherVorplin) != 0) {
         return;
     }
-    BattleScene_RestoreUserAfterTravel(sActingVorplin);
-    if (BattleScene_GetActionStepKinds(sOtherVorplin->state.runtime.usedMove)->travel == 6) {
+    BattleScene_RestoreUserAfterTravel(gBattleParticipants.actingVorplin);
+    if (BattleScene_GetActionStepKinds(gBattleParticipants.otherVorplin->state.runtime.usedMove)->travel == 6) {
         kind = gBattleActionSteps.lastCameraShot;
     }
     if (kind < 5 || kind > 7) {
@@ -465,17 +468,17 @@ namespace {
 enum class ImpactShape { Front, Above, Below, Orbit, WideOrbit };
 
 void ImpactFinish() {
-    BattleScene_CleanupParticipantEffectMode(sActingVorplin);
+    BattleScene_CleanupParticipantEffectMode(gBattleParticipants.actingVorplin);
     StepNext();
     BattleScene_ResetCameraFrameCounter();
     BattleScene_ClearPhaseFlag();
 }
 
 void ImpactStep(CameraNode* camera, ImpactShape shape) {
-    ActiveVorplin* target = sOtherVorplin;
+    ActiveVorplin* target = gBattleParticipants.otherVorplin;
     const f32 height = BattleScene_GetParticipantHeight(target);
-    sBattleScene->cameraPresetId = 2;
-    if (sBattleScene->phaseSubstep == 0) {
+    gBattleSceneRecord.battleScene->cameraPresetId = 2;
+    if (gBattleSceneRecord.battleScene->phaseSubstep == 0) {
         BattleAnim_CleanupEffects(1);
         BattleScene_ClearCameraOffsetVectors();
         BattleScene_SetPhaseFlag();
@@ -498,7 +501,7 @@ void ImpactStep(CameraNode* camera, ImpactShape shape) {
         }
         return;
     }
-    if (sBattleScene->phaseSubstep != 1) {
+    if (gBattleSceneRecord.battleScene->phaseSubstep != 1) {
         return;
     }
     switch (shape) {
@@ -513,13 +516,14 @@ void ImpactStep(CameraNode* camera, ImpactShape shape) {
         break;
     case ImpactShape::Orbit:
         BattleScene_StepOrbitFraming(camera, target, 0);
-        if (sBattleScene->orbitDistance < sBattleScene->distance + sBattleImpactCameraFactors.orbitEndMargin) {
+        if (gBattleSceneRecord.battleScene->orbitDistance <
+            gBattleSceneRecord.battleScene->distance + sBattleImpactCameraFactors.orbitEndMargin) {
             ImpactFinish();
         }
         return;
     case ImpactShape::WideOrbit:
         BattleScene_StepOrbitFraming(camera, target, 4550);
-        if (sBattleScene->orbitDistance <= sBattleScene->distance + 1.0f) {
+        if (gBattleSceneRecord.battleScene->orbitDistance <= gBattleSceneRecord.battleScene->distance + 1.0f) {
             ImpactFinish();
         }
         return;
@@ -527,14 +531,14 @@ void ImpactStep(CameraNode* camera, ImpactShape shape) {
         BattleScene_StepImpactFraming(camera, target, 0.0f);
         break;
     }
-    if (sBattleScene->orbitDistance <= 1.0f) {
+    if (gBattleSceneRecord.battleScene->orbitDistance <= 1.0f) {
         ImpactFinish();
     }
 }
 
 // A drawn impact camera: drawn on the first frame, the stored number reused on the later ones.
 void ImpactRandomStep(CameraNode* camera, s32 range) {
-    if (sBattleScene->phaseSubstep == 0) {
+    if (gBattleSceneRecord.battleScene->phaseSubstep == 0) {
         gBattleActionSteps.lastCameraShot = BattleAnim_RandomRange(range);
     }
     switch (gBattleActionSteps.lastCameraShot) {

@@ -4,8 +4,8 @@
 /* The five steps that present one action (phases 2 and 3): the intro camera, the hit count, the use of the move, its
  * travel with the impact camera and the target's reaction with the HP bars. Each step takes a kind from the move's
  * record of the action step table that picks its camera treatment; the camera shot choices here are shared with
- * the effect phases. The acting participant is `sActingVorplin`, the target `sOtherVorplin`. Game-state thread
- * only. */
+ * the effect phases. The acting participant is `gBattleParticipants.actingVorplin`, the target
+ * `gBattleParticipants.otherVorplin`. Game-state thread only. */
 
 #include "game/battle/battle_records.h"
 #include "game/scene/geo_node.h"

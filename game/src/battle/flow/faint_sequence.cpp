@@ -51,19 +51,21 @@ BattleFaintSequenceState sBattleFaintSequence;
     Lumo::StateRecords::Register("battle faint sequence", sBattleFaintSequence);
 
 ActiveVorplin* FaintingParticipant() {
-    return sActiveVorplin[sBattleScene->actingSide != 0 ? 0 : 1];
+    return gBattleParticipants.activeVorplin[gBattleSceneRecord.battleScene->actingSide != 0 ? 0 : 1];
 }
 
 ActiveVorplin* FaintActingParticipant() {
-    return sActiveVorplin[sBattleScene->actingSide != 0 ? 1 : 0];
+    return gBattleParticipants.activeVorplin[gBattleSceneRecord.battleScene->actingSide != 0 ? 1 : 0];
 }
 
 bool FaintReady() {
-    return sBattleScene != nullptr && sActiveVorplin[0] != nullptr && sActiveVorplin[1] != nullptr;
+    return gBattleSceneRecord.battleScene != nullptr && gBattleParticipants.activeVorplin[0] != nullptr &&
+           gBattleParticipants.activeVorplin[1] != nullptr;
 }
 
 void FaintFlipActingSide() {
-    sBattleScene->actingSide = static_cast<u16>(sBattleScene->actingSide != 0 ? 0 : 1);
+    gBattleSceneRecord.battleScene->actingSide =
+        static_cast<u16>(gBattleSceneRecord.battleScene->actingSide != 0 ? 0 : 1);
 }
 
 s32 FaintBodyFrame(const ActiveVorplin* p) {
@@ -85,7 +87,7 @@ s32 FaintDrawShot() {
 
 // Steps 1 and 10: the collapse, with the down message `downLead` frames before the cue's last frame.
 void FaintCollapse(CameraNode* camera, s32 cueIndex, s32 downLead, bool airborne) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     ActiveVorplin* p = FaintingParticipant();
     if (BattleAnim_IsAssetLoadBusy(p) != 0) {
         return;
@@ -131,7 +133,8 @@ void FaintCollapse(CameraNode* camera, s32 cueIndex, s32 downLead, bool airborne
 
 // The track the cue record keeps after its 184 cues for waking up.
 void FaintStartWakingTrack(ActiveVorplin* p) {
-    const VorplinBattleCues* cues = sSideBattleCues[BattleScene_GetParticipantSideIndex(p) != 0 ? 1 : 0];
+    const VorplinBattleCues* cues =
+        gBattleParticipants.sideBattleCues[BattleScene_GetParticipantSideIndex(p) != 0 ? 1 : 0];
     const u8 track = cues != nullptr ? cues->trailer[BATTLE_CUE_WAKING_TRACK_BYTE] : BATTLE_CUE_NO_TRACK;
     if (BattleAnim_IsModelBusy(p) == 0 && track != BATTLE_CUE_NO_TRACK) {
         BattleScene_StartEventTrack(p, track, 0, EVENT_TRACK_REPLACEABLE);
@@ -147,13 +150,13 @@ bool FaintEndReady() {
     const BattleCrin* crin = ActiveVorplin_GetRosterCrin(p);
     Announcer_SetHp(static_cast<u32>(BattleScene_GetParticipantSideIndex(p)), 0, crin != nullptr ? crin->maxHp : 0);
     BattleScene_ResetCameraFrameCounter();
-    sBattleScene->phaseSubstep = 0;
+    gBattleSceneRecord.battleScene->phaseSubstep = 0;
     Battle_ClearMessageCursor();
     return true;
 }
 
 void FaintDeclareWinner() {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     s->winner = (s->actingSide != 0 ? 1 : 0) + 1;
     Announcer_CommentOnBattleEnd();
     // Later frames of the fade-out run nothing more here.
@@ -164,7 +167,7 @@ void FaintRun(CameraNode* camera, void (*end)(CameraNode*)) {
     if (!FaintReady() || camera == nullptr) {
         return;
     }
-    switch (sBattleScene->phaseStep) {
+    switch (gBattleSceneRecord.battleScene->phaseStep) {
     case kFaintStepStart:
         BattleScene_FaintStepStart(camera);
         break;
@@ -251,10 +254,10 @@ void BattleScene_FaintStepStart(CameraNode* camera) {
     sBattleFaintSequence.faintCollapseFrames = 0;
     if (BattleScene_ResetFaintingCrinState(p) != 0) {
         BattleScene_EnterStateRow(p, kFaintRowAirborne);
-        sBattleScene->phaseStep = kFaintStepAirborneCollapse;
+        gBattleSceneRecord.battleScene->phaseStep = kFaintStepAirborneCollapse;
     } else {
         BattleScene_EnterStateRow(p, kFaintRowGround);
-        sBattleScene->phaseStep = kFaintStepCollapse;
+        gBattleSceneRecord.battleScene->phaseStep = kFaintStepCollapse;
     }
 }
 
@@ -271,7 +274,7 @@ void BattleScene_FaintStepVanish(CameraNode* camera) {
     if (BattleScene_AdvanceCameraFrameCounter(kFaintVanishFrames) != 0) {
         Battle_ClearMessageCursor();
         Audio_FadeAndClearStoredSounds();
-        sBattleScene->phaseStep++;
+        gBattleSceneRecord.battleScene->phaseStep++;
     }
 }
 
@@ -283,7 +286,7 @@ void BattleScene_FaintStepFinishVanish(CameraNode* camera) {
         Audio_StopSoundByCategory(3, 0);
         p->state.faintState =
             p->state.faintState == FAINT_SIDE_DEFEATED ? FAINT_DEFEAT_PRESENTED : FAINT_WAITING_FOR_REPLACEMENT;
-        sBattleScene->phaseStep++;
+        gBattleSceneRecord.battleScene->phaseStep++;
     }
 }
 
@@ -292,7 +295,7 @@ void BattleScene_FaintStepEnd(CameraNode* camera) {
     if (!FaintEndReady()) {
         return;
     }
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     const u8 fainted = FaintingParticipant()->state.faintState;
     const u8 acting = FaintActingParticipant()->state.faintState;
     if (fainted == FAINT_WAITING_FOR_REPLACEMENT) {
@@ -322,7 +325,7 @@ void BattleScene_FaintStepUpdateHudOrEndBattle(CameraNode* camera) {
     if (!FaintEndReady()) {
         return;
     }
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     if (FaintingParticipant()->state.faintState == FAINT_WAITING_FOR_REPLACEMENT) {
         s->phaseStep = 0;
         s->phase = 4;

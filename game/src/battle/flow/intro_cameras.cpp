@@ -36,11 +36,12 @@ constexpr u16 kIntroNoAlignFlags = 0x4002;
 enum class IntroShape { Front, Facing, High, Low, Below, Swing };
 
 bool IntroReady(CameraNode* camera) {
-    return sBattleScene != nullptr && camera != nullptr && sActingVorplin != nullptr;
+    return gBattleSceneRecord.battleScene != nullptr && camera != nullptr &&
+           gBattleParticipants.actingVorplin != nullptr;
 }
 
 ActiveVorplin* IntroUser() {
-    return sActingVorplin;
+    return gBattleParticipants.actingVorplin;
 }
 
 f32 IntroYOffset() {
@@ -48,7 +49,7 @@ f32 IntroYOffset() {
 }
 
 void IntroRefreshAnchor() {
-    BattleScene_GetParticipantAimPoint(IntroUser(), &sBattleScene->anchorPosition);
+    BattleScene_GetParticipantAimPoint(IntroUser(), &gBattleSceneRecord.battleScene->anchorPosition);
 }
 
 s16 IntroFacingYaw(s32 angle) {
@@ -65,7 +66,7 @@ void IntroRaiseEye(CameraNode* camera) {
 
 void IntroPlace(CameraNode* camera, IntroShape shape) {
     ActiveVorplin* user = IntroUser();
-    BattleScene* scene = sBattleScene;
+    BattleScene* scene = gBattleSceneRecord.battleScene;
     const s16 facing = BattleScene_GetParticipantFacingAngle(user);
     const f32 height = BattleScene_GetParticipantHeight(user);
     switch (shape) {
@@ -113,7 +114,7 @@ void IntroPlace(CameraNode* camera, IntroShape shape) {
 
 // The front camera's pull-in on `orbit` (the scene's, or the prediction's copy); with `camera` the view follows.
 void IntroFrontMotion(CameraNode* camera, f32* orbit) {
-    BattleScene* scene = sBattleScene;
+    BattleScene* scene = gBattleSceneRecord.battleScene;
     scene->easeRates.z = Math_StepToF(scene->easeRampRates.z, 0.7f, 0.3f, 0.3f);
     BattleAnim_ApproachF(orbit, 0.0f, scene->easeRates.z);
     if (camera == nullptr) {
@@ -129,7 +130,7 @@ void IntroFrontMotion(CameraNode* camera, f32* orbit) {
 }
 
 void IntroFacingMotion(CameraNode* camera) {
-    BattleScene* scene = sBattleScene;
+    BattleScene* scene = gBattleSceneRecord.battleScene;
     ActiveVorplin* user = IntroUser();
     const f32 b = BattleScene_ScaleCameraDistance(user, 3.5f, 300.0f);
     BattleAnim_ApproachF(&scene->easeRates.x, 8.0f, 0.3f);
@@ -157,23 +158,23 @@ void IntroFacingMotion(CameraNode* camera) {
 }
 
 bool IntroFacingDone() {
-    return sBattleScene->distance < BattleScene_ScaleCameraDistance(IntroUser(), 3.5f, 300.0f) + 5.0f;
+    return gBattleSceneRecord.battleScene->distance < BattleScene_ScaleCameraDistance(IntroUser(), 3.5f, 300.0f) + 5.0f;
 }
 
 // The high and low cameras' glide of the target's height on `y`.
 void IntroHeightMotion(f32* y) {
-    BattleScene* scene = sBattleScene;
+    BattleScene* scene = gBattleSceneRecord.battleScene;
     scene->easeRates.z = Math_StepToF(scene->easeRates.z, 0.2f, 0.1f, 0.1f);
     BattleAnim_ApproachF(y, scene->anchorPosition.y + IntroYOffset(), scene->easeRates.z);
 }
 
 bool IntroHeightDone(IntroShape shape, f32 y) {
-    const f32 rest = sBattleScene->anchorPosition.y + IntroYOffset();
+    const f32 rest = gBattleSceneRecord.battleScene->anchorPosition.y + IntroYOffset();
     return shape == IntroShape::High ? y <= rest + 0.1f : y >= rest - 0.1f;
 }
 
 void IntroSwingMotion(CameraNode* camera) {
-    BattleScene* scene = sBattleScene;
+    BattleScene* scene = gBattleSceneRecord.battleScene;
     BattleAnim_StepToS16(&scene->orbitRotationX, 5278, 45);
     BattleScene_SetCameraEyeFromPosition(camera, scene->anchorPosition, scene->orbitRotationX,
                                          BattleScene_GetParticipantFacingAngle(IntroUser()), scene->orbitDistance,
@@ -182,7 +183,7 @@ void IntroSwingMotion(CameraNode* camera) {
 }
 
 bool IntroSwingDone(CameraNode* camera) {
-    return camera->perspective.verticalFieldOfView < sBattleScene->verticalFieldOfView + 1.0f;
+    return camera->perspective.verticalFieldOfView < gBattleSceneRecord.battleScene->verticalFieldOfView + 1.0f;
 }
 
 /* ---- Prediction ---- */
@@ -190,7 +191,7 @@ bool IntroSwingDone(CameraNode* camera) {
 // The frames the motion takes to settle, run ahead on copies (front, high, low) or on the fields themselves; -1
 // when it does not settle within the limit.
 s32 IntroPredict(CameraNode* camera, IntroShape shape) {
-    BattleScene* scene = sBattleScene;
+    BattleScene* scene = gBattleSceneRecord.battleScene;
     f32 orbit = scene->orbitDistance;
     f32 y = camera->view.targetPosition.y;
     for (s32 k = 0; k < BATTLE_INTRO_PREDICTION_LIMIT; k++) {
@@ -243,13 +244,13 @@ s32 IntroLoopLength(const ActiveVorplin* participant) {
 // Start frame steps 1 to 5; false while the model swap is pending.
 bool IntroStart(CameraNode* camera) {
     ActiveVorplin* user = IntroUser();
-    BattleScene* scene = sBattleScene;
+    BattleScene* scene = gBattleSceneRecord.battleScene;
     if (BattleScene_ReloadModelForFlag2000(user) != 0) {
         return false;
     }
     scene->cameraPresetId = 3;
-    Battle_ResetModelToIdleAnim(sActiveVorplin[0]);
-    Battle_ResetModelToIdleAnim(sActiveVorplin[1]);
+    Battle_ResetModelToIdleAnim(gBattleParticipants.activeVorplin[0]);
+    Battle_ResetModelToIdleAnim(gBattleParticipants.activeVorplin[1]);
     BattleAnim_CleanupEffects(2);
     scene->hitCountWaitFrames = 0;
     user->state.infoBoxBlinkTimer = kIntroStartBlink;
@@ -263,7 +264,7 @@ bool IntroStart(CameraNode* camera) {
 
 // Start frame steps 6 to 8.
 void IntroPlaceAndAlign(CameraNode* camera, IntroShape shape) {
-    BattleScene* scene = sBattleScene;
+    BattleScene* scene = gBattleSceneRecord.battleScene;
     ActiveVorplin* user = IntroUser();
     IntroPlace(camera, shape);
     BattleMessage_ShowForSide(4, scene->actingSide);
@@ -291,13 +292,13 @@ void IntroPlaceAndAlign(CameraNode* camera, IntroShape shape) {
 }
 
 void IntroEnd() {
-    BattleMessage_ShowForSide(12, sBattleScene->actingSide);
-    sBattleScene->phaseStep++;
-    sBattleScene->phaseSubstep = 0;
+    BattleMessage_ShowForSide(12, gBattleSceneRecord.battleScene->actingSide);
+    gBattleSceneRecord.battleScene->phaseStep++;
+    gBattleSceneRecord.battleScene->phaseSubstep = 0;
 }
 
 void IntroRun(CameraNode* camera, IntroShape shape) {
-    BattleScene* scene = sBattleScene;
+    BattleScene* scene = gBattleSceneRecord.battleScene;
     ActiveVorplin* user = IntroUser();
     if (shape == IntroShape::Facing) {
         IntroRefreshAnchor();
@@ -426,7 +427,7 @@ void BattleScene_MoveIntroCameraRandom(CameraNode* camera) {
     if (!IntroReady(camera)) {
         return;
     }
-    if (sBattleScene->phaseSubstep == 0) {
+    if (gBattleSceneRecord.battleScene->phaseSubstep == 0) {
         const s32 value = BattleAnim_RandomRange(4);
         gBattleActionSteps.lastCameraShot = value == 4 ? 0 : value;
     }

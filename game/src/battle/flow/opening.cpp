@@ -69,11 +69,12 @@ BattleOpeningState sBattleOpening;
 [[maybe_unused]] const bool kBattleOpeningRegistered = Lumo::StateRecords::Register("battle opening", sBattleOpening);
 
 ActiveVorplin* OpeningSide(s32 side) {
-    return sActiveVorplin[side];
+    return gBattleParticipants.activeVorplin[side];
 }
 
 bool OpeningReady() {
-    return sBattleScene != nullptr && sActiveVorplin[0] != nullptr && sActiveVorplin[1] != nullptr;
+    return gBattleSceneRecord.battleScene != nullptr && gBattleParticipants.activeVorplin[0] != nullptr &&
+           gBattleParticipants.activeVorplin[1] != nullptr;
 }
 
 void OpeningShowBody(ActiveVorplin* p, bool visible) {
@@ -159,12 +160,12 @@ template <size_t N> void OpeningRunStep(const OpeningStep (&steps)[N], CameraNod
     if (!OpeningReady() || camera == nullptr) {
         return;
     }
-    const s32 step = sBattleScene->phaseStep;
+    const s32 step = gBattleSceneRecord.battleScene->phaseStep;
     if (step >= 0 && static_cast<size_t>(step) < N) {
         steps[step](camera);
     }
     // Met here rather than at the mode's start, the initial camera is followed by the asset wait in the same frame.
-    if (step == 0 && sBattleScene->phaseStep == 1) {
+    if (step == 0 && gBattleSceneRecord.battleScene->phaseStep == 1) {
         steps[1](camera);
     }
 }
@@ -194,7 +195,7 @@ void BattleScene_StartIntroMode(CameraNode* camera, ActiveVorplin* /*p0*/, Activ
 }
 
 void BattleScene_OpeningStepInitCamera(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     BattleScene_ResetCameraFrameCounter();
     camera->view.targetPosition = {0.0f, 425.0f, 0.0f};
     camera->view.eyePosition = {-0.15f, 15.0f, 64.8f};
@@ -205,7 +206,7 @@ void BattleScene_OpeningStepInitCamera(CameraNode* camera) {
 }
 
 void BattleScene_IntroStepInitOverheadCamera(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     BattleScene_ResetCameraFrameCounter();
     BattleScene_SetCameraAtFromPosition(camera, sArenaCenter, 0, 0, 0.0f, 0.0f);
     s->rotationY = 0;
@@ -220,7 +221,7 @@ void BattleScene_IntroStepInitOverheadCamera(CameraNode* camera) {
 
 void BattleScene_OpeningStepWaitForAssets(CameraNode* /*camera*/) {
     if (BattleAnim_TryRegisterAssetTables(OpeningSide(0)) != 0) {
-        sBattleScene->phaseStep++;
+        gBattleSceneRecord.battleScene->phaseStep++;
     }
 }
 
@@ -229,7 +230,7 @@ void BattleScene_IntroStepWaitForAssets(CameraNode* camera) {
 }
 
 void BattleScene_OpeningStepOrbitCamera(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     if (BattleScene_AdvanceCameraFrameCounter(kOpeningOrbitFrames) != 0) {
         s->phaseStep++;
     }
@@ -241,7 +242,7 @@ void BattleScene_OpeningStepOrbitCamera(CameraNode* camera) {
 }
 
 void BattleScene_OpeningStepLowerCameraAndThrowSide0(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     if (s->stepFrameTimer == kOpeningSoundFadeFrame) {
         Audio_StopSoundByCategory(kOpeningSoundCategory, kOpeningSoundFadeFrames);
     }
@@ -266,7 +267,7 @@ void BattleScene_OpeningStepLowerCameraAndThrowSide0(CameraNode* camera) {
 }
 
 void BattleScene_IntroStepSpinOverheadCamera(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     OpeningHideBothBodies();
     BattleAnim_ApproachF(&s->orbitDistance, 10000.0f, 0.025f);
     BattleScene_SetCameraAtFromPosition(camera, sArenaCenter, 0, 0, 0.0f, 0.0f);
@@ -289,7 +290,7 @@ void BattleScene_IntroStepSpinOverheadCamera(CameraNode* camera) {
 }
 
 void BattleScene_OpeningStepThrowSide1(CameraNode* /*camera*/) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     OpeningHideBothBodies();
     if (OpeningSide(0)->vorpBall.position.y != kOpeningBallLandedY && !OpeningWaitForced(s, "side 0's ball to land")) {
         return;
@@ -302,7 +303,7 @@ void BattleScene_OpeningStepThrowSide1(CameraNode* /*camera*/) {
 }
 
 void BattleScene_OpeningStepLandSide0Ball(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     OpeningHideBothBodies();
     if (OpeningSide(1)->vorpBall.position.y != kOpeningBallLandedY && !OpeningWaitForced(s, "side 1's ball to land")) {
         return;
@@ -322,7 +323,7 @@ void BattleScene_OpeningStepLandSide0Ball(CameraNode* camera) {
 }
 
 void BattleScene_IntroPanCamera(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     OpeningHideBothBodies();
     BattleAnim_ApproachF(&s->orbitDistance, kOpeningPanDistance, 0.1f);
     BattleAnim_StepToS16(&s->rotationX, 0, kOpeningPanPitchStep);
@@ -338,7 +339,7 @@ void BattleScene_IntroPanCamera(CameraNode* camera) {
 }
 
 void BattleScene_OpeningStepWaitSide0Ball(CameraNode* /*camera*/) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     OpeningHideBothBodies();
     if (ModelAnim_IsAnimationDone(&OpeningSide(0)->vorpBall) != 0 || OpeningWaitForced(s, "side 0's ball animation")) {
         s->phaseStep++;
@@ -346,7 +347,7 @@ void BattleScene_OpeningStepWaitSide0Ball(CameraNode* /*camera*/) {
 }
 
 void BattleScene_SendOutSide0(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     ActiveVorplin* p0 = OpeningSide(0);
     OpeningHideBothBodies();
     BattleScene_QueueRowEffectList3(p0, kOpeningSendOutList);
@@ -363,7 +364,7 @@ void BattleScene_SendOutSide0(CameraNode* camera) {
 }
 
 void BattleScene_OpeningStepWaitSide0SendOut(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     ActiveVorplin* p0 = OpeningSide(0);
     OpeningShowBody(OpeningSide(1), false);
     BattleScene_EaseCameraTargetToParticipant(camera, p0);
@@ -377,7 +378,7 @@ void BattleScene_OpeningStepWaitSide0SendOut(CameraNode* camera) {
 }
 
 void BattleScene_SendOutSide1(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     ActiveVorplin* p1 = OpeningSide(1);
     Audio_PlayCommand(2, 0, 0);
     BattleScene_QueueRowEffectList3(p1, kOpeningSendOutList);
@@ -394,7 +395,7 @@ void BattleScene_SendOutSide1(CameraNode* camera) {
 }
 
 void BattleScene_OpeningStepWaitSide1SendOut(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     ActiveVorplin* p1 = OpeningSide(1);
     OpeningShowBody(OpeningSide(0), false);
     BattleScene_EaseCameraTargetToParticipant(camera, p1);

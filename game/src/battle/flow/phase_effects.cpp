@@ -34,7 +34,7 @@ constexpr f32 kEffectFlyUpHeight = 800.0f;
 constexpr f32 kEffectDigDepthFactor = -2.5f;
 
 void EffectNextStep() {
-    sBattleScene->phaseStep++;
+    gBattleSceneRecord.battleScene->phaseStep++;
 }
 
 f32 EffectHeightAboveGround(const ActiveVorplin* p) {
@@ -57,8 +57,8 @@ s16 EffectTransformModel(const ActiveVorplin* target) {
 extern "C" {
 
 void BattleScene_PhaseSelfEffect(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
-    ActiveVorplin* user = sActingVorplin;
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    ActiveVorplin* user = gBattleParticipants.actingVorplin;
     s->cameraPresetId = 4;
     switch (s->phaseStep) {
     case 0:
@@ -96,8 +96,8 @@ void BattleScene_PhaseSelfEffect(CameraNode* camera) {
 }
 
 void BattleScene_PhaseHeal(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
-    ActiveVorplin* user = sActingVorplin;
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    ActiveVorplin* user = gBattleParticipants.actingVorplin;
     if (s->phaseStep != 0) {
         BattleScene_EaseCameraTargetUnlessTransformed(camera, user);
         EaseFieldOfView(camera);
@@ -148,8 +148,8 @@ void BattleScene_PhaseHeal(CameraNode* camera) {
 }
 
 void BattleScene_PhaseMove144(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
-    ActiveVorplin* user = sActingVorplin;
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    ActiveVorplin* user = gBattleParticipants.actingVorplin;
     BattleSide* side = user->side;
     switch (s->phaseStep) {
     case 0:
@@ -163,7 +163,7 @@ void BattleScene_PhaseMove144(CameraNode* camera) {
         if (After(25)) {
             ShowSlot(3);
             BattleScene_RecenterCameraOnOwner(camera, user);
-            const s16 model = EffectTransformModel(sOtherVorplin);
+            const s16 model = EffectTransformModel(gBattleParticipants.otherVorplin);
             if (side != nullptr) {
                 side->displayModel = model;
                 side->modelFlags |= kEffectModelReload;
@@ -207,8 +207,8 @@ void BattleScene_PhaseMove144(CameraNode* camera) {
 }
 
 void BattleScene_PhaseMove164(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
-    ActiveVorplin* user = sActingVorplin;
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    ActiveVorplin* user = gBattleParticipants.actingVorplin;
     switch (s->phaseStep) {
     case 0:
         if (After(20)) {
@@ -254,8 +254,8 @@ void BattleScene_PhaseMove164(CameraNode* camera) {
 }
 
 void BattleScene_PhaseMove117(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
-    ActiveVorplin* user = sActingVorplin;
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    ActiveVorplin* user = gBattleParticipants.actingVorplin;
     s->cameraPresetId = 4;
     switch (s->phaseStep) {
     case 0:
@@ -286,8 +286,8 @@ void BattleScene_PhaseMove117(CameraNode* camera) {
 }
 
 void BattleScene_PhaseMove114(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
-    ActiveVorplin* user = sActingVorplin;
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    ActiveVorplin* user = gBattleParticipants.actingVorplin;
     switch (s->phaseStep) {
     case 0:
         if (BattleScene_IsModelAnimationDone(user, 5)) {
@@ -314,7 +314,7 @@ void BattleScene_PhaseMove114(CameraNode* camera) {
             Battle_ClearMessageCursor();
         }
         if (BattleScene_IsMoveAnimationDone(user, 60)) {
-            BattleScene_Move114ClearStatusEffects(sOtherVorplin);
+            BattleScene_Move114ClearStatusEffects(gBattleParticipants.otherVorplin);
             EffectNextStep();
         }
         break;
@@ -328,8 +328,8 @@ void BattleScene_PhaseMove114(CameraNode* camera) {
 }
 
 void BattleScene_PhaseMove019Up(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
-    ActiveVorplin* user = sActingVorplin;
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    ActiveVorplin* user = gBattleParticipants.actingVorplin;
     switch (s->phaseStep) {
     case 0:
         if (BattleScene_IsModelAnimationDone(user, 30)) {
@@ -377,8 +377,8 @@ void BattleScene_PhaseMove019Up(CameraNode* camera) {
 }
 
 void BattleScene_PhaseMove091Under(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
-    ActiveVorplin* user = sActingVorplin;
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    ActiveVorplin* user = gBattleParticipants.actingVorplin;
     switch (s->phaseStep) {
     case 0:
         if (BattleScene_IsModelAnimationDone(user, 30)) {
@@ -430,8 +430,8 @@ void BattleScene_PhaseMove091Under(CameraNode* camera) {
 }
 
 void BattleScene_PhaseChargeUp(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
-    ActiveVorplin* user = sActingVorplin;
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    ActiveVorplin* user = gBattleParticipants.actingVorplin;
     s->cameraPresetId = 4;
     switch (s->phaseStep) {
     case 0:
@@ -462,8 +462,8 @@ void BattleScene_PhaseChargeUp(CameraNode* camera) {
 }
 
 void BattleScene_PhaseCannotMove(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
-    ActiveVorplin* user = sActingVorplin;
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    ActiveVorplin* user = gBattleParticipants.actingVorplin;
     s->cameraPresetId = 4;
     switch (s->phaseStep) {
     case 0:
@@ -497,8 +497,8 @@ void BattleScene_PhaseCannotMove(CameraNode* camera) {
 }
 
 void BattleScene_PhaseFullParalysis(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
-    ActiveVorplin* user = sActingVorplin;
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    ActiveVorplin* user = gBattleParticipants.actingVorplin;
     s->cameraPresetId = 4;
     switch (s->phaseStep) {
     case 0:
@@ -535,8 +535,8 @@ void BattleScene_PhaseFullParalysis(CameraNode* camera) {
 }
 
 void BattleScene_PhaseMoveFailedMessage(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
-    ActiveVorplin* user = sActingVorplin;
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    ActiveVorplin* user = gBattleParticipants.actingVorplin;
     s->cameraPresetId = 4;
     switch (s->phaseStep) {
     case 0:
@@ -575,9 +575,9 @@ void BattleScene_PhaseMoveFailedMessage(CameraNode* camera) {
 }
 
 void BattleScene_PhaseMove153(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
-    ActiveVorplin* user = sActingVorplin;
-    ActiveVorplin* other = sOtherVorplin;
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    ActiveVorplin* user = gBattleParticipants.actingVorplin;
+    ActiveVorplin* other = gBattleParticipants.otherVorplin;
     const bool otherMadeNoMove = other->state.runtime.usedMove == 255;
     switch (s->phaseStep) {
     case 0:

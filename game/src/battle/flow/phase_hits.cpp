@@ -29,7 +29,7 @@ constexpr s32 kHitsFramingFromBelow = 2;
 constexpr s32 kHitsDisableTransform = 16;
 
 void HitsNextStep() {
-    sBattleScene->phaseStep++;
+    gBattleSceneRecord.battleScene->phaseStep++;
 }
 
 // The phase flag, counter, cursor and swap step reset, then the HP display transition.
@@ -43,8 +43,8 @@ void HitsEndWithHpDisplay() {
 extern "C" {
 
 void BattleScene_PhaseConfusionSelfHit(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
-    ActiveVorplin* user = sActingVorplin;
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    ActiveVorplin* user = gBattleParticipants.actingVorplin;
     BattleScene_ResetCameraFovTo30(camera);
     switch (s->phaseStep) {
     case 0:
@@ -88,8 +88,8 @@ void BattleScene_PhaseConfusionSelfHit(CameraNode* camera) {
 }
 
 void BattleScene_PhaseCrashDamage(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
-    ActiveVorplin* user = sActingVorplin;
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    ActiveVorplin* user = gBattleParticipants.actingVorplin;
     BattleScene_ResetCameraFovTo30(camera);
     if (s->phaseStep != 0) {
         s->cameraPresetId = 1;
@@ -143,9 +143,9 @@ void BattleScene_PhaseCrashDamage(CameraNode* camera) {
 }
 
 void BattleScene_PhaseMoveMissed(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
-    ActiveVorplin* user = sActingVorplin;
-    ActiveVorplin* other = sOtherVorplin;
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    ActiveVorplin* user = gBattleParticipants.actingVorplin;
+    ActiveVorplin* other = gBattleParticipants.otherVorplin;
     BattleScene_ResetCameraFovTo30(camera);
     s->cameraPresetId = 2;
     switch (s->phaseStep) {
@@ -177,8 +177,8 @@ void BattleScene_PhaseMoveMissed(CameraNode* camera) {
 }
 
 void BattleScene_PhaseInflictStatus(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
-    ActiveVorplin* other = sOtherVorplin;
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    ActiveVorplin* other = gBattleParticipants.otherVorplin;
     BattleScene_ResetCameraFovTo30(camera);
     s->cameraPresetId = 2;
     switch (s->phaseStep) {
@@ -188,7 +188,7 @@ void BattleScene_PhaseInflictStatus(CameraNode* camera) {
         BattleCamera_CaptureModelOrbit(other, camera);
         ShowSlot(0);
         BattleScene_ResetCameraFrameCounter();
-        BattleScene_EnterStateRow(sActingVorplin, 14);
+        BattleScene_EnterStateRow(gBattleParticipants.actingVorplin, 14);
         HitsNextStep();
         break;
     case 1: {
@@ -208,8 +208,8 @@ void BattleScene_PhaseInflictStatus(CameraNode* camera) {
 }
 
 void BattleScene_PhaseLowerStat(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
-    ActiveVorplin* other = sOtherVorplin;
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    ActiveVorplin* other = gBattleParticipants.otherVorplin;
     BattleScene_ResetCameraFovTo30(camera);
     s->cameraPresetId = 2;
     switch (s->phaseStep) {
@@ -220,7 +220,7 @@ void BattleScene_PhaseLowerStat(CameraNode* camera) {
         ActiveVorplin_CommitPendingStatus(other);
         BattleCamera_PlayMoveTargetShot(camera);
         BattleCamera_CaptureModelOrbit(other, camera);
-        BattleScene_EnterStateRow(sActingVorplin, 11);
+        BattleScene_EnterStateRow(gBattleParticipants.actingVorplin, 11);
         ShowSlot(6);
         HitsNextStep();
         break;
@@ -248,9 +248,9 @@ void BattleScene_PhaseLowerStat(CameraNode* camera) {
 }
 
 void BattleScene_PhaseMove050(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
-    ActiveVorplin* user = sActingVorplin;
-    ActiveVorplin* other = sOtherVorplin;
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    ActiveVorplin* user = gBattleParticipants.actingVorplin;
+    ActiveVorplin* other = gBattleParticipants.otherVorplin;
     BattleScene_ResetCameraFovTo30(camera);
     s->cameraPresetId = 2;
     switch (s->phaseStep) {
@@ -277,9 +277,9 @@ void BattleScene_PhaseMove050(CameraNode* camera) {
 }
 
 void BattleScene_PhaseDrainHp(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
-    ActiveVorplin* user = sActingVorplin;
-    ActiveVorplin* other = sOtherVorplin;
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    ActiveVorplin* user = gBattleParticipants.actingVorplin;
+    ActiveVorplin* other = gBattleParticipants.otherVorplin;
     BattleScene_ResetCameraFovTo30(camera);
     switch (s->phaseStep) {
     case 0:

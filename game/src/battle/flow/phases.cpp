@@ -47,7 +47,7 @@ struct PhasesStepKinds {
 
 PhasesStepKinds PhasesKindsFor(const u8* const* demoTable) {
     PhasesStepKinds kinds;
-    if (sBattleScene->mode == SCENE_MODE_DEMO_TURN) {
+    if (gBattleSceneRecord.battleScene->mode == SCENE_MODE_DEMO_TURN) {
         const s32 entry = gBattlePhases.demoActionStepEntry;
         const u8* steps = entry >= 0 && entry < BATTLE_DEMO_STEP_ENTRIES ? demoTable[entry] : nullptr;
         if (steps == nullptr) {
@@ -57,14 +57,15 @@ PhasesStepKinds PhasesKindsFor(const u8* const* demoTable) {
         kinds = {steps[0], steps[1], steps[2], steps[3]};
         return kinds;
     }
-    const BattleActionStepKinds* record = BattleScene_GetActionStepKinds(sActingVorplin->state.runtime.usedMove);
+    const BattleActionStepKinds* record =
+        BattleScene_GetActionStepKinds(gBattleParticipants.actingVorplin->state.runtime.usedMove);
     kinds = {record->intro, record->use, record->travel, record->reaction};
     return kinds;
 }
 
 void PhasesRunAction(CameraNode* camera, const u8* const* demoTable) {
     const PhasesStepKinds kinds = PhasesKindsFor(demoTable);
-    switch (sBattleScene->phaseStep) {
+    switch (gBattleSceneRecord.battleScene->phaseStep) {
     case 0:
         BattleScene_ActionStepIntro(camera, kinds.intro);
         break;
@@ -94,7 +95,7 @@ void PhasesTurnCameraSetUp(CameraNode* camera) {
 // Phases 19, 24 and numbers past 35 have no body: the turn stays where it is.
 void PhasesFreeze(CameraNode* /*camera*/) {
     Battle_ReportFault(BattleFault::PhaseFreeze, "battle: phase {} has no presentation; the turn does not go on",
-                       sBattleScene->phase);
+                       gBattleSceneRecord.battleScene->phase);
 }
 
 using PhasesBody = void (*)(CameraNode*);
@@ -149,7 +150,8 @@ void PhasesPutAtStandingHeight(ActiveVorplin* p) {
 // Cue 184 read as a record lies over the cue record's trailer: its track is the waking track.
 void PhasesStartWakingTrack(ActiveVorplin* p) {
     const s32 side = BattleScene_GetParticipantSideIndex(p);
-    const VorplinBattleCues* cues = side >= 0 && side < BATTLE_SIDES ? sSideBattleCues[side] : nullptr;
+    const VorplinBattleCues* cues =
+        side >= 0 && side < BATTLE_SIDES ? gBattleParticipants.sideBattleCues[side] : nullptr;
     if (cues == nullptr || BattleAnim_IsModelBusy(p) != 0) {
         return;
     }
@@ -168,10 +170,10 @@ void Opening(CameraNode* camera, OpeningOptions options) {
     ShowSlot(1);
     BattleCamera_PlayMoveUserShot(camera);
     if (options.captureOrbit) {
-        BattleCamera_CaptureModelOrbit(sActingVorplin, camera);
+        BattleCamera_CaptureModelOrbit(gBattleParticipants.actingVorplin, camera);
     }
-    BattleScene_EnterStateRow(sActingVorplin, 3);
-    ActiveVorplin_CommitPendingStatus(sActingVorplin);
+    BattleScene_EnterStateRow(gBattleParticipants.actingVorplin, 3);
+    ActiveVorplin_CommitPendingStatus(gBattleParticipants.actingVorplin);
     BattleScene_ResetCameraFrameCounter();
     if (options.resetSubstepCounter) {
         BattleScene_ResetCameraSubstepCounter();
@@ -180,8 +182,8 @@ void Opening(CameraNode* camera, OpeningOptions options) {
 
 void Closing(bool resetCounter) {
     StepBothHpDisplays();
-    if (sOtherVorplin->state.runtime.usedMove == kPhasesNoMove) {
-        sBattleScene->actionPass = kPhasesFinalPass;
+    if (gBattleParticipants.otherVorplin->state.runtime.usedMove == kPhasesNoMove) {
+        gBattleSceneRecord.battleScene->actionPass = kPhasesFinalPass;
     }
     if (resetCounter) {
         BattleScene_ResetCameraFrameCounter();
@@ -191,14 +193,14 @@ void Closing(bool resetCounter) {
 }
 
 void EaseFieldOfView(CameraNode* camera) {
-    if (sBattleScene->easeFovAfterUserShot == 1) {
+    if (gBattleSceneRecord.battleScene->easeFovAfterUserShot == 1) {
         BattleAnim_ApproachF(&camera->perspective.verticalFieldOfView, kPhasesEasedFieldOfView, kPhasesFieldOfViewRate);
     }
 }
 
 void StepBothHpDisplays() {
-    gBattleTurnActions.hpDisplaySettled[0] = Battle_StepPartyHpToDisplay(sActingVorplin);
-    gBattleTurnActions.hpDisplaySettled[1] = Battle_StepPartyHpToDisplay(sOtherVorplin);
+    gBattleTurnActions.hpDisplaySettled[0] = Battle_StepPartyHpToDisplay(gBattleParticipants.actingVorplin);
+    gBattleTurnActions.hpDisplaySettled[1] = Battle_StepPartyHpToDisplay(gBattleParticipants.otherVorplin);
 }
 
 bool BothHpSettled() {
@@ -206,11 +208,11 @@ bool BothHpSettled() {
 }
 
 void ShowSlot(s32 slot) {
-    BattleMessage_ShowForSide(slot, sBattleScene->actingSide);
+    BattleMessage_ShowForSide(slot, gBattleSceneRecord.battleScene->actingSide);
 }
 
 void ShowSlotForOther(s32 slot) {
-    BattleMessage_ShowForSide(slot, sBattleScene->actingSide ^ 1);
+    BattleMessage_ShowForSide(slot, gBattleSceneRecord.battleScene->actingSide ^ 1);
 }
 
 s32 RandomFraming(ActiveVorplin* p, CameraNode* camera, s32 range) {
@@ -236,7 +238,7 @@ bool OnFrame(s32 frame) {
 }
 
 bool CounterIs(s32 frame) {
-    return sBattleScene->stepFrameTimer == frame;
+    return gBattleSceneRecord.battleScene->stepFrameTimer == frame;
 }
 
 void CleanupCategoryOneEffects() {
@@ -255,14 +257,14 @@ void ResetForTransition() {
 extern "C" {
 
 void BattleScene_UpdatePhase(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     if (s == nullptr || camera == nullptr) {
         return;
     }
     Port_PhaseLog(s->mode, s->phase, s->phaseStep, s->phaseSubstep, s->actingSide, s->moveEffectKind);
     Port_BattleBootPhase(s->phase);
     BattleScene_UpdateActiveOwnerPointers();
-    if (sActingVorplin == nullptr || sOtherVorplin == nullptr) {
+    if (gBattleParticipants.actingVorplin == nullptr || gBattleParticipants.otherVorplin == nullptr) {
         return;
     }
     const s32 phase = s->phase;
@@ -282,7 +284,7 @@ void BattleScene_PhaseSecondAction(CameraNode* camera) {
 }
 
 void BattleScene_PhaseEndTurn(CameraNode* /*camera*/) {
-    if (sBattleScene->phaseStep == 0) {
+    if (gBattleSceneRecord.battleScene->phaseStep == 0) {
         Battle_ClearMessageCursor();
         BattleScene_BeginCameraReturnTransition();
     }
@@ -319,9 +321,9 @@ void BattleScene_Move114ClearStatusEffects(ActiveVorplin* p) {
         BattleAnim_StopOwnerCategoryParticles(3, p);
         Battle_ClearRuntimeFlags(p, VORPLIN_FLAG_SLEEP_SHOWN);
     }
-    if ((p->state.flags & VORPLIN_FLAG_STATUS2_RUNNING) != 0 && sActingVorplin != nullptr) {
-        BattleAnim_StopOwnerCategoryParticles(2, sActingVorplin);
-        Battle_ClearRuntimeFlags(sActingVorplin, VORPLIN_FLAG_STATUS2_RUNNING);
+    if ((p->state.flags & VORPLIN_FLAG_STATUS2_RUNNING) != 0 && gBattleParticipants.actingVorplin != nullptr) {
+        BattleAnim_StopOwnerCategoryParticles(2, gBattleParticipants.actingVorplin);
+        Battle_ClearRuntimeFlags(gBattleParticipants.actingVorplin, VORPLIN_FLAG_STATUS2_RUNNING);
     }
     ActiveVorplin_CommitPendingStatus(p);
 }

@@ -49,23 +49,24 @@ constexpr s32 kRageSecondSlotFrames = 55;
 constexpr s32 kRageEndFrames = 60;
 
 ActiveVorplin* ResidualActor() {
-    return sActiveVorplin[sBattleScene->actingSide & 1];
+    return gBattleParticipants.activeVorplin[gBattleSceneRecord.battleScene->actingSide & 1];
 }
 
 ActiveVorplin* ResidualOpponent() {
-    return sActiveVorplin[(sBattleScene->actingSide & 1) ^ 1];
+    return gBattleParticipants.activeVorplin[(gBattleSceneRecord.battleScene->actingSide & 1) ^ 1];
 }
 
 bool ResidualReady(CameraNode* camera) {
-    return camera != nullptr && sBattleScene != nullptr && sActiveVorplin[0] != nullptr && sActiveVorplin[1] != nullptr;
+    return camera != nullptr && gBattleSceneRecord.battleScene != nullptr &&
+           gBattleParticipants.activeVorplin[0] != nullptr && gBattleParticipants.activeVorplin[1] != nullptr;
 }
 
 void ResidualShow(s32 slot) {
-    BattleMessage_ShowForSide(slot, sBattleScene->actingSide);
+    BattleMessage_ShowForSide(slot, gBattleSceneRecord.battleScene->actingSide);
 }
 
 void ResidualShowForOther(s32 slot) {
-    BattleMessage_ShowForSide(slot, sBattleScene->actingSide ^ 1);
+    BattleMessage_ShowForSide(slot, gBattleSceneRecord.battleScene->actingSide ^ 1);
 }
 
 bool ResidualPoisonedOrBurned(const ActiveVorplin* p) {
@@ -78,8 +79,8 @@ bool ResidualSeeded(const ActiveVorplin* p) {
 
 // Both sides' shown HP one step toward their HP; true once both have arrived.
 bool ResidualStepBothHp() {
-    gBattleTurnActions.hpDisplaySettled[0] = Battle_StepPartyHpToDisplay(sActiveVorplin[0]);
-    gBattleTurnActions.hpDisplaySettled[1] = Battle_StepPartyHpToDisplay(sActiveVorplin[1]);
+    gBattleTurnActions.hpDisplaySettled[0] = Battle_StepPartyHpToDisplay(gBattleParticipants.activeVorplin[0]);
+    gBattleTurnActions.hpDisplaySettled[1] = Battle_StepPartyHpToDisplay(gBattleParticipants.activeVorplin[1]);
     return gBattleTurnActions.hpDisplaySettled[0] != 0 && gBattleTurnActions.hpDisplaySettled[1] != 0;
 }
 
@@ -100,12 +101,12 @@ void ResidualSeedDrain(bool withSounds) {
 void ResidualPresentOwnFaint(CameraNode* camera, s32 phase) {
     BattleScene_ClearPhaseFlag();
     BattleScene_SetPhase(camera, phase);
-    sBattleScene->actingSide ^= 1;
+    gBattleSceneRecord.battleScene->actingSide ^= 1;
 }
 
 // Phases 6 and 35: `afterMove` is phase 6, the actor having made its move this turn.
 void ResidualDamagePhase(CameraNode* camera, bool afterMove) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     ActiveVorplin* actor = ResidualActor();
     ActiveVorplin* opponent = ResidualOpponent();
     s->cameraPresetId = kResidualPreset;
@@ -212,7 +213,7 @@ void BattleScene_PhaseResidualDamageFaintCheck(CameraNode* camera) {
     if (!ResidualReady(camera)) {
         return;
     }
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     ActiveVorplin* actor = ResidualActor();
     ActiveVorplin* opponent = ResidualOpponent();
     switch (s->phaseStep) {
@@ -258,7 +259,7 @@ void BattleScene_PhaseRecoilDamage(CameraNode* camera) {
     if (!ResidualReady(camera)) {
         return;
     }
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     ActiveVorplin* actor = ResidualActor();
     ActiveVorplin* opponent = ResidualOpponent();
     s->cameraPresetId = kResidualPreset;
@@ -319,7 +320,7 @@ void BattleScene_Phase10(CameraNode* camera) {
     if (!ResidualReady(camera)) {
         return;
     }
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     ActiveVorplin* actor = ResidualActor();
     ActiveVorplin* opponent = ResidualOpponent();
     switch (s->phaseStep) {

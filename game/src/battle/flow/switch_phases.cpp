@@ -60,19 +60,20 @@ BattleSwitchBallState sBattleSwitchBall;
     Lumo::StateRecords::Register("battle withdraw and send-out phases", sBattleSwitchBall);
 
 ActiveVorplin* SwitchActor() {
-    return sActiveVorplin[sBattleScene->actingSide & 1];
+    return gBattleParticipants.activeVorplin[gBattleSceneRecord.battleScene->actingSide & 1];
 }
 
 ActiveVorplin* SwitchOpponent() {
-    return sActiveVorplin[(sBattleScene->actingSide & 1) ^ 1];
+    return gBattleParticipants.activeVorplin[(gBattleSceneRecord.battleScene->actingSide & 1) ^ 1];
 }
 
 bool SwitchReady(CameraNode* camera) {
-    return camera != nullptr && sBattleScene != nullptr && sActiveVorplin[0] != nullptr && sActiveVorplin[1] != nullptr;
+    return camera != nullptr && gBattleSceneRecord.battleScene != nullptr &&
+           gBattleParticipants.activeVorplin[0] != nullptr && gBattleParticipants.activeVorplin[1] != nullptr;
 }
 
 void SwitchShow(s32 slot) {
-    BattleMessage_ShowForSide(slot, sBattleScene->actingSide);
+    BattleMessage_ShowForSide(slot, gBattleSceneRecord.battleScene->actingSide);
 }
 
 bool SwitchBallDone(ActiveVorplin* actor) {
@@ -137,7 +138,7 @@ void BattleScene_PhaseSwitchOut(CameraNode* camera) {
     if (!SwitchReady(camera)) {
         return;
     }
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     ActiveVorplin* actor = SwitchActor();
     s->cameraPresetId = kSwitchPreset;
     switch (s->phaseStep) {
@@ -216,7 +217,7 @@ void BattleScene_PhaseSendOutAfterFaint(CameraNode* camera) {
     if (!SwitchReady(camera)) {
         return;
     }
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     ActiveVorplin* actor = SwitchActor();
     s->cameraPresetId = kSwitchPreset;
     switch (s->phaseStep) {

@@ -42,15 +42,16 @@ bool TurnSideOf(u16 side) {
 }
 
 ActiveVorplin* TurnActing() {
-    return sActiveVorplin[TurnSideOf(sBattleScene->actingSide) ? 1 : 0];
+    return gBattleParticipants.activeVorplin[TurnSideOf(gBattleSceneRecord.battleScene->actingSide) ? 1 : 0];
 }
 
 ActiveVorplin* TurnOther() {
-    return sActiveVorplin[TurnSideOf(sBattleScene->actingSide) ? 0 : 1];
+    return gBattleParticipants.activeVorplin[TurnSideOf(gBattleSceneRecord.battleScene->actingSide) ? 0 : 1];
 }
 
 bool TurnParticipantsReady() {
-    return sBattleScene != nullptr && sActiveVorplin[0] != nullptr && sActiveVorplin[1] != nullptr;
+    return gBattleSceneRecord.battleScene != nullptr && gBattleParticipants.activeVorplin[0] != nullptr &&
+           gBattleParticipants.activeVorplin[1] != nullptr;
 }
 
 bool TurnIsComputer(const ActiveVorplin* p) {
@@ -72,19 +73,19 @@ bool TurnMadeNoMove(const ActiveVorplin* p) {
 }
 
 bool TurnBothStandHigh() {
-    return sActiveVorplin[0]->displayObject.position.y > kTurnHighStance &&
-           sActiveVorplin[1]->displayObject.position.y > kTurnHighStance;
+    return gBattleParticipants.activeVorplin[0]->displayObject.position.y > kTurnHighStance &&
+           gBattleParticipants.activeVorplin[1]->displayObject.position.y > kTurnHighStance;
 }
 
 void TurnFlipActingSide() {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     s->actingSide = static_cast<u16>(TurnSideOf(s->actingSide) ? 0 : 1);
-    sActingVorplin = TurnActing();
-    sOtherVorplin = TurnOther();
+    gBattleParticipants.actingVorplin = TurnActing();
+    gBattleParticipants.otherVorplin = TurnOther();
 }
 
 void TurnSetPhase(s32 phase) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     s->phase = phase;
     s->phaseStep = 0;
     s->stepFrameTimer = 0;
@@ -99,7 +100,7 @@ void TurnEndActionCommon() {
 
 // The new actor either brings in its creature or has its action resolved now.
 void TurnBeginActionOfActing() {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     ActiveVorplin* actor = TurnActing();
     gBattleTurnActions.turnActedSides |= kTurnSideActed[TurnSideOf(s->actingSide) ? 1 : 0];
     if (TurnSwitching(actor)) {
@@ -119,7 +120,7 @@ bool TurnHpZero(const ActiveVorplin* p) {
 }
 
 void TurnPlaceEye(CameraNode* camera) {
-    const BattleScene* s = sBattleScene;
+    const BattleScene* s = gBattleSceneRecord.battleScene;
     BattleScene_SetCameraEyeFromAt(camera, s->rotationX, s->rotationY, s->distance, 0.0f);
 }
 
@@ -130,19 +131,19 @@ extern "C" {
 /* ---- Turn-mode frames ---- */
 
 void BattleScene_UpdateActiveOwnerPointers(void) {
-    if (sBattleScene == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr) {
         return;
     }
-    sActingVorplin = TurnActing();
-    sOtherVorplin = TurnOther();
-    sBattleScene->cameraPresetId = 0;
+    gBattleParticipants.actingVorplin = TurnActing();
+    gBattleParticipants.otherVorplin = TurnOther();
+    gBattleSceneRecord.battleScene->cameraPresetId = 0;
 }
 
 void BattleScene_InitTurnPresentation(CameraNode* camera) {
     if (!TurnParticipantsReady() || camera == nullptr) {
         return;
     }
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     Announcer_SetActive(0);
     BattleScene_SetCameraClipPlanes(camera, kTurnNearPlane, kTurnFarPlane);
     BattleScene_ResetAnimationStep();
@@ -159,8 +160,8 @@ void BattleScene_InitTurnPresentation(CameraNode* camera) {
     }
     camera->view.targetPosition = target;
     TurnPlaceEye(camera);
-    Battle_ResetModelToIdleAnim(sActiveVorplin[0]);
-    Battle_ResetModelToIdleAnim(sActiveVorplin[1]);
+    Battle_ResetModelToIdleAnim(gBattleParticipants.activeVorplin[0]);
+    Battle_ResetModelToIdleAnim(gBattleParticipants.activeVorplin[1]);
     gBattleTurnActions.turnActedSides = kTurnSideActed[TurnSideOf(s->actingSide) ? 1 : 0];
     s->phaseStep++;
 }
@@ -169,7 +170,7 @@ void BattleScene_PhaseCommand(CameraNode* camera) {
     if (!TurnParticipantsReady() || camera == nullptr) {
         return;
     }
-    switch (sBattleScene->phaseStep) {
+    switch (gBattleSceneRecord.battleScene->phaseStep) {
     case 0:
         BattleScene_CommandCameraResetStep(camera);
         break;
@@ -185,7 +186,7 @@ void BattleScene_PhaseCommand(CameraNode* camera) {
 }
 
 void BattleScene_CommandCameraResetStep(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     BattleScene_SetCameraClipMaskBothSides(kTurnClipMask);
     s->verticalFieldOfView = camera->perspective.verticalFieldOfView;
     BattleScene_ResetAnimationStep();
@@ -199,7 +200,7 @@ void BattleScene_CommandCameraResetStep(CameraNode* camera) {
 }
 
 void BattleScene_CommandCameraPullBackStep(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     f32& ramp = s->easeRampRates.z;
     if (s->mode == SCENE_MODE_DEMO_TURN) {
         ramp = Math_StepToF(ramp, 0.05f, 0.03f, 0.03f);
@@ -225,14 +226,14 @@ void BattleScene_CommandCameraPullBackStep(CameraNode* camera) {
 
 void BattleScene_SetPhase(CameraNode* camera, s32 phase) {
     (void)camera;
-    if (sBattleScene != nullptr) {
-        sBattleScene->phase = phase;
-        sBattleScene->phaseStep = 0;
+    if (gBattleSceneRecord.battleScene != nullptr) {
+        gBattleSceneRecord.battleScene->phase = phase;
+        gBattleSceneRecord.battleScene->phaseStep = 0;
     }
 }
 
 s32 BattleScene_TransitionToPhase(s32 phase) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     if (s == nullptr) {
         return 1;
     }
@@ -247,21 +248,21 @@ s32 BattleScene_TransitionToPhase(s32 phase) {
 
 s32 BattleScene_TransitionToPhaseFull(s32 phase) {
     BattleScene_TransitionToPhase(phase);
-    if (sBattleScene != nullptr) {
-        sBattleScene->moveEffectKind = EFFECT_KIND_NONE;
+    if (gBattleSceneRecord.battleScene != nullptr) {
+        gBattleSceneRecord.battleScene->moveEffectKind = EFFECT_KIND_NONE;
     }
     return 1;
 }
 
 void BattleScene_SetPhaseFlag(void) {
-    if (sBattleScene != nullptr) {
-        sBattleScene->phaseSubstep = 1;
+    if (gBattleSceneRecord.battleScene != nullptr) {
+        gBattleSceneRecord.battleScene->phaseSubstep = 1;
     }
 }
 
 void BattleScene_ClearPhaseFlag(void) {
-    if (sBattleScene != nullptr) {
-        sBattleScene->phaseSubstep = 0;
+    if (gBattleSceneRecord.battleScene != nullptr) {
+        gBattleSceneRecord.battleScene->phaseSubstep = 0;
     }
 }
 
@@ -296,10 +297,10 @@ s32 BattleScene_PrepareResidualStatusPresentation(void) {
 }
 
 s32 BattleScene_TryEnterEffectPhaseBeforeLaunch(void) {
-    if (sBattleScene == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr) {
         return 0;
     }
-    switch (const s32 kind = sBattleScene->moveEffectKind) {
+    switch (const s32 kind = gBattleSceneRecord.battleScene->moveEffectKind) {
     case 7:
     case 12:
     case 13:
@@ -320,10 +321,10 @@ s32 BattleScene_TryEnterEffectPhaseBeforeLaunch(void) {
 }
 
 s32 BattleScene_TryEnterEffectPhaseBeforeImpact(void) {
-    if (sBattleScene == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr) {
         return 0;
     }
-    switch (const s32 kind = sBattleScene->moveEffectKind) {
+    switch (const s32 kind = gBattleSceneRecord.battleScene->moveEffectKind) {
     case 8:
     case 16:
     case 20:
@@ -333,7 +334,7 @@ s32 BattleScene_TryEnterEffectPhaseBeforeImpact(void) {
     case 32:
         return BattleScene_TransitionToPhaseFull(kind);
     default:
-        if (gBattleTurnFlags.moveFailed != 0) {
+        if (gBattleRecords.battleTurnFlags.moveFailed != 0) {
             return BattleScene_TransitionToPhaseFull(EFFECT_KIND_NO_EFFECT);
         }
         return 0;
@@ -346,8 +347,8 @@ void BattleScene_StepPartyHpAndUpdateHpBar(void) {
     if (!TurnParticipantsReady()) {
         return;
     }
-    gBattleTurnActions.hpDisplaySettled[0] = Battle_StepPartyHpToDisplay(sActiveVorplin[0]);
-    gBattleTurnActions.hpDisplaySettled[1] = Battle_StepPartyHpToDisplay(sActiveVorplin[1]);
+    gBattleTurnActions.hpDisplaySettled[0] = Battle_StepPartyHpToDisplay(gBattleParticipants.activeVorplin[0]);
+    gBattleTurnActions.hpDisplaySettled[1] = Battle_StepPartyHpToDisplay(gBattleParticipants.activeVorplin[1]);
     BattleScene_UpdateDisplayedHpAndTransition();
 }
 
@@ -356,7 +357,7 @@ void BattleScene_UpdateHpBarWhenHpSettled(void) {
         gBattleTurnActions.hpDisplaySettled[1] == 0) {
         return;
     }
-    sBattleScene->cameraPresetId = 1;
+    gBattleSceneRecord.battleScene->cameraPresetId = 1;
     BattleScene_UpdateDisplayedHpAndTransition();
 }
 
@@ -364,7 +365,7 @@ void BattleScene_UpdateDisplayedHpAndTransition(void) {
     if (!TurnParticipantsReady()) {
         return;
     }
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     s->phaseSubstep = 0;
     BattleScene_ResetCameraFrameCounter();
     Battle_ClearMessageCursor();
@@ -394,7 +395,7 @@ void BattleScene_ResolveDisplayedHpCompletion(void) {
     }
     BattleScene_ResetCameraFrameCounter();
     Battle_ClearMessageCursor();
-    sBattleScene->phaseSubstep = 0;
+    gBattleSceneRecord.battleScene->phaseSubstep = 0;
     if (TurnHpZero(TurnActing())) {
         TurnFlipActingSide();
         TurnSetPhase(5);
@@ -419,13 +420,13 @@ void BattleScene_EndActingSideAction(void) {
     if (!TurnParticipantsReady()) {
         return;
     }
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     TurnEndActionCommon();
     if (s->actionPass != 0) {
         TurnSetPhase(4);
         return;
     }
-    if (TurnMadeNoMove(sActiveVorplin[0]) || TurnMadeNoMove(sActiveVorplin[1])) {
+    if (TurnMadeNoMove(gBattleParticipants.activeVorplin[0]) || TurnMadeNoMove(gBattleParticipants.activeVorplin[1])) {
         if (TurnSwitching(TurnOther())) {
             TurnFlipActingSide();
             gBattleTurnActions.turnActedSides |= kTurnSideActed[TurnSideOf(s->actingSide) ? 1 : 0];
@@ -447,7 +448,7 @@ void BattleScene_CompleteActionPhase(void) {
         return;
     }
     TurnEndActionCommon();
-    if (sBattleScene->actionPass != 0 || TurnMadeNoMove(TurnOther())) {
+    if (gBattleSceneRecord.battleScene->actionPass != 0 || TurnMadeNoMove(TurnOther())) {
         if (BattleScene_HandleFaintStatusCompletion() == 0) {
             TurnSetPhase(4);
         }
@@ -465,17 +466,17 @@ s32 BattleScene_HandleFaintStatusCompletion(void) {
     if (!TurnTakesResidualDamage(other) || !TurnMadeNoMove(other)) {
         return 0;
     }
-    const u8 otherBit = kTurnSideActed[TurnSideOf(sBattleScene->actingSide) ? 0 : 1];
+    const u8 otherBit = kTurnSideActed[TurnSideOf(gBattleSceneRecord.battleScene->actingSide) ? 0 : 1];
     if ((gBattleTurnActions.turnActedSides & otherBit) != 0) {
         // Both made no move and both take residual damage: each has had its pass, the turn ends.
         Battle_ReportFault(BattleFault::EndlessTurn,
                            "turn flow: side {} already had its action pass this turn; the turn ends",
-                           TurnSideOf(sBattleScene->actingSide) ? 0 : 1);
+                           TurnSideOf(gBattleSceneRecord.battleScene->actingSide) ? 0 : 1);
         return 0;
     }
     TurnEndActionCommon();
     BattleScene_StartSecondAction();
-    sBattleScene->actionPass = 1;
+    gBattleSceneRecord.battleScene->actionPass = 1;
     TurnSetPhase(3);
     return 1;
 }
@@ -484,14 +485,14 @@ void BattleScene_BeginCameraReturnTransition(void) {
     if (!TurnParticipantsReady()) {
         return;
     }
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     Announcer_SetActive(1);
-    sActiveVorplin[0]->state.selectedCommandOption = 0;
-    sActiveVorplin[1]->state.selectedCommandOption = 0;
+    gBattleParticipants.activeVorplin[0]->state.selectedCommandOption = 0;
+    gBattleParticipants.activeVorplin[1]->state.selectedCommandOption = 0;
     u16 style = s->transitionStyle == 2 ? 0 : 1;
     if (s->mode == SCENE_MODE_INTRO || s->mode == SCENE_MODE_DEMO_CHOOSE || s->mode == SCENE_MODE_DEMO_TURN ||
-        sActiveVorplin[0]->state.faintState == FAINT_WAITING_FOR_REPLACEMENT ||
-        sActiveVorplin[1]->state.faintState == FAINT_WAITING_FOR_REPLACEMENT) {
+        gBattleParticipants.activeVorplin[0]->state.faintState == FAINT_WAITING_FOR_REPLACEMENT ||
+        gBattleParticipants.activeVorplin[1]->state.faintState == FAINT_WAITING_FOR_REPLACEMENT) {
         style = 0;
     }
     BattleScene_SetCameraSubstate(1, style);
@@ -511,7 +512,7 @@ void BattleScene_UseCameraPreset1AndIdleUser(void) {
     if (!TurnParticipantsReady()) {
         return;
     }
-    sBattleScene->cameraPresetId = 1;
+    gBattleSceneRecord.battleScene->cameraPresetId = 1;
     Battle_ResetModelToIdleAnim(TurnActing());
 }
 
@@ -519,15 +520,15 @@ void BattleScene_UseCameraPreset3AndIdleBoth(void) {
     if (!TurnParticipantsReady()) {
         return;
     }
-    sBattleScene->cameraPresetId = 3;
-    Battle_ResetModelToIdleAnim(sActiveVorplin[0]);
-    Battle_ResetModelToIdleAnim(sActiveVorplin[1]);
+    gBattleSceneRecord.battleScene->cameraPresetId = 3;
+    Battle_ResetModelToIdleAnim(gBattleParticipants.activeVorplin[0]);
+    Battle_ResetModelToIdleAnim(gBattleParticipants.activeVorplin[1]);
 }
 
 void BattleScene_SaveCameraFovAndClipMask(CameraNode* camera) {
     BattleScene_SetCameraClipMaskBothSides(kTurnClipMask);
-    if (sBattleScene != nullptr && camera != nullptr) {
-        sBattleScene->verticalFieldOfView = camera->perspective.verticalFieldOfView;
+    if (gBattleSceneRecord.battleScene != nullptr && camera != nullptr) {
+        gBattleSceneRecord.battleScene->verticalFieldOfView = camera->perspective.verticalFieldOfView;
     }
 }
 
@@ -536,8 +537,8 @@ void BattleScene_ResetCameraFovTo30(CameraNode* camera) {
     if (camera != nullptr) {
         camera->perspective.verticalFieldOfView = 30.0f;
     }
-    if (sBattleScene != nullptr) {
-        sBattleScene->verticalFieldOfView = 30.0f;
+    if (gBattleSceneRecord.battleScene != nullptr) {
+        gBattleSceneRecord.battleScene->verticalFieldOfView = 30.0f;
     }
 }
 

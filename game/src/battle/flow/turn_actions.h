@@ -30,7 +30,8 @@ extern BattleTurnActionsState gBattleTurnActions;
 
 /* ---- Turn-mode frames ---- */
 
-/* `sActingVorplin` and `sOtherVorplin` from `actingSide`; clears `cameraPresetId`. */
+/* `gBattleParticipants.actingVorplin` and `gBattleParticipants.otherVorplin` from `actingSide`; clears
+ * `cameraPresetId`. */
 void BattleScene_UpdateActiveOwnerPointers(void);
 /* Turn camera set-up: phase 0, and the mode starts of the turn modes. */
 void BattleScene_InitTurnPresentation(CameraNode* camera);

@@ -52,7 +52,7 @@ void DebugRow(s32 x, s32 y, s32 row, s32 label, s32 value) {
 }
 
 const ActiveVorplin* DebugSide(s32 side) {
-    return side == 0 || side == 1 ? sActiveVorplin[side] : nullptr;
+    return side == 0 || side == 1 ? gBattleParticipants.activeVorplin[side] : nullptr;
 }
 
 // The end frame of side 0's model animation; the animation data may still be the ROM's big-endian bytes.
@@ -193,12 +193,14 @@ void BattleDebug_DrawVorpBallViewer(s32 x, s32 y, s32 side) {
 }
 
 void BattleDebug_DrawCameraClipPlanes(s32 x, s32 y) {
-    if (sBattleScene == nullptr || sBattleScene->camera == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr || gBattleSceneRecord.battleScene->camera == nullptr) {
         return;
     }
     DebugPanel(x, y, 80, 30);
-    DebugRow(x, y, 0, BATTLE_DEBUG_TEXT_NEAR, static_cast<s32>(sBattleScene->camera->perspective.nearPlane));
-    DebugRow(x, y, 1, BATTLE_DEBUG_TEXT_FAR, static_cast<s32>(sBattleScene->camera->perspective.farPlane));
+    DebugRow(x, y, 0, BATTLE_DEBUG_TEXT_NEAR,
+             static_cast<s32>(gBattleSceneRecord.battleScene->camera->perspective.nearPlane));
+    DebugRow(x, y, 1, BATTLE_DEBUG_TEXT_FAR,
+             static_cast<s32>(gBattleSceneRecord.battleScene->camera->perspective.farPlane));
 }
 
 } // extern "C"

@@ -55,7 +55,7 @@ void CreditsApplyColor(s32 index, s32 alpha) {
 }
 
 void CreditsDrawLine(const DemoCreditLine& line, s32 y) {
-    const s32 x = sDemoBattleState.textX;
+    const s32 x = gDemoModes.demoBattleState.textX;
     const char* text = line.text;
     if (line.colorIndex == kCreditsWholeColor || std::strchr(text, ' ') == nullptr) {
         BattleHud_PrintText(x - 6 - 3 * (CreditsLength(text) & ~1), y, text);
@@ -112,7 +112,7 @@ DemoCreditsLayout BattleText_LayoutCreditsPage(s32 page, s32 textY) {
 }
 
 void BattleText_DrawTextBox(void) {
-    DemoBattleState& d = sDemoBattleState;
+    DemoBattleState& d = gDemoModes.demoBattleState;
     if (d.creditsPage == DEMO_NO_CREDITS_PAGE) {
         return;
     }
@@ -139,7 +139,7 @@ void BattleText_DrawTextBox(void) {
 }
 
 void BattleText_DrawTextBoxFrame(void) {
-    const DemoBattleState& d = sDemoBattleState;
+    const DemoBattleState& d = gDemoModes.demoBattleState;
     const bool shown = (d.flags & DEMO_FLAG_PICTURE_SHOWN) != 0;
     gBattleHudBoxes.battleHudNicknameAlpha =
         CreditsStepToward(gBattleHudBoxes.battleHudNicknameAlpha, shown ? 255 : 0, kPictureAlphaStep);

@@ -298,11 +298,11 @@ void BattleHud_DrawCompactCrinStatusBox(ActiveVorplin* participant, s32 x, s32 y
 
 void BattleHud_DrawCompactBoxes(void) {
     BattleHud_MarkLeft();
-    if (ActiveVorplin* left = sActiveVorplin[0]; left != nullptr) {
+    if (ActiveVorplin* left = gBattleParticipants.activeVorplin[0]; left != nullptr) {
         BattleHud_DrawCompactCrinStatusBox(left, 21, 15, BattleHud_RosterPort(BattleHud_ShownRoster(left)));
     }
     BattleHud_MarkRight();
-    if (ActiveVorplin* right = sActiveVorplin[1]; right != nullptr) {
+    if (ActiveVorplin* right = gBattleParticipants.activeVorplin[1]; right != nullptr) {
         BattleHud_DrawCompactCrinStatusBox(right, 225, 15, BattleHud_RosterPort(BattleHud_ShownRoster(right)));
     }
     BattleHud_MarkNeutral();
@@ -311,10 +311,10 @@ void BattleHud_DrawCompactBoxes(void) {
 /* ---- Modes 5, 6 and 7, the strip wipe and the time read-outs ---- */
 
 void BattleHud_DrawActingVorplinNickname(void) {
-    if (sBattleScene == nullptr || sBattleScene->actingSide >= BATTLE_SIDES) {
+    if (gBattleSceneRecord.battleScene == nullptr || gBattleSceneRecord.battleScene->actingSide >= BATTLE_SIDES) {
         return;
     }
-    const ActiveVorplin* participant = sActiveVorplin[sBattleScene->actingSide];
+    const ActiveVorplin* participant = gBattleParticipants.activeVorplin[gBattleSceneRecord.battleScene->actingSide];
     if (participant == nullptr || participant->side == nullptr || participant->side->teamMember[0] == nullptr) {
         return;
     }

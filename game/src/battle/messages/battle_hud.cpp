@@ -15,12 +15,12 @@ void TickCaptionOf(ActiveVorplin* participant) {
 }
 
 const void* ThumbnailCamera(s32 side) {
-    const ActiveVorplin* participant = sActiveVorplin[side];
+    const ActiveVorplin* participant = gBattleParticipants.activeVorplin[side];
     return participant != nullptr ? participant->thumbnail.camera : nullptr;
 }
 
 void DrawSideMenus(s32 side) {
-    ActiveVorplin* participant = sActiveVorplin[side];
+    ActiveVorplin* participant = gBattleParticipants.activeVorplin[side];
     if (participant == nullptr) {
         return;
     }
@@ -37,7 +37,7 @@ void DrawSideMenus(s32 side) {
 extern "C" {
 
 void Battle_DrawCompactStatusBoxesIfVisible(void) {
-    if (sBattleScene == nullptr || sBattleScene->transitionStep != 0) {
+    if (gBattleSceneRecord.battleScene == nullptr || gBattleSceneRecord.battleScene->transitionStep != 0) {
         return;
     }
     BattleHud_DrawCompactBoxes();
@@ -46,18 +46,18 @@ void Battle_DrawCompactStatusBoxesIfVisible(void) {
 
 void Battle_RenderHud(void) {
     Port_SetHudAnchorCameras(ThumbnailCamera(0), ThumbnailCamera(1));
-    if (sBattleScene == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr) {
         return;
     }
-    switch (sBattleScene->mode) {
+    switch (gBattleSceneRecord.battleScene->mode) {
     case SCENE_MODE_CHOOSE:
         BattleHud_MarkLeft();
         DrawSideMenus(0);
         BattleHud_MarkRight();
         DrawSideMenus(1);
         BattleHud_MarkNeutral();
-        TickCaptionOf(sActiveVorplin[0]);
-        TickCaptionOf(sActiveVorplin[1]);
+        TickCaptionOf(gBattleParticipants.activeVorplin[0]);
+        TickCaptionOf(gBattleParticipants.activeVorplin[1]);
         break;
     case SCENE_MODE_TURN:
         Battle_DrawCompactStatusBoxesIfVisible();

@@ -5,6 +5,7 @@
 #include "game/battle/messages/battle_hud.h"
 #include "game/battle/participants.h"
 #include "game/runtime/memory/memory_main.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/text/text_format.h"
 #include "port/text/text_lookup.h"
 #include "port/text/unicode_font.h"
@@ -13,7 +14,9 @@
 #include <cstdarg>
 #include <cstring>
 
-BattleMessageQueue* gBattleMessageQueues[4] = {};
+BattleMessagesState gBattleMessages;
+[[maybe_unused]] const bool kBattleMessagesRegistered =
+    Lumo::StateRecords::Register("battle messages", gBattleMessages);
 const char* gBattleMessageTemplates[BATTLE_MESSAGE_TEMPLATE_COUNT] = {};
 u8 gBattleTextBlock[BATTLE_TEXT_BLOCK_SIZE] = {};
 
@@ -22,20 +25,13 @@ namespace {
 constexpr s32 kTextRoom = BATTLE_TEXT_BYTES - 1;
 // Slots 7 and 8 hold the residual lines, which outlive the clearing before an action.
 constexpr s32 kResidualSlots[] = {7, 8};
-constexpr s32 kTranslatedBytes = 512;
+constexpr s32 kTranslatedBytes = BATTLE_TRANSLATED_BYTES;
 // The most text arguments a template takes.
 constexpr s32 kNoteArguments = 4;
 constexpr u8 kGeneralMessage = 0x80;
 
-// The translated texts drawn this frame, used in turn so that two texts of one frame do not overwrite each other.
-struct TranslatedReveal {
-    std::array<std::array<char, kTranslatedBytes>, 2> buffers{};
-    s32 last = 0;
-};
-TranslatedReveal sTranslatedReveal;
-
 BattleMessageQueue* MessageRecord() {
-    return gBattleMessageQueues[0];
+    return gBattleMessages.battleMessageQueues[0];
 }
 
 struct BattleFormattedText {
@@ -153,7 +149,8 @@ u32 FormatReported(char* destination, u32 capacity, const char* format, const Ba
 }
 
 u8 SpeakerPortOfSide(s32 side) {
-    const ActiveVorplin* participant = side >= 0 && side < BATTLE_SIDES ? sActiveVorplin[side] : nullptr;
+    const ActiveVorplin* participant =
+        side >= 0 && side < BATTLE_SIDES ? gBattleParticipants.activeVorplin[side] : nullptr;
     if (participant == nullptr || participant->side == nullptr) {
         return 0;
     }
@@ -177,7 +174,7 @@ s32 Battle_AllocMessageQueues(void) {
         return 0;
     }
     std::memset(block, 0, sizeof(BattleMessageQueue));
-    gBattleMessageQueues[0] = static_cast<BattleMessageQueue*>(block);
+    gBattleMessages.battleMessageQueues[0] = static_cast<BattleMessageQueue*>(block);
     return 1;
 }
 
@@ -362,8 +359,8 @@ const char* Port_BattleText_Shown(const char* full, s32 cursor, const char* show
     }
     const s32 length = static_cast<s32>(strnlen(full, BATTLE_TEXT_BYTES));
     const s32 wanted = cursor >= length ? points : (points * cursor + length - 1) / length;
-    sTranslatedReveal.last ^= 1;
-    std::array<char, kTranslatedBytes>& out = sTranslatedReveal.buffers[sTranslatedReveal.last];
+    gBattleMessages.translatedLast ^= 1;
+    std::array<char, kTranslatedBytes>& out = gBattleMessages.translatedBuffers[gBattleMessages.translatedLast];
     const char* end = translation;
     for (s32 n = 0; n < wanted; n++) {
         const char* next = end;
@@ -383,8 +380,7 @@ const char* Port_BattleText_Shown(const char* full, s32 cursor, const char* show
 namespace BattleMessages {
 
 void Reset() {
-    gBattleMessageQueues[0] = nullptr;
-    sTranslatedReveal = {};
+    gBattleMessages = {};
 }
 
 } // namespace BattleMessages

@@ -12,6 +12,8 @@
 #include <stddef.h>
 
 #ifdef __cplusplus
+#include <array>
+
 extern "C" {
 #endif
 
@@ -28,9 +30,6 @@ typedef struct BattleMessageQueue {
     char fullText[BATTLE_TEXT_BYTES];
     u8 slots[BATTLE_MESSAGE_SLOTS][BATTLE_TEXT_BYTES];
 } BattleMessageQueue;
-
-/* Only the first is used. */
-extern BattleMessageQueue* gBattleMessageQueues[4];
 
 /* ---- ROM data (the data lifting fills them) ---- */
 
@@ -103,6 +102,19 @@ const char* Port_BattleText_Shown(const char* full, s32 cursor, const char* show
 
 #ifdef __cplusplus
 }
+
+#define BATTLE_TRANSLATED_BYTES 512
+
+struct BattleMessagesState {
+    /* Only the first is used. */
+    BattleMessageQueue* battleMessageQueues[4] = {};
+    /* The translated texts drawn this frame, used in turn so that two texts of one frame do not overwrite each
+     * other. */
+    std::array<std::array<char, BATTLE_TRANSLATED_BYTES>, 2> translatedBuffers{};
+    s32 translatedLast = 0;
+    bool operator==(const BattleMessagesState&) const = default;
+};
+extern BattleMessagesState gBattleMessages;
 
 inline BattleTextArg BattleMessage_Arg(const char* text) {
     return {text, BATTLE_TEXT_BYTES - 1};

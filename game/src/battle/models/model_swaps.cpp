@@ -30,7 +30,7 @@ s32 SwapReloadWhenLoaded(ActiveVorplin* p, void (*reload)(ActiveVorplin*)) {
 
 // Restore the shown model and reload it; `clearAfter` drops the swap flags once reloaded.
 s32 SwapRestoreDisplayModel(ActiveVorplin* p, bool clearAfter) {
-    s32& step = sBattleScene->modelReloadStep;
+    s32& step = gBattleSceneRecord.battleScene->modelReloadStep;
     switch (step) {
     case 0:
         BattleAnim_RestoreDisplayModel(p);
@@ -54,25 +54,25 @@ s32 SwapRestoreDisplayModel(ActiveVorplin* p, bool clearAfter) {
 extern "C" {
 
 s32 BattleScene_ResetAnimationStep(void) {
-    if (sBattleScene != nullptr) {
-        sBattleScene->modelReloadStep = 0;
+    if (gBattleSceneRecord.battleScene != nullptr) {
+        gBattleSceneRecord.battleScene->modelReloadStep = 0;
     }
     return 0;
 }
 
 s32 BattleScene_ReloadModelForFlag2000(ActiveVorplin* p) {
-    if (sBattleScene == nullptr || !SwapHasFlag(p, kSwapFlagToDoll) ||
-        sBattleScene->moveEffectKind == EFFECT_KIND_SUBSTITUTE) {
+    if (gBattleSceneRecord.battleScene == nullptr || !SwapHasFlag(p, kSwapFlagToDoll) ||
+        gBattleSceneRecord.battleScene->moveEffectKind == EFFECT_KIND_SUBSTITUTE) {
         return 0;
     }
     return SwapRestoreDisplayModel(p, false);
 }
 
 s32 BattleScene_AdvanceOwnerAnimation98(ActiveVorplin* p) {
-    if (sBattleScene == nullptr || !SwapHasFlag(p, kSwapFlagToDoll)) {
+    if (gBattleSceneRecord.battleScene == nullptr || !SwapHasFlag(p, kSwapFlagToDoll)) {
         return 0;
     }
-    s32& step = sBattleScene->modelReloadStep;
+    s32& step = gBattleSceneRecord.battleScene->modelReloadStep;
     switch (step) {
     case 0:
         BattleAnim_SwapToMove164Model(p);
@@ -89,22 +89,22 @@ s32 BattleScene_AdvanceOwnerAnimation98(ActiveVorplin* p) {
 }
 
 s32 BattleScene_ReloadModelForFlag1000(ActiveVorplin* p) {
-    if (sBattleScene == nullptr || !SwapHasFlag(p, kSwapFlagBroken)) {
+    if (gBattleSceneRecord.battleScene == nullptr || !SwapHasFlag(p, kSwapFlagBroken)) {
         return 0;
     }
     return SwapRestoreDisplayModel(p, true);
 }
 
 s32 BattleScene_AdvanceBothOwnerAnimations(void) {
-    if (sBattleScene == nullptr || sBattleScene->modeAfterTransition != 1) {
+    if (gBattleSceneRecord.battleScene == nullptr || gBattleSceneRecord.battleScene->modeAfterTransition != 1) {
         return 0;
     }
-    ActiveVorplin* sides[BATTLE_SIDES] = {sActiveVorplin[0], sActiveVorplin[1]};
+    ActiveVorplin* sides[BATTLE_SIDES] = {gBattleParticipants.activeVorplin[0], gBattleParticipants.activeVorplin[1]};
     const bool flagged[BATTLE_SIDES] = {SwapHasFlag(sides[0], kSwapFlagToDoll), SwapHasFlag(sides[1], kSwapFlagToDoll)};
     if (!flagged[0] && !flagged[1]) {
         return 0;
     }
-    s32& step = sBattleScene->modelReloadStep;
+    s32& step = gBattleSceneRecord.battleScene->modelReloadStep;
     if (step < 0 || step >= 4) {
         return 0;
     }

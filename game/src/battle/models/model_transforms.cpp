@@ -103,10 +103,10 @@ s32 ModelTransform_InYawWindow(s16 yaw, s16 target, s16 step) {
 }
 
 void BattleAnim_TickModelTransform(s32 sideIndex) {
-    if (sideIndex < 0 || sideIndex >= BATTLE_SIDES || sActiveVorplin[sideIndex] == nullptr) {
+    if (sideIndex < 0 || sideIndex >= BATTLE_SIDES || gBattleParticipants.activeVorplin[sideIndex] == nullptr) {
         return;
     }
-    ActiveVorplin* p = sActiveVorplin[sideIndex];
+    ActiveVorplin* p = gBattleParticipants.activeVorplin[sideIndex];
     const s32 id = p->modelTransformId;
     if (id == 0) {
         return;
@@ -316,8 +316,8 @@ s32 BattleAnim_ApproachAngleAndCheckThreshold(ActiveVorplin* p, s16 step, s16 ta
 
 void BattleAnim_ResetOwnerFacingAndExitStatusIdle(ActiveVorplin* p) {
     ModelTransform_Place(p);
-    if (sBattleScene != nullptr && sBattleScene->camera != nullptr) {
-        sBattleScene->camera->view.upDirection = {0.0f, 1.0f, 0.0f};
+    if (gBattleSceneRecord.battleScene != nullptr && gBattleSceneRecord.battleScene->camera != nullptr) {
+        gBattleSceneRecord.battleScene->camera->view.upDirection = {0.0f, 1.0f, 0.0f};
     }
     ModelTransform_End(p);
 }

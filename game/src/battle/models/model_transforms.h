@@ -25,7 +25,7 @@ extern f64 sModelSpinBrakingFactor;
 
 /* ---- Dispatch ---- */
 
-/* One frame of the transform of `sActiveVorplin[sideIndex]`; an unknown id is cleared at once. */
+/* One frame of the transform of `gBattleParticipants.activeVorplin[sideIndex]`; an unknown id is cleared at once. */
 void BattleAnim_TickModelTransform(s32 sideIndex);
 
 /* ---- Transforms 1 to 16: entry points and their steps (owner, animated participant) ---- */

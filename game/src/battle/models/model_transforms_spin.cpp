@@ -235,7 +235,7 @@ void BattleAnim_Move069Start(ActiveVorplin* /*owner*/, ActiveVorplin* p) {
 void BattleAnim_Move069Continue(ActiveVorplin* /*owner*/, ActiveVorplin* p) {
     BattleAnim_StepToS16(&p->oscillationVelocityEasePhase, kMove069TopEase, 60);
     BattleAnim_StepToS16(&p->oscillationAngularVelocity, static_cast<s16>(-0x8000), p->oscillationVelocityEasePhase);
-    CameraNode* camera = sBattleScene != nullptr ? sBattleScene->camera : nullptr;
+    CameraNode* camera = gBattleSceneRecord.battleScene != nullptr ? gBattleSceneRecord.battleScene->camera : nullptr;
     if (camera != nullptr) {
         const Vec3f& eye = camera->view.eyePosition;
         const Vec3f& at = camera->view.targetPosition;

@@ -106,7 +106,7 @@ s32 ModelSetupIdleAnimation(const ActiveVorplin* p, s32 model) {
     if (model == kShapeshifterModel && (p->state.flags & kFlagAirborne) == 0) {
         return kShapeshifterIdleFirst + BattleAnim_RandomRange(kShapeshifterIdleChoices);
     }
-    const VorplinBattleCues* cues = sSideBattleCues[ModelSetupSide(p)];
+    const VorplinBattleCues* cues = gBattleParticipants.sideBattleCues[ModelSetupSide(p)];
     if (cues == nullptr) {
         return -1;
     }
@@ -257,7 +257,7 @@ void Battle_ReturnToIdleAnimIfFinished(ActiveVorplin* participant, ActiveVorplin
 
 void Battle_SetModelToHitAnim(ActiveVorplin* participant) {
     DisplayObject* body = &participant->displayObject;
-    const VorplinBattleCues* cues = sSideBattleCues[ModelSetupSide(participant)];
+    const VorplinBattleCues* cues = gBattleParticipants.sideBattleCues[ModelSetupSide(participant)];
     if (body->transformAnim.animationId == -1 || cues == nullptr) {
         return;
     }

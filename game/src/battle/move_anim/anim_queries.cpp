@@ -51,7 +51,7 @@ s32 MoveAnimWaitOnCue(ActiveVorplin* p, const MovePresentationCue& cue, s32 fram
         return BattleScene_AdvanceCameraFrameCounter(frameLimit);
     }
     // The step timer grows here without being compared or reset.
-    sBattleScene->stepFrameTimer++;
+    gBattleSceneRecord.battleScene->stepFrameTimer++;
     if (cue.frameCounter == BATTLE_CUE_WAIT_FOR_MODEL) {
         return ModelAnim_IsAnimationDone(&p->displayObject);
     }
@@ -68,7 +68,8 @@ const MovePresentationCue* BattleScene_GetCue(const ActiveVorplin* participant, 
                            index, BATTLE_CUE_COUNT);
         return &kMoveAnimNoCue;
     }
-    const VorplinBattleCues* cues = sSideBattleCues[BattleScene_GetParticipantSideIndex(participant)];
+    const VorplinBattleCues* cues =
+        gBattleParticipants.sideBattleCues[BattleScene_GetParticipantSideIndex(participant)];
     return cues != nullptr ? &cues->cues[index] : &kMoveAnimNoCue;
 }
 
@@ -98,7 +99,7 @@ u8 BattleScene_GetShowcaseMove(void) {
 }
 
 ActiveVorplin* BattleScene_GetOtherParticipant(const ActiveVorplin* participant) {
-    return sActiveVorplin[BattleScene_GetParticipantSideIndex(participant) == 0 ? 1 : 0];
+    return gBattleParticipants.activeVorplin[BattleScene_GetParticipantSideIndex(participant) == 0 ? 1 : 0];
 }
 
 BattleCrin* BattleScene_GetShownCrin(const ActiveVorplin* participant) {
@@ -277,7 +278,7 @@ void BattleAnim_SetFlagForRockThrowingMoves(ActiveVorplin* participant) {
     if (move != 70 && move != 88 && move != 157) {
         return;
     }
-    for (ActiveVorplin* p : sActiveVorplin) {
+    for (ActiveVorplin* p : gBattleParticipants.activeVorplin) {
         if (p != nullptr) {
             p->displayObject.node.renderFlags |= VORPLIN_RENDER_ROCK;
         }
@@ -285,7 +286,7 @@ void BattleAnim_SetFlagForRockThrowingMoves(ActiveVorplin* participant) {
 }
 
 void BattleAnim_ClearRockThrowingMoveFlag(void) {
-    for (ActiveVorplin* p : sActiveVorplin) {
+    for (ActiveVorplin* p : gBattleParticipants.activeVorplin) {
         if (p != nullptr) {
             p->displayObject.node.renderFlags &= static_cast<u8>(~VORPLIN_RENDER_ROCK);
         }

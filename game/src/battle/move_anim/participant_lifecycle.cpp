@@ -63,8 +63,8 @@ s32 BattleScene_DispatchLifecycle(s32 stage, BattleSide* sides) {
     case 0:
         BattleScene_AllocateParticipants(sides);
         Battle_InitMessageQueues();
-        sSide1ActiveVorplin = sActiveVorplin[0];
-        sSide2ActiveVorplin = sActiveVorplin[1];
+        gBattleParticipants.side1ActiveVorplin = gBattleParticipants.activeVorplin[0];
+        gBattleParticipants.side2ActiveVorplin = gBattleParticipants.activeVorplin[1];
         break;
     case 1:
     case 2:
@@ -92,12 +92,12 @@ void BattleScene_AllocateParticipantRecord(BattleSide* side, s32 index) {
     auto* p = static_cast<ActiveVorplin*>(MainPool_Alloc(sizeof(ActiveVorplin), 0));
     if (p == nullptr) {
         SPDLOG_ERROR("battle: no room in the main pool for participant {}", index);
-        sActiveVorplin[index] = nullptr;
+        gBattleParticipants.activeVorplin[index] = nullptr;
         return;
     }
     std::memset(static_cast<void*>(p), 0, sizeof(ActiveVorplin));
     p->side = side;
-    sActiveVorplin[index] = p;
+    gBattleParticipants.activeVorplin[index] = p;
 }
 
 void Battle_InitMessageQueues(void) {
@@ -106,17 +106,19 @@ void Battle_InitMessageQueues(void) {
 
 void BattleScene_InitializeRuntime(void) {
     if (Port_XcheckBattleStart() != 0) {
-        gBattleRuleState.randomAccumulator = 0;
+        gBattleRecords.battleRuleState.randomAccumulator = 0;
     }
     BattleScene_ClearStateTickCallbacks();
-    BattleScene_ResetParticipantAuxTransform(sActiveVorplin[0], sActiveVorplin[0], 1);
-    BattleScene_ResetParticipantAuxTransform(sActiveVorplin[1], sActiveVorplin[1], -1);
+    BattleScene_ResetParticipantAuxTransform(gBattleParticipants.activeVorplin[0], gBattleParticipants.activeVorplin[0],
+                                             1);
+    BattleScene_ResetParticipantAuxTransform(gBattleParticipants.activeVorplin[1], gBattleParticipants.activeVorplin[1],
+                                             -1);
     BattleScene_InitializePresentation();
     Battle_InitBothParticipants();
 }
 
 void BattleScene_InitializePresentation(void) {
-    for (ActiveVorplin* p : sActiveVorplin) {
+    for (ActiveVorplin* p : gBattleParticipants.activeVorplin) {
         if (p == nullptr) {
             continue;
         }
@@ -131,14 +133,14 @@ void BattleScene_InitializePresentation(void) {
     if (LifecycleCameraForSession(gSessionContext.mode, &mode, &step)) {
         BattleScene_SetCameraModeAndStep(mode, step);
     }
-    for (ActiveVorplin* p : sActiveVorplin) {
+    for (ActiveVorplin* p : gBattleParticipants.activeVorplin) {
         if (p != nullptr) {
             ActiveVorplin_SetModelTransform(p, 0, 0);
         }
     }
     BattleScene_SetCameraClipMaskBothSides(8190);
     BattleScene_ResetMessageQueue();
-    for (ActiveVorplin* p : sActiveVorplin) {
+    for (ActiveVorplin* p : gBattleParticipants.activeVorplin) {
         if (p != nullptr) {
             ActiveVorplin_ClearCaption(p);
         }
@@ -176,13 +178,13 @@ void BattleScene_ResetParticipantAuxTransform(ActiveVorplin* owner, ActiveVorpli
 
 void BattleScene_UpdateParticipantsAndQueueEffects(void) {
     for (s32 i = BATTLE_SIDES - 1; i >= 0; i--) {
-        if (ActiveVorplin* p = sActiveVorplin[i]) {
+        if (ActiveVorplin* p = gBattleParticipants.activeVorplin[i]) {
             Battle_ReturnToIdleAnimIfFinished(p, p);
         }
     }
     BattleAnim_TickModelTransform(0);
     BattleAnim_TickModelTransform(1);
-    for (ActiveVorplin* p : sActiveVorplin) {
+    for (ActiveVorplin* p : gBattleParticipants.activeVorplin) {
         if (p != nullptr) {
             BattleScene_TryQueueIdleCueEffect(p);
         }
@@ -198,7 +200,7 @@ void ActiveVorplin_HideThumbnail(ActiveVorplin* p) {
 }
 
 void BattleThumbnail_SetBothOwnerIdleFlags(void) {
-    for (ActiveVorplin* p : sActiveVorplin) {
+    for (ActiveVorplin* p : gBattleParticipants.activeVorplin) {
         if (p != nullptr) {
             ActiveVorplin_ShowThumbnail(p);
         }
@@ -206,7 +208,7 @@ void BattleThumbnail_SetBothOwnerIdleFlags(void) {
 }
 
 void BattleThumbnail_ClearBothOwnerIdleFlags(void) {
-    for (ActiveVorplin* p : sActiveVorplin) {
+    for (ActiveVorplin* p : gBattleParticipants.activeVorplin) {
         if (p != nullptr) {
             ActiveVorplin_HideThumbnail(p);
         }
@@ -227,7 +229,7 @@ void BattleThumbnail_TriggerOwnerModelAnimation(ActiveVorplin* p) {
 }
 
 void BattleThumbnail_LoadOwnerCameraFramingConstants(ActiveVorplin* p) {
-    const SideThumbnailSettings& s = sSideThumbnailSettings[p == sActiveVorplin[0] ? 0 : 1];
+    const SideThumbnailSettings& s = sSideThumbnailSettings[p == gBattleParticipants.activeVorplin[0] ? 0 : 1];
     if (CameraNode* camera = p->thumbnail.camera) {
         camera->viewport.x = s.viewportX;
         camera->viewport.y = s.viewportY;

@@ -68,10 +68,11 @@ void UpkeepStartSleep(ActiveVorplin* p) {
 
 void UpkeepSleepAndWaking(ActiveVorplin* p, const BattleCrin* k) {
     if (UpkeepAsleep(k)) {
-        const s32 step = sBattleScene != nullptr ? sBattleScene->phaseStep : 0;
-        if (sBattleScene != nullptr && sBattleScene->phase == 11 && step >= 1 && step <= 6) {
+        const s32 step = gBattleSceneRecord.battleScene != nullptr ? gBattleSceneRecord.battleScene->phaseStep : 0;
+        if (gBattleSceneRecord.battleScene != nullptr && gBattleSceneRecord.battleScene->phase == 11 && step >= 1 &&
+            step <= 6) {
             // The phase that wakes a creature ends the effect itself, without the waking track.
-            if (step == 1 && BattleScene_GetParticipantSideIndex(p) == sBattleScene->actingSide) {
+            if (step == 1 && BattleScene_GetParticipantSideIndex(p) == gBattleSceneRecord.battleScene->actingSide) {
                 BattleAnim_StopOwnerCategoryParticles(3, p);
                 Battle_ClearRuntimeFlags(p, VORPLIN_FLAG_SLEEP_SHOWN);
             }
@@ -82,7 +83,7 @@ void UpkeepSleepAndWaking(ActiveVorplin* p, const BattleCrin* k) {
         return;
     }
     if ((p->state.flags & VORPLIN_FLAG_SLEEP_SHOWN) != 0) {
-        const VorplinBattleCues* cues = sSideBattleCues[BattleScene_GetParticipantSideIndex(p)];
+        const VorplinBattleCues* cues = gBattleParticipants.sideBattleCues[BattleScene_GetParticipantSideIndex(p)];
         const u8 track = cues != nullptr ? cues->trailer[BATTLE_CUE_WAKING_TRACK_BYTE] : BATTLE_CUE_NO_TRACK;
         if (BattleAnim_IsModelBusy(p) == 0 && track != BATTLE_CUE_NO_TRACK) {
             BattleScene_StartEventTrack(p, track, 0, EVENT_TRACK_REPLACEABLE);
@@ -104,21 +105,21 @@ void UpkeepEventTrack(ActiveVorplin* p) {
 }
 
 void UpkeepVisibility(ActiveVorplin* p) {
-    if (sBattleScene == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr) {
         return;
     }
-    switch (sBattleScene->cameraPresetId) {
+    switch (gBattleSceneRecord.battleScene->cameraPresetId) {
     case 1:
-        UpkeepSetShown(sActingVorplin, true);
+        UpkeepSetShown(gBattleParticipants.actingVorplin, true);
         break;
     case 2:
-        UpkeepSetShown(sActingVorplin, false);
+        UpkeepSetShown(gBattleParticipants.actingVorplin, false);
         break;
     case 3:
         UpkeepSetShown(p, true);
         break;
     case 4:
-        UpkeepSetShown(sOtherVorplin, false);
+        UpkeepSetShown(gBattleParticipants.otherVorplin, false);
         break;
     default:
         break;
@@ -127,10 +128,10 @@ void UpkeepVisibility(ActiveVorplin* p) {
     if ((p->state.flags & VORPLIN_FLAG_UNDERGROUND) != 0 && model != 50 && model != 51) {
         p->displayObject.alpha = 0;
     }
-    const s32 mode = sBattleScene->mode;
+    const s32 mode = gBattleSceneRecord.battleScene->mode;
     if (mode == SCENE_MODE_SHOWCASE || mode == 11 ||
         ((mode == SCENE_MODE_DEMO_CHOOSE || mode == SCENE_MODE_DEMO_TURN) && gBattleDemoStage == 5)) {
-        UpkeepSetShown(sSide2ActiveVorplin, false);
+        UpkeepSetShown(gBattleParticipants.side2ActiveVorplin, false);
     }
 }
 
@@ -166,8 +167,9 @@ void BattleScene_UpdateParticipantVisuals(ActiveVorplin* p) {
 void BattleScene_TryQueueIdleCueEffect(ActiveVorplin* p) {
     const DisplayObject& body = p->displayObject;
     if (BattleAnim_IsModelBusy(p) != 0 || body.transformAnim.animationId == -1 || (body.node.flags & 0x01) == 0 ||
-        (body.node.renderFlags & VORPLIN_RENDER_LIT) == 0 || sBattleScene == nullptr ||
-        (sBattleScene->mode != SCENE_MODE_CHOOSE && sBattleScene->mode != SCENE_MODE_ATTRACT_CHOOSE)) {
+        (body.node.renderFlags & VORPLIN_RENDER_LIT) == 0 || gBattleSceneRecord.battleScene == nullptr ||
+        (gBattleSceneRecord.battleScene->mode != SCENE_MODE_CHOOSE &&
+         gBattleSceneRecord.battleScene->mode != SCENE_MODE_ATTRACT_CHOOSE)) {
         return;
     }
     const MovePresentationCue* idle = BattleScene_GetCue(p, BATTLE_CUE_IDLE);
@@ -181,13 +183,13 @@ void BattleScene_TryQueueIdleCueEffect(ActiveVorplin* p) {
 }
 
 void BattleScene_ResetBothParticipantsAnimationState(void) {
-    for (ActiveVorplin* p : sActiveVorplin) {
+    for (ActiveVorplin* p : gBattleParticipants.activeVorplin) {
         if (p != nullptr && (p->state.flags & VORPLIN_FLAG_RAISED) != 0) {
             p->displayObject.position.y = 200.0f;
             p->state.flags = static_cast<u16>((p->state.flags & ~0x0204) | VORPLIN_FLAG_AIRBORNE);
         }
     }
-    for (ActiveVorplin* p : sActiveVorplin) {
+    for (ActiveVorplin* p : gBattleParticipants.activeVorplin) {
         if (p != nullptr && (p->state.flags & VORPLIN_FLAG_UNDERGROUND) != 0 && p->displayObject.objectType == 51) {
             BattleScene_StartBodyAnimation(p, BattleScene_GetCue(p, 90)->id, 0);
         }

@@ -22,7 +22,7 @@ alignas(16) SpeciesModelTransform sSpeciesTransforms[BATTLE_SIDES];
 
 void SpeciesAssetsAttach() {
     for (s32 side = 0; side < BATTLE_SIDES; side++) {
-        sSideBattleCues[side] = reinterpret_cast<VorplinBattleCues*>(sSpeciesCueBuffers[side]);
+        gBattleParticipants.sideBattleCues[side] = reinterpret_cast<VorplinBattleCues*>(sSpeciesCueBuffers[side]);
         sSidePresentationTransform[side] = &sSpeciesTransforms[side];
     }
 }

@@ -111,11 +111,12 @@ void BattleScene_EnterRepeatHitRow(ActiveVorplin* p) {
 }
 
 void BattleScene_EnterHitReactionRow(ActiveVorplin* p) {
-    EnterReaction(p, sTypeEffectiveness < 10 || gBattleTurnFlags.moveFailed != 0);
+    EnterReaction(p, gBattleRecords.typeEffectiveness < 10 || gBattleRecords.battleTurnFlags.moveFailed != 0);
 }
 
 void BattleScene_EnterStatusHitRow(ActiveVorplin* p) {
-    EnterReaction(p, gBattleRuleState.statusTookHold == 0 || gBattleTurnFlags.moveFailed != 0);
+    EnterReaction(p,
+                  gBattleRecords.battleRuleState.statusTookHold == 0 || gBattleRecords.battleTurnFlags.moveFailed != 0);
 }
 
 void BattleScene_EnterConfusionSelfHitRow(ActiveVorplin* p) {

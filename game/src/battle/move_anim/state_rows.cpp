@@ -86,7 +86,7 @@ void BattleScene_ClearStateTickCallbacks(void) {
 }
 
 void BattleScene_TickStateCallbacks(void) {
-    for (ActiveVorplin* participant : sActiveVorplin) {
+    for (ActiveVorplin* participant : gBattleParticipants.activeVorplin) {
         if (participant != nullptr) {
             participant->animationTimer++;
         }

@@ -27,23 +27,25 @@ s32 TickMoveModel(const ActiveVorplin* p) {
 
 void TickMovePlaySoundKind(ActiveVorplin* p) {
     s32 kind = 0;
-    if (sBattleScene != nullptr && sBattleScene->hitReactionKind == HIT_REACTION_MULTI_HIT_END) {
-        kind = sHitSoundCountdown > 0 ? 3 : (gBattleTurnFlags.moveFailed != 0 ? 2 : 0);
+    if (gBattleSceneRecord.battleScene != nullptr &&
+        gBattleSceneRecord.battleScene->hitReactionKind == HIT_REACTION_MULTI_HIT_END) {
+        kind = sHitSoundCountdown > 0 ? 3 : (gBattleRecords.battleTurnFlags.moveFailed != 0 ? 2 : 0);
         sHitSoundCountdown--;
-    } else if (gBattleTurnFlags.moveFailed != 0) {
+    } else if (gBattleRecords.battleTurnFlags.moveFailed != 0) {
         kind = 2;
     }
     Audio_PlayMoveSound(p->state.runtime.usedMove, static_cast<u32>(TickMoveModel(p)), static_cast<u32>(kind));
 }
 
 bool TickMoveEffectKindSelfHit() {
-    return sBattleScene != nullptr && sBattleScene->moveEffectKind == EFFECT_KIND_SELF_HIT;
+    return gBattleSceneRecord.battleScene != nullptr &&
+           gBattleSceneRecord.battleScene->moveEffectKind == EFFECT_KIND_SELF_HIT;
 }
 
 void TickMoveResetShakeForQuakes(const ActiveVorplin* p) {
     const u8 move = p->state.runtime.usedMove;
-    if ((move == 45 || move == 46 || move == 89) && sBattleScene != nullptr) {
-        BattleScene_ResetCameraShake(sBattleScene->camera);
+    if ((move == 45 || move == 46 || move == 89) && gBattleSceneRecord.battleScene != nullptr) {
+        BattleScene_ResetCameraShake(gBattleSceneRecord.battleScene->camera);
     }
 }
 
@@ -60,7 +62,7 @@ void TickMoveQueueEnd(ActiveVorplin* p, ActiveVorplin* other) {
 
 void TickMoveHitSound(ActiveVorplin* p, const ActiveVorplin* other) {
     Audio_PlayMoveSound(p->state.runtime.usedMove, static_cast<u32>(TickMoveModel(other)),
-                        gBattleRuleState.statusTookHold == 1 ? 1u : 5u);
+                        gBattleRecords.battleRuleState.statusTookHold == 1 ? 1u : 5u);
 }
 
 } // namespace
@@ -215,8 +217,8 @@ void BattleScene_TickStatusHitEnd(ActiveVorplin* p) {
     }
     BattleScene_FreeCurrentStateTickSlot();
     BattleAnim_CleanupEffects(1);
-    const bool failed = gBattleTurnFlags.moveFailed != 0;
-    const bool took = gBattleRuleState.statusTookHold == 1;
+    const bool failed = gBattleRecords.battleTurnFlags.moveFailed != 0;
+    const bool took = gBattleRecords.battleRuleState.statusTookHold == 1;
     if ((other->state.runtime.immobilizedReason & IMMOBILIZED_CONFUSED) != 0 && !failed && took) {
         BattleAnim_PlayBattleSequenceById(other, 18);
     }

@@ -65,21 +65,21 @@ void ConfusionSelfHit(BattleCrinRuntime& user) {
     user.immobilizedReason &= IMMOBILIZED_CONFUSED;
     BattleMessage_Send(kSlotSelfHit, kMsgHitItself);
     // Its own defense against a power-40 typeless physical hit; the defender's screen still doubles it.
-    BattleCrinRuntime& target = *sBattleTarget;
+    BattleCrinRuntime& target = *gBattleRecords.battleTarget;
     const u16 targetDefense = target.modifiedDefense;
     const u8 effect = user.moveCache.effect;
     target.modifiedDefense = user.modifiedDefense;
     user.moveCache.effect = 0;
-    gBattleTurnFlags.criticalResult = 0;
+    gBattleRecords.battleTurnFlags.criticalResult = 0;
     user.moveCache.power = kSelfHitPower;
     user.moveCache.type = TYPE_NORMAL;
     Battle_InitParameters();
     Battle_CalcDamage();
     user.moveCache.effect = effect;
     target.modifiedDefense = targetDefense;
-    std::swap(sBattleUser, sBattleTarget);
+    std::swap(gBattleRecords.battleUser, gBattleRecords.battleTarget);
     Battle_ApplyDamage();
-    std::swap(sBattleUser, sBattleTarget);
+    std::swap(gBattleRecords.battleUser, gBattleRecords.battleTarget);
     user.immobilizedReason &= kKeptAfterAction;
 }
 
@@ -105,7 +105,7 @@ bool PassesFirstChecks(ActiveVorplin* acting, BattleCrinRuntime& user) {
         Scene().moveEffectKind = EFFECT_KIND_CANNOT_ACT;
         return false;
     }
-    if ((sBattleTarget->immobilizedReason & IMMOBILIZED_TRAPPING) != 0) {
+    if ((gBattleRecords.battleTarget->immobilizedReason & IMMOBILIZED_TRAPPING) != 0) {
         BattleMessage_Send(kSlotCannotAct, kMsgTrapped, nickname);
         Scene().moveEffectKind = EFFECT_KIND_CANNOT_ACT;
         return false;
@@ -160,7 +160,7 @@ s32 ContinuingMoves(ActiveVorplin* acting, BattleCrinRuntime& user) {
     const u8* nickname = ActiveVorplin_GetNickname(acting);
     if ((user.immobilizedReason & IMMOBILIZED_STORING) != 0) {
         user.moveCache.lastMove = 0;
-        user.effectCounter = static_cast<u16>(user.effectCounter + sBattleDamage);
+        user.effectCounter = static_cast<u16>(user.effectCounter + gBattleRecords.battleDamage);
         user.effectTurnsLeft--;
         if (user.effectTurnsLeft != 0) {
             Scene().moveEffectKind = EFFECT_KIND_STORING;
@@ -168,9 +168,9 @@ s32 ContinuingMoves(ActiveVorplin* acting, BattleCrinRuntime& user) {
         }
         user.immobilizedReason &= ~IMMOBILIZED_STORING;
         user.moveCache.power = 1;
-        sBattleDamage = static_cast<u16>(user.effectCounter * 2);
-        if (sBattleDamage == 0) {
-            gBattleTurnFlags.moveFailed = 1;
+        gBattleRecords.battleDamage = static_cast<u16>(user.effectCounter * 2);
+        if (gBattleRecords.battleDamage == 0) {
+            gBattleRecords.battleTurnFlags.moveFailed = 1;
         }
         user.effectCounter = 0;
         user.moveCache.lastMove = kMoveStoring;
@@ -309,7 +309,7 @@ Step MainStep(BattleCrinRuntime& user) {
             BattleEffect_ExecuteMoveEffect();
             return Step::kDone;
         }
-        if (gBattleTurnFlags.moveFailed != 0) {
+        if (gBattleRecords.battleTurnFlags.moveFailed != 0) {
             Battle_PrintMoveFailureText();
             if (effect != kEffectSelfDestruct) {
                 return Step::kDone;
@@ -318,13 +318,13 @@ Step MainStep(BattleCrinRuntime& user) {
             Battle_ApplyAttackToTarget();
             Battle_PrintCriticalOHKOText();
             Battle_DisplayEffectiveness();
-            gBattleTurnFlags.attackLanded = 1;
+            gBattleRecords.battleTurnFlags.attackLanded = 1;
         }
         if (EffectInList(user.moveCache.effect, BATTLE_CONSTANTS_EFFECTS_AFTER_DAMAGE,
                          BATTLE_EFFECTS_AFTER_DAMAGE_COUNT)) {
             BattleEffect_ExecuteMoveEffect();
         }
-        if (sBattleTarget->hp == 0) {
+        if (gBattleRecords.battleTarget->hp == 0) {
             return Step::kDone;
         }
         Battle_HandleBuildingRage();
@@ -396,8 +396,8 @@ void Battle_ResolveCrinAction(void) {
         participant->state.moveSelectionLocked = 0;
         participant->state.runtime.pendingHp = 0xFFFF;
     }
-    gBattleRuleState.statusTookHold = 1;
-    gBattleRuleState.showStatChange = 1;
+    gBattleRecords.battleRuleState.statusTookHold = 1;
+    gBattleRecords.battleRuleState.showStatChange = 1;
     BattleScene& scene = Scene();
     scene.hitReactionKind = HIT_REACTION_NORMAL;
     scene.moveEffectKind = EFFECT_KIND_NONE;
@@ -405,8 +405,8 @@ void Battle_ResolveCrinAction(void) {
     Battle_ClearAllMessageQueues();
     ActiveVorplin_CommitPendingStatus(acting);
     ActiveVorplin_CommitPendingStatus(other);
-    sBattleUser = &acting->state.runtime;
-    sBattleTarget = &other->state.runtime;
+    gBattleRecords.battleUser = &acting->state.runtime;
+    gBattleRecords.battleTarget = &other->state.runtime;
     if (scene.mode != SCENE_MODE_ATTRACT_CHOOSE && scene.mode != SCENE_MODE_ATTRACT_TURN) {
         Battle_ProcessTurn();
         Battle_ApplyResidualEffects();
@@ -427,13 +427,13 @@ void Battle_ResolveCrinAction(void) {
 }
 
 void Battle_ProcessTurn(void) {
-    BattleCrinRuntime& user = *sBattleUser;
+    BattleCrinRuntime& user = *gBattleRecords.battleUser;
     if (user.usedMove == MOVE_NONE_THIS_TURN) {
         return;
     }
-    gBattleTurnFlags.moveFailed = 0;
-    gBattleTurnFlags.attackLanded = 0;
-    gBattleTurnFlags.effectiveness = 10;
+    gBattleRecords.battleTurnFlags.moveFailed = 0;
+    gBattleRecords.battleTurnFlags.attackLanded = 0;
+    gBattleRecords.battleTurnFlags.effectiveness = 10;
     Step step = Step::kDone;
     switch (Battle_CheckCrinCanAct()) {
     case kActs:
@@ -490,7 +490,7 @@ void Battle_ProcessTurn(void) {
 
 s32 Battle_CheckCrinCanAct(void) {
     ActiveVorplin* acting = Battle_ActingParticipant();
-    BattleCrinRuntime& user = *sBattleUser;
+    BattleCrinRuntime& user = *gBattleRecords.battleUser;
     if (!PassesFirstChecks(acting, user)) {
         return kCannotAct;
     }
@@ -531,36 +531,37 @@ s32 Battle_Effect_Move118(void) {
             r++;
         }
     }
-    sBattleUser->usedMove = r;
+    gBattleRecords.battleUser->usedMove = r;
     Battle_LoadMoveCache();
     return 1;
 }
 
 s32 Battle_Effect_Move068(void) {
-    if (sBattleUser->usedMove != kMoveCounter) {
+    if (gBattleRecords.battleUser->usedMove != kMoveCounter) {
         return 1;
     }
-    gBattleTurnFlags.moveFailed = 1;
-    const BattleCrinRuntime& target = *sBattleTarget;
+    gBattleRecords.battleTurnFlags.moveFailed = 1;
+    const BattleCrinRuntime& target = *gBattleRecords.battleTarget;
     // Only a Normal or Fighting move with power that did damage can be paid back.
     if (target.usedMove == kMoveCounter || target.moveCache.power == 0 || target.moveCache.type > TYPE_FIGHTING ||
-        sBattleDamage == 0) {
+        gBattleRecords.battleDamage == 0) {
         return 0;
     }
-    sBattleDamage = (sBattleDamage & 0x8000) != 0 ? 0xFFFF : static_cast<u16>(sBattleDamage * 2);
-    gBattleTurnFlags.moveFailed = 0;
+    gBattleRecords.battleDamage =
+        (gBattleRecords.battleDamage & 0x8000) != 0 ? 0xFFFF : static_cast<u16>(gBattleRecords.battleDamage * 2);
+    gBattleRecords.battleTurnFlags.moveFailed = 0;
     Battle_MoveHitTest();
     return 0;
 }
 
 s32 Battle_TryLoadFollowupMoveFromTarget(void) {
-    const u8 mirrored = sBattleTarget->lastMove;
+    const u8 mirrored = gBattleRecords.battleTarget->lastMove;
     if (mirrored == 0 || mirrored == kMoveMirror) {
         Scene().moveEffectKind = EFFECT_KIND_NOTHING;
         BattleMessage_Send(kSlotCannotAct, kMsgNothingToMirror);
         return 0;
     }
-    sBattleUser->usedMove = mirrored;
+    gBattleRecords.battleUser->usedMove = mirrored;
     Battle_RefundSelectedMoveMp();
     Battle_LoadMoveCache();
     return 1;

@@ -49,8 +49,9 @@ __attribute__((noinline)) u8 Battle_Random(void) {
     const f64 scaled = static_cast<f64>(step) / divisor * sBattleRandomMultiplier;
     // Past the range of an integer the conversion would be undefined; the byte keeps the low bits either way.
     const s64 x = scaled > -9.0e18 && scaled < 9.0e18 ? static_cast<s64>(scaled) : 0;
-    gBattleRuleState.randomAccumulator = static_cast<u8>(gBattleRuleState.randomAccumulator + static_cast<u64>(x));
-    return gBattleRuleState.randomAccumulator;
+    gBattleRecords.battleRuleState.randomAccumulator =
+        static_cast<u8>(gBattleRecords.battleRuleState.randomAccumulator + static_cast<u64>(x));
+    return gBattleRecords.battleRuleState.randomAccumulator;
 }
 
 } // extern "C"

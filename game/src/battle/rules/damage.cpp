@@ -97,7 +97,7 @@ u16 DrawFixedDamage(u8 level) {
 }
 
 void SwapUserAndTarget() {
-    std::swap(sBattleUser, sBattleTarget);
+    std::swap(gBattleRecords.battleUser, gBattleRecords.battleTarget);
     Scene().actingSide ^= 1;
 }
 
@@ -106,17 +106,17 @@ void SwapUserAndTarget() {
 extern "C" {
 
 void Battle_InitParameters(void) {
-    sBattleDamage = 0;
-    const BattleCrinRuntime& user = *sBattleUser;
-    const BattleCrinRuntime& target = *sBattleTarget;
-    gBattleMovePower = user.moveCache.power;
-    if (gBattleMovePower == 0) {
+    gBattleRecords.battleDamage = 0;
+    const BattleCrinRuntime& user = *gBattleRecords.battleUser;
+    const BattleCrinRuntime& target = *gBattleRecords.battleTarget;
+    gBattleRecords.battleMovePower = user.moveCache.power;
+    if (gBattleRecords.battleMovePower == 0) {
         return;
     }
     const bool special = IsSpecialType(user.moveCache.type);
     u16 attack = 0;
     u16 defense = 0;
-    if (gBattleTurnFlags.criticalResult != 0) {
+    if (gBattleRecords.battleTurnFlags.criticalResult != 0) {
         // A critical hit ignores the screens and every stage.
         attack = special ? user.unmodifiedSpecial : user.unmodifiedAttack;
         defense = special ? target.unmodifiedSpecial : target.unmodifiedDefense;
@@ -132,41 +132,42 @@ void Battle_InitParameters(void) {
         attack /= 4;
         defense /= 4;
     }
-    gBattleAttackStat = attack;
-    gBattleDefenseStat = defense;
-    gBattleAttackerLevel = gBattleTurnFlags.criticalResult != 0 ? user.level * 2 : user.level;
+    gBattleRecords.battleAttackStat = attack;
+    gBattleRecords.battleDefenseStat = defense;
+    gBattleRecords.battleAttackerLevel =
+        gBattleRecords.battleTurnFlags.criticalResult != 0 ? user.level * 2 : user.level;
 }
 
 s32 Battle_CalcDamage(void) {
-    const u8 effect = sBattleUser->moveCache.effect;
+    const u8 effect = gBattleRecords.battleUser->moveCache.effect;
     if (effect == kEffectSelfDestruct) {
-        gBattleDefenseStat = std::max<u16>(gBattleDefenseStat / 2, 1);
+        gBattleRecords.battleDefenseStat = std::max<u16>(gBattleRecords.battleDefenseStat / 2, 1);
     }
     if (effect == kEffectOneHitKnockOut) {
         return Battle_CheckMoveSuccess();
     }
-    if (effect != kEffectFixedDamageA && effect != kEffectFixedDamageB && gBattleMovePower == 0) {
+    if (effect != kEffectFixedDamageA && effect != kEffectFixedDamageB && gBattleRecords.battleMovePower == 0) {
         return 0;
     }
-    if (gBattleDefenseStat == 0) {
+    if (gBattleRecords.battleDefenseStat == 0) {
         Battle_ReportFault(BattleFault::ZeroDivisor, "battle: a defense of 0 from a roster; 1 is used");
-        gBattleDefenseStat = 1;
+        gBattleRecords.battleDefenseStat = 1;
     }
-    const u32 base =
-        u32{gBattleAttackStat} * gBattleMovePower * (gBattleAttackerLevel * 2u / 5u + 2u) / gBattleDefenseStat / 50u;
-    const u16 sum = static_cast<u16>(base + sBattleDamage);
-    sBattleDamage = static_cast<u16>(std::min(sum, kDamageCap) + 2);
+    const u32 base = u32{gBattleRecords.battleAttackStat} * gBattleRecords.battleMovePower *
+                     (gBattleRecords.battleAttackerLevel * 2u / 5u + 2u) / gBattleRecords.battleDefenseStat / 50u;
+    const u16 sum = static_cast<u16>(base + gBattleRecords.battleDamage);
+    gBattleRecords.battleDamage = static_cast<u16>(std::min(sum, kDamageCap) + 2);
     return 1;
 }
 
 s32 Battle_CheckMoveSuccess(void) {
     BattleEffect_ExecuteMoveEffect();
-    return gBattleTurnFlags.moveFailed != 1 ? 1 : 0;
+    return gBattleRecords.battleTurnFlags.moveFailed != 1 ? 1 : 0;
 }
 
 s32 Battle_CheckCriticalHit(void) {
-    gBattleTurnFlags.criticalResult = 0;
-    const BattleCrinRuntime& user = *sBattleUser;
+    gBattleRecords.battleTurnFlags.criticalResult = 0;
+    const BattleCrinRuntime& user = *gBattleRecords.battleUser;
     if (user.moveCache.power == 0) {
         return 0;
     }
@@ -178,19 +179,19 @@ s32 Battle_CheckCriticalHit(void) {
                              BATTLE_HIGH_CRITICAL_MOVE_COUNT) != 0;
     const u32 threshold = highCritical ? std::min(t * 4, 255u) : t / 2;
     if (Battle_Random() < threshold) {
-        gBattleTurnFlags.criticalResult = 1;
+        gBattleRecords.battleTurnFlags.criticalResult = 1;
         return 1;
     }
     return 0;
 }
 
 void Battle_ApplyTypeEffectAndSameTypeBonus(void) {
-    const BattleCrinRuntime& user = *sBattleUser;
-    const BattleCrinRuntime& target = *sBattleTarget;
+    const BattleCrinRuntime& user = *gBattleRecords.battleUser;
+    const BattleCrinRuntime& target = *gBattleRecords.battleTarget;
     const u8 type = user.moveCache.type;
     if (type == user.type1 || type == user.type2) {
-        sBattleDamage = static_cast<u16>(sBattleDamage + sBattleDamage / 2);
-        gBattleTurnFlags.effectiveness |= kSameTypeBit;
+        gBattleRecords.battleDamage = static_cast<u16>(gBattleRecords.battleDamage + gBattleRecords.battleDamage / 2);
+        gBattleRecords.battleTurnFlags.effectiveness |= kSameTypeBit;
     }
     s32 at = BATTLE_CONSTANTS_TYPE_CHART;
     for (; at + 3 <= BATTLE_CONSTANTS_SIZE && BattleConstants[at] != BATTLE_TYPE_CHART_END; at += 3) {
@@ -199,11 +200,11 @@ void Battle_ApplyTypeEffectAndSameTypeBonus(void) {
             continue;
         }
         // Every matching row applies; the effectiveness keeps the last one's multiplier.
-        gBattleTurnFlags.effectiveness =
-            static_cast<u8>((gBattleTurnFlags.effectiveness & kSameTypeBit) | (row[2] & kMultiplierBits));
-        sBattleDamage = static_cast<u16>(u32{sBattleDamage} * row[2] / 10);
-        if (sBattleDamage == 0) {
-            gBattleTurnFlags.moveFailed = 1;
+        gBattleRecords.battleTurnFlags.effectiveness =
+            static_cast<u8>((gBattleRecords.battleTurnFlags.effectiveness & kSameTypeBit) | (row[2] & kMultiplierBits));
+        gBattleRecords.battleDamage = static_cast<u16>(u32{gBattleRecords.battleDamage} * row[2] / 10);
+        if (gBattleRecords.battleDamage == 0) {
+            gBattleRecords.battleTurnFlags.moveFailed = 1;
         }
     }
     if (at + 3 > BATTLE_CONSTANTS_SIZE) {
@@ -213,7 +214,7 @@ void Battle_ApplyTypeEffectAndSameTypeBonus(void) {
 }
 
 void Battle_RandomizeDamage(void) {
-    if (sBattleDamage < 2) {
+    if (gBattleRecords.battleDamage < 2) {
         return;
     }
     u8 r = 0;
@@ -229,87 +230,87 @@ void Battle_RandomizeDamage(void) {
                            "battle: the damage's random factor did not come; the last draw is folded");
         r = static_cast<u8>(kRandomFactorFloor + r % (256 - kRandomFactorFloor));
     }
-    sBattleDamage = static_cast<u16>(u32{sBattleDamage} * r / 255);
+    gBattleRecords.battleDamage = static_cast<u16>(u32{gBattleRecords.battleDamage} * r / 255);
 }
 
 void Battle_CalcHitChance(void) {
-    CachedMoveData& move = sBattleUser->moveCache;
-    u32 accuracy = ScaleAccuracy(move.accuracy, AccuracyRatio(sBattleUser->statStages[STAT_ACCURACY]));
-    accuracy = ScaleAccuracy(accuracy, AccuracyRatio(14 - sBattleTarget->statStages[STAT_EVASION]));
+    CachedMoveData& move = gBattleRecords.battleUser->moveCache;
+    u32 accuracy = ScaleAccuracy(move.accuracy, AccuracyRatio(gBattleRecords.battleUser->statStages[STAT_ACCURACY]));
+    accuracy = ScaleAccuracy(accuracy, AccuracyRatio(14 - gBattleRecords.battleTarget->statStages[STAT_EVASION]));
     move.accuracy = static_cast<u8>(std::min(accuracy, 255u));
 }
 
 void Battle_MoveMissed(void) {
-    sBattleDamage = 0;
-    const bool outOfReach = (sBattleTarget->immobilizedReason & IMMOBILIZED_OUT_OF_REACH) != 0;
-    gBattleTurnFlags.moveFailed = !DemoMode() || outOfReach ? 1 : 0;
-    sBattleUser->immobilizedReason &= ~IMMOBILIZED_TRAPPING;
+    gBattleRecords.battleDamage = 0;
+    const bool outOfReach = (gBattleRecords.battleTarget->immobilizedReason & IMMOBILIZED_OUT_OF_REACH) != 0;
+    gBattleRecords.battleTurnFlags.moveFailed = !DemoMode() || outOfReach ? 1 : 0;
+    gBattleRecords.battleUser->immobilizedReason &= ~IMMOBILIZED_TRAPPING;
 }
 
 s32 Battle_MoveHitTest(void) {
-    BattleCrinRuntime& user = *sBattleUser;
-    const BattleCrinRuntime& target = *sBattleTarget;
+    BattleCrinRuntime& user = *gBattleRecords.battleUser;
+    const BattleCrinRuntime& target = *gBattleRecords.battleTarget;
     const u8 effect = user.moveCache.effect;
     if (effect == kEffectDrainSleeping && !IsAsleep(target)) {
         Battle_MoveMissed();
-        return gBattleTurnFlags.moveFailed == 0;
+        return gBattleRecords.battleTurnFlags.moveFailed == 0;
     }
     if ((target.volatileStatusFlags & VOLATILE_SUBSTITUTE) != 0) {
         if (effect == kEffectDrain || effect == kEffectDrainSleeping) {
             Battle_MoveMissed();
-            return gBattleTurnFlags.moveFailed == 0;
+            return gBattleRecords.battleTurnFlags.moveFailed == 0;
         }
         if (effect == kEffectNeverMisses) {
-            return gBattleTurnFlags.moveFailed == 0;
+            return gBattleRecords.battleTurnFlags.moveFailed == 0;
         }
     }
     if ((target.immobilizedReason & IMMOBILIZED_OUT_OF_REACH) != 0) {
-        sBattleDamage = 0;
-        gBattleTurnFlags.moveFailed = 1;
+        gBattleRecords.battleDamage = 0;
+        gBattleRecords.battleTurnFlags.moveFailed = 1;
         user.immobilizedReason &= ~IMMOBILIZED_TRAPPING;
         return 0;
     }
     if (LowersStat(effect) && (target.volatileStatusFlags & VOLATILE_GUARDED) != 0) {
-        sBattleDamage = 0;
-        gBattleTurnFlags.moveFailed = DemoMode() ? 0 : 1;
+        gBattleRecords.battleDamage = 0;
+        gBattleRecords.battleTurnFlags.moveFailed = DemoMode() ? 0 : 1;
         user.immobilizedReason &= ~IMMOBILIZED_TRAPPING;
-        return gBattleTurnFlags.moveFailed == 0;
+        return gBattleRecords.battleTurnFlags.moveFailed == 0;
     }
     if ((user.volatileStatusFlags & VOLATILE_SURE_HIT) != 0) {
-        return gBattleTurnFlags.moveFailed == 0;
+        return gBattleRecords.battleTurnFlags.moveFailed == 0;
     }
     Battle_CalcHitChance();
     if (Battle_Random() < user.moveCache.accuracy) {
-        return gBattleTurnFlags.moveFailed == 0;
+        return gBattleRecords.battleTurnFlags.moveFailed == 0;
     }
     Battle_MoveMissed();
-    return gBattleTurnFlags.moveFailed == 0;
+    return gBattleRecords.battleTurnFlags.moveFailed == 0;
 }
 
 void Battle_ApplyAttackToTarget(void) {
-    const BattleCrinRuntime& user = *sBattleUser;
+    const BattleCrinRuntime& user = *gBattleRecords.battleUser;
     switch (user.moveCache.effect) {
     case kEffectOneHitKnockOut:
         break;
     case kEffectFixedDamage:
         switch (user.moveCache.lastMove) {
         case 49:
-            sBattleDamage = 20;
+            gBattleRecords.battleDamage = 20;
             break;
         case 69:
         case 101:
-            sBattleDamage = user.level;
+            gBattleRecords.battleDamage = user.level;
             break;
         case 82:
-            sBattleDamage = 40;
+            gBattleRecords.battleDamage = 40;
             break;
         default:
-            sBattleDamage = DrawFixedDamage(user.level);
+            gBattleRecords.battleDamage = DrawFixedDamage(user.level);
             break;
         }
         break;
     case kEffectHalving:
-        sBattleDamage = std::max<u16>(sBattleTarget->hp / 2, 1);
+        gBattleRecords.battleDamage = std::max<u16>(gBattleRecords.battleTarget->hp / 2, 1);
         break;
     default:
         if (user.moveCache.power == 0) {
@@ -317,18 +318,18 @@ void Battle_ApplyAttackToTarget(void) {
         }
         break;
     }
-    if (sBattleDamage != 0) {
+    if (gBattleRecords.battleDamage != 0) {
         Battle_ApplyDamage();
     }
 }
 
 void Battle_ApplyDamage(void) {
-    BattleCrinRuntime& target = *sBattleTarget;
+    BattleCrinRuntime& target = *gBattleRecords.battleTarget;
     if ((target.volatileStatusFlags & VOLATILE_SUBSTITUTE) == 0) {
-        if (target.hp > sBattleDamage) {
-            target.hp -= sBattleDamage;
+        if (target.hp > gBattleRecords.battleDamage) {
+            target.hp -= gBattleRecords.battleDamage;
         } else {
-            sBattleDamage = target.hp;
+            gBattleRecords.battleDamage = target.hp;
             target.hp = 0;
         }
         return;
@@ -337,35 +338,35 @@ void Battle_ApplyDamage(void) {
     ActiveVorplin* owner =
         Scene().moveEffectKind == EFFECT_KIND_SELF_HIT ? Battle_ActingParticipant() : Battle_TargetParticipant();
     BattleMessage_Send(kSlotSubstitute, kMsgSubstituteHit, ActiveVorplin_GetNickname(owner));
-    if (sBattleDamage <= target.substituteHp) {
-        target.substituteHp = static_cast<u8>(target.substituteHp - sBattleDamage);
+    if (gBattleRecords.battleDamage <= target.substituteHp) {
+        target.substituteHp = static_cast<u8>(target.substituteHp - gBattleRecords.battleDamage);
         return;
     }
     target.volatileStatusFlags &= ~VOLATILE_SUBSTITUTE;
     BattleMessage_Send(kSlotSubstitute, kMsgSubstituteBroke, ActiveVorplin_GetNickname(owner));
-    sBattleUser->moveCache.effect = 0;
+    gBattleRecords.battleUser->moveCache.effect = 0;
     ActiveVorplin_SetStateFlags(owner, 0x1000);
 }
 
 void Battle_HandleBuildingRage(void) {
-    BattleCrinRuntime& target = *sBattleTarget;
+    BattleCrinRuntime& target = *gBattleRecords.battleTarget;
     if ((target.volatileStatusFlags & VOLATILE_RAGING) == 0 || target.statStages[STAT_ATTACK] == STAT_STAGE_MAX) {
         return;
     }
-    BattleCrinRuntime* user = sBattleUser;
-    sBattleUser = &target;
+    BattleCrinRuntime* user = gBattleRecords.battleUser;
+    gBattleRecords.battleUser = &target;
     target.moveCache.lastMove = 0;
     target.moveCache.effect = kEffectAttackUp;
     BattleMessage_Send(kSlotRageBuilds, kMsgRageBuilds, TargetNickname());
     BattleEffect_ApplyStatBoost();
     target.moveCache.lastMove = kMoveRage;
     target.moveCache.effect = 0;
-    sBattleUser = user;
+    gBattleRecords.battleUser = user;
 }
 
 void BattleMessage_PrintUsedMove(void) {
     ActiveVorplin* acting = Battle_ActingParticipant();
-    const u8 move = sBattleUser->moveCache.lastMove;
+    const u8 move = gBattleRecords.battleUser->moveCache.lastMove;
     acting->state.runtime.lastMove = move;
     struct FormList {
         int position;
@@ -387,39 +388,39 @@ void BattleMessage_PrintUsedMove(void) {
 }
 
 void Battle_PrintCriticalOHKOText(void) {
-    const u8 result = gBattleTurnFlags.criticalResult;
+    const u8 result = gBattleRecords.battleTurnFlags.criticalResult;
     if (result == 1 || result == 2) {
         BattleMessage_Send(kSlotCritical, result == 1 ? kMsgCritical : kMsgOneHitKnockOut);
         Scene().hitReactionKind = HIT_REACTION_CRITICAL;
     }
-    sBattleTarget->receivedCritFlag = result;
-    gBattleTurnFlags.criticalResult = 0;
+    gBattleRecords.battleTarget->receivedCritFlag = result;
+    gBattleRecords.battleTurnFlags.criticalResult = 0;
 }
 
 void Battle_DisplayEffectiveness(void) {
-    sTypeEffectiveness = gBattleTurnFlags.effectiveness & kMultiplierBits;
-    if (sTypeEffectiveness > kNeutral) {
+    gBattleRecords.typeEffectiveness = gBattleRecords.battleTurnFlags.effectiveness & kMultiplierBits;
+    if (gBattleRecords.typeEffectiveness > kNeutral) {
         BattleMessage_Send(kSlotEffectiveness, kMsgSuperEffective);
-    } else if (sTypeEffectiveness < kNeutral) {
+    } else if (gBattleRecords.typeEffectiveness < kNeutral) {
         BattleMessage_Send(kSlotEffectiveness, kMsgNotVeryEffective);
     }
 }
 
 void Battle_PrintMoveFailureText(void) {
-    if ((gBattleTurnFlags.effectiveness & kMultiplierBits) == 0) {
+    if ((gBattleRecords.battleTurnFlags.effectiveness & kMultiplierBits) == 0) {
         BattleMessage_Send(kSlotEffectiveness, kMsgImmune, TargetNickname());
-    } else if (gBattleTurnFlags.criticalResult == 255) {
+    } else if (gBattleRecords.battleTurnFlags.criticalResult == 255) {
         BattleMessage_Send(kSlotEffectiveness, kMsgOneHitKnockOutFailed, TargetNickname());
     } else {
         BattleMessage_Send(kSlotEffectiveness, kMsgMissed, ActingNickname());
     }
-    gBattleTurnFlags.criticalResult = 0;
-    if (sBattleUser->moveCache.effect != kEffectCrashingKick) {
+    gBattleRecords.battleTurnFlags.criticalResult = 0;
+    if (gBattleRecords.battleUser->moveCache.effect != kEffectCrashingKick) {
         return;
     }
     // The kick that missed hurts its user: an eighth of the damage, at least 1.
     Scene().moveEffectKind = EFFECT_KIND_CRASH;
-    sBattleDamage = std::max<u16>(sBattleDamage / 8, 1);
+    gBattleRecords.battleDamage = std::max<u16>(gBattleRecords.battleDamage / 8, 1);
     BattleMessage_Send(kSlotCrash, kMsgCrashed, ActingNickname());
     SwapUserAndTarget();
     Battle_ApplyDamage();

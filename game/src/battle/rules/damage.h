@@ -4,7 +4,7 @@
 /* One hit of an action in its fixed order of steps: the damage terms, the base damage, the critical-hit roll, the
  * same-type bonus and the type chart, the random factor, the hit test, and the damage applied to the target or its
  * substitute, with the messages that report each outcome; and the rage that a hit can build. All integer; the
- * damage lives in `sBattleDamage`. */
+ * damage lives in `gBattleRecords.battleDamage`. */
 
 #include "game/battle/battle_records.h"
 
@@ -15,7 +15,7 @@ extern "C" {
 /* ---- The damage ---- */
 
 void Battle_InitParameters(void);
-/* 1 with the base damage in `sBattleDamage`, or 0 for a move without power; one-hit knock-outs go to
+/* 1 with the base damage in `gBattleRecords.battleDamage`, or 0 for a move without power; one-hit knock-outs go to
  * `Battle_CheckMoveSuccess`. */
 s32 Battle_CalcDamage(void);
 /* Runs the move's effect handler; 1 unless the move failed. */

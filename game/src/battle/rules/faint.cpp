@@ -121,7 +121,7 @@ s32 LimitInEffect(ActiveVorplin* target, u8 statusBits) {
 extern "C" {
 
 void Battle_ApplyResidualEffects(void) {
-    if (sBattleTarget->hp == 0) {
+    if (gBattleRecords.battleTarget->hp == 0) {
         return;
     }
     Battle_ApplyPoisonOrBurnDamage();
@@ -129,7 +129,7 @@ void Battle_ApplyResidualEffects(void) {
 }
 
 void Battle_ApplyPoisonOrBurnDamage(void) {
-    BattleCrinRuntime& user = *sBattleUser;
+    BattleCrinRuntime& user = *gBattleRecords.battleUser;
     if ((user.statusCondition & kPoisonedOrBurned) == 0) {
         return;
     }
@@ -143,11 +143,11 @@ void Battle_ApplyPoisonOrBurnDamage(void) {
     }
     const u16 base = ResidualBase(user);
     user.hpAfterPoisonBurn = user.hpAfterMove073 = base > loss ? static_cast<u16>(base - loss) : 0;
-    sBattleTarget->hpAfterPoisonBurn = sBattleTarget->hp;
+    gBattleRecords.battleTarget->hpAfterPoisonBurn = gBattleRecords.battleTarget->hp;
 }
 
 void Battle_ApplyMove073Damage(void) {
-    BattleCrinRuntime& user = *sBattleUser;
+    BattleCrinRuntime& user = *gBattleRecords.battleUser;
     if ((user.volatileStatusFlags & VOLATILE_SEEDED) == 0) {
         return;
     }
@@ -165,7 +165,7 @@ void Battle_ApplyMove073Damage(void) {
     } else {
         user.hpAfterMove073 -= drain;
     }
-    BattleCrinRuntime& seeder = *sBattleTarget;
+    BattleCrinRuntime& seeder = *gBattleRecords.battleTarget;
     seeder.hpAfterMove073 = static_cast<u16>(std::min<u32>(u32{seeder.hp} + drain, seeder.maxHp));
     BattleMessage_Send(kSlotSeed, kMsgSeedDrain, ActingNickname());
 }
@@ -173,15 +173,15 @@ void Battle_ApplyMove073Damage(void) {
 void Battle_CheckFaintAfterMove(void) {
     ActiveVorplin* acting = Battle_ActingParticipant();
     ActiveVorplin* target = Battle_TargetParticipant();
-    const BattleCrinRuntime& user = *sBattleUser;
-    if (sBattleTarget->hp == 0) {
+    const BattleCrinRuntime& user = *gBattleRecords.battleUser;
+    if (gBattleRecords.battleTarget->hp == 0) {
         Battle_CheckAllBroughtFainted_Hp(target);
     }
     if (user.hp == 0) {
         Battle_CheckAllBroughtFainted_Hp(acting);
         return;
     }
-    if (sBattleTarget->hp == 0) {
+    if (gBattleRecords.battleTarget->hp == 0) {
         return;
     }
     if (user.pendingHp == 0) {
@@ -239,8 +239,8 @@ s32 Battle_FreezeLimitInEffect(ActiveVorplin* target) {
 }
 
 void BattleMessage_ShowDamage(s32 a, s32 b) {
-    ActiveVorplin* speaker = sActiveVorplin[a & 1];
-    const BattleCrinRuntime& foe = sActiveVorplin[b & 1]->state.runtime;
+    ActiveVorplin* speaker = gBattleParticipants.activeVorplin[a & 1];
+    const BattleCrinRuntime& foe = gBattleParticipants.activeVorplin[b & 1]->state.runtime;
     s32 percent = 0;
     if (foe.hp != 0) {
         speaker->state.foeHpBeforeMove = foe.hp;

@@ -109,7 +109,7 @@ void BattleEffect_RunMoveEffect(s32 /*a0*/, s32 /*a1*/, s32 /*a2*/, s32 /*a3*/) 
 }
 
 void BattleEffect_Move117(void) {
-    BattleCrinRuntime& user = *sBattleUser;
+    BattleCrinRuntime& user = *gBattleRecords.battleUser;
     Scene().moveEffectKind = EFFECT_KIND_STORING;
     user.moveCache.effect = 0;
     user.immobilizedReason |= IMMOBILIZED_STORING;
@@ -118,14 +118,14 @@ void BattleEffect_Move117(void) {
 }
 
 void BattleEffect_Move037(void) {
-    BattleCrinRuntime& user = *sBattleUser;
+    BattleCrinRuntime& user = *gBattleRecords.battleUser;
     user.moveCache.effect = 0;
     user.immobilizedReason |= IMMOBILIZED_RAMPAGING;
     user.effectTurnsLeft = static_cast<u8>(2 + Battle_Random() % 2);
 }
 
 void BattleEffect_MultiHit(void) {
-    BattleCrinRuntime& user = *sBattleUser;
+    BattleCrinRuntime& user = *gBattleRecords.battleUser;
     if ((user.immobilizedReason & IMMOBILIZED_MULTI_HIT) != 0) {
         return;
     }
@@ -149,17 +149,17 @@ void BattleEffect_MultiHit(void) {
 }
 
 void Battle_Effect_Trapping(void) {
-    BattleCrinRuntime& user = *sBattleUser;
+    BattleCrinRuntime& user = *gBattleRecords.battleUser;
     if ((user.immobilizedReason & IMMOBILIZED_TRAPPING) != 0) {
         return;
     }
-    sBattleTarget->volatileStatusFlags &= ~VOLATILE_MUST_RECHARGE;
+    gBattleRecords.battleTarget->volatileStatusFlags &= ~VOLATILE_MUST_RECHARGE;
     user.immobilizedReason |= IMMOBILIZED_TRAPPING;
     user.effectTurnsLeft = static_cast<u8>(DrawExtraHits() + 1);
 }
 
 void Battle_Effect_Charge(void) {
-    BattleCrinRuntime& user = *sBattleUser;
+    BattleCrinRuntime& user = *gBattleRecords.battleUser;
     BattleScene& scene = Scene();
     scene.moveEffectKind = EFFECT_KIND_CHARGE;
     user.immobilizedReason |= IMMOBILIZED_CHARGING;
@@ -177,44 +177,45 @@ void Battle_Effect_Charge(void) {
 }
 
 void BattleEffect_Recharge(void) {
-    sBattleUser->volatileStatusFlags |= VOLATILE_MUST_RECHARGE;
+    gBattleRecords.battleUser->volatileStatusFlags |= VOLATILE_MUST_RECHARGE;
 }
 
 void BattleEffect_Move099(void) {
-    sBattleUser->volatileStatusFlags |= VOLATILE_RAGING;
+    gBattleRecords.battleUser->volatileStatusFlags |= VOLATILE_RAGING;
 }
 
 void BattleEffect_OHKO(void) {
-    sBattleDamage = 0;
-    gBattleTurnFlags.criticalResult = 255;
-    if (sBattleUser->speed < sBattleTarget->speed) {
-        gBattleTurnFlags.moveFailed = 1;
+    gBattleRecords.battleDamage = 0;
+    gBattleRecords.battleTurnFlags.criticalResult = 255;
+    if (gBattleRecords.battleUser->speed < gBattleRecords.battleTarget->speed) {
+        gBattleRecords.battleTurnFlags.moveFailed = 1;
         return;
     }
-    sBattleDamage = 0xFFFF;
-    gBattleTurnFlags.criticalResult = 2;
+    gBattleRecords.battleDamage = 0xFFFF;
+    gBattleRecords.battleTurnFlags.criticalResult = 2;
 }
 
 void Battle_Effect_Recoil(void) {
-    BattleCrinRuntime& user = *sBattleUser;
-    const u16 share = user.moveCache.lastMove == kMoveStruggle ? sBattleDamage / 2 : sBattleDamage / 4;
+    BattleCrinRuntime& user = *gBattleRecords.battleUser;
+    const u16 share =
+        user.moveCache.lastMove == kMoveStruggle ? gBattleRecords.battleDamage / 2 : gBattleRecords.battleDamage / 4;
     const u16 recoil = std::max<u16>(share, 1);
     user.pendingHp = user.hp > recoil ? static_cast<u16>(user.hp - recoil) : 0;
-    sBattleTarget->pendingHp = sBattleTarget->hp;
+    gBattleRecords.battleTarget->pendingHp = gBattleRecords.battleTarget->hp;
     BattleMessage_Send(kSlotRecoil, kMsgRecoil, ActingNickname());
     Scene().moveEffectKind = EFFECT_KIND_RECOIL;
 }
 
 void Battle_Effect_DrainHP(void) {
-    BattleCrinRuntime& user = *sBattleUser;
-    sBattleDamage = std::max<u16>(sBattleDamage / 2, 1);
-    user.hp = static_cast<u16>(std::min<u32>(u32{user.hp} + sBattleDamage, user.maxHp));
+    BattleCrinRuntime& user = *gBattleRecords.battleUser;
+    gBattleRecords.battleDamage = std::max<u16>(gBattleRecords.battleDamage / 2, 1);
+    user.hp = static_cast<u16>(std::min<u32>(u32{user.hp} + gBattleRecords.battleDamage, user.maxHp));
     BattleMessage_Send(kSlotDrain, user.moveCache.effect == kEffectDrainSleeping ? kMsgDrainSleeping : kMsgDrain,
                        TargetNickname());
 }
 
 void BattleEffect_Move153(void) {
-    BattleCrinRuntime& user = *sBattleUser;
+    BattleCrinRuntime& user = *gBattleRecords.battleUser;
     Scene().moveEffectKind = EFFECT_KIND_SELF_DESTRUCT;
     user.hp = 0;
     user.statusCondition = 0;
@@ -222,12 +223,12 @@ void BattleEffect_Move153(void) {
 }
 
 void Battle_Effect_Flinch(void) {
-    BattleCrinRuntime& target = *sBattleTarget;
+    BattleCrinRuntime& target = *gBattleRecords.battleTarget;
     if ((target.volatileStatusFlags & VOLATILE_SUBSTITUTE) != 0) {
         return;
     }
     target.volatileStatusFlags &= ~VOLATILE_MUST_RECHARGE;
-    const u8 chance = sBattleUser->moveCache.effect == kEffectLowFlinch ? 25 : 76;
+    const u8 chance = gBattleRecords.battleUser->moveCache.effect == kEffectLowFlinch ? 25 : 76;
     if (Battle_Random() <= chance) {
         target.immobilizedReason |= IMMOBILIZED_FLINCHED;
     }

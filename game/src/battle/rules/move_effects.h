@@ -2,9 +2,9 @@
 #define GAME_BATTLE_RULES_MOVE_EFFECTS_H
 
 /* The move-effect handlers and their dispatch: every move's effect id picks its handler from the battle data's
- * handler table, whose entries the data lifting resolves to the routines below. Handlers work on `sBattleUser` and
- * `sBattleTarget`, write the outcome into the scene's `moveEffectKind` and report in message slots. The status and
- * stat-stage handlers are move_effects_status.h's. */
+ * handler table, whose entries the data lifting resolves to the routines below. Handlers work on
+ * `gBattleRecords.battleUser` and `gBattleRecords.battleTarget`, write the outcome into the scene's `moveEffectKind`
+ * and report in message slots. The status and stat-stage handlers are move_effects_status.h's. */
 
 #include "game/battle/battle_records.h"
 

@@ -106,7 +106,7 @@ extern "C" {
 
 void Battle_Effect_Move054(void) {
     Scene().moveEffectKind = EFFECT_KIND_FIELD;
-    BattleCrinRuntime& user = *sBattleUser;
+    BattleCrinRuntime& user = *gBattleRecords.battleUser;
     if ((user.volatileStatusFlags & VOLATILE_GUARDED) != 0) {
         BattleMessage_Send(kSlotField, kMsgAlreadyGuarded);
         return;
@@ -117,7 +117,7 @@ void Battle_Effect_Move054(void) {
 
 void Battle_Effect_Move116(void) {
     Scene().moveEffectKind = EFFECT_KIND_FIELD;
-    BattleCrinRuntime& user = *sBattleUser;
+    BattleCrinRuntime& user = *gBattleRecords.battleUser;
     if ((user.volatileStatusFlags & VOLATILE_FOCUSED) != 0) {
         BattleMessage_Send(kSlotField, kMsgAlreadyFocused);
         return;
@@ -128,7 +128,7 @@ void Battle_Effect_Move116(void) {
 
 void Battle_Effect_Move115Move113(void) {
     Scene().moveEffectKind = EFFECT_KIND_FIELD;
-    BattleCrinRuntime& user = *sBattleUser;
+    BattleCrinRuntime& user = *gBattleRecords.battleUser;
     const bool special = user.moveCache.effect == kEffectSpecialScreen;
     const u8 screen = special ? UNIQUE_SPECIAL_SCREEN : UNIQUE_PHYSICAL_SCREEN;
     if ((user.uniqueStatusFlags & screen) != 0) {
@@ -152,7 +152,7 @@ void Battle_Effect_Move006(void) {
 void Battle_Effect_ForceSwitchOrFlee(void) {
     // Nobody is switched or sent away in these battles: only the message.
     Scene().moveEffectKind = EFFECT_KIND_NO_EFFECT;
-    if (sBattleUser->moveCache.lastMove == kMoveWhirlwind) {
+    if (gBattleRecords.battleUser->moveCache.lastMove == kMoveWhirlwind) {
         BattleMessage_Send(kSlotField, kMsgForcedAway);
     } else {
         BattleMessage_Send(kSlotField, kMsgTargetForcedAway, TargetNickname());
@@ -161,7 +161,7 @@ void Battle_Effect_ForceSwitchOrFlee(void) {
 
 void Battle_Effect_Move164(void) {
     Scene().moveEffectKind = EFFECT_KIND_SUBSTITUTE;
-    BattleCrinRuntime& user = *sBattleUser;
+    BattleCrinRuntime& user = *gBattleRecords.battleUser;
     if ((user.volatileStatusFlags & VOLATILE_SUBSTITUTE) != 0) {
         BattleMessage_Send(kSlotField, kMsgSubstituteUp, ActingNickname());
         return;
@@ -181,10 +181,10 @@ void Battle_Effect_Move164(void) {
 void Battle_Effect_Heal(void) {
     BattleScene& scene = Scene();
     scene.moveEffectKind = EFFECT_KIND_HEAL;
-    BattleCrinRuntime& user = *sBattleUser;
+    BattleCrinRuntime& user = *gBattleRecords.battleUser;
     if (user.hp == user.maxHp) {
         scene.moveEffectKind = EFFECT_KIND_NOTHING;
-        gBattleTurnFlags.moveFailed = 1;
+        gBattleRecords.battleTurnFlags.moveFailed = 1;
         BattleMessage_Send(kSlotField, kMsgHpFull);
         return;
     }
@@ -205,8 +205,8 @@ void Battle_Effect_Heal(void) {
 
 void Battle_Effect_Move114(void) {
     Scene().moveEffectKind = EFFECT_KIND_RESET;
-    ResetStagesAndVolatiles(*sBattleUser);
-    BattleCrinRuntime& target = *sBattleTarget;
+    ResetStagesAndVolatiles(*gBattleRecords.battleUser);
+    BattleCrinRuntime& target = *gBattleRecords.battleTarget;
     ResetStagesAndVolatiles(target);
     // A sleeping or frozen foe wakes, and loses its action.
     if ((target.statusCondition & (CRIN_STATUS_SLEEP_TURNS | CRIN_STATUS_FROZEN)) != 0) {
@@ -218,27 +218,27 @@ void Battle_Effect_Move114(void) {
 
 void Battle_Effect_Move160(void) {
     Scene().moveEffectKind = EFFECT_KIND_FIELD;
-    const BattleCrinRuntime& target = *sBattleTarget;
+    const BattleCrinRuntime& target = *gBattleRecords.battleTarget;
     if (OutOfReach(target)) {
         BattleMessage_Send(kSlotField, kMsgTypeCopyFailed);
         return;
     }
-    sBattleUser->type1 = target.type1;
-    sBattleUser->type2 = target.type2;
+    gBattleRecords.battleUser->type1 = target.type1;
+    gBattleRecords.battleUser->type2 = target.type2;
     BattleMessage_Send(kSlotField, kMsgTypeCopied, TargetNickname());
 }
 
 void Battle_Effect_Move144(void) {
     BattleScene& scene = Scene();
     scene.moveEffectKind = EFFECT_KIND_FIELD;
-    const BattleCrinRuntime& target = *sBattleTarget;
+    const BattleCrinRuntime& target = *gBattleRecords.battleTarget;
     if (OutOfReach(target)) {
         BattleMessage_Send(kSlotField, kMsgTransformFailed);
         return;
     }
     scene.moveEffectKind = EFFECT_KIND_TRANSFORM;
     BattleMessage_Send(kSlotTransformed, kMsgTransformed, ActingNickname(), TargetNickname());
-    BattleCrinRuntime& user = *sBattleUser;
+    BattleCrinRuntime& user = *gBattleRecords.battleUser;
     user.uniqueStatusFlags |= UNIQUE_TRANSFORMED;
     const ActiveVorplin* targetParticipant = Battle_TargetParticipant();
     Battle_ActingParticipant()->state.transformSpecies = (target.uniqueStatusFlags & UNIQUE_TRANSFORMED) != 0
@@ -265,7 +265,7 @@ void Battle_Effect_Move144(void) {
 void BattleEffect_Move102(void) {
     Scene().moveEffectKind = EFFECT_KIND_FIELD;
     const bool hit = Battle_MoveHitTest() != 0;
-    const BattleCrinRuntime& target = *sBattleTarget;
+    const BattleCrinRuntime& target = *gBattleRecords.battleTarget;
     const s32 selected = Battle_ActingParticipant()->state.selectedMoveIndex;
     const s32 slot =
         hit && !OutOfReach(target) ? DrawFilledSlot(target, [] { return std::min(BattleAnim_RandomRange(4), 3); }) : -1;
@@ -275,14 +275,14 @@ void BattleEffect_Move102(void) {
     }
     // The copied move takes the slot; its MP stays as it was.
     const u8 move = target.moves[slot];
-    sBattleUser->moves[selected] = move;
+    gBattleRecords.battleUser->moves[selected] = move;
     BattleMessage_Send(kSlotField, kMsgMimicked, ActingNickname(), Battle_MoveName(move));
 }
 
 void Battle_Effect_Move050(void) {
     BattleScene& scene = Scene();
     scene.moveEffectKind = EFFECT_KIND_FIELD;
-    BattleCrinRuntime& target = *sBattleTarget;
+    BattleCrinRuntime& target = *gBattleRecords.battleTarget;
     const bool hit = Battle_MoveHitTest() != 0;
     const s32 slot = hit && target.disabledMove == 0 ? DrawFilledSlot(target, [] { return Battle_Random() % 4; }) : -1;
     if (slot < 0) {
@@ -299,7 +299,7 @@ void Battle_Effect_Move050(void) {
 void Battle_Effect_Move073(void) {
     BattleScene& scene = Scene();
     scene.moveEffectKind = EFFECT_KIND_FIELD;
-    BattleCrinRuntime& target = *sBattleTarget;
+    BattleCrinRuntime& target = *gBattleRecords.battleTarget;
     const bool hit = Battle_MoveHitTest() != 0;
     if (!hit || target.type1 == TYPE_GRASS || target.type2 == TYPE_GRASS ||
         (target.volatileStatusFlags & VOLATILE_SEEDED) != 0) {

@@ -138,7 +138,7 @@ void RaiseStat(const StatRise& rise, s32 index, s32 stages) {
     const u8* nickname = ActiveVorplin_GetNickname(rise.participant);
     auto fail = [&] {
         if (!rise.fromRage) {
-            gBattleRuleState.showStatChange = 0;
+            gBattleRecords.battleRuleState.showStatChange = 0;
         }
         BattleMessage_Send(rise.slot, kMsgCannotRise, nickname);
     };
@@ -176,26 +176,26 @@ extern "C" {
 
 void Battle_Effect_Sleep(void) {
     Scene().moveEffectKind = EFFECT_KIND_STATUS;
-    BattleCrinRuntime& target = *sBattleTarget;
+    BattleCrinRuntime& target = *gBattleRecords.battleTarget;
     ActiveVorplin* targetParticipant = Battle_TargetParticipant();
     const bool wasRecharging = (target.volatileStatusFlags & VOLATILE_MUST_RECHARGE) != 0;
     target.volatileStatusFlags &= ~VOLATILE_MUST_RECHARGE;
     // A recharging creature cannot dodge.
     if (!wasRecharging) {
         if (IsAsleep(target)) {
-            gBattleRuleState.statusTookHold = 0;
+            gBattleRecords.battleRuleState.statusTookHold = 0;
             BattleMessage_Send(kSlotStatus, kMsgAlreadyAsleep, TargetNickname());
             return;
         }
         if (target.statusCondition != 0 || Battle_MoveHitTest() == 0 ||
             Battle_SleepLimitInEffect(targetParticipant) != 0) {
-            gBattleRuleState.statusTookHold = 0;
+            gBattleRecords.battleRuleState.statusTookHold = 0;
             BattleMessage_Send(kSlotStatus, kMsgSleepFailed, TargetNickname());
             return;
         }
     }
     if (Battle_SleepLimitInEffect(targetParticipant) != 0) {
-        gBattleRuleState.statusTookHold = 0;
+        gBattleRecords.battleRuleState.statusTookHold = 0;
         BattleMessage_Send(kSlotStatus, kMsgSleepFailed, TargetNickname());
         return;
     }
@@ -205,17 +205,17 @@ void Battle_Effect_Sleep(void) {
 
 void Battle_Effect_Poison(void) {
     BattleScene& scene = Scene();
-    BattleCrinRuntime& target = *sBattleTarget;
-    const u8 effect = sBattleUser->moveCache.effect;
+    BattleCrinRuntime& target = *gBattleRecords.battleTarget;
+    const u8 effect = gBattleRecords.battleUser->moveCache.effect;
     const bool sideEffect = effect == kEffectPoisonSideLow || effect == kEffectPoisonSideHigh;
     if (HasSubstitute(target) || target.statusCondition != 0 || HasType(target, TYPE_POISON)) {
         if (sideEffect) {
             return;
         }
         if (scene.moveEffectKind != EFFECT_KIND_MULTI_HIT) {
-            gBattleTurnFlags.moveFailed = 1;
+            gBattleRecords.battleTurnFlags.moveFailed = 1;
             scene.moveEffectKind = EFFECT_KIND_STATUS;
-            gBattleRuleState.statusTookHold = 0;
+            gBattleRecords.battleRuleState.statusTookHold = 0;
         }
         BattleMessage_Send(kSlotStatus, kMsgPoisonFailed, TargetNickname());
         return;
@@ -240,14 +240,14 @@ void Battle_Effect_Poison(void) {
         }
     } else {
         scene.moveEffectKind = EFFECT_KIND_STATUS;
-        sTypeEffectiveness = 10;
+        gBattleRecords.typeEffectiveness = 10;
         if (Battle_MoveHitTest() == 0) {
             BattleMessage_Send(kSlotStatus, kMsgPoisonMissed, TargetNickname());
             return;
         }
     }
     target.statusCondition |= CRIN_STATUS_POISONED;
-    if (sBattleUser->moveCache.lastMove == kMoveToxic) {
+    if (gBattleRecords.battleUser->moveCache.lastMove == kMoveToxic) {
         target.uniqueStatusFlags |= UNIQUE_BADLY_POISONED;
         target.toxicCounter = 0;
         BattleMessage_Send(slot, kMsgBadlyPoisoned, TargetNickname());
@@ -258,17 +258,17 @@ void Battle_Effect_Poison(void) {
 
 void Battle_Effect_Paralyze(void) {
     Scene().moveEffectKind = EFFECT_KIND_STATUS;
-    BattleCrinRuntime& target = *sBattleTarget;
+    BattleCrinRuntime& target = *gBattleRecords.battleTarget;
     auto fail = [] {
-        gBattleRuleState.statusTookHold = 0;
+        gBattleRecords.battleRuleState.statusTookHold = 0;
         BattleMessage_Send(kSlotStatus, kMsgParalyseFailed, TargetNickname());
     };
     if (target.statusCondition != 0) {
         fail();
         return;
     }
-    if (sBattleUser->moveCache.type == TYPE_ELECTRIC && HasType(target, TYPE_GROUND)) {
-        gBattleRuleState.statusTookHold = 0;
+    if (gBattleRecords.battleUser->moveCache.type == TYPE_ELECTRIC && HasType(target, TYPE_GROUND)) {
+        gBattleRecords.battleRuleState.statusTookHold = 0;
         BattleMessage_Send(kSlotStatus, kMsgGroundImmune);
         return;
     }
@@ -282,8 +282,8 @@ void Battle_Effect_Paralyze(void) {
 }
 
 void Battle_Effect_FreezeBurnParalyze(void) {
-    BattleCrinRuntime& target = *sBattleTarget;
-    const CachedMoveData& move = sBattleUser->moveCache;
+    BattleCrinRuntime& target = *gBattleRecords.battleTarget;
+    const CachedMoveData& move = gBattleRecords.battleUser->moveCache;
     if (HasSubstitute(target)) {
         return;
     }
@@ -332,27 +332,27 @@ void Battle_Effect_FreezeBurnParalyze(void) {
 
 void Battle_Effect_Confuse(void) {
     Scene().moveEffectKind = EFFECT_KIND_STATUS;
-    gBattleRuleState.statusTookHold = 0;
-    BattleCrinRuntime& target = *sBattleTarget;
+    gBattleRecords.battleRuleState.statusTookHold = 0;
+    BattleCrinRuntime& target = *gBattleRecords.battleTarget;
     if (!HasSubstitute(target) && Battle_MoveHitTest() != 0 && (target.immobilizedReason & IMMOBILIZED_CONFUSED) == 0) {
-        gBattleRuleState.statusTookHold = 1;
+        gBattleRecords.battleRuleState.statusTookHold = 1;
         target.immobilizedReason |= IMMOBILIZED_CONFUSED;
         target.confusionTurnsLeft = DrawConfusionTurns();
         BattleMessage_Send(kSlotStatus, kMsgConfusedTarget, TargetNickname());
         return;
     }
-    if (gBattleTurnFlags.attackLanded == 0) {
+    if (gBattleRecords.battleTurnFlags.attackLanded == 0) {
         BattleMessage_Send(kSlotStatus, kMsgConfuseFailed);
     }
 }
 
 void Battle_Effect_ConfuseChance(void) {
-    BattleCrinRuntime& target = *sBattleTarget;
+    BattleCrinRuntime& target = *gBattleRecords.battleTarget;
     if (Battle_Random() > 25 || (target.immobilizedReason & IMMOBILIZED_CONFUSED) != 0) {
         return;
     }
     Scene().hitReactionKind = HIT_REACTION_SIDE_EFFECT;
-    gBattleRuleState.showStatChange = 0;
+    gBattleRecords.battleRuleState.showStatChange = 0;
     target.immobilizedReason |= IMMOBILIZED_CONFUSED;
     target.confusionTurnsLeft = DrawConfusionTurns();
     BattleMessage_Send(kSlotSideEffect, kMsgConfusedBySide, TargetNickname());
@@ -362,21 +362,21 @@ void Battle_Effect_StatUp(void) {
     Scene().moveEffectKind = EFFECT_KIND_FIELD;
     s32 index = 0;
     s32 stages = 1;
-    RiseOfEffect(sBattleUser->moveCache.effect, &index, &stages);
-    RaiseStat({*sBattleUser, Battle_ActingParticipant(), kSlotStatus, false}, index, stages);
+    RiseOfEffect(gBattleRecords.battleUser->moveCache.effect, &index, &stages);
+    RaiseStat({*gBattleRecords.battleUser, Battle_ActingParticipant(), kSlotStatus, false}, index, stages);
 }
 
 void BattleEffect_ApplyStatBoost(void) {
     Scene().rageFollowupPhase = kRagePhase;
     s32 index = 0;
     s32 stages = 1;
-    RiseOfEffect(sBattleUser->moveCache.effect, &index, &stages);
-    RaiseStat({*sBattleUser, Battle_TargetParticipant(), kSlotRageBoost, true}, index, stages);
+    RiseOfEffect(gBattleRecords.battleUser->moveCache.effect, &index, &stages);
+    RaiseStat({*gBattleRecords.battleUser, Battle_TargetParticipant(), kSlotRageBoost, true}, index, stages);
 }
 
 void Battle_Effect_LowerStat(void) {
-    BattleCrinRuntime& target = *sBattleTarget;
-    const u8 effect = sBattleUser->moveCache.effect;
+    BattleCrinRuntime& target = *gBattleRecords.battleTarget;
+    const u8 effect = gBattleRecords.battleUser->moveCache.effect;
     const bool sideEffect = effect >= 68 && effect <= 75;
     const s32 index = std::clamp(effect - (sideEffect ? 68 : effect >= 58 ? 58 : 18), 0, 7);
     if (sideEffect) {
@@ -386,12 +386,12 @@ void Battle_Effect_LowerStat(void) {
     }
     // Step 7 of the rule: nothing reached the target.
     auto unreached = [&] {
-        gBattleRuleState.showStatChange = 0;
+        gBattleRecords.battleRuleState.showStatChange = 0;
         if (sideEffect) {
             return;
         }
-        gBattleRuleState.statusTookHold = 0;
-        if (gBattleTurnFlags.attackLanded == 0) {
+        gBattleRecords.battleRuleState.statusTookHold = 0;
+        if (gBattleRecords.battleTurnFlags.attackLanded == 0) {
             BattleMessage_Send(kSlotStatChange, kMsgStatFailed);
         }
     };
@@ -401,8 +401,8 @@ void Battle_Effect_LowerStat(void) {
             unreached();
             return;
         }
-        gBattleRuleState.statusTookHold = 0;
-        gBattleRuleState.showStatChange = 0;
+        gBattleRecords.battleRuleState.statusTookHold = 0;
+        gBattleRecords.battleRuleState.showStatChange = 0;
         BattleMessage_Send(kSlotStatChange, kMsgNothingLowered);
     };
     if (HasSubstitute(target)) {

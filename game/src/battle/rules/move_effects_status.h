@@ -21,7 +21,7 @@ void Battle_Effect_Confuse(void);
 void Battle_Effect_ConfuseChance(void);
 /* Effects 10-17 raise a stat one stage, 50-57 two. */
 void Battle_Effect_StatUp(void);
-/* The same for the raging creature `sBattleUser` points at. */
+/* The same for the raging creature `gBattleRecords.battleUser` points at. */
 void BattleEffect_ApplyStatBoost(void);
 /* Effects 18-25 lower one stage, 58-65 two, 68-75 one as a damaging move's side effect. */
 void Battle_Effect_LowerStat(void);

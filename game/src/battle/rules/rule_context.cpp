@@ -39,7 +39,7 @@ extern "C" s32 Battle_IsByteInArray(u8 value, const u8* list, s32 length) {
 namespace BattleRules {
 
 BattleScene& Scene() {
-    return sBattleScene != nullptr ? *sBattleScene : sScratchScene;
+    return gBattleSceneRecord.battleScene != nullptr ? *gBattleSceneRecord.battleScene : sScratchScene;
 }
 
 u8* RestSleepCounter(BattleCrinRuntime& creature, s32 teamMember, s32 rosterIndex) {

@@ -104,12 +104,12 @@ void ActiveVorplin_BeginBattle(ActiveVorplin* participant) {
         each->state.moveSelectionLocked = 0;
         each->state.runtime.pendingHp = 0xFFFF;
     }
-    gBattleRuleState.statusTookHold = 1;
-    gBattleRuleState.showStatChange = 1;
+    gBattleRecords.battleRuleState.statusTookHold = 1;
+    gBattleRecords.battleRuleState.showStatChange = 1;
     Scene().moveEffectKind = EFFECT_KIND_NONE;
     Scene().rageFollowupPhase = 0;
-    sBattleUser = &participant->state.runtime;
-    sBattleTarget = &foe->state.runtime;
+    gBattleRecords.battleUser = &participant->state.runtime;
+    gBattleRecords.battleTarget = &foe->state.runtime;
     Battle_FormatDamageComment(participant);
     Vec3f_SetComponentsDuplicate(&participant->modelTransform.translation, 0.0f, 0.0f, 0.0f);
     Vec3f_SetComponentsDuplicate(&participant->modelTransform.rotation, 0.0f, 0.0f, 0.0f);
@@ -120,8 +120,8 @@ void ActiveVorplin_BeginBattle(ActiveVorplin* participant) {
 
 void Battle_ResetTransientRuntimeState(s32 side, s32 foeSide) {
     BattleMessage_ShowDamage(side, foeSide);
-    gBattleTurnFlags.effectiveness = 0;
-    BattleCrinRuntime& rt = sActiveVorplin[side & 1]->state.runtime;
+    gBattleRecords.battleTurnFlags.effectiveness = 0;
+    BattleCrinRuntime& rt = gBattleParticipants.activeVorplin[side & 1]->state.runtime;
     rt.moveCache.lastMove = 0;
     rt.lastMove = 0;
     rt.immobilizedReason = 0;
@@ -131,7 +131,7 @@ void Battle_ResetTransientRuntimeState(s32 side, s32 foeSide) {
     rt.scaleResize = 0;
     rt.disabledMove = 0;
     // A foe that was binding the creature that left lets go.
-    BattleCrinRuntime& foe = sActiveVorplin[foeSide & 1]->state.runtime;
+    BattleCrinRuntime& foe = gBattleParticipants.activeVorplin[foeSide & 1]->state.runtime;
     foe.lastMove = 0;
     foe.immobilizedReason &= ~IMMOBILIZED_TRAPPING;
 }
@@ -168,14 +168,15 @@ s32 Battle_StepPartyHpToDisplay(ActiveVorplin* participant) {
     if (crin->hp != goal) {
         return 0;
     }
-    if (BattleAnim_GetOwnerSpecies(participant) != MODEL_DECOY_DOLL && sOtherVorplin != nullptr) {
-        Announcer_CommentOnHpChange(static_cast<u32>(BattleScene_GetParticipantSideIndex(sOtherVorplin)));
+    if (BattleAnim_GetOwnerSpecies(participant) != MODEL_DECOY_DOLL && gBattleParticipants.otherVorplin != nullptr) {
+        Announcer_CommentOnHpChange(
+            static_cast<u32>(BattleScene_GetParticipantSideIndex(gBattleParticipants.otherVorplin)));
     }
     return 1;
 }
 
 void Battle_DecrementMp(s32 side) {
-    ActiveVorplin* participant = sActiveVorplin[side & 1];
+    ActiveVorplin* participant = gBattleParticipants.activeVorplin[side & 1];
     const BattleCrinRuntime& rt = participant->state.runtime;
     if (rt.usedMove == MOVE_STRUGGLE || (rt.immobilizedReason & kMovesContinuingWithoutMp) != 0 ||
         (rt.volatileStatusFlags & VOLATILE_RAGING) != 0) {
@@ -204,13 +205,14 @@ void Battle_RefundSelectedMoveMp(void) {
 }
 
 void Battle_LoadMoveCache(void) {
-    const u8 move = sBattleUser->usedMove;
+    const u8 move = gBattleRecords.battleUser->usedMove;
     if (!IsMoveId(move)) {
         Battle_ReportFault(BattleFault::MoveId, "battle: move {} has no move record; a move of nothing is used", move);
-        sBattleUser->moveCache = {};
+        gBattleRecords.battleUser->moveCache = {};
         return;
     }
-    std::memcpy(&sBattleUser->moveCache, &gMoveData[move - 1], sizeof sBattleUser->moveCache);
+    std::memcpy(&gBattleRecords.battleUser->moveCache, &gMoveData[move - 1],
+                sizeof gBattleRecords.battleUser->moveCache);
 }
 
 } // extern "C"

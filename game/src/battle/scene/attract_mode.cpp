@@ -19,19 +19,19 @@ constexpr s32 kAttractWinnerLeave = 3;
 s32 AttractDrawPair() {
     for (s32 draw = 0; draw < kAttractPairDraws; draw++) {
         const s32 pair = BattleAnim_RandomRange(kAttractPairs);
-        if (pair <= kAttractPairs - 1 && pair != sAttractLastPair) {
+        if (pair <= kAttractPairs - 1 && pair != gDemoModes.attractLastPair) {
             return pair;
         }
     }
     SPDLOG_WARN("battle: no new attract move pair after {} draws; taking the next one", kAttractPairDraws);
-    return (sAttractLastPair + 1) % kAttractPairs;
+    return (gDemoModes.attractLastPair + 1) % kAttractPairs;
 }
 
 void AttractStartTurn(ActiveVorplin* p0, ActiveVorplin* p1) {
     p0->state.selectedCommand = 0;
     p1->state.selectedCommand = 0;
     const s32 pair = AttractDrawPair();
-    sAttractLastPair = pair;
+    gDemoModes.attractLastPair = pair;
     ActiveVorplin* sides[2] = {p0, p1};
     for (s32 side = 0; side < 2; side++) {
         ActiveVorplin* p = sides[side];
@@ -48,14 +48,14 @@ void AttractStartTurn(ActiveVorplin* p0, ActiveVorplin* p1) {
 extern "C" {
 
 void BattleScene_TickAttractModeInput(void) {
-    ActiveVorplin* p0 = sActiveVorplin[0];
-    ActiveVorplin* p1 = sActiveVorplin[1];
-    if (sBattleScene == nullptr || p0 == nullptr || p1 == nullptr) {
+    ActiveVorplin* p0 = gBattleParticipants.activeVorplin[0];
+    ActiveVorplin* p1 = gBattleParticipants.activeVorplin[1];
+    if (gBattleSceneRecord.battleScene == nullptr || p0 == nullptr || p1 == nullptr) {
         return;
     }
     Battle_PrepareTurnInput(0);
     Battle_PrepareTurnInput(1);
-    const u16 pressed = sAttractPads[0].buttonPressed;
+    const u16 pressed = gDemoModes.attractPads[0].buttonPressed;
     // Tested in this order; every pressed button acts.
     if ((pressed & L_TRIG) != 0) {
         BattleDebug_SetThumbnailFlagBothSides();
@@ -68,12 +68,12 @@ void BattleScene_TickAttractModeInput(void) {
     }
     if ((pressed & Z_TRIG) != 0) {
         for (s32 side = 0; side < 2; side++) {
-            sAttractScriptIndex[side] = 0;
-            sAttractScriptFramesLeft[side] = 0;
+            gDemoModes.attractScriptIndex[side] = 0;
+            gDemoModes.attractScriptFramesLeft[side] = 0;
         }
     }
     if ((pressed & A_BUTTON) != 0) {
-        sBattleScene->winner = kAttractWinnerLeave;
+        gBattleSceneRecord.battleScene->winner = kAttractWinnerLeave;
     }
 }
 
@@ -82,10 +82,10 @@ void BattleDemo_PlayScriptedInput(s32 side) {
     if (side < 0 || side > 1) {
         return;
     }
-    Controller& pad = sAttractPads[side];
+    Controller& pad = gDemoModes.attractPads[side];
     pad.buttonPressed = 0;
-    s32& left = sAttractScriptFramesLeft[side];
-    s32& index = sAttractScriptIndex[side];
+    s32& left = gDemoModes.attractScriptFramesLeft[side];
+    s32& index = gDemoModes.attractScriptIndex[side];
     if (left == 0) {
         if (index < 0 || index >= ATTRACT_SCRIPT_RECORDS) {
             // The ROM's script always ends with a 0-frame record; one that runs off its nine records stops here.
@@ -108,17 +108,19 @@ void BattleDemo_PlayScriptedInput(s32 side) {
 
 void Battle_PrepareTurnInput(s32 side) {
     BattleDemo_PlayScriptedInput(side);
-    if (side < 0 || side > 1 || sActiveVorplin[side] == nullptr || sActiveVorplin[1 - side] == nullptr) {
+    if (side < 0 || side > 1 || gBattleParticipants.activeVorplin[side] == nullptr ||
+        gBattleParticipants.activeVorplin[1 - side] == nullptr) {
         return;
     }
-    if (BattleScene_ConfirmForcedMoveRepeat(sActiveVorplin[side], sActiveVorplin[1 - side])) {
-        sActiveVorplin[side]->state.moveSelectionLocked = 1;
+    if (BattleScene_ConfirmForcedMoveRepeat(gBattleParticipants.activeVorplin[side],
+                                            gBattleParticipants.activeVorplin[1 - side])) {
+        gBattleParticipants.activeVorplin[side]->state.moveSelectionLocked = 1;
     }
 }
 
 void BattleDebug_SetThumbnailFlagBothSides(void) {
     BattleThumbnail_SetBothOwnerIdleFlags();
-    for (ActiveVorplin* p : sActiveVorplin) {
+    for (ActiveVorplin* p : gBattleParticipants.activeVorplin) {
         if (p != nullptr) {
             BattleThumbnail_TriggerOwnerModelAnimation(p);
         }

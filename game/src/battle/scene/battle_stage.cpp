@@ -28,23 +28,13 @@
 #include "game/runtime/memory/memory_main.h"
 #include "game/scene/geo_layout.h"
 #include "game/scene/geo_render.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
-SessionContext* sSession = nullptr;
-BattleSide* sBattleSides = nullptr;
-s32 sCompletionGate = -2;
-s32 sIsPaused = 0;
-s32 sArenaIndex = 0;
-CameraNode sStageCamera = {};
-CameraNode sSide1ThumbnailCamera = {};
-CameraNode sSide2ThumbnailCamera = {};
-GfxImage* sThumbnailDepthImage = nullptr;
-u16* sSide1VorplinThumbnailImage = nullptr;
-u16* sSide2VorplinThumbnailImage = nullptr;
-u8 sDiskReadyPrevious = 0;
-uintptr_t sBattleStageLayouts[BATTLE_ARENA_COUNT] = {};
-uintptr_t sBattleThumbnailLayouts[BATTLE_THUMBNAIL_LAYOUTS] = {};
+BattleStageEntryState gBattleStageEntry;
+[[maybe_unused]] const bool kBattleStageEntryRegistered =
+    Lumo::StateRecords::Register("battle stage entry", gBattleStageEntry);
 
 namespace {
 
@@ -83,16 +73,16 @@ u16 BattleStagePressed() {
 
 void BattleStagePickArena(const SessionContext* session) {
     if (session->mode == 0) {
-        sArenaIndex = 0;
+        gBattleStageEntry.arenaIndex = 0;
     } else if (session->roundOrDemoId < 7) {
-        sArenaIndex = 1;
+        gBattleStageEntry.arenaIndex = 1;
     } else if (session->roundOrDemoId == 7) {
-        sArenaIndex = 2;
+        gBattleStageEntry.arenaIndex = 2;
     } else if (session->roundOrDemoId == 8) {
-        sArenaIndex = 3;
+        gBattleStageEntry.arenaIndex = 3;
     }
     if (BattleBoot_IsActive() != 0 && BattleBoot_Arena() >= 0) {
-        sArenaIndex = BattleBoot_Arena();
+        gBattleStageEntry.arenaIndex = BattleBoot_Arena();
     }
 }
 
@@ -108,7 +98,7 @@ void BattleStagePlayMusic(s8 mode) {
     case kModeDiskBattle:
         audioCalls.playMusicIfChanged(1);
         if (BattleStageDrivePresent()) {
-            sDiskReadyPrevious = 0;
+            gBattleStageEntry.diskReadyPrevious = 0;
             Audio_SetDiskReadyPolling(1);
         }
         break;
@@ -145,15 +135,17 @@ void BattleStageRunTail(s8 mode) {
 
 // The thumbnails render into their own pictures over the stage's depth pixels.
 void BattleStageMakeThumbnailImages(StageContext* context) {
-    sThumbnailDepthImage = static_cast<GfxImage*>(MainPool_Alloc(sizeof(GfxImage), MAIN_POOL_SIDE_LEFT));
+    gBattleStageEntry.thumbnailDepthImage =
+        static_cast<GfxImage*>(MainPool_Alloc(sizeof(GfxImage), MAIN_POOL_SIDE_LEFT));
     GfxImage* target = context != nullptr ? context->renderTargets[0] : nullptr;
     void* depthPixels = target != nullptr && target->depth_p != nullptr ? target->depth_p->img_p : nullptr;
-    if (sThumbnailDepthImage != nullptr) {
-        GfxImage_Initialize(sThumbnailDepthImage, 0, IMAGE_SIZE_BITS_16, THUMBNAIL_IMAGE_SIZE, THUMBNAIL_IMAGE_SIZE,
-                            depthPixels);
+    if (gBattleStageEntry.thumbnailDepthImage != nullptr) {
+        GfxImage_Initialize(gBattleStageEntry.thumbnailDepthImage, 0, IMAGE_SIZE_BITS_16, THUMBNAIL_IMAGE_SIZE,
+                            THUMBNAIL_IMAGE_SIZE, depthPixels);
     }
-    GfxImage* const images[2] = {&sSide1VorplinThumbnail, &sSide2VorplinThumbnail};
-    u16** const pixels[2] = {&sSide1VorplinThumbnailImage, &sSide2VorplinThumbnailImage};
+    GfxImage* const images[2] = {&gBattleFrame.side1VorplinThumbnail, &gBattleFrame.side2VorplinThumbnail};
+    u16** const pixels[2] = {&gBattleStageEntry.side1VorplinThumbnailImage,
+                             &gBattleStageEntry.side2VorplinThumbnailImage};
     for (int side = 0; side < 2; side++) {
         GfxImage* made =
             GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, THUMBNAIL_IMAGE_SIZE, THUMBNAIL_IMAGE_SIZE, MAIN_POOL_SIDE_LEFT);
@@ -163,7 +155,7 @@ void BattleStageMakeThumbnailImages(StageContext* context) {
             *pixels[side] = nullptr;
             continue;
         }
-        GfxImage_AttachDepthBuffer(made, sThumbnailDepthImage);
+        GfxImage_AttachDepthBuffer(made, gBattleStageEntry.thumbnailDepthImage);
         *images[side] = *made;
         *pixels[side] = reinterpret_cast<u16*>(made->img_p);
     }
@@ -173,8 +165,8 @@ void BattleStageLoadData() {
     Fragment_Load(kSharedFragmentSlot, kSharedFragment.start, kSharedFragment.end);
     Asset_LoadToSegment(1, kCommonMenu1Ui, MAIN_POOL_SIDE_LEFT);
     Asset_LoadToSegment(3, kBattleSegment3, MAIN_POOL_SIDE_LEFT);
-    if (sArenaIndex >= 0 && sArenaIndex < BATTLE_ARENA_COUNT) {
-        const BattleStageRange& arena = kArenaFragments[sArenaIndex];
+    if (gBattleStageEntry.arenaIndex >= 0 && gBattleStageEntry.arenaIndex < BATTLE_ARENA_COUNT) {
+        const BattleStageRange& arena = kArenaFragments[gBattleStageEntry.arenaIndex];
         Fragment_Load(kArenaFragmentSlot, arena.start, arena.end);
     }
     // The fragment's data is there now; what the battle keeps in host form is read before any of it is used.
@@ -182,18 +174,21 @@ void BattleStageLoadData() {
 }
 
 void BattleStageCreateCameras() {
-    GeoNode_CreateCamera(nullptr, &sStageCamera, 0, 0, 320, 240);
-    GeoNode_CreateCamera(nullptr, &sSide1ThumbnailCamera, 30, 80, THUMBNAIL_IMAGE_SIZE, THUMBNAIL_IMAGE_SIZE);
-    GeoNode_CreateCamera(nullptr, &sSide2ThumbnailCamera, 226, 80, THUMBNAIL_IMAGE_SIZE, THUMBNAIL_IMAGE_SIZE);
-    GeoCamera_SetPerspective(&sStageCamera, 30.0f, 192.0f, 24576.0f);
+    GeoNode_CreateCamera(nullptr, &gBattleStageEntry.stageCamera, 0, 0, 320, 240);
+    GeoNode_CreateCamera(nullptr, &gBattleStageEntry.side1ThumbnailCamera, 30, 80, THUMBNAIL_IMAGE_SIZE,
+                         THUMBNAIL_IMAGE_SIZE);
+    GeoNode_CreateCamera(nullptr, &gBattleStageEntry.side2ThumbnailCamera, 226, 80, THUMBNAIL_IMAGE_SIZE,
+                         THUMBNAIL_IMAGE_SIZE);
+    GeoCamera_SetPerspective(&gBattleStageEntry.stageCamera, 30.0f, 192.0f, 24576.0f);
 }
 
 // The four receivers in their fixed order: participants and messages, thumbnail cameras, scene, effects.
 s32 BattleStageDispatchAll(s32 event) {
-    BattleScene_DispatchLifecycle(event, sBattleSides);
-    BattleThumbnail_DispatchOwnerCameraLifecycle(event, &sSide1ThumbnailCamera, &sSide2ThumbnailCamera);
-    const s32 winner = BattleScene_Dispatch(event, &sStageCamera);
-    BattleAnim_DispatchPresentation(static_cast<u32>(event), &sStageCamera);
+    BattleScene_DispatchLifecycle(event, gBattleStageEntry.battleSides);
+    BattleThumbnail_DispatchOwnerCameraLifecycle(event, &gBattleStageEntry.side1ThumbnailCamera,
+                                                 &gBattleStageEntry.side2ThumbnailCamera);
+    const s32 winner = BattleScene_Dispatch(event, &gBattleStageEntry.stageCamera);
+    BattleAnim_DispatchPresentation(static_cast<u32>(event), &gBattleStageEntry.stageCamera);
     return winner;
 }
 
@@ -213,11 +208,14 @@ void BattleStageBuildLayouts() {
     if (arena == nullptr) {
         SPDLOG_ERROR("battle: no room for the stage's scene graph");
     }
-    sStageRoot = sArenaIndex >= 0 && sArenaIndex < BATTLE_ARENA_COUNT
-                     ? BattleStageBuildLayout(arena, sBattleStageLayouts[sArenaIndex], "stage")
-                     : nullptr;
-    sSide1ThumbnailRoot = BattleStageBuildLayout(arena, sBattleThumbnailLayouts[0], "side 1 thumbnail");
-    sSide2ThumbnailRoot = BattleStageBuildLayout(arena, sBattleThumbnailLayouts[1], "side 2 thumbnail");
+    gBattleFrame.stageRoot =
+        gBattleStageEntry.arenaIndex >= 0 && gBattleStageEntry.arenaIndex < BATTLE_ARENA_COUNT
+            ? BattleStageBuildLayout(arena, gBattleStageEntry.battleStageLayouts[gBattleStageEntry.arenaIndex], "stage")
+            : nullptr;
+    gBattleFrame.side1ThumbnailRoot =
+        BattleStageBuildLayout(arena, gBattleStageEntry.battleThumbnailLayouts[0], "side 1 thumbnail");
+    gBattleFrame.side2ThumbnailRoot =
+        BattleStageBuildLayout(arena, gBattleStageEntry.battleThumbnailLayouts[1], "side 2 thumbnail");
     if (arena != nullptr) {
         MainPool_FinalizeAllocation(arena);
     }
@@ -228,10 +226,10 @@ void BattleStageDrawStill() {
     ModelAnim_UpdateFrameChangeState();
     BgStage_DrawFrame();
     Battle_DrawStageBackdrop();
-    Geo_RenderRootNode(sStageRoot);
-    BattleScene_DispatchLifecycle(5, sBattleSides);
-    Battle_FillActiveVorplinThumbnail(sSide1ThumbnailRoot, &sSide1VorplinThumbnail);
-    Battle_FillActiveVorplinThumbnail(sSide2ThumbnailRoot, &sSide2VorplinThumbnail);
+    Geo_RenderRootNode(gBattleFrame.stageRoot);
+    BattleScene_DispatchLifecycle(5, gBattleStageEntry.battleSides);
+    Battle_FillActiveVorplinThumbnail(gBattleFrame.side1ThumbnailRoot, &gBattleFrame.side1VorplinThumbnail);
+    Battle_FillActiveVorplinThumbnail(gBattleFrame.side2ThumbnailRoot, &gBattleFrame.side2VorplinThumbnail);
 }
 
 } // namespace
@@ -253,21 +251,22 @@ void BattleScene_InitializeParticipantPresentation(BattleSide* side, ModelLoadRe
 void BattleScene_Init(StageContext* context) {
     Battle_SetStageTintColor(255, 255, 255);
     gBattleStageShell.stageScale = 1.0f;
-    gBattleStageShell.battleStageIndex = sArenaIndex;
-    TextService_Calls()->fontInit(sSession != nullptr && sSession->mode == kModeCupClear ? 0x4 : 0x3,
-                                  MAIN_POOL_SIDE_LEFT);
-    sBattleSides[0].modelLoadContext = VorpIcon_AllocFramebuffers(3);
-    sBattleSides[1].modelLoadContext = VorpIcon_AllocFramebuffers(3);
+    gBattleStageShell.battleStageIndex = gBattleStageEntry.arenaIndex;
+    TextService_Calls()->fontInit(
+        gBattleStageEntry.session != nullptr && gBattleStageEntry.session->mode == kModeCupClear ? 0x4 : 0x3,
+        MAIN_POOL_SIDE_LEFT);
+    gBattleStageEntry.battleSides[0].modelLoadContext = VorpIcon_AllocFramebuffers(3);
+    gBattleStageEntry.battleSides[1].modelLoadContext = VorpIcon_AllocFramebuffers(3);
     VorpIcon_OpenModelArchives();
     BattleStageMakeThumbnailImages(context);
     BattleStageLoadData();
     ModelLoadResult* ball = Model_LoadByArchiveIndex(153);
     Battle_SelectComRoster();
     for (int side = 0; side < 2; side++) {
-        BattleScene_InitializeParticipantPresentation(&sBattleSides[side], ball);
+        BattleScene_InitializeParticipantPresentation(&gBattleStageEntry.battleSides[side], ball);
     }
     for (int side = 0; side < 2; side++) {
-        BattleSide& s = sBattleSides[side];
+        BattleSide& s = gBattleStageEntry.battleSides[side];
         const int rosters = s.tagTeamSize < 2 ? s.tagTeamSize : 2;
         for (int r = 0; r < rosters; r++) {
             TeamRoster* roster = s.teamMember[r];
@@ -286,7 +285,7 @@ void BattleScene_Init(StageContext* context) {
     BattleStageBuildLayouts();
     BattleStageDispatchAll(SCENE_EVENT_START);
     gBattleStageShell.faintBatchCounter = 1;
-    sIsPaused = 0;
+    gBattleStageEntry.isPaused = 0;
 }
 
 s32 BattleStage_Init(s32 /*arg*/, intptr_t session) {
@@ -294,21 +293,21 @@ s32 BattleStage_Init(s32 /*arg*/, intptr_t session) {
         SPDLOG_ERROR("battle: called without a session; no battle is run");
         return 0;
     }
-    sSession = reinterpret_cast<SessionContext*>(session);
-    sBattleSides = sSession->battleSides;
-    sCompletionGate = -2;
-    BattleStagePickArena(sSession);
+    gBattleStageEntry.session = reinterpret_cast<SessionContext*>(session);
+    gBattleStageEntry.battleSides = gBattleStageEntry.session->battleSides;
+    gBattleStageEntry.completionGate = -2;
+    BattleStagePickArena(gBattleStageEntry.session);
     MainPool_PushState(kStageTag);
     // The lists are sized in console commands of 8 bytes; the host's take 16, so the same frame needs twice the room.
     Gfx_InitDisplayListBuffers(BATTLE_DISPLAY_LIST_UNITS * static_cast<u32>(sizeof(Gfx) / 8), MAIN_POOL_SIDE_LEFT);
     StageContext* context = StageContext_Allocate(0, 1, 3, 1, 2, 1);
     BattleScene_Init(context);
-    BattleStagePlayMusic(sSession->mode);
+    BattleStagePlayMusic(gBattleStageEntry.session->mode);
     StageContext_Activate(context);
     StageLoader_RunFrames(1);
     BgStage_WaitForCondition(Battle_FrameCallback, kFadeInFrames, kFadeOutFrames);
     StageLoader_RunFrames(2);
-    BattleStageRunTail(sSession->mode);
+    BattleStageRunTail(gBattleStageEntry.session->mode);
     StageContext_Deactivate();
     Gfx_FreeDisplayListBuffers();
     MainPool_PopState(kStageTag);
@@ -318,28 +317,28 @@ s32 BattleStage_Init(s32 /*arg*/, intptr_t session) {
 s32 Battle_FrameCallback(u8 fadeMode) {
     Cont_StartReadInputs();
     for (int side = 0; side < 2; side++) {
-        BattleSide_RequestModelLoad(&sBattleSides[side]);
-        VorpIcon_WaitFrameLoadForObject(&sBattleSides[side]);
+        BattleSide_RequestModelLoad(&gBattleStageEntry.battleSides[side]);
+        VorpIcon_WaitFrameLoadForObject(&gBattleStageEntry.battleSides[side]);
     }
     Cont_ReadInputs();
     Input_ResetRepeatState();
     s32 winner = 0;
-    if (sIsPaused == 1) {
+    if (gBattleStageEntry.isPaused == 1) {
         winner = BattleScene_UpdatePausedFrame(fadeMode);
-    } else if (sIsPaused == 0) {
+    } else if (gBattleStageEntry.isPaused == 0) {
         winner = BattleScene_UpdateFrame();
     }
-    if (winner != 0 && sCompletionGate <= BATTLE_GATE_RUNNING) {
-        sCompletionGate = BATTLE_GATE_COMPLETE;
+    if (winner != 0 && gBattleStageEntry.completionGate <= BATTLE_GATE_RUNNING) {
+        gBattleStageEntry.completionGate = BATTLE_GATE_COMPLETE;
     }
     Battle_UpdateCompletionGate();
     for (int side = 0; side < 2; side++) {
-        VorpIcon_RequestBackgroundForObject(&sBattleSides[side]);
+        VorpIcon_RequestBackgroundForObject(&gBattleStageEntry.battleSides[side]);
     }
-    if (fadeMode != STAGE_FADE_IN && sCompletionGate == BATTLE_GATE_COMPLETE) {
-        sCompletionGate = BATTLE_GATE_REPORTED;
+    if (fadeMode != STAGE_FADE_IN && gBattleStageEntry.completionGate == BATTLE_GATE_COMPLETE) {
+        gBattleStageEntry.completionGate = BATTLE_GATE_REPORTED;
         Announcer_SetActive(0);
-        if (sSession->mode != kModeCupClear) {
+        if (gBattleStageEntry.session->mode != kModeCupClear) {
             AudioService_Calls()->fadeCategoriesAndStreams(kMusicFadeFrames);
         }
         return 1;
@@ -358,25 +357,25 @@ s32 BattleScene_UpdatePausedFrame(s32 fadeMode) {
         }
     }
     if ((BattleStagePressed() & kButtonStart) != 0) {
-        sIsPaused = 0;
+        gBattleStageEntry.isPaused = 0;
     }
     return result;
 }
 
 void Battle_UpdateCompletionGate(void) {
-    if (sCompletionGate < 0) {
-        sCompletionGate++;
+    if (gBattleStageEntry.completionGate < 0) {
+        gBattleStageEntry.completionGate++;
         return;
     }
-    if (sCompletionGate > 0) {
+    if (gBattleStageEntry.completionGate > 0) {
         return;
     }
-    const s8 mode = sSession != nullptr ? sSession->mode : 0;
+    const s8 mode = gBattleStageEntry.session != nullptr ? gBattleStageEntry.session->mode : 0;
     if (mode != kModeOpeningDemo && mode != kModeDiskBattle) {
         return;
     }
     if (BattleStagePressed() != 0) {
-        sCompletionGate = BATTLE_GATE_COMPLETE;
+        gBattleStageEntry.completionGate = BATTLE_GATE_COMPLETE;
         return;
     }
     if (mode != kModeDiskBattle || !BattleStageDrivePresent()) {
@@ -387,11 +386,11 @@ void Battle_UpdateCompletionGate(void) {
         return;
     }
     const u8 ready = status & 1;
-    if (sDiskReadyPrevious == 1 && ready == 0) {
+    if (gBattleStageEntry.diskReadyPrevious == 1 && ready == 0) {
         Durm_ResetBootStateIfReady();
-        sCompletionGate = BATTLE_GATE_COMPLETE;
+        gBattleStageEntry.completionGate = BATTLE_GATE_COMPLETE;
     }
-    sDiskReadyPrevious = ready;
+    gBattleStageEntry.diskReadyPrevious = ready;
 }
 
 void BattleStage_UnusedNopC(void) {}
@@ -399,20 +398,5 @@ void BattleStage_UnusedNopC(void) {}
 } // extern "C"
 
 void BattleStageEntry::Reset() {
-    sSession = nullptr;
-    sBattleSides = nullptr;
-    sCompletionGate = -2;
-    sIsPaused = 0;
-    sArenaIndex = 0;
-    sStageCamera = {};
-    sSide1ThumbnailCamera = {};
-    sSide2ThumbnailCamera = {};
-    sThumbnailDepthImage = nullptr;
-    sSide1VorplinThumbnailImage = nullptr;
-    sSide2VorplinThumbnailImage = nullptr;
-    sDiskReadyPrevious = 0;
-    for (uintptr_t& layout : sBattleStageLayouts) {
-        layout = 0;
-    }
-    sBattleThumbnailLayouts[0] = sBattleThumbnailLayouts[1] = 0;
+    gBattleStageEntry = {};
 }

@@ -14,6 +14,8 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
+#include "game/scene/geo_compare.h"
+
 extern "C" {
 #endif
 
@@ -24,27 +26,8 @@ struct ModelLoadResult;
 /* Display-list buffer size of the battle, in console 8-byte units. */
 #define BATTLE_DISPLAY_LIST_UNITS 0x20000
 
-/* `sCompletionGate`: -2 and -1 warm-up frames, then these. */
+/* `gBattleStageEntry.completionGate`: -2 and -1 warm-up frames, then these. */
 enum { BATTLE_GATE_RUNNING = 0, BATTLE_GATE_COMPLETE = 1, BATTLE_GATE_REPORTED = 2 };
-
-extern SessionContext* sSession;
-extern BattleSide* sBattleSides; /* the session's two sides */
-extern s32 sCompletionGate;
-extern s32 sIsPaused;   /* 0 running, 1 paused, any other value runs no frame */
-extern s32 sArenaIndex; /* also the stage number the backdrop and layouts go by (gBattleStageShell.battleStageIndex) */
-/* The layouts attach these three by address: the main camera and the two thumbnail cameras. */
-extern CameraNode sStageCamera;
-extern CameraNode sSide1ThumbnailCamera;
-extern CameraNode sSide2ThumbnailCamera;
-extern GfxImage* sThumbnailDepthImage;
-extern u16* sSide1VorplinThumbnailImage;
-extern u16* sSide2VorplinThumbnailImage;
-extern u8 sDiskReadyPrevious;
-
-/* Battle-fragment data: a stage layout per arena and the two thumbnail layouts, as console addresses the layout
- * interpreter reads; 0 until lifted (no layout is built). */
-extern uintptr_t sBattleStageLayouts[BATTLE_ARENA_COUNT];
-extern uintptr_t sBattleThumbnailLayouts[BATTLE_THUMBNAIL_LAYOUTS];
 
 /* The fragment's entry (fragment012): the battle from its set-up to its last frame; always 0. The session is a
  * SessionContext pointer. */
@@ -60,6 +43,29 @@ void BattleStage_UnusedNopC(void);
 
 #ifdef __cplusplus
 }
+
+/* The battle fragment's statics. */
+struct BattleStageEntryState {
+    SessionContext* session = nullptr;
+    BattleSide* battleSides = nullptr; /* the session's two sides */
+    s32 completionGate = -2;
+    s32 isPaused = 0;   /* 0 running, 1 paused, any other value runs no frame */
+    s32 arenaIndex = 0; /* also the stage number the backdrop and layouts go by (gBattleStageShell.battleStageIndex) */
+    /* The layouts attach these three by address: the main camera and the two thumbnail cameras. */
+    CameraNode stageCamera = {};
+    CameraNode side1ThumbnailCamera = {};
+    CameraNode side2ThumbnailCamera = {};
+    GfxImage* thumbnailDepthImage = nullptr;
+    u16* side1VorplinThumbnailImage = nullptr;
+    u16* side2VorplinThumbnailImage = nullptr;
+    u8 diskReadyPrevious = 0;
+    /* Battle-fragment data: a stage layout per arena and the two thumbnail layouts, as console addresses the layout
+     * interpreter reads; 0 until lifted (no layout is built). */
+    uintptr_t battleStageLayouts[BATTLE_ARENA_COUNT] = {};
+    uintptr_t battleThumbnailLayouts[BATTLE_THUMBNAIL_LAYOUTS] = {};
+    bool operator==(const BattleStageEntryState&) const = default;
+};
+extern BattleStageEntryState gBattleStageEntry;
 
 namespace BattleStageEntry {
 // The fragment's statics as loaded: gate -2, arena 0, not paused, no cameras, roots or layouts.

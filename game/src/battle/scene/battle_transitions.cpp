@@ -35,7 +35,7 @@ void TransitionWaitForThumbnails(BattleScene* s) {
         s->transitionStep = 2;
         return;
     }
-    const ActiveVorplin* p0 = sActiveVorplin[0];
+    const ActiveVorplin* p0 = gBattleParticipants.activeVorplin[0];
     const CameraNode* thumbnail = p0 != nullptr ? p0->thumbnail.camera : nullptr;
     // Without a thumbnail camera there is nothing on screen to wait for.
     if (thumbnail == nullptr || thumbnail->viewport.x == THUMBNAIL_LEFT_HIDDEN_X) {
@@ -45,7 +45,7 @@ void TransitionWaitForThumbnails(BattleScene* s) {
 
 void TransitionCover(BattleScene* s) {
     BattleScene_ResetBothParticipantsAnimationState();
-    for (ActiveVorplin* p : sActiveVorplin) {
+    for (ActiveVorplin* p : gBattleParticipants.activeVorplin) {
         if (p != nullptr) {
             BattleScene_CleanupParticipantEffectMode(p);
         }
@@ -62,7 +62,7 @@ bool TransitionApplyWhenReady(BattleScene* s, CameraNode* camera) {
     if (TransitionEntersChooseMode(s)) {
         BattleAnim_CleanupEffects(kCategoryTwoCleanup);
     }
-    for (ActiveVorplin* p : sActiveVorplin) {
+    for (ActiveVorplin* p : gBattleParticipants.activeVorplin) {
         if (p != nullptr) {
             BattleAnim_ClearMove106Texture(p);
         }
@@ -88,10 +88,10 @@ bool TransitionOverlayDone(const CameraNode* camera) {
 extern "C" {
 
 void BattleScene_TickCameraSubstate(CameraNode* camera) {
-    if (sBattleScene == nullptr || camera == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr || camera == nullptr) {
         return;
     }
-    if (sBattleScene->transitionStyle != 0) {
+    if (gBattleSceneRecord.battleScene->transitionStyle != 0) {
         BattleScene_TickCameraSubstateStripWipe(camera);
     } else {
         BattleScene_TickCameraSubstateDefault(camera);
@@ -99,7 +99,7 @@ void BattleScene_TickCameraSubstate(CameraNode* camera) {
 }
 
 void BattleScene_TickCameraSubstateDefault(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     switch (s->transitionStep) {
     case 0:
         s->transitionStage = kTransitionIdle;
@@ -140,7 +140,7 @@ void BattleScene_TickCameraSubstateDefault(CameraNode* camera) {
 }
 
 void BattleScene_TickCameraSubstateStripWipe(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     switch (s->transitionStep) {
     case 0:
         s->transitionStage = kTransitionIdle;

@@ -65,12 +65,12 @@ void Battle_CompleteRosterOrder(u8* order, s32 count) {
 }
 
 void Battle_SelectComRoster(void) {
-    if (sSession == nullptr || sBattleSides == nullptr) {
+    if (gBattleStageEntry.session == nullptr || gBattleStageEntry.battleSides == nullptr) {
         return;
     }
-    TeamRoster* com = sBattleSides[1].teamMember[0];
-    TeamRoster* player = sBattleSides[0].teamMember[0];
-    const s32 difficulty = ComRosterDifficulty(*sSession);
+    TeamRoster* com = gBattleStageEntry.battleSides[1].teamMember[0];
+    TeamRoster* player = gBattleStageEntry.battleSides[0].teamMember[0];
+    const s32 difficulty = ComRosterDifficulty(*gBattleStageEntry.session);
     if (com == nullptr || player == nullptr || (com->isHuman & 0x02) == 0 || com->rosterInfo == nullptr) {
         return;
     }

@@ -21,7 +21,7 @@ struct ComRosterState {
 };
 extern ComRosterState gComRoster;
 
-/* Reads the session of the battle stage (sSession, sBattleSides). */
+/* Reads the session of the battle stage (`gBattleStageEntry.session`, `.battleSides`). */
 void Battle_SelectComRoster(void);
 /* Appends the slots 0-5 missing from order[0 .. count - 1] in ascending order; order holds 8 entries. */
 void Battle_CompleteRosterOrder(u8* order, s32 count);

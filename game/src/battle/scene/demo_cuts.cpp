@@ -21,8 +21,6 @@
 #include <spdlog/spdlog.h>
 
 u8 sDemoCutSpecies[DEMO_CUT_SPECIES_BYTES] = {};
-ActiveVorplin* sFeaturedVorplin = nullptr;
-s32 sCutFadeAlpha = 0;
 
 namespace {
 
@@ -67,17 +65,17 @@ constexpr CutFraming kCutFramings[4] = {{static_cast<s16>(0xE38F), 0x38E3, 350.0
                                         {0, static_cast<s16>(0xDC72), 600.0f, -200.0f}};
 
 ActiveVorplin* CutFeatured() {
-    return sFeaturedVorplin != nullptr ? sFeaturedVorplin : sActiveVorplin[0];
+    return gDemoModes.featuredVorplin != nullptr ? gDemoModes.featuredVorplin : gBattleParticipants.activeVorplin[0];
 }
 
 void CutNextStep() {
-    sBattleScene->phaseStep++;
-    sBattleScene->stepFrameTimer = 0;
+    gBattleSceneRecord.battleScene->phaseStep++;
+    gBattleSceneRecord.battleScene->stepFrameTimer = 0;
 }
 
 // The model behind black at 255 - fade.
 void CutShowFade(ActiveVorplin* p) {
-    Model_SetMaterialColor(&p->displayObject, 0, 0, 0, 255 - sCutFadeAlpha);
+    Model_SetMaterialColor(&p->displayObject, 0, 0, 0, 255 - gDemoModes.cutFadeAlpha);
 }
 
 s32 CutModelFrame(const ActiveVorplin* p) {
@@ -85,7 +83,7 @@ s32 CutModelFrame(const ActiveVorplin* p) {
 }
 
 void CutPlayCueAnimation(ActiveVorplin* p, s32 cut) {
-    const VorplinBattleCues* cues = sSideBattleCues[0];
+    const VorplinBattleCues* cues = gBattleParticipants.sideBattleCues[0];
     const s32 animation = cues != nullptr ? cues->cues[kCutMoves[cut] - 1].id : 0;
     BattleScene_StartBodyAnimation(p, animation, kCutStartFrames[cut]);
 }
@@ -103,10 +101,11 @@ void CutFrameAimPoint(CameraNode* camera, ActiveVorplin* p, const CutFraming& fr
 extern "C" {
 
 void SceneMode11_Update(CameraNode* camera) {
-    if (sBattleScene == nullptr || camera == nullptr || sActiveVorplin[0] == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr || camera == nullptr ||
+        gBattleParticipants.activeVorplin[0] == nullptr) {
         return;
     }
-    switch (sBattleScene->phaseStep) {
+    switch (gBattleSceneRecord.battleScene->phaseStep) {
     case 0:
         SceneMode11_StepInit(camera);
         break;
@@ -132,14 +131,14 @@ void SceneMode11_Update(CameraNode* camera) {
 }
 
 void SceneMode11_StepInit(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
-    sDemoBattleState.stageFrames = 0;
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    gDemoModes.demoBattleState.stageFrames = 0;
     gBattleDemoCut = 0;
     BattleScene_SetCameraClipPlanes(camera, kCutNear, kCutFar);
     BattleScene_ResetCameraFrameCounter();
     s->actingSide = 0;
-    sFeaturedVorplin = sActiveVorplin[0];
-    BattleCamera_PlayShot(sFeaturedVorplin, camera, kCutOpeningShot);
+    gDemoModes.featuredVorplin = gBattleParticipants.activeVorplin[0];
+    BattleCamera_PlayShot(gDemoModes.featuredVorplin, camera, kCutOpeningShot);
     s->stageScale = 0.0f;
     CutNextStep();
 }
@@ -168,7 +167,7 @@ void SceneMode11_StartCut(CameraNode* camera) {
         gBattleDemoStage = 10;
         BattleCamera_StartDemoPath(camera, p);
     }
-    sCutFadeAlpha = 0;
+    gDemoModes.cutFadeAlpha = 0;
 }
 
 void SceneMode11_StepStartCut(CameraNode* camera) {
@@ -178,7 +177,8 @@ void SceneMode11_StepStartCut(CameraNode* camera) {
 
 void SceneMode11_StepFadeInCut(CameraNode* camera) {
     ActiveVorplin* p = CutFeatured();
-    sCutFadeAlpha = sCutFadeAlpha + kCutFadeInStep < 255 ? sCutFadeAlpha + kCutFadeInStep : 255;
+    gDemoModes.cutFadeAlpha =
+        gDemoModes.cutFadeAlpha + kCutFadeInStep < 255 ? gDemoModes.cutFadeAlpha + kCutFadeInStep : 255;
     CutShowFade(p);
     if (gBattleDemoCut < kCutPathCut) {
         if (BattleScene_AdvanceCameraFrameCounter(kCutHoldFrames) != 0) {
@@ -187,7 +187,7 @@ void SceneMode11_StepFadeInCut(CameraNode* camera) {
         return;
     }
     BattleCamera_StepDemoPath(camera, p);
-    if (sBattleScene->splineSegment >= kCutPathMoveSegment) {
+    if (gBattleSceneRecord.battleScene->splineSegment >= kCutPathMoveSegment) {
         Announcer_CallMove(0, kCutPathMove, static_cast<u32>(BattleAnim_GetOwnerSpecies(p)), 0);
         gBattleDemoStage = 1;
         BattleScene_EnterStateRow(p, kCutPathStateRow);
@@ -196,9 +196,9 @@ void SceneMode11_StepFadeInCut(CameraNode* camera) {
 }
 
 void SceneMode11_StepHoldCut(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     ActiveVorplin* p = CutFeatured();
-    sCutFadeAlpha = 255;
+    gDemoModes.cutFadeAlpha = 255;
     if (gBattleDemoCut < kCutPathCut) {
         CutNextStep();
         return;
@@ -217,9 +217,10 @@ void SceneMode11_StepHoldCut(CameraNode* camera) {
 }
 
 void SceneMode11_StepFadeOutAndSwapModel(CameraNode* /*camera*/) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     ActiveVorplin* p = CutFeatured();
-    sCutFadeAlpha = sCutFadeAlpha - kCutFadeOutStep > 0 ? sCutFadeAlpha - kCutFadeOutStep : 0;
+    gDemoModes.cutFadeAlpha =
+        gDemoModes.cutFadeAlpha - kCutFadeOutStep > 0 ? gDemoModes.cutFadeAlpha - kCutFadeOutStep : 0;
     CutShowFade(p);
     if (BattleScene_AdvanceCameraFrameCounter(kCutFadeOutFrames) == 0) {
         return;
@@ -252,9 +253,9 @@ void SceneMode11_StepWaitModelReload(CameraNode* camera) {
     Battle_LoadOwnerModelForSwitchIn(p);
     SceneMode11_StartCut(camera);
     Model_SetMaterialColor(&p->displayObject, 0, 0, 0, 255);
-    sCutFadeAlpha = 0;
-    sBattleScene->phaseStep = 2;
-    sBattleScene->stepFrameTimer = 0;
+    gDemoModes.cutFadeAlpha = 0;
+    gBattleSceneRecord.battleScene->phaseStep = 2;
+    gBattleSceneRecord.battleScene->stepFrameTimer = 0;
 }
 
 void SceneMode11_StepEnd(CameraNode* /*camera*/) {}

@@ -22,10 +22,6 @@ extern "C" {
 /* Entry n + 1: the model of cut n + 1; 255 ends the list. */
 extern u8 sDemoCutSpecies[DEMO_CUT_SPECIES_BYTES];
 
-/* The participant shown (side 0's) and the cut's fade level. */
-extern ActiveVorplin* sFeaturedVorplin;
-extern s32 sCutFadeAlpha;
-
 /* ---- Mode 11 ---- */
 
 /* By the scene's phase step: 0 set-up, 1 start, 2 fade in, 3 hold, 4 fade out and swap, 5 wait for the model, 6

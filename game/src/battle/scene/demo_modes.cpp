@@ -18,11 +18,16 @@
 #include "game/modes/stage_loader.h"
 #include "game/records/session_context.h"
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/lift/frist_lift.h"
 
 #include <cmath>
 
 DemoStageRecord sDemoStageRecords[DEMO_STAGE_COUNT] = {};
+
+DemoModesState gDemoModes;
+[[maybe_unused]] const bool kDemoModesRegistered =
+    Lumo::StateRecords::Register("battle demo, attract and showcase modes", gDemoModes);
 
 namespace {
 
@@ -49,6 +54,7 @@ const u8* DemoReadImage(u32 addr, u32 len) {
     return FLift_ImageData(addr, len);
 }
 
+// A seam that tests replace, outside the record; the reset puts the lifted images back.
 DemoModes::ImageReader sDemoImageReader = &DemoReadImage;
 
 // The record at `index` of the side's script for the current stage, or null (logged) where the image has none.
@@ -83,10 +89,10 @@ const u8* DemoScriptRecord(s32 side, s32 index) {
 // One side's step: the pressed word lives for the frame its record is loaded on; a record of 0 frames, or none,
 // holds the script where it is.
 void DemoStepScript(s32 side) {
-    Controller& pad = sAttractPads[side];
+    Controller& pad = gDemoModes.attractPads[side];
     pad.buttonPressed = 0;
-    s32& left = sAttractScriptFramesLeft[side];
-    s32& index = sAttractScriptIndex[side];
+    s32& left = gDemoModes.attractScriptFramesLeft[side];
+    s32& index = gDemoModes.attractScriptIndex[side];
     if (left == 0) {
         const u8* record = DemoScriptRecord(side, index);
         if (record == nullptr) {
@@ -99,7 +105,7 @@ void DemoStepScript(s32 side) {
         left = frames;
         index++;
         pad.buttonPressed = static_cast<u16>((record[2] << 8) | record[3]);
-        sDemoBattleState.recordFrames[side] = 0;
+        gDemoModes.demoBattleState.recordFrames[side] = 0;
     }
     if (left > 0) {
         left--;
@@ -108,8 +114,8 @@ void DemoStepScript(s32 side) {
 
 void DemoRestartScripts() {
     for (s32 side = 0; side < 2; side++) {
-        sAttractScriptIndex[side] = 0;
-        sAttractScriptFramesLeft[side] = 0;
+        gDemoModes.attractScriptIndex[side] = 0;
+        gDemoModes.attractScriptFramesLeft[side] = 0;
     }
 }
 
@@ -135,8 +141,8 @@ s16 DemoNextSide0Model() {
 }
 
 void DemoSideButtons1() {
-    DemoBattleState& d = sDemoBattleState;
-    const u16 pressed = sAttractPads[1].buttonPressed;
+    DemoBattleState& d = gDemoModes.demoBattleState;
+    const u16 pressed = gDemoModes.attractPads[1].buttonPressed;
     if ((pressed & A_BUTTON) != 0) {
         d.creditsPage = static_cast<u8>(d.creditsPage + 1); // 255 wraps to page 0
         gBattleDemoCut++;
@@ -149,12 +155,12 @@ void DemoSideButtons1() {
 }
 
 void DemoClosingStage(ActiveVorplin* p0) {
-    DemoBattleState& d = sDemoBattleState;
+    DemoBattleState& d = gDemoModes.demoBattleState;
     const DemoStageRecord& record = DemoStage(DEMO_CLOSING_STAGE);
     d.textX = record.textX;
     d.textY = record.textY;
     p0->displayObject.node.flags |= 0x01;
-    const u16 pressed = sAttractPads[0].buttonPressed;
+    const u16 pressed = gDemoModes.attractPads[0].buttonPressed;
     if ((pressed & A_BUTTON) != 0) {
         gBattleHudBoxes.battleHudNicknameAlpha = 0;
         d.flags = static_cast<u8>((d.flags & ~DEMO_FLAG_PICTURE_TWO) | DEMO_FLAG_PICTURE_ONE | DEMO_FLAG_PICTURE_SHOWN);
@@ -185,9 +191,9 @@ void DemoStartTurn(ActiveVorplin* p0, ActiveVorplin* p1) {
 
 // Steps 6 to 8: the fade, then side 0's and side 1's model for the next stage, then the next stage.
 void DemoStageChange(ActiveVorplin* p0, ActiveVorplin* p1) {
-    BattleScene* s = sBattleScene;
-    DemoBattleState& d = sDemoBattleState;
-    if ((sAttractPads[0].buttonPressed & B_BUTTON) != 0) {
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    DemoBattleState& d = gDemoModes.demoBattleState;
+    if ((gDemoModes.attractPads[0].buttonPressed & B_BUTTON) != 0) {
         StageContext_SetClearColor(kDemoClearBlack);
         StageFade_Start(kDemoStageFadeFrames);
         d.stageFrames = 0;
@@ -227,9 +233,9 @@ void DemoStageChange(ActiveVorplin* p0, ActiveVorplin* p1) {
 
 // Steps 9 and 10: the window shrinks to 160 x 120 and travels to the stage's corner in 20 frames.
 void DemoShrinkWindow() {
-    BattleScene* s = sBattleScene;
-    DemoBattleState& d = sDemoBattleState;
-    if ((sAttractPads[0].buttonPressed & A_BUTTON) != 0) {
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    DemoBattleState& d = gDemoModes.demoBattleState;
+    if ((gDemoModes.attractPads[0].buttonPressed & A_BUTTON) != 0) {
         const DemoStageRecord& record = DemoStage(gBattleDemoStage);
         d.textX = record.textX;
         d.textY = record.textY;
@@ -273,9 +279,9 @@ void DemoBattle_StepScriptedInputSide1(void) {
 }
 
 void DemoBattle_Update(void) {
-    BattleScene* s = sBattleScene;
-    ActiveVorplin* p0 = sActiveVorplin[0];
-    ActiveVorplin* p1 = sActiveVorplin[1];
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    ActiveVorplin* p0 = gBattleParticipants.activeVorplin[0];
+    ActiveVorplin* p1 = gBattleParticipants.activeVorplin[1];
     if (s == nullptr || p0 == nullptr || p1 == nullptr) {
         return;
     }
@@ -283,7 +289,7 @@ void DemoBattle_Update(void) {
     if (s->mode == SCENE_MODE_DEMO_CHOOSE && s->phaseStep == BROLL_STEP_BUTTON_EXIT) {
         return;
     }
-    DemoBattleState& d = sDemoBattleState;
+    DemoBattleState& d = gDemoModes.demoBattleState;
     d.recordFrames[0]++;
     d.recordFrames[1]++;
     d.stageFrames++;
@@ -294,7 +300,7 @@ void DemoBattle_Update(void) {
         DemoClosingStage(p0);
         return;
     }
-    if ((sAttractPads[0].buttonPressed & START_BUTTON) != 0) {
+    if ((gDemoModes.attractPads[0].buttonPressed & START_BUTTON) != 0) {
         DemoStartTurn(p0, p1);
     }
     DemoStageChange(p0, p1);
@@ -302,7 +308,7 @@ void DemoBattle_Update(void) {
 }
 
 void DemoBattle_Setup(void) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     if (s == nullptr) {
         return;
     }
@@ -311,7 +317,7 @@ void DemoBattle_Setup(void) {
     s->sideCurrentlySwitching = 0;
     s->actingSide = 0;
     s->phase = 0;
-    for (ActiveVorplin* p : sActiveVorplin) {
+    for (ActiveVorplin* p : gBattleParticipants.activeVorplin) {
         if (p != nullptr) {
             p->state.infoBoxBlinkTimer = 0;
         }
@@ -324,17 +330,17 @@ void DemoBattle_Setup(void) {
 }
 
 void DemoBattle_SetupDemoMove(void) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     ActiveVorplin* a = Battle_ActingParticipant();
     ActiveVorplin* o = Battle_TargetParticipant();
     if (s == nullptr || a == nullptr || o == nullptr) {
         return;
     }
     // The rules' turn values every demo move starts from.
-    gBattleTurnFlags.moveFailed = 0;
-    gBattleTurnFlags.effectiveness = 20;
-    gBattleTurnFlags.attackLanded = 1;
-    gBattleRuleState.statusTookHold = 1;
+    gBattleRecords.battleTurnFlags.moveFailed = 0;
+    gBattleRecords.battleTurnFlags.effectiveness = 20;
+    gBattleRecords.battleTurnFlags.attackLanded = 1;
+    gBattleRecords.battleRuleState.statusTookHold = 1;
     for (ActiveVorplin* p : {a, o}) {
         p->state.runtime.hp = 900;
         p->state.runtime.pendingHp = 0xFFFF;
@@ -391,10 +397,10 @@ void DemoBattle_CopyHpToFirstMember(ActiveVorplin* participant) {
 }
 
 void Rental_TeamSlotsUpdate(CameraNode* camera) {
-    if (sBattleScene == nullptr || camera == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr || camera == nullptr) {
         return;
     }
-    switch (sBattleScene->phaseStep) {
+    switch (gBattleSceneRecord.battleScene->phaseStep) {
     case 25:
         BattleScene_BRollStepOrbitUntilEnd(camera);
         break;
@@ -423,13 +429,9 @@ void SetImageReaderForTesting(ImageReader reader) {
 
 void Reset() {
     sDemoImageReader = &DemoReadImage;
-    sAttractLastPair = 0;
-    sAttractPads[0] = {};
-    sAttractPads[1] = {};
-    sDemoBattleState = {};
+    gDemoModes = {};
+    // The demo stage and cut numbers live with the state rows; they start over here too.
     DemoBattle_ResetState();
-    sFeaturedVorplin = nullptr;
-    sCutFadeAlpha = 0;
 }
 
 } // namespace DemoModes

@@ -5,14 +5,9 @@
 #include <cstring>
 
 AttractScriptRecord sAttractScript[ATTRACT_SCRIPT_RECORDS] = {};
-Controller sAttractPads[2] = {};
-s32 sAttractScriptIndex[2] = {};
-s32 sAttractScriptFramesLeft[2] = {};
-s32 sAttractLastPair = 0;
-DemoBattleState sDemoBattleState = {};
 
 extern "C" void DemoBattle_ResetState(void) {
-    DemoBattleState& d = sDemoBattleState;
+    DemoBattleState& d = gDemoModes.demoBattleState;
     d.flags = 0;
     d.creditsPage = DEMO_NO_CREDITS_PAGE;
     d.stageFrames = 0;
@@ -21,7 +16,7 @@ extern "C" void DemoBattle_ResetState(void) {
     gBattleDemoStage = 0;
     gBattleDemoCut = 0;
     for (s32 side = 0; side < 2; side++) {
-        sAttractScriptIndex[side] = 0;
-        sAttractScriptFramesLeft[side] = 0;
+        gDemoModes.attractScriptIndex[side] = 0;
+        gDemoModes.attractScriptFramesLeft[side] = 0;
     }
 }

@@ -13,17 +13,12 @@
 #include "game/battle/scene/showcase_mode.h"
 #include "game/battle/turn_input/idle_camera.h"
 #include "game/runtime/memory/memory_main.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
 #include <cmath>
 #include <cstring>
-
-s32 sBattleSceneDebugSide = 0;
-
-BattleSceneModeStart gBattleSceneModeStarts[BATTLE_SCENE_MODE_COUNT] = {};
-BattleSceneModeUpdate gBattleSceneModeUpdates[BATTLE_SCENE_MODE_COUNT] = {};
-BattleSceneModeUpdate gBattleSceneDemoScriptUpdate = nullptr;
 
 namespace {
 
@@ -70,23 +65,22 @@ void SceneStartTurn(CameraNode* camera, ActiveVorplin* /*p0*/, ActiveVorplin* /*
 }
 
 // By mode; the modes of the turn, the intro, the opening, the showcase and the demos join as they are built.
-constexpr BattleSceneModeStart kSceneDefaultStarts[BATTLE_SCENE_MODE_COUNT] = {
+constexpr BattleSceneDispatch::ModeStarts kSceneDefaultStarts = {
     &SceneStartDebugFraming,       &SceneStartIdleCamera,     &SceneStartTurn, &SceneStartTurn,
     &BattleScene_StartIntroMode,   &SceneStartIdleCamera,     &SceneStartTurn, &SceneStartShowcase,
     &BattleScene_StartOpeningMode, &SceneStartDemoIdleCamera, &SceneStartTurn, &SceneStartDemoCut};
-constexpr BattleSceneModeUpdate kSceneDefaultUpdates[BATTLE_SCENE_MODE_COUNT] = {
-    &BattleScene_UpdateCameraOwner0FramingModeNoop,
-    &BattleScene_UpdateBRollCameraSequence,
-    &BattleScene_UpdatePhase,
-    &BattleScene_UpdateCameraDefaultModeNoop,
-    &BattleScene_UpdateIntroSequence,
-    &BattleScene_UpdateBRollCameraSequence,
-    &BattleScene_UpdatePhase,
-    &SceneMode7_Update,
-    &BattleScene_RunOpeningSendOut,
-    &Rental_TeamSlotsUpdate,
-    &BattleScene_UpdatePhase,
-    &SceneMode11_Update};
+constexpr BattleSceneDispatch::ModeUpdates kSceneDefaultUpdates = {&BattleScene_UpdateCameraOwner0FramingModeNoop,
+                                                                   &BattleScene_UpdateBRollCameraSequence,
+                                                                   &BattleScene_UpdatePhase,
+                                                                   &BattleScene_UpdateCameraDefaultModeNoop,
+                                                                   &BattleScene_UpdateIntroSequence,
+                                                                   &BattleScene_UpdateBRollCameraSequence,
+                                                                   &BattleScene_UpdatePhase,
+                                                                   &SceneMode7_Update,
+                                                                   &BattleScene_RunOpeningSendOut,
+                                                                   &Rental_TeamSlotsUpdate,
+                                                                   &BattleScene_UpdatePhase,
+                                                                   &SceneMode11_Update};
 
 bool SceneIsMode(s32 mode) {
     return mode >= 0 && mode < BATTLE_SCENE_MODE_COUNT;
@@ -101,11 +95,12 @@ void SceneUpdateAfterMode(BattleScene* s, CameraNode* camera) {
     if (s->mode != SCENE_MODE_INTRO && s->mode != SCENE_MODE_OPENING) {
         BattleScene_UpdateParticipantsInView(camera);
     }
-    if ((s->mode == SCENE_MODE_DEMO_CHOOSE || s->mode == SCENE_MODE_DEMO_TURN) && gBattleSceneDemoScriptUpdate) {
-        gBattleSceneDemoScriptUpdate(camera);
+    if ((s->mode == SCENE_MODE_DEMO_CHOOSE || s->mode == SCENE_MODE_DEMO_TURN) &&
+        gBattleSceneDispatch.battleSceneDemoScriptUpdate) {
+        gBattleSceneDispatch.battleSceneDemoScriptUpdate(camera);
     }
     BattleScene_TickStateCallbacks();
-    for (ActiveVorplin* p : sActiveVorplin) {
+    for (ActiveVorplin* p : gBattleParticipants.activeVorplin) {
         if (p != nullptr) {
             BattleScene_UpdateParticipantVisuals(p);
         }
@@ -131,27 +126,28 @@ s32 BattleScene_Dispatch(s32 event, CameraNode* camera) {
         BattleScene_Update(camera);
         break;
     case SCENE_EVENT_START:
-        BattleScene_StartPresentationForMode(camera, sActiveVorplin[0], sActiveVorplin[1]);
+        BattleScene_StartPresentationForMode(camera, gBattleParticipants.activeVorplin[0],
+                                             gBattleParticipants.activeVorplin[1]);
         break;
     default:
         break;
     }
-    return sBattleScene != nullptr ? sBattleScene->winner : 0;
+    return gBattleSceneRecord.battleScene != nullptr ? gBattleSceneRecord.battleScene->winner : 0;
 }
 
 void BattleScene_AllocateMemory(void) {
     void* record = MainPool_Alloc(sizeof(BattleScene), MAIN_POOL_SIDE_LEFT);
     if (record == nullptr) {
         SPDLOG_ERROR("battle: no room in the main pool for the scene record");
-        sBattleScene = nullptr;
+        gBattleSceneRecord.battleScene = nullptr;
         return;
     }
     std::memset(record, 0, sizeof(BattleScene));
-    sBattleScene = static_cast<BattleScene*>(record);
+    gBattleSceneRecord.battleScene = static_cast<BattleScene*>(record);
 }
 
 void BattleScene_StartPresentationForMode(CameraNode* camera, ActiveVorplin* p0, ActiveVorplin* p1) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     if (s == nullptr || camera == nullptr) {
         return;
     }
@@ -159,7 +155,7 @@ void BattleScene_StartPresentationForMode(CameraNode* camera, ActiveVorplin* p0,
     s->verticalFieldOfView = kSceneStartFieldOfView;
     const s32 mode = s->mode;
     if (SceneIsMode(mode)) {
-        if (BattleSceneModeStart start = gBattleSceneModeStarts[mode]) {
+        if (BattleSceneModeStart start = gBattleSceneDispatch.battleSceneModeStarts[mode]) {
             start(camera, p0, p1);
         }
         if (SceneIsTurnMode(mode)) {
@@ -172,14 +168,14 @@ void BattleScene_StartPresentationForMode(CameraNode* camera, ActiveVorplin* p0,
 }
 
 void BattleScene_Update(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     if (s == nullptr || camera == nullptr) {
         return;
     }
     BattleScene_TickCameraSubstate(camera);
     BattleScene_ApplyModeAfterTransition();
     if (SceneIsMode(s->mode)) {
-        if (BattleSceneModeUpdate update = gBattleSceneModeUpdates[s->mode]) {
+        if (BattleSceneModeUpdate update = gBattleSceneDispatch.battleSceneModeUpdates[s->mode]) {
             update(camera);
         }
     }
@@ -187,8 +183,8 @@ void BattleScene_Update(CameraNode* camera) {
 }
 
 void BattleScene_FinalPresentationFrameActiveOwner(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
-    ActiveVorplin* p = sActiveVorplin[sBattleSceneDebugSide & 1];
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    ActiveVorplin* p = gBattleParticipants.activeVorplin[gBattleSceneDispatch.battleSceneDebugSide & 1];
     if (s == nullptr || p == nullptr) {
         return;
     }
@@ -222,18 +218,24 @@ void BattleScene_MemoryUnusedNop(void) {}
 
 namespace BattleSceneDispatch {
 
+ModeStarts DefaultModeStarts() {
+    return kSceneDefaultStarts;
+}
+
+ModeUpdates DefaultModeUpdates() {
+    return kSceneDefaultUpdates;
+}
+
+BattleSceneModeUpdate DefaultDemoScriptUpdate() {
+    return &SceneRunDemoScript;
+}
+
 void Reset() {
-    sBattleSceneDebugSide = 0;
-    std::memcpy(gBattleSceneModeStarts, kSceneDefaultStarts, sizeof gBattleSceneModeStarts);
-    std::memcpy(gBattleSceneModeUpdates, kSceneDefaultUpdates, sizeof gBattleSceneModeUpdates);
-    gBattleSceneDemoScriptUpdate = &SceneRunDemoScript;
+    gBattleSceneDispatch = {};
 }
 
 } // namespace BattleSceneDispatch
 
-namespace {
-
-// The tables hold the game's entries from the start, as the fragment's data section does.
-[[maybe_unused]] const bool sSceneTablesFilled = (BattleSceneDispatch::Reset(), true);
-
-} // namespace
+BattleSceneDispatchState gBattleSceneDispatch;
+[[maybe_unused]] const bool kBattleSceneDispatchRegistered =
+    Lumo::StateRecords::Register("battle scene mode tables", gBattleSceneDispatch);

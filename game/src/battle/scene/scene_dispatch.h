@@ -12,6 +12,8 @@
 #include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
+#include <array>
+
 extern "C" {
 #endif
 
@@ -21,9 +23,6 @@ enum { SCENE_EVENT_ALLOCATE = 0, SCENE_EVENT_IDLE = 1, SCENE_EVENT_UPDATE = 2, S
 /* Modes 0 to 11; a mode above 11 starts and runs nothing. */
 #define BATTLE_SCENE_MODE_COUNT 12
 
-/* The participant that mode 0 frames: a battle global that only debug views change (0 otherwise). */
-extern s32 sBattleSceneDebugSide;
-
 /* ---- Per-mode tables ---- */
 
 /* A mode's own part of the presentation start (the dispatch itself clears the winner, sets the field of view and,
@@ -32,17 +31,12 @@ typedef void (*BattleSceneModeStart)(CameraNode* camera, ActiveVorplin* p0, Acti
 /* A mode's frame. */
 typedef void (*BattleSceneModeUpdate)(CameraNode* camera);
 
-extern BattleSceneModeStart gBattleSceneModeStarts[BATTLE_SCENE_MODE_COUNT];
-extern BattleSceneModeUpdate gBattleSceneModeUpdates[BATTLE_SCENE_MODE_COUNT];
-/* The demo script's frame, run in modes 9 and 10 after the view update. */
-extern BattleSceneModeUpdate gBattleSceneDemoScriptUpdate;
-
 /* ---- Dispatch ---- */
 
 /* 0 allocates the record, 1 and 2 run one frame, 3 starts the presentation; any other event does nothing. Always
  * the current winner (0 without a record). */
 s32 BattleScene_Dispatch(s32 event, CameraNode* camera);
-/* The record from the main pool's left end, every byte 0, into sBattleScene. */
+/* The record from the main pool's left end, every byte 0, into `gBattleSceneRecord.battleScene`. */
 void BattleScene_AllocateMemory(void);
 void BattleScene_StartPresentationForMode(CameraNode* camera, ActiveVorplin* p0, ActiveVorplin* p1);
 /* One frame: transition, pending mode, the mode's frame, views, demo script, participants, camera upkeep, look-at
@@ -62,9 +56,26 @@ void BattleScene_MemoryUnusedNop(void);
 }
 
 namespace BattleSceneDispatch {
+using ModeStarts = std::array<BattleSceneModeStart, BATTLE_SCENE_MODE_COUNT>;
+using ModeUpdates = std::array<BattleSceneModeUpdate, BATTLE_SCENE_MODE_COUNT>;
+// The game's entries: the tables hold them from the start, as the fragment's data section does.
+ModeStarts DefaultModeStarts();
+ModeUpdates DefaultModeUpdates();
+BattleSceneModeUpdate DefaultDemoScriptUpdate();
 // The mode tables as the game fills them and debug side 0.
 void Reset();
 } // namespace BattleSceneDispatch
+
+struct BattleSceneDispatchState {
+    /* The participant that mode 0 frames: a battle global that only debug views change (0 otherwise). */
+    s32 battleSceneDebugSide = 0;
+    BattleSceneDispatch::ModeStarts battleSceneModeStarts = BattleSceneDispatch::DefaultModeStarts();
+    BattleSceneDispatch::ModeUpdates battleSceneModeUpdates = BattleSceneDispatch::DefaultModeUpdates();
+    /* The demo script's frame, run in modes 9 and 10 after the view update. */
+    BattleSceneModeUpdate battleSceneDemoScriptUpdate = BattleSceneDispatch::DefaultDemoScriptUpdate();
+    bool operator==(const BattleSceneDispatchState&) const = default;
+};
+extern BattleSceneDispatchState gBattleSceneDispatch;
 #endif
 
 #endif

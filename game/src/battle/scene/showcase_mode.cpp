@@ -31,17 +31,17 @@ constexpr u8 kShowcaseModelReload = 0x80;
 constexpr u8 kShowcaseModelKeptFlags = 0x6F;
 
 ActiveVorplin* ShowcaseFeatured() {
-    return sActiveVorplin[0];
+    return gBattleParticipants.activeVorplin[0];
 }
 
 void ShowcaseNextStep() {
-    sBattleScene->phaseStep++;
-    sBattleScene->stepFrameTimer = 0;
+    gBattleSceneRecord.battleScene->phaseStep++;
+    gBattleSceneRecord.battleScene->stepFrameTimer = 0;
 }
 
 void ShowcaseGoTo(s32 step) {
-    sBattleScene->phaseStep = step;
-    sBattleScene->stepFrameTimer = 0;
+    gBattleSceneRecord.battleScene->phaseStep = step;
+    gBattleSceneRecord.battleScene->stepFrameTimer = 0;
 }
 
 // Slot `slot` of side 0's roster, or null without a roster.
@@ -57,10 +57,10 @@ BattleCrin* ShowcaseSlot(ActiveVorplin* p, s32 slot) {
 extern "C" {
 
 void SceneMode7_Update(CameraNode* camera) {
-    if (sBattleScene == nullptr || camera == nullptr || ShowcaseFeatured() == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr || camera == nullptr || ShowcaseFeatured() == nullptr) {
         return;
     }
-    switch (sBattleScene->phaseStep) {
+    switch (gBattleSceneRecord.battleScene->phaseStep) {
     case 0:
         SceneMode7_StepInit(camera);
         break;
@@ -91,7 +91,7 @@ void SceneMode7_Update(CameraNode* camera) {
 }
 
 void SceneMode7_StepInit(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     ActiveVorplin* p = ShowcaseFeatured();
     s->cameraPresetId = 0;
     BattleScene_SetCameraClipPlanes(camera, kShowcaseNear, kShowcaseFar);
@@ -133,7 +133,7 @@ void SceneMode7_StepFadeOutOrFinish(CameraNode* /*camera*/) {
         ShowcaseNextStep();
         return;
     }
-    sBattleScene->winner = 3;
+    gBattleSceneRecord.battleScene->winner = 3;
     ShowcaseGoTo(kShowcaseFinishStep);
 }
 

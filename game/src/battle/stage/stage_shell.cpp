@@ -79,7 +79,8 @@ extern "C" {
 
 s32 Battle_StageGeoDispatchCallback(s32 event, GraphNode* /*node*/) {
     if (event == GEO_CALLBACK_RENDER) {
-        BattleAnim_DispatchPresentation(5, sBattleScene != nullptr ? sBattleScene->camera : nullptr);
+        BattleAnim_DispatchPresentation(
+            5, gBattleSceneRecord.battleScene != nullptr ? gBattleSceneRecord.battleScene->camera : nullptr);
     }
     return 0;
 }
@@ -118,7 +119,8 @@ void Battle_DrawStageBackdrop(void) {
         StageFillBlack();
         return;
     }
-    const CameraNode* camera = sBattleScene != nullptr ? sBattleScene->camera : nullptr;
+    const CameraNode* camera =
+        gBattleSceneRecord.battleScene != nullptr ? gBattleSceneRecord.battleScene->camera : nullptr;
     const void* texture = StageBackdropTexture(gBattleStageShell.battleStageIndex);
     // The console divides by half the viewport height and loads stage 4 and up from address 0: both draw black.
     if (camera == nullptr || camera->viewport.height < 2 || texture == nullptr) {

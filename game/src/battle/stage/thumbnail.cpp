@@ -73,8 +73,8 @@ void ThumbnailStepX(ActiveVorplin* p, s32 target, s32 step) {
 extern "C" {
 
 void BattleThumbnail_DispatchOwnerCameraLifecycle(s32 event, CameraNode* camera0, CameraNode* camera1) {
-    ActiveVorplin* p0 = sActiveVorplin[0];
-    ActiveVorplin* p1 = sActiveVorplin[1];
+    ActiveVorplin* p0 = gBattleParticipants.activeVorplin[0];
+    ActiveVorplin* p1 = gBattleParticipants.activeVorplin[1];
     if (p0 == nullptr || p1 == nullptr) {
         return;
     }
@@ -95,7 +95,8 @@ void BattleThumbnail_InitializeOwnerCameraFraming(CameraNode* camera0, ActiveVor
 }
 
 void BattleThumbnail_SetupOwnerCameraFraming(ActiveVorplin* p0, ActiveVorplin* p1) {
-    const s32 showing = sBattleScene != nullptr && sBattleScene->mode == SCENE_MODE_CHOOSE ? 1 : 0;
+    const s32 showing =
+        gBattleSceneRecord.battleScene != nullptr && gBattleSceneRecord.battleScene->mode == SCENE_MODE_CHOOSE ? 1 : 0;
     p0->thumbnail.showing = showing;
     p1->thumbnail.showing = showing;
     BattleThumbnail_LoadOwnerCameraFramingConstants(p0);

@@ -52,12 +52,12 @@ void BattleMenu_ResetCommandTimer(void) {
 }
 
 void Battle_ChooseActionsForMode(void) {
-    for (ActiveVorplin* p : sActiveVorplin) {
+    for (ActiveVorplin* p : gBattleParticipants.activeVorplin) {
         if (p != nullptr && p->state.moveSelectionLocked != 1) {
             p->state.moveSelectionLocked = 0;
         }
     }
-    const s32 mode = sBattleScene != nullptr ? sBattleScene->mode : 0;
+    const s32 mode = gBattleSceneRecord.battleScene != nullptr ? gBattleSceneRecord.battleScene->mode : 0;
     if (mode == SCENE_MODE_ATTRACT_CHOOSE) {
         BattleScene_TickAttractModeInput();
     } else if (mode == SCENE_MODE_CHOOSE) {
@@ -77,8 +77,8 @@ s32 BattleMenu_TickCommandTimer(void) {
 }
 
 void Battle_ChooseActions(void) {
-    ActiveVorplin* side0 = sActiveVorplin[0];
-    ActiveVorplin* side1 = sActiveVorplin[1];
+    ActiveVorplin* side0 = gBattleParticipants.activeVorplin[0];
+    ActiveVorplin* side1 = gBattleParticipants.activeVorplin[1];
     if (side0 == nullptr || side1 == nullptr) {
         return;
     }
@@ -86,14 +86,14 @@ void Battle_ChooseActions(void) {
     for (s32 side = 0; side < 2; side++) {
         ActiveVorplin** pair = order[side];
         if (BattleScene_IsSideScripted(side)) {
-            const u16 damage = sBattleDamage;
+            const u16 damage = gBattleRecords.battleDamage;
             BattleScene_CollectScriptedAction(pair[0], pair[1]);
-            sBattleDamage = damage;
+            gBattleRecords.battleDamage = damage;
         } else if (CommandIsComputer(pair[0])) {
             // The computer's estimates write the rules' damage word.
-            const u16 damage = sBattleDamage;
+            const u16 damage = gBattleRecords.battleDamage;
             BattleScene_CollectCpuAction(pair[0], pair[1]);
-            sBattleDamage = damage;
+            gBattleRecords.battleDamage = damage;
         } else {
             BattleScene_CollectPlayerAction(pair[0], pair[1]);
         }
@@ -234,11 +234,11 @@ void Battle_InitParticipantRuntime(ActiveVorplin* participant) {
 }
 
 void Battle_InitBothParticipants(void) {
-    if (sActiveVorplin[0] == nullptr || sActiveVorplin[1] == nullptr) {
+    if (gBattleParticipants.activeVorplin[0] == nullptr || gBattleParticipants.activeVorplin[1] == nullptr) {
         return;
     }
-    Battle_InitParticipantRuntime(sActiveVorplin[0]);
-    Battle_InitParticipantRuntime(sActiveVorplin[1]);
+    Battle_InitParticipantRuntime(gBattleParticipants.activeVorplin[0]);
+    Battle_InitParticipantRuntime(gBattleParticipants.activeVorplin[1]);
     Battle_ResetTransientRuntimeState(0, 1);
     Battle_ResetTransientRuntimeState(1, 0);
     DemoBattle_ResetState();

@@ -445,8 +445,8 @@ void BattleMenu_UpdateSurrenderPrompt(ActiveVorplin* participant, ActiveVorplin*
     }
     if (st.surrenderCursor == 1) {
         Audio_PlaySystemSound(BATTLE_MENU_SOUND_CONFIRM);
-        if (sBattleScene != nullptr) {
-            sBattleScene->winner = BattleScene_GetParticipantSideIndex(foe) + 1;
+        if (gBattleSceneRecord.battleScene != nullptr) {
+            gBattleSceneRecord.battleScene->winner = BattleScene_GetParticipantSideIndex(foe) + 1;
         }
     } else {
         st.selectedCommandOption = BATTLE_MENU_COMMAND;

@@ -30,7 +30,7 @@ struct IdleSelectScope {
 };
 
 void IdleResetForShot() {
-    for (ActiveVorplin* p : sActiveVorplin) {
+    for (ActiveVorplin* p : gBattleParticipants.activeVorplin) {
         if (p != nullptr) {
             Battle_ResetModelToIdleAnim(p);
         }
@@ -45,7 +45,7 @@ bool IdleSelectionExhausted(CameraNode* camera, s32 pass) {
     }
     Battle_ReportFault(BattleFault::NoIdleShot,
                        "battle: the idle camera's shot list gave no shot for an available participant; arena orbit");
-    sBattleScene->phaseStep = BROLL_SHOT_ARENA_ORBIT;
+    gBattleSceneRecord.battleScene->phaseStep = BROLL_SHOT_ARENA_ORBIT;
     IdleResetForShot();
     BattleScene_BRollCameraSetupArenaOrbit(camera);
     BattleScene_UpdateParticipantsInView(camera);
@@ -54,22 +54,22 @@ bool IdleSelectionExhausted(CameraNode* camera, s32 pass) {
 
 // The front-high and front-low shots become other shots for some models.
 void IdleReplaceFrontShot(CameraNode* camera) {
-    ActiveVorplin* p = sActiveVorplin[sBattleScene->actingSide & 1];
+    ActiveVorplin* p = gBattleParticipants.activeVorplin[gBattleSceneRecord.battleScene->actingSide & 1];
     if (p == nullptr) {
         return;
     }
     const s32 model = p->displayObject.objectType;
     const bool airborne = (p->state.flags & VORPLIN_FLAG_AIRBORNE) != 0;
     if (!airborne && (model == kIdleModelClose1 || model == kIdleModelClose2)) {
-        sBattleScene->phaseStep = BROLL_SHOT_FRONT_CLOSE;
+        gBattleSceneRecord.battleScene->phaseStep = BROLL_SHOT_FRONT_CLOSE;
         BattleScene_BRollShotFrontClose(camera);
     } else if (!airborne && model != kIdleModelAlwaysWide) {
         if (ActiveVorplin_GetModelDimensions(p)->height <= kIdleFrontWideHeight) {
-            sBattleScene->phaseStep = BROLL_SHOT_FRONT_WIDE;
+            gBattleSceneRecord.battleScene->phaseStep = BROLL_SHOT_FRONT_WIDE;
             BattleScene_BRollShotFrontWide(camera);
         }
     } else {
-        sBattleScene->phaseStep =
+        gBattleSceneRecord.battleScene->phaseStep =
             (BattleAnim_RandomRange(100) & 1) != 0 ? BROLL_SHOT_WIDE_ROTATED_A : BROLL_SHOT_WIDE_ROTATED_B;
         BattleScene_BRollShotWideFovRotatedX(camera);
     }
@@ -118,7 +118,7 @@ void IdleRunSetup(CameraNode* camera, s32 code) {
 
 // The code at the list position, wrapping at the end mark; a list without one wraps at its room.
 s32 IdleNextSequenceCode() {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     const BRollShotSequence list = sBRollShotSequence[0];
     s32 at = s->bRollShotIndex;
     if (at < 0 || at >= BROLL_SHOT_SEQUENCE_CODES) {
@@ -135,7 +135,7 @@ s32 IdleNextSequenceCode() {
 }
 
 s32 IdleNextDemoCode() {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     const s32 demo = gBattleDemoStage;
     const u8* list = demo >= 0 && demo < BROLL_DEMO_LIST_COUNT ? sBRollDemoShotLists[demo] : nullptr;
     if (list == nullptr) {
@@ -171,8 +171,8 @@ s32 BattleScene_IsBRollParticipantUnavailable(const ActiveVorplin* participant) 
 }
 
 s32 BattleScene_AreBothParticipantModelsCompact(void) {
-    const ActiveVorplin* a = sActiveVorplin[0];
-    const ActiveVorplin* b = sActiveVorplin[1];
+    const ActiveVorplin* a = gBattleParticipants.activeVorplin[0];
+    const ActiveVorplin* b = gBattleParticipants.activeVorplin[1];
     if (a == nullptr || b == nullptr) {
         return 0;
     }
@@ -185,7 +185,8 @@ s32 BattleScene_AreBothParticipantModelsCompact(void) {
 }
 
 s32 BattleScene_SkipUnavailableBRollShot(CameraNode* camera) {
-    if (!BattleScene_IsBRollParticipantUnavailable(sActiveVorplin[sBattleScene->actingSide & 1])) {
+    if (!BattleScene_IsBRollParticipantUnavailable(
+            gBattleParticipants.activeVorplin[gBattleSceneRecord.battleScene->actingSide & 1])) {
         return 0;
     }
     BattleScene_SelectNextBRollCameraShot(camera);
@@ -193,18 +194,18 @@ s32 BattleScene_SkipUnavailableBRollShot(CameraNode* camera) {
 }
 
 s32 BattleScene_BRollCloseShotForSpecies113Species121(CameraNode* camera) {
-    const ActiveVorplin* p = sActiveVorplin[sBattleScene->actingSide & 1];
+    const ActiveVorplin* p = gBattleParticipants.activeVorplin[gBattleSceneRecord.battleScene->actingSide & 1];
     const s32 model = p != nullptr ? p->displayObject.objectType : 0;
     if (model != kIdleModelClose1 && model != kIdleModelClose2) {
         return 0;
     }
-    sBattleScene->phaseStep = BROLL_SHOT_FRONT_CLOSE;
+    gBattleSceneRecord.battleScene->phaseStep = BROLL_SHOT_FRONT_CLOSE;
     BattleScene_BRollShotFrontClose(camera);
     return 1;
 }
 
 void BattleScene_SelectNextBRollCameraShot(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     if (s == nullptr || camera == nullptr) {
         return;
     }
@@ -226,7 +227,7 @@ void BattleScene_SelectNextBRollCameraShot(CameraNode* camera) {
 }
 
 void BattleCamera_StartNextBRollShot(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     if (s == nullptr || camera == nullptr) {
         return;
     }
@@ -246,13 +247,13 @@ void BattleCamera_StartNextBRollShot(CameraNode* camera) {
 }
 
 void BattleScene_UpdateBRollCameraSequence(CameraNode* camera) {
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     if (s == nullptr) {
         return;
     }
     if (s->mode == SCENE_MODE_CHOOSE) {
-        const ActiveVorplin* a = sActiveVorplin[0];
-        const ActiveVorplin* b = sActiveVorplin[1];
+        const ActiveVorplin* a = gBattleParticipants.activeVorplin[0];
+        const ActiveVorplin* b = gBattleParticipants.activeVorplin[1];
         const bool inPlace = a != nullptr && b != nullptr && a->thumbnail.camera != nullptr &&
                              b->thumbnail.camera != nullptr && a->thumbnail.camera->viewport.x == kIdleThumbnailLeftX &&
                              b->thumbnail.camera->viewport.x == kIdleThumbnailRightX;
@@ -268,10 +269,10 @@ void BattleScene_UpdateBRollCameraSequence(CameraNode* camera) {
 }
 
 s32 BattleScene_RunBRollStep(CameraNode* camera) {
-    if (sBattleScene == nullptr || camera == nullptr) {
+    if (gBattleSceneRecord.battleScene == nullptr || camera == nullptr) {
         return 0;
     }
-    switch (sBattleScene->phaseStep) {
+    switch (gBattleSceneRecord.battleScene->phaseStep) {
     case 1:
         BattleScene_BRollCameraUpdateArenaOrbit(camera);
         break;

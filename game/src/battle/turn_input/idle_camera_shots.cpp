@@ -22,11 +22,11 @@ constexpr u16 kShotExitButtons = 0xE03F; // A, B, Z, L, R and the C buttons
 constexpr s32 kShotOrbitEndSegment = 16;
 
 BattleScene& ShotScene() {
-    return *sBattleScene;
+    return *gBattleSceneRecord.battleScene;
 }
 
 ActiveVorplin* ShotParticipant() {
-    return sActiveVorplin[sBattleScene->actingSide & 1];
+    return gBattleParticipants.activeVorplin[gBattleSceneRecord.battleScene->actingSide & 1];
 }
 
 void ShotClipPlanes(CameraNode* camera) {
@@ -234,8 +234,8 @@ void BattleScene_InitializeBattlePresentation(CameraNode* camera) {
     BattleScene_ClearCameraOffsetVectors();
     ShotClipPlanes(camera);
     ShotScene().actingSide = 0;
-    if (sActiveVorplin[0] != nullptr) {
-        BattleCamera_StartSpeciesPath(camera, sActiveVorplin[0]);
+    if (gBattleParticipants.activeVorplin[0] != nullptr) {
+        BattleCamera_StartSpeciesPath(camera, gBattleParticipants.activeVorplin[0]);
     }
     ShotScene().phaseStep++;
 }

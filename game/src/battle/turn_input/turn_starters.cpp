@@ -23,8 +23,8 @@ bool StarterIsComputer(const ActiveVorplin* p) {
 
 // The computer player learns what was used: order 0 its creature acted first, 1 the other, 2 a switch.
 void StarterTellComputer(s32 firstActor) {
-    ActiveVorplin* side0 = sActiveVorplin[0];
-    ActiveVorplin* side1 = sActiveVorplin[1];
+    ActiveVorplin* side0 = gBattleParticipants.activeVorplin[0];
+    ActiveVorplin* side1 = gBattleParticipants.activeVorplin[1];
     if (StarterIsComputer(side0)) {
         BattleAi_RecordUsedMove(side0->state.rosterIndex, side1->state.rosterIndex, firstActor == 1 ? 1 : 0);
     } else if (StarterIsComputer(side1)) {
@@ -52,13 +52,16 @@ template <size_t N> void StarterMarkPresence(std::array<u8, N>& bytes, size_t of
 // "turn" in the harness's event log, with both participants' states, the scene and the message record; a case's
 // "stop n" ends the run here.
 void StarterWriteTurnEvent(const BattleScene* s) {
-    auto state0 = StarterPadded<kStarterEventStateBytes>(sActiveVorplin[0]->state);
-    auto state1 = StarterPadded<kStarterEventStateBytes>(sActiveVorplin[1]->state);
+    auto state0 = StarterPadded<kStarterEventStateBytes>(gBattleParticipants.activeVorplin[0]->state);
+    auto state1 = StarterPadded<kStarterEventStateBytes>(gBattleParticipants.activeVorplin[1]->state);
     auto scene = StarterPadded<kStarterEventSceneBytes>(*s);
-    StarterMarkPresence(state0, offsetof(ActiveVorplinState, controller), sActiveVorplin[0]->state.controller);
-    StarterMarkPresence(state1, offsetof(ActiveVorplinState, controller), sActiveVorplin[1]->state.controller);
+    StarterMarkPresence(state0, offsetof(ActiveVorplinState, controller),
+                        gBattleParticipants.activeVorplin[0]->state.controller);
+    StarterMarkPresence(state1, offsetof(ActiveVorplinState, controller),
+                        gBattleParticipants.activeVorplin[1]->state.controller);
     StarterMarkPresence(scene, offsetof(BattleScene, camera), s->camera);
-    Port_XcheckWriteEvent("turn", state0.data(), state1.data(), scene.data(), sBattleDamage, gBattleMessageQueues[0]);
+    Port_XcheckWriteEvent("turn", state0.data(), state1.data(), scene.data(), gBattleRecords.battleDamage,
+                          gBattleMessages.battleMessageQueues[0]);
 }
 
 } // namespace
@@ -66,22 +69,25 @@ void StarterWriteTurnEvent(const BattleScene* s) {
 extern "C" {
 
 void Battle_StartTurn(void) {
-    BattleScene* s = sBattleScene;
-    if (s == nullptr || sActiveVorplin[0] == nullptr || sActiveVorplin[1] == nullptr) {
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    if (s == nullptr || gBattleParticipants.activeVorplin[0] == nullptr ||
+        gBattleParticipants.activeVorplin[1] == nullptr) {
         return;
     }
     BattleScene_SetCameraSubstate(1, 1);
     const u16 remembered = s->actingSide;
-    s32 first = Battle_DetermineMoveOrder(sActiveVorplin[0], sActiveVorplin[1]) != 0 ? 1 : 0;
-    if (sActiveVorplin[first]->state.runtime.usedMove == MOVE_NONE_THIS_TURN) {
+    s32 first =
+        Battle_DetermineMoveOrder(gBattleParticipants.activeVorplin[0], gBattleParticipants.activeVorplin[1]) != 0 ? 1
+                                                                                                                   : 0;
+    if (gBattleParticipants.activeVorplin[first]->state.runtime.usedMove == MOVE_NONE_THIS_TURN) {
         first = 1 - first;
     }
     s->actingSide = static_cast<u16>(first);
     StarterTellComputer(first);
     s->sideCurrentlySwitching = static_cast<u16>(first);
     s->phase = 0;
-    sActiveVorplin[0]->state.infoBoxBlinkTimer = 0;
-    sActiveVorplin[1]->state.infoBoxBlinkTimer = 0;
+    gBattleParticipants.activeVorplin[0]->state.infoBoxBlinkTimer = 0;
+    gBattleParticipants.activeVorplin[1]->state.infoBoxBlinkTimer = 0;
     s->modeAfterTransition = s->mode == SCENE_MODE_ATTRACT_CHOOSE ? SCENE_MODE_ATTRACT_TURN : SCENE_MODE_TURN;
     Battle_ResolveCrinAction();
     s->actingSide = remembered;
@@ -89,23 +95,24 @@ void Battle_StartTurn(void) {
 }
 
 void BattleScene_InitializeSwitchActions(void) {
-    BattleScene* s = sBattleScene;
-    if (s == nullptr || sActiveVorplin[0] == nullptr || sActiveVorplin[1] == nullptr) {
+    BattleScene* s = gBattleSceneRecord.battleScene;
+    if (s == nullptr || gBattleParticipants.activeVorplin[0] == nullptr ||
+        gBattleParticipants.activeVorplin[1] == nullptr) {
         return;
     }
     BattleScene_SetCameraSubstate(1, 1);
     const u16 remembered = s->actingSide;
-    const u8 side0Faint = sActiveVorplin[0]->state.faintState;
+    const u8 side0Faint = gBattleParticipants.activeVorplin[0]->state.faintState;
     const s32 switching = side0Faint == FAINT_SWITCH_CHOSEN || side0Faint == FAINT_WAITING_FOR_REPLACEMENT ? 0 : 1;
-    if (StarterIsComputer(sActiveVorplin[0])) {
-        BattleAi_RecordUsedMove(sActiveVorplin[switching]->state.rosterIndex,
-                                sActiveVorplin[1 - switching]->state.rosterIndex, 2);
+    if (StarterIsComputer(gBattleParticipants.activeVorplin[0])) {
+        BattleAi_RecordUsedMove(gBattleParticipants.activeVorplin[switching]->state.rosterIndex,
+                                gBattleParticipants.activeVorplin[1 - switching]->state.rosterIndex, 2);
     }
     s->sideCurrentlySwitching = static_cast<u16>(switching);
     s->actingSide = static_cast<u16>(switching);
     s->phase = 0;
     s->modeAfterTransition = SCENE_MODE_TURN;
-    ActiveVorplin_BeginBattle(sActiveVorplin[switching]);
+    ActiveVorplin_BeginBattle(gBattleParticipants.activeVorplin[switching]);
     s->actingSide = remembered;
     StarterWriteTurnEvent(s);
 }

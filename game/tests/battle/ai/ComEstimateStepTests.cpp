@@ -16,9 +16,9 @@ constexpr u8 kEffectFixed = 41;
 
 // Terms a previous estimate left behind.
 void LeaveTerms(u16 attack, u16 defense, u16 level) {
-    gBattleAttackStat = attack;
-    gBattleDefenseStat = defense;
-    gBattleAttackerLevel = level;
+    gBattleRecords.battleAttackStat = attack;
+    gBattleRecords.battleDefenseStat = defense;
+    gBattleRecords.battleAttackerLevel = level;
 }
 
 struct TermsCase {
@@ -52,15 +52,15 @@ TEST(ComEstimateSteps, TermsTakeThePhysicalOrSpecialStatsTheScreenAndTheQuarterO
         defender.modifiedDefense = c.defense;
         defender.modifiedSpecial = c.defSpecial;
         defender.uniqueStatusFlags = c.screens;
-        sBattleDamage = 77;
+        gBattleRecords.battleDamage = 77;
         BattleAi_PrepareDamageCalcState(&attacker, &defender, c.move);
-        EXPECT_EQ(gBattleAttackStat, c.wantAttack);
-        EXPECT_EQ(gBattleDefenseStat, c.wantDefense);
-        EXPECT_EQ(gBattleAttackerLevel, 42);
-        EXPECT_EQ(gBattleMovePower, gMoveData[c.move - 1].power);
-        EXPECT_EQ(gBattleEstimateMove.lastMove, gMoveData[c.move - 1].moveId);
-        EXPECT_EQ(gBattleEstimateMove.type, gMoveData[c.move - 1].type);
-        EXPECT_EQ(sBattleDamage, 0);
+        EXPECT_EQ(gBattleRecords.battleAttackStat, c.wantAttack);
+        EXPECT_EQ(gBattleRecords.battleDefenseStat, c.wantDefense);
+        EXPECT_EQ(gBattleRecords.battleAttackerLevel, 42);
+        EXPECT_EQ(gBattleRecords.battleMovePower, gMoveData[c.move - 1].power);
+        EXPECT_EQ(gBattleRecords.battleEstimateMove.lastMove, gMoveData[c.move - 1].moveId);
+        EXPECT_EQ(gBattleRecords.battleEstimateMove.type, gMoveData[c.move - 1].type);
+        EXPECT_EQ(gBattleRecords.battleDamage, 0);
     }
 }
 
@@ -69,13 +69,13 @@ TEST(ComEstimateSteps, AMoveWithoutPowerKeepsTheTermsItFound) {
     const BattleCrinRuntime attacker = ComWorld::Creature(kSpeciesNormal);
     const BattleCrinRuntime defender = ComWorld::Creature(kSpeciesNormal);
     LeaveTerms(9, 8, 7);
-    sBattleDamage = 77;
+    gBattleRecords.battleDamage = 77;
     BattleAi_PrepareDamageCalcState(&attacker, &defender, kMoveGrowl);
-    EXPECT_EQ(gBattleMovePower, 0);
-    EXPECT_EQ(gBattleAttackStat, 9);
-    EXPECT_EQ(gBattleDefenseStat, 8);
-    EXPECT_EQ(gBattleAttackerLevel, 7);
-    EXPECT_EQ(sBattleDamage, 0);
+    EXPECT_EQ(gBattleRecords.battleMovePower, 0);
+    EXPECT_EQ(gBattleRecords.battleAttackStat, 9);
+    EXPECT_EQ(gBattleRecords.battleDefenseStat, 8);
+    EXPECT_EQ(gBattleRecords.battleAttackerLevel, 7);
+    EXPECT_EQ(gBattleRecords.battleDamage, 0);
 }
 
 struct BaseCase {
@@ -100,13 +100,13 @@ TEST(ComEstimateSteps, TheBaseDividesInOrderCapsAt996AndAddsTwo) {
     };
     for (const BaseCase& c : cases) {
         SCOPED_TRACE(c.name);
-        gBattleEstimateMove = {};
-        gBattleEstimateMove.effect = c.effect;
-        gBattleMovePower = c.power;
+        gBattleRecords.battleEstimateMove = {};
+        gBattleRecords.battleEstimateMove.effect = c.effect;
+        gBattleRecords.battleMovePower = c.power;
         LeaveTerms(c.attack, c.defense, c.level);
-        sBattleDamage = c.damageBefore;
+        gBattleRecords.battleDamage = c.damageBefore;
         BattleCalc_AddBaseDamage();
-        EXPECT_EQ(sBattleDamage, c.want);
+        EXPECT_EQ(gBattleRecords.battleDamage, c.want);
     }
 }
 
@@ -132,17 +132,18 @@ TEST(ComEstimateSteps, SameTypeAddsAHalfThenEveryChartRowApplies) {
         SCOPED_TRACE(c.name);
         const BattleCrinRuntime attacker = ComWorld::Creature(c.attacker);
         const BattleCrinRuntime defender = ComWorld::Creature(c.defender);
-        gBattleEstimateMove = {};
-        gBattleEstimateMove.type = gMoveData[c.move - 1].type;
-        sBattleDamage = c.damageBefore;
-        gBattleTurnFlags.effectiveness = 123;
-        gBattleTurnFlags.moveFailed = 1;
+        gBattleRecords.battleEstimateMove = {};
+        gBattleRecords.battleEstimateMove.type = gMoveData[c.move - 1].type;
+        gBattleRecords.battleDamage = c.damageBefore;
+        gBattleRecords.battleTurnFlags.effectiveness = 123;
+        gBattleRecords.battleTurnFlags.moveFailed = 1;
         BattleCalc_ApplyTypeEffectAndSameTypeBonus(&attacker, &defender);
-        EXPECT_EQ(sBattleDamage, c.want);
-        EXPECT_EQ(gBattleTurnFlags.effectiveness, 123) << "the estimate leaves the rules' effectiveness alone";
-        EXPECT_EQ(gBattleTurnFlags.moveFailed, 1);
+        EXPECT_EQ(gBattleRecords.battleDamage, c.want);
+        EXPECT_EQ(gBattleRecords.battleTurnFlags.effectiveness, 123)
+            << "the estimate leaves the rules' effectiveness alone";
+        EXPECT_EQ(gBattleRecords.battleTurnFlags.moveFailed, 1);
     }
-    gBattleTurnFlags = {};
+    gBattleRecords.battleTurnFlags = {};
 }
 
 struct OverrideCase {
@@ -169,11 +170,11 @@ TEST(ComEstimateSteps, FixedDamageAndHalvingReplaceTheDamage) {
         SCOPED_TRACE(c.name);
         const BattleCrinRuntime attacker = ComWorld::Creature(kSpeciesNormal);
         const BattleCrinRuntime defender = ComWorld::Creature(kSpeciesNormal, c.defenderHp);
-        gBattleEstimateMove = {};
-        gBattleEstimateMove.effect = c.effect;
-        sBattleDamage = 77;
+        gBattleRecords.battleEstimateMove = {};
+        gBattleRecords.battleEstimateMove.effect = c.effect;
+        gBattleRecords.battleDamage = 77;
         BattleAi_ApplyMoveEffectDamageOverride(&attacker, &defender, c.move);
-        EXPECT_EQ(sBattleDamage, c.want);
+        EXPECT_EQ(gBattleRecords.battleDamage, c.want);
     }
 }
 

@@ -62,11 +62,11 @@ TEST(ComEstimate, FollowsTheDamageStepsAndTheComputerPlayersOwnAdjustments) {
 
 TEST(ComEstimate, LeavesTheRulesCriticalResultAsItFoundIt) {
     ComWorld world;
-    gBattleTurnFlags.criticalResult = 1;
+    gBattleRecords.battleTurnFlags.criticalResult = 1;
     const BattleCrinRuntime attacker = ComWorld::Creature(kSpeciesNormal);
     const BattleCrinRuntime defender = ComWorld::Creature(kSpeciesNormal);
     EXPECT_EQ(BattleCalc_EstimateDamage(&attacker, &defender, kMoveTackle), 28);
-    EXPECT_EQ(gBattleTurnFlags.criticalResult, 1);
+    EXPECT_EQ(gBattleRecords.battleTurnFlags.criticalResult, 1);
 }
 
 TEST(ComEstimate, ChargingMovesCountTenAgainstAFasterOrDiggingDefender) {
@@ -86,8 +86,8 @@ TEST(ComEstimate, ChargingMovesCountTenAgainstAFasterOrDiggingDefender) {
 
 TEST(ComEstimate, AnEvasiveDefenderTurnsMostEstimatesIntoOne) {
     ComWorld world;
-    sComLcgState = 12345;
-    sComShiftState = 6789;
+    gBattleAi.comLcgState = 12345;
+    gBattleAi.comShiftState = 6789;
     const BattleCrinRuntime attacker = ComWorld::Creature(kSpeciesNormal);
     BattleCrinRuntime defender = ComWorld::Creature(kSpeciesNormal);
     defender.statStages[STAT_EVASION] = STAT_STAGE_MAX;
@@ -101,9 +101,9 @@ TEST(ComEstimate, AnEvasiveDefenderTurnsMostEstimatesIntoOne) {
     EXPECT_GT(ones, 330);
     EXPECT_LT(ones, 390);
     // Below 6 the estimate draws nothing.
-    const u32 before = sComLcgState;
+    const u32 before = gBattleAi.comLcgState;
     EXPECT_EQ(BattleAi_EstimateDamage(&attacker, &defender, kMoveGrowl), 3);
-    EXPECT_EQ(sComLcgState, before);
+    EXPECT_EQ(gBattleAi.comLcgState, before);
 }
 
 TEST(ComEstimate, AMoveIdPastTheMoveTableIsLoggedAndDealsNoDamageOfItsOwn) {
@@ -241,8 +241,8 @@ TEST(ComEstimate, MovesOfNoUseNowAreRefused) {
         self.crin = ComWorld::Creature(kSpeciesNormal);
         foe.crin = ComWorld::Creature(kSpeciesNormal);
         c.setUp(self, foe);
-        sComSelfBattler = &self;
-        sComFoeBattler = &foe;
+        gBattleAi.comSelfBattler = &self;
+        gBattleAi.comFoeBattler = &foe;
         EXPECT_EQ(BattleAi_IsMoveUseful(c.move) != 0, c.useful);
     }
 }

@@ -23,9 +23,9 @@ TEST(ComTeam, APickIsAllowedAboveTheEasiestDifficultyOrWithinTheLevelSum) {
     for (int i = 0; i < COM_SIDE_BATTLERS; i++) {
         side.battlers[i].crin.level = levels[i];
     }
-    sComSelfSide = &side;
-    sComPickOrder[0] = 0;
-    sComPickOrder[1] = 1;
+    gBattleAi.comSelfSide = &side;
+    gBattleAi.comPickOrder[0] = 0;
+    gBattleAi.comPickOrder[1] = 1;
     const PickAllowedCase cases[] = {
         {0, 0, 5, 1}, // the first pick is free
         {0, 1, 5, 0}, // 10 + 50 needs a third of 90 to 95
@@ -40,7 +40,7 @@ TEST(ComTeam, APickIsAllowedAboveTheEasiestDifficultyOrWithinTheLevelSum) {
         EXPECT_EQ(BattleAi_IsPickAllowed(c.pickIndex, c.candidate), c.allowed)
             << "mode " << int(c.mode) << " pick " << c.pickIndex << " candidate " << c.candidate;
     }
-    sComSelfSide = nullptr;
+    gBattleAi.comSelfSide = nullptr;
 }
 
 } // namespace

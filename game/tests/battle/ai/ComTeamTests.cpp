@@ -20,12 +20,12 @@ using namespace ComTesting;
 
 // The number of generator steps a stir took: the states match those of that many draws from the same start.
 int StepsTaken(u32 lcg, u32 shift) {
-    const u32 afterLcg = sComLcgState;
-    const u32 afterShift = sComShiftState;
-    sComLcgState = lcg;
-    sComShiftState = shift;
+    const u32 afterLcg = gBattleAi.comLcgState;
+    const u32 afterShift = gBattleAi.comShiftState;
+    gBattleAi.comLcgState = lcg;
+    gBattleAi.comShiftState = shift;
     for (int steps = 0; steps < 64; steps++) {
-        if (sComLcgState == afterLcg && sComShiftState == afterShift) {
+        if (gBattleAi.comLcgState == afterLcg && gBattleAi.comShiftState == afterShift) {
             return steps;
         }
         BattleAi_RandomPercent();
@@ -42,8 +42,8 @@ TEST(ComRandom, TheStirTakesBitsFourToEightOfTheCountsLowHalf) {
     for (const StirCase c : {StirCase{0, 0}, StirCase{15, 0}, StirCase{16, 1}, StirCase{0x1F0, 31}, StirCase{0x200, 0},
                              StirCase{0x10010, 1}, StirCase{0xFFFF0035, 3}}) {
         sComTestCount = c.count;
-        sComLcgState = 12345;
-        sComShiftState = 6789;
+        gBattleAi.comLcgState = 12345;
+        gBattleAi.comShiftState = 6789;
         BattleAi_StirRandom();
         EXPECT_EQ(StepsTaken(12345, 6789), c.steps) << "count " << c.count;
     }
@@ -51,21 +51,21 @@ TEST(ComRandom, TheStirTakesBitsFourToEightOfTheCountsLowHalf) {
 
 TEST(ComRandom, BothRegistersStepFromTheSelectionSeed) {
     ComWorld world;
-    sComLcgState = 12345;
-    sComShiftState = 6789;
+    gBattleAi.comLcgState = 12345;
+    gBattleAi.comShiftState = 6789;
     // First step: 12345 x 1103515245 + 12345 = 3554416254 (mod 2^32); 6789 is odd, so 6789 >> 1 = 3394 takes the
     // feedback: 3394 ^ 0x8810 = 34130; (3554416254 ^ 34130) mod 100 = 72.
     EXPECT_EQ(BattleAi_RandomPercent(), 72);
-    EXPECT_EQ(sComLcgState, 3554416254u);
-    EXPECT_EQ(sComShiftState, 34130u);
+    EXPECT_EQ(gBattleAi.comLcgState, 3554416254u);
+    EXPECT_EQ(gBattleAi.comShiftState, 34130u);
     // 34130 is even: no feedback, 17065.
     EXPECT_EQ(BattleAi_RandomPercent(), 90);
-    EXPECT_EQ(sComShiftState, 17065u);
+    EXPECT_EQ(gBattleAi.comShiftState, 17065u);
     EXPECT_EQ(BattleAi_RandomPercent(), 0);
-    EXPECT_EQ(sComShiftState, 43332u);
+    EXPECT_EQ(gBattleAi.comShiftState, 43332u);
     // The random pick score: a count of 0 stirs no step, then one step gives 72, and 72 & 15 = 8 steps of 400.
-    sComLcgState = 12345;
-    sComShiftState = 6789;
+    gBattleAi.comLcgState = 12345;
+    gBattleAi.comShiftState = 6789;
     sComTestCount = 0;
     ComBattler battler{};
     BattleAi_AddRandomPickScore(&battler);
@@ -82,8 +82,8 @@ TEST(ComRandom, AForcedStreamOfTheHarnessReplacesTheCount) {
     Port::Xcheck::Reset();
     sComTestCount = 16;
     for (const int expected : {2, 31, 2}) {
-        sComLcgState = 12345;
-        sComShiftState = 6789;
+        gBattleAi.comLcgState = 12345;
+        gBattleAi.comShiftState = 6789;
         BattleAi_StirRandom();
         EXPECT_EQ(StepsTaken(12345, 6789), expected);
     }
@@ -151,21 +151,21 @@ TEST(ComTeam, TheThirdPickCompletesALevelSumOf150To155AndTheSwitchThresholdFollo
     PutLevelTeams(world);
     u8 order[8] = {};
     ASSERT_EQ(world.Select(1, order, 3), 0);
-    sComPickOrder[0] = 0;
-    sComPickOrder[1] = 1;
-    sComSelfSide->battlers[0].crin.level = 50;
-    sComSelfSide->battlers[1].crin.level = 50;
+    gBattleAi.comPickOrder[0] = 0;
+    gBattleAi.comPickOrder[1] = 1;
+    gBattleAi.comSelfSide->battlers[0].crin.level = 50;
+    gBattleAi.comSelfSide->battlers[1].crin.level = 50;
     struct Case {
         u8 level;
         s32 allowed;
     };
     for (const Case c : {Case{49, 0}, Case{50, 1}, Case{55, 1}, Case{56, 0}}) {
-        sComSelfSide->battlers[2].crin.level = c.level;
+        gBattleAi.comSelfSide->battlers[2].crin.level = c.level;
         EXPECT_EQ(BattleAi_LevelSumAllowed(2, 2), c.allowed) << "50 + 50 + " << int(c.level);
     }
     for (const s32 mode : {0, 1, 2, 3}) {
-        BattleAi_InitSide(sComSelfSide, &world.Roster(1), mode);
-        EXPECT_FLOAT_EQ(sComSelfSide->switchThreshold, mode < 2 ? 0.5f : 10.0f) << "mode " << mode;
+        BattleAi_InitSide(gBattleAi.comSelfSide, &world.Roster(1), mode);
+        EXPECT_FLOAT_EQ(gBattleAi.comSelfSide->switchThreshold, mode < 2 ? 0.5f : 10.0f) << "mode " << mode;
     }
 }
 
@@ -180,12 +180,12 @@ TEST(ComTeam, EqualScoresPickTheLowestIndexAndSpecies132IsPushedBackAtTheEasiest
     u8 order[8] = {};
     ASSERT_EQ(world.Select(0, order, 1), 0);
     // The side as before the picks; without chance in the scores the lowest index wins among equals.
-    BattleAi_InitSide(sComSelfSide, &world.Roster(1), 0);
-    sComSelfSide->usableMask = 0;
+    BattleAi_InitSide(gBattleAi.comSelfSide, &world.Roster(1), 0);
+    gBattleAi.comSelfSide->usableMask = 0;
     EXPECT_EQ(BattleAi_PickNextVorplin(nullptr, 0, 0, 0), 1);
-    EXPECT_EQ(sComSelfSide->battlers[0].pickScore + 50000, sComSelfSide->battlers[1].pickScore);
+    EXPECT_EQ(gBattleAi.comSelfSide->battlers[0].pickScore + 50000, gBattleAi.comSelfSide->battlers[1].pickScore);
     EXPECT_EQ(BattleAi_PickNextVorplin(nullptr, 0, 0, 0), 2);
-    sComSelfSide->battlers[3].crin.hp = 0;
+    gBattleAi.comSelfSide->battlers[3].crin.hp = 0;
     EXPECT_EQ(BattleAi_PickNextVorplin(nullptr, 0, 0, 0), 0);
     EXPECT_EQ(BattleAi_PickNextVorplin(nullptr, 0, 0, 0), -1);
 }
@@ -211,9 +211,9 @@ TEST(ComTeam, ABetterLeadComesToTheFrontOnAboutHalfTheSelections) {
         ASSERT_TRUE((order[0] == 1 && order[1] == 0) || (order[0] == 0 && order[1] == 1));
         swapped += order[0] == 0 ? 1 : 0;
         // The side's battlers follow the bringing order, each with its new party bit.
-        EXPECT_EQ(sComSelfSide->battlers[0].crin.species, world.Roster(1).vorplinPicked[order[0]].species.id);
-        EXPECT_EQ(sComSelfSide->battlers[1].partyBit, 2);
-        EXPECT_EQ(sComSelfSide->usableMask, 3);
+        EXPECT_EQ(gBattleAi.comSelfSide->battlers[0].crin.species, world.Roster(1).vorplinPicked[order[0]].species.id);
+        EXPECT_EQ(gBattleAi.comSelfSide->battlers[1].partyBit, 2);
+        EXPECT_EQ(gBattleAi.comSelfSide->usableMask, 3);
     }
     EXPECT_GE(swapped, 8);
     EXPECT_LE(swapped, 24);
@@ -229,7 +229,7 @@ TEST(ComTeam, ALeadScoreCountsTwoForAnOpponentThatCannotHurtThePick) {
     // The opponent's moves are unknown and no candidate list is given: it can do nothing, so a creature that hits
     // neither still leads with 2.0 per opponent; the pick stays first.
     EXPECT_EQ(order[0], 0);
-    EXPECT_EQ(BattleAi_GetBestDamage(&sComFoeSide->battlers[0], &sComSelfSide->battlers[0], 0), 0);
+    EXPECT_EQ(BattleAi_GetBestDamage(&gBattleAi.comFoeSide->battlers[0], &gBattleAi.comSelfSide->battlers[0], 0), 0);
 }
 
 TEST(ComTeam, CountsPastTheSixPlacesAreBoundedAndLogged) {
@@ -245,7 +245,7 @@ TEST(ComTeam, CountsPastTheSixPlacesAreBoundedAndLogged) {
     u8 order[10];
     std::fill(std::begin(order), std::end(order), 0xEE);
     EXPECT_EQ(world.Select(1, order, 8), 0);
-    EXPECT_EQ(sComPickCount, 6);
+    EXPECT_EQ(gBattleAi.comPickCount, 6);
     for (int k = 0; k < 6; k++) {
         EXPECT_LT(order[k], 6);
     }
@@ -384,7 +384,7 @@ TEST(ComTeam, TrainerBonusesFollowTheirTable) {
         }
         u8 order[8] = {};
         ASSERT_EQ(world.Select(c.mode, order, 1), 0);
-        ComBattler& mine = sComSelfSide->battlers[0];
+        ComBattler& mine = gBattleAi.comSelfSide->battlers[0];
         mine.pickScore = 0;
         BattleAi_AddTrainerPickScore(&mine, 0);
         EXPECT_EQ(mine.pickScore, c.expected);

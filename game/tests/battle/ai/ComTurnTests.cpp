@@ -26,15 +26,15 @@ protected:
             mWorld.Put(1, i, own[i]);
         }
         mWorld.Put(0, 0, {.species = kSpeciesFire});
-        BattleAi_InitSide(&sComSides[0], &mWorld.Roster(1), mode);
-        BattleAi_InitSide(&sComSides[1], &mWorld.Roster(0), mode);
-        sComSelfSide = &sComSides[0];
-        sComFoeSide = &sComSides[1];
-        sComPickCount = 3;
-        sComSides[0].usableMask = 7;
-        sComLastAction = COM_NO_ACTION;
-        sComLcgState = 12345;
-        sComShiftState = 6789;
+        BattleAi_InitSide(&gBattleAi.comSides[0], &mWorld.Roster(1), mode);
+        BattleAi_InitSide(&gBattleAi.comSides[1], &mWorld.Roster(0), mode);
+        gBattleAi.comSelfSide = &gBattleAi.comSides[0];
+        gBattleAi.comFoeSide = &gBattleAi.comSides[1];
+        gBattleAi.comPickCount = 3;
+        gBattleAi.comSides[0].usableMask = 7;
+        gBattleAi.comLastAction = COM_NO_ACTION;
+        gBattleAi.comLcgState = 12345;
+        gBattleAi.comShiftState = 6789;
         mSelf = ComWorld::RuntimeOf(mWorld.Roster(1).vorplinPicked[0]);
         mFoe = ComWorld::RuntimeOf(mWorld.Roster(0).vorplinPicked[0]);
     }
@@ -44,7 +44,7 @@ protected:
         ComAiTables[COM_AI_MACHINE_NUMBERS + kMoveTackle] = 1;
         gSpeciesData[kSpeciesFire - 1].discLearnset[0] = 0x01;
     }
-    ComBattler& Own(int i) { return sComSides[0].battlers[i]; }
+    ComBattler& Own(int i) { return gBattleAi.comSides[0].battlers[i]; }
     s32 Decide() { return BattleAi_ChooseTurnAction(&mSelf, &mFoe, 0, 0, &mWorld.Roster(0)); }
 
     ComWorld mWorld;
@@ -64,7 +64,7 @@ TEST_F(ComTurn, TheSwitchScanEndsWhenNoCreatureCanFight) {
     Own(2).crin.hp = 0;
     EXPECT_LT(Decide(), COM_ACTION_SWITCH);
     EXPECT_TRUE(log.Contains("no creature that can fight")) << log.Text();
-    EXPECT_EQ(sComSelfSide->usableMask, 6);
+    EXPECT_EQ(gBattleAi.comSelfSide->usableMask, 6);
 }
 
 struct TierCase {
@@ -123,7 +123,7 @@ TEST_F(ComTurn, AHealthyCreatureLeavesOnlyForAMuchBetterMatchup) {
     FoeMayTackle();
     Start(1, {kTackler, kSwimmer, kTackler});
     EXPECT_EQ(Decide(), COM_ACTION_SWITCH + 1);
-    EXPECT_FLOAT_EQ(sComSelfSide->switchThreshold, 10.0f);
+    EXPECT_FLOAT_EQ(gBattleAi.comSelfSide->switchThreshold, 10.0f);
     EXPECT_GT(Own(1).matchupRatio, Own(0).matchupRatio + 0.5f);
     // The creature that leaves is back at its roster stats.
     EXPECT_EQ(Own(0).crin.statStages[STAT_ATTACK], STAT_STAGE_NEUTRAL);
@@ -165,10 +165,10 @@ TEST_F(ComTurn, UsedMovesTeachTheModelTheOpponentsMovesButNotASwitch) {
     Start(1, {kTackler, kTackler, kTackler});
     mFoe.usedMove = kMoveTackle;
     BattleAi_RecordUsedMove(0, 0, 0);
-    EXPECT_EQ(sComSides[1].battlers[0].crin.moves[0], 0) << "nothing is learned before the first decision";
+    EXPECT_EQ(gBattleAi.comSides[1].battlers[0].crin.moves[0], 0) << "nothing is learned before the first decision";
     Decide();
     BattleAi_RecordUsedMove(0, 0, 0);
-    const BattleCrinRuntime& model = sComSides[1].battlers[0].crin;
+    const BattleCrinRuntime& model = gBattleAi.comSides[1].battlers[0].crin;
     EXPECT_EQ(model.moves[0], kMoveTackle);
     // Its full MP with raises (35 + 21), less this use.
     EXPECT_EQ(model.mp[0], 55);
@@ -240,9 +240,9 @@ TEST_F(ComTurn, TheHardestDifficultyChoosesAtRandomWithItsBiasesAndLateTriesTake
             self.crin.hp = c.ownHp;
             std::copy(c.moves.begin(), c.moves.end(), self.crin.moves);
             std::copy(c.mp.begin(), c.mp.end(), self.crin.mp);
-            sComSelfBattler = &self;
-            sComFoeBattler = &sComSides[1].battlers[0];
-            sComLcgState = 12345 + seed * 7919;
+            gBattleAi.comSelfBattler = &self;
+            gBattleAi.comFoeBattler = &gBattleAi.comSides[1].battlers[0];
+            gBattleAi.comLcgState = 12345 + seed * 7919;
             EXPECT_EQ(BattleAi_ChooseRandomMove(), c.expected) << "seed " << seed;
         }
     }
@@ -267,11 +267,11 @@ TEST_F(ComTurn, TheHardestDifficultyChoosesAtRandomOnlyUntilTheFoeFallsBelow31Pe
     bool growled = false;
     for (u32 seed = 0; seed < 16; seed++) {
         Start(3, {mixed, kTackler, kTackler});
-        sComLcgState = 12345 + seed * 7919;
+        gBattleAi.comLcgState = 12345 + seed * 7919;
         mFoe.hp = 31;
         growled = growled || Decide() == 0;
         Start(3, {mixed, kTackler, kTackler});
-        sComLcgState = 12345 + seed * 7919;
+        gBattleAi.comLcgState = 12345 + seed * 7919;
         mFoe.hp = 30;
         EXPECT_EQ(Decide(), 1) << "seed " << seed;
     }

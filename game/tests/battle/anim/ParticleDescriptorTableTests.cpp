@@ -91,7 +91,8 @@ protected:
         BattleFaults::Reset();
     }
     static ParticleDescriptor& Entry(int i) {
-        return i == 0 ? gDefaultParticleDescriptor : gBattleAnimParticleDescriptors[i - 1];
+        return i == 0 ? gParticleDescriptors.defaultParticleDescriptor
+                      : gParticleDescriptors.battleAnimParticleDescriptors[i - 1];
     }
     static void Draw(ParticleDescriptor& d) {
         Particle p{};
@@ -127,7 +128,7 @@ TEST_F(ParticleDescriptorLoad, EveryEntryIsFilledWithItsCallbacksResolvedByAddre
     Draw(Entry(40));
     Draw(Entry(2));
     EXPECT_EQ(Draws(), 1);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(gParticleRenderModeDL1), 0x80500F80u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(gParticleDescriptors.particleRenderModeDL1), 0x80500F80u);
 }
 
 TEST_F(ParticleDescriptorLoad, ACallbackTheFunctionTableDoesNotMapIsSkippedAndLoggedOnce) {
@@ -149,10 +150,10 @@ TEST_F(ParticleDescriptorLoad, ACallbackTheFunctionTableDoesNotMapIsSkippedAndLo
 }
 
 TEST_F(ParticleDescriptorLoad, NoDataLeavesEveryDescriptorDrawingNothing) {
-    gDefaultParticleDescriptor = {PARTICLE_DESCRIPTOR_DRAW, 0, {}};
-    gDefaultParticleDescriptor.payload.draw = TableDraw;
+    gParticleDescriptors.defaultParticleDescriptor = {PARTICLE_DESCRIPTOR_DRAW, 0, {}};
+    gParticleDescriptors.defaultParticleDescriptor.payload.draw = TableDraw;
     EXPECT_EQ(::ParticleDescriptorTable::Load(0x80000000, 0, 0, ReadConsole), 0);
-    EXPECT_EQ(gDefaultParticleDescriptor.kind, 0);
+    EXPECT_EQ(gParticleDescriptors.defaultParticleDescriptor.kind, 0);
     // A child record outside the data: the descriptor has no child.
     PutDescriptor(2, PARTICLE_DESCRIPTOR_CHILD, 0, 0x80900000);
     ::ParticleDescriptorTable::Load(kTable, 0, 0, ReadConsole);

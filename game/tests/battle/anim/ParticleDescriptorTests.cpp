@@ -47,7 +47,7 @@ protected:
         MainPool_Init(mArea.data(), mArea.data() + mArea.size());
         BattleAnim_InitParticleSystem();
         Calls() = {};
-        mSavedDefault = gDefaultParticleDescriptor;
+        mSavedDefault = gParticleDescriptors.defaultParticleDescriptor;
         // Kinds in turn: nothing, a child set up once per head, a child set up per particle, a draw function, and
         // a kind no descriptor draws.
         for (int i = 0; i <= BATTLE_ANIM_PARTICLE_DESCRIPTORS; i++) {
@@ -74,8 +74,8 @@ protected:
         }
     }
     void TearDown() override {
-        gDefaultParticleDescriptor = mSavedDefault;
-        for (ParticleDescriptor& d : gBattleAnimParticleDescriptors) {
+        gParticleDescriptors.defaultParticleDescriptor = mSavedDefault;
+        for (ParticleDescriptor& d : gParticleDescriptors.battleAnimParticleDescriptors) {
             d = {};
         }
         gParticlePool = nullptr;
@@ -84,7 +84,8 @@ protected:
     }
     // 0 the default descriptor, then the table's 85.
     static ParticleDescriptor& Entry(int i) {
-        return i == 0 ? gDefaultParticleDescriptor : gBattleAnimParticleDescriptors[i - 1];
+        return i == 0 ? gParticleDescriptors.defaultParticleDescriptor
+                      : gParticleDescriptors.battleAnimParticleDescriptors[i - 1];
     }
 
     ParticleDescriptor mSavedDefault{};
@@ -140,8 +141,8 @@ TEST_F(ParticleDescriptors, RenderSetupCallsTheRenderModeListItNames) {
     // Two lists told apart by identity: the call must name the one the child record asks for.
     static const Gfx kModeList0[1] = {{GfxWords::kEndList, 0}};
     static const Gfx kModeList1[1] = {{GfxWords::kEndList, 1}};
-    gParticleRenderModeDL0 = kModeList0;
-    gParticleRenderModeDL1 = kModeList1;
+    gParticleDescriptors.particleRenderModeDL0 = kModeList0;
+    gParticleDescriptors.particleRenderModeDL1 = kModeList1;
     Fakes::FrameArena arena(256);
     struct {
         s16 renderSetup;
@@ -165,8 +166,8 @@ TEST_F(ParticleDescriptors, RenderSetupCallsTheRenderModeListItNames) {
         }
         EXPECT_EQ(calls, c.calls);
     }
-    gParticleRenderModeDL0 = nullptr;
-    gParticleRenderModeDL1 = nullptr;
+    gParticleDescriptors.particleRenderModeDL0 = nullptr;
+    gParticleDescriptors.particleRenderModeDL1 = nullptr;
 }
 
 } // namespace

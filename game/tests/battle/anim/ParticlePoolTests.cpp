@@ -115,7 +115,7 @@ TEST_F(ParticlePool, ATakenRecordIsResetWhateverItsLastLifeLeft) {
     EXPECT_EQ(again->byteParam1, 0);
     EXPECT_EQ(again->lifecycle, 1);
     EXPECT_EQ(again->updateCallback, nullptr);
-    EXPECT_EQ(again->descriptor, &gDefaultParticleDescriptor);
+    EXPECT_EQ(again->descriptor, &gParticleDescriptors.defaultParticleDescriptor);
     EXPECT_EQ(again->flags, static_cast<u32>(PARTICLE_FLAG_DRAWABLE));
 }
 
@@ -411,7 +411,7 @@ struct CleanupCase {
 class Cleanups : public ParticlePool, public ::testing::WithParamInterface<CleanupCase> {
 protected:
     void TearDown() override {
-        sActiveVorplin[0] = sActiveVorplin[1] = nullptr;
+        gBattleParticipants.activeVorplin[0] = gBattleParticipants.activeVorplin[1] = nullptr;
         gBattleAnimEffectUpdateFuncs[3] = nullptr;
         gBattleAnimEffectDrawFuncs[3] = nullptr;
         sBattleAnimSpawningDisabled = 0;
@@ -422,8 +422,8 @@ protected:
 TEST_P(Cleanups, EachModeKeepsTheKindsItShouldOfParticlesAndSlots) {
     const CleanupCase c = GetParam();
     auto sides = std::make_unique<ActiveVorplin[]>(2);
-    sActiveVorplin[0] = &sides[0];
-    sActiveVorplin[1] = &sides[1];
+    gBattleParticipants.activeVorplin[0] = &sides[0];
+    gBattleParticipants.activeVorplin[1] = &sides[1];
     sides[0].displayObject.alpha = 40;
     gSavedPrimColorR = 10;
     gBattleAnimEffectUpdateFuncs[3] = [] { return 0; };

@@ -84,7 +84,7 @@ struct SpawnRow {
 };
 
 TEST_F(ParticleTint, EverySpawnerPutsItsArgumentsInTheirFields) {
-    ParticleDescriptor* screen = &gBattleAnimParticleDescriptors[PARTICLE_TINT_SCREEN_DESCRIPTOR];
+    ParticleDescriptor* screen = &gParticleDescriptors.battleAnimParticleDescriptors[PARTICLE_TINT_SCREEN_DESCRIPTOR];
     const std::vector<SpawnRow> rows = {
         {"global", [] { return BattleAnim_SpawnGlobalTintColorFadeDetach(2, 32, 8); }, true,
          BattleAnim_CallbackGlobalTintColorFadeDetach, 0, 32, 0, 8, 0},
@@ -145,7 +145,7 @@ TEST_F(ParticleTint, EverySpawnerPutsItsArgumentsInTheirFields) {
         ASSERT_FALSE(BattleAnim_IsNoRecord(s)) << row.name;
         EXPECT_EQ(s->delayTimer, 5) << row.name;
         EXPECT_EQ(s->anchorMode, row.screen ? PARTICLE_ANCHOR_SCREEN_CENTRE : PARTICLE_ANCHOR_SINGLE) << row.name;
-        EXPECT_EQ(s->descriptor, row.screen ? screen : &gDefaultParticleDescriptor) << row.name;
+        EXPECT_EQ(s->descriptor, row.screen ? screen : &gParticleDescriptors.defaultParticleDescriptor) << row.name;
         EXPECT_EQ(s->vorplin, row.screen ? nullptr : mOwner.get()) << row.name;
         EXPECT_EQ(s->updateCallback, row.behaviour) << row.name;
         EXPECT_EQ(s->param0, row.param0) << row.name;

@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         TrigTables::Fill();
         mScene = std::make_unique<BattleScene>();
-        sBattleScene = mScene.get();
+        gBattleSceneRecord.battleScene = mScene.get();
         mCamera = std::make_unique<CameraNode>();
         mRoster = std::make_unique<TeamRoster>();
         mSubject = std::make_unique<ActiveVorplin>();
@@ -32,8 +32,8 @@ protected:
         sBattleCameraFramingFactors = {};
     }
     void TearDown() override {
-        sBattleScene = nullptr;
-        sActiveVorplin[0] = sActiveVorplin[1] = nullptr;
+        gBattleSceneRecord.battleScene = nullptr;
+        gBattleParticipants.activeVorplin[0] = gBattleParticipants.activeVorplin[1] = nullptr;
         sSpeciesModelDimensions[kModel] = {};
         sBattleCameraBattleMode = 0;
         sBattleCameraFramingFactors = {};
@@ -189,7 +189,7 @@ TEST_F(SceneCamera, VisibleBitsAreLeftAloneInTheFixedCameraModes) {
     mCamera->view.eyePosition = Vec3f{0.0f, 40.0f, 500.0f};
     mSubject->displayObject.position = Vec3f{0.0f, 0.0f, 9000.0f}; // behind the camera
     mSubject->state.cameraClipMask = 8190;
-    sActiveVorplin[0] = mSubject.get();
+    gBattleParticipants.activeVorplin[0] = mSubject.get();
     sBattleCameraWedgeLengths[0] = sBattleCameraWedgeLengths[1] = 1000.0f;
     for (s32 mode : {4, 7, 8, 9, 10, 11}) {
         mScene->mode = mode;
@@ -306,7 +306,7 @@ TEST_F(SceneCamera, TheReactingGlideAnswersOnlyOnceItHasArrived) {
 }
 
 TEST_F(SceneCamera, NothingHappensWithoutAScene) {
-    sBattleScene = nullptr;
+    gBattleSceneRecord.battleScene = nullptr;
     EXPECT_EQ(BattleScene_AdvanceCameraFrameCounter(1), 0);
     BattleScene_SetDamageShakeAmplitude(mSubject.get());
     BattleScene_ApplyCameraShake(mCamera.get());

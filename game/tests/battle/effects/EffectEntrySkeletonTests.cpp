@@ -69,12 +69,12 @@ TEST(EffectEntrySkeleton, AFullEmitterPoolDropsRequestsAndTheEntryGoesOn) {
 TEST(EffectEntrySkeleton, DescriptorNumbersNameTheDefaultRecordThenTheTable) {
     EffectEntryWorld w;
     Fakes::LogCapture log;
-    EXPECT_EQ(BattleAnim_ParticleDescriptor(0), &gDefaultParticleDescriptor);
-    EXPECT_EQ(BattleAnim_ParticleDescriptor(1), &gBattleAnimParticleDescriptors[0]);
-    EXPECT_EQ(BattleAnim_ParticleDescriptor(85), &gBattleAnimParticleDescriptors[84]);
+    EXPECT_EQ(BattleAnim_ParticleDescriptor(0), &gParticleDescriptors.defaultParticleDescriptor);
+    EXPECT_EQ(BattleAnim_ParticleDescriptor(1), &gParticleDescriptors.battleAnimParticleDescriptors[0]);
+    EXPECT_EQ(BattleAnim_ParticleDescriptor(85), &gParticleDescriptors.battleAnimParticleDescriptors[84]);
     EXPECT_FALSE(log.Contains("descriptor"));
-    EXPECT_EQ(BattleAnim_ParticleDescriptor(86), &gDefaultParticleDescriptor);
-    EXPECT_EQ(BattleAnim_ParticleDescriptor(-1), &gDefaultParticleDescriptor);
+    EXPECT_EQ(BattleAnim_ParticleDescriptor(86), &gParticleDescriptors.defaultParticleDescriptor);
+    EXPECT_EQ(BattleAnim_ParticleDescriptor(-1), &gParticleDescriptors.defaultParticleDescriptor);
     EXPECT_TRUE(log.Contains("descriptor 86 is past the table"));
 }
 

@@ -52,7 +52,7 @@ protected:
         mModel = BattleAnim_AllocOwnerDisplayContext(mParticle);
         mModel->alpha = 150;
         mSavedDrawn = D_8006049C;
-        sSide2VorplinThumbnailImage = mThumbnail.data();
+        gBattleStageEntry.side2VorplinThumbnailImage = mThumbnail.data();
         D_8006049C = mModel;
         mPair = {reinterpret_cast<const void*>(uintptr_t{0x1111}),
                  reinterpret_cast<const void*>(uintptr_t{0x2222}),
@@ -61,7 +61,7 @@ protected:
     }
     void TearDown() override {
         D_8006049C = mSavedDrawn;
-        sSide2VorplinThumbnailImage = nullptr;
+        gBattleStageEntry.side2VorplinThumbnailImage = nullptr;
         sBattleAnimQueuedMoveId = 0;
     }
 

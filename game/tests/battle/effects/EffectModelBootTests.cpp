@@ -34,10 +34,10 @@ void EffectModelBootBehaviour(Particle* p) {
 }
 
 void EffectModelBootStartEntry() {
-    BattleAnim_CreateEffectSlotForCurrentOwner(0, EffectModelBootBehaviour, &gDefaultParticleDescriptor, 0, 1, 26, 0, 0,
-                                               0);
-    BattleAnim_CreateEffectSlotForCurrentOwner(4, BattleAnim_CallbackModelBurstAlphaFade, &gDefaultParticleDescriptor,
-                                               0, 1, 26, 0, 10, 0);
+    BattleAnim_CreateEffectSlotForCurrentOwner(0, EffectModelBootBehaviour,
+                                               &gParticleDescriptors.defaultParticleDescriptor, 0, 1, 26, 0, 0, 0);
+    BattleAnim_CreateEffectSlotForCurrentOwner(4, BattleAnim_CallbackModelBurstAlphaFade,
+                                               &gParticleDescriptors.defaultParticleDescriptor, 0, 1, 26, 0, 10, 0);
     BattleAnim_SpawnInvisibility(0, 255, 0, 16);
 }
 

@@ -361,12 +361,12 @@ void EffectModelTestBehaviour(Particle* p) {
 
 TEST_F(EffectModels, SeventeenthModelEndsItsParticleAndEndedModelsGiveTheirContextsBack) {
     gBattleAnimCurrentOwner = &mOwner;
-    BattleAnim_CreateEffectSlotForCurrentOwner(0, EffectModelTestBehaviour, &gDefaultParticleDescriptor, 0, 17, 26, 0,
-                                               0, 0);
+    BattleAnim_CreateEffectSlotForCurrentOwner(0, EffectModelTestBehaviour,
+                                               &gParticleDescriptors.defaultParticleDescriptor, 0, 17, 26, 0, 0, 0);
     // Anchor mode 26 makes one particle; make the other sixteen by hand, as sixteen emitters would.
     for (int i = 0; i < 16; i++) {
-        BattleAnim_CreateEffectSlotForCurrentOwner(0, EffectModelTestBehaviour, &gDefaultParticleDescriptor, 0, 1, 26,
-                                                   0, 0, 0);
+        BattleAnim_CreateEffectSlotForCurrentOwner(0, EffectModelTestBehaviour,
+                                                   &gParticleDescriptors.defaultParticleDescriptor, 0, 1, 26, 0, 0, 0);
     }
     EffectWorld::Update();
     EXPECT_EQ(Particle_CountActive(), 16) << "the seventeenth ended in its set-up";

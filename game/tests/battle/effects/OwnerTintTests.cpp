@@ -226,8 +226,8 @@ TEST_F(OwnerTints, TheRainbowWalksTheSixCycleColoursAtItsPace) {
 }
 
 TEST_F(OwnerTints, AModelBurstFadeWritesTheBodyFromItsFirstFrame) {
-    BattleAnim_CreateEffectSlotForCurrentOwner(0, BattleAnim_CallbackModelBurstAlphaFade, &gDefaultParticleDescriptor,
-                                               0, 1, 26, 0, 10, 0);
+    BattleAnim_CreateEffectSlotForCurrentOwner(0, BattleAnim_CallbackModelBurstAlphaFade,
+                                               &gParticleDescriptors.defaultParticleDescriptor, 0, 1, 26, 0, 10, 0);
     mOwner->displayObject.fogColor = 0x12345678;
     Frame();
     EXPECT_EQ(BodyColour(), Rgba(100, 100, 100, 0)) << "palette colour of byte 1 at alpha 0";

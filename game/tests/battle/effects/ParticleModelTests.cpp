@@ -365,12 +365,12 @@ protected:
     void SetUp() override {
         ParticleModels::SetUp();
         mSavedState = gNextGameState;
-        mSavedSide = sActiveVorplin[1];
-        sActiveVorplin[1] = &mOwner;
+        mSavedSide = gBattleParticipants.activeVorplin[1];
+        gBattleParticipants.activeVorplin[1] = &mOwner;
     }
     void TearDown() override {
         gNextGameState = mSavedState;
-        sActiveVorplin[1] = mSavedSide;
+        gBattleParticipants.activeVorplin[1] = mSavedSide;
         ParticleModels::TearDown();
     }
     static int SlotsInUse() {

@@ -29,7 +29,7 @@ protected:
 
 TEST_F(ActionPhaseTraces, MissAgainstAnAirborneTargetFramesItFromBelow) {
     Target().state.flags = VORPLIN_FLAG_AIRBORNE;
-    gBattleTurnFlags.moveFailed = 1;
+    gBattleRecords.battleTurnFlags.moveFailed = 1;
     RunThrough(8);
     EXPECT_NE(Scene().phase, 8) << "the miss ends";
     EXPECT_EQ(gBattleActionSteps.lastCameraShot, 2) << "framed from below, remembered as shot 2";

@@ -62,17 +62,17 @@ protected:
         Scene().actingSide = 0;
         User().state.runtime.usedMove = kStepMove;
         Target().state.runtime.usedMove = kStepMove;
-        sActingVorplin = &User();
-        sOtherVorplin = &Target();
+        gBattleParticipants.actingVorplin = &User();
+        gBattleParticipants.otherVorplin = &Target();
         for (int slot = 0; slot < BATTLE_MESSAGE_SLOTS; slot++) {
             PutSlot(slot);
         }
         gMoveEffects.multihitCount = 0;
-        gBattleTurnFlags = {};
+        gBattleRecords.battleTurnFlags = {};
     }
 
     void TearDown() override {
-        sActingVorplin = sOtherVorplin = nullptr;
+        gBattleParticipants.actingVorplin = gBattleParticipants.otherVorplin = nullptr;
         sSpeciesModelDimensions[kStepModel] = {};
         std::memset(sBattleActionStepTable, 0, sizeof sBattleActionStepTable);
         sBattleImpactCameraFactors = {};

@@ -147,7 +147,7 @@ TEST_F(ActionSteps, MissFlaggedByTheRulesStopsTheRepeats) {
     gMoveEffects.multihitCount = 3;
     RunStep(0);
     RunStep(1);
-    gBattleTurnFlags.moveFailed = 1;
+    gBattleRecords.battleTurnFlags.moveFailed = 1;
     RunStep(2);
     EXPECT_EQ(gRow19Entries, 0);
     EXPECT_EQ(Scene().phaseStep, 3);

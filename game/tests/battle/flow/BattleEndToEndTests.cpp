@@ -80,7 +80,7 @@ std::array<std::array<BattleCrin, kEndToEndRosterSlots>, 2> EndToEndRosters() {
 // The game's own frame of every mode, counted and bounded; the rosters as the battle found them are kept.
 void EndToEndUpdate(CameraNode* camera) {
     EndToEndSeen& seen = EndToEndSeenNow();
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     if (!seen.rostersTaken) {
         seen.rostersTaken = true;
         seen.rostersBefore = EndToEndRosters();
@@ -101,7 +101,7 @@ void EndToEndUpdate(CameraNode* camera) {
     }
     // The rules resolve at most one action a frame, so a frame's look shows every hit.
     for (int side = 0; side < 2; side++) {
-        if (const ActiveVorplin* p = sActiveVorplin[side]; p != nullptr) {
+        if (const ActiveVorplin* p = gBattleParticipants.activeVorplin[side]; p != nullptr) {
             const std::string now = std::to_string(side) + ":" + std::to_string(p->state.rosterIndex) + ":" +
                                     std::to_string(p->state.runtime.hp);
             if (now != seen.lastHp[side]) {
@@ -145,9 +145,10 @@ protected:
         EndToEndSeenNow() = {};
         std::memcpy(sSendOutMessageFormats[0], "Go! %s", 7);
         std::memcpy(sSendOutMessageFormats[1], "%s, go!", 8);
-        std::copy(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates),
-                  EndToEndGameUpdates().begin());
-        std::fill(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates), &EndToEndUpdate);
+        std::copy(std::begin(gBattleSceneDispatch.battleSceneModeUpdates),
+                  std::end(gBattleSceneDispatch.battleSceneModeUpdates), EndToEndGameUpdates().begin());
+        std::fill(std::begin(gBattleSceneDispatch.battleSceneModeUpdates),
+                  std::end(gBattleSceneDispatch.battleSceneModeUpdates), &EndToEndUpdate);
         // The ROM's ball physics: a pull that brings a thrown ball down within a few frames.
         sBallSwayGains[0] = 0.5f;
         sBallSwayGains[1] = 0.5f;
@@ -171,7 +172,8 @@ protected:
     // Boots the case on the game's loop with the event log and the phase log named `run`; the exit status.
     std::optional<int> Boot(const std::string& caseText, const std::string& run) {
         EndToEndSeenNow() = {};
-        std::fill(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates), &EndToEndUpdate);
+        std::fill(std::begin(gBattleSceneDispatch.battleSceneModeUpdates),
+                  std::end(gBattleSceneDispatch.battleSceneModeUpdates), &EndToEndUpdate);
         Fakes::TemporaryFolder::Write(mCase, caseText);
         std::vector<std::unique_ptr<Fakes::ScopedEnv>> env;
         env.push_back(std::make_unique<Fakes::ScopedEnv>("PORT_BATTLE", mCase));
@@ -400,7 +402,17 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "screen picture",
                                                                       "frame timing",
                                                                       "soft-vertex models",
-                                                                      "display objects and slot models"}));
+                                                                      "display objects and slot models",
+                                                                      "battle rule state",
+                                                                      "battle participants",
+                                                                      "battle scene record",
+                                                                      "battle messages",
+                                                                      "computer player",
+                                                                      "battle scene mode tables",
+                                                                      "battle demo, attract and showcase modes",
+                                                                      "battle stage entry",
+                                                                      "battle frame roots",
+                                                                      "particle descriptors"}));
 }
 
 TEST_F(BattleEndToEnd, ABootedBattlePlaysToItsWinnerTheSameWayTwice) {

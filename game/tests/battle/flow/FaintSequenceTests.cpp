@@ -53,7 +53,7 @@ protected:
         Scene().camera = mCamera.get();
     }
     void TearDown() override {
-        sActingVorplin = sOtherVorplin = nullptr;
+        gBattleParticipants.actingVorplin = gBattleParticipants.otherVorplin = nullptr;
         sSpeciesModelDimensions[kFaintModel] = {};
         BattleFaintSequence::Reset();
         BattleTurnActions::Reset();

@@ -40,23 +40,24 @@ struct OpeningRun {
 OpeningRun sRun;
 
 void OpeningRecordFrame(CameraNode* camera) {
-    const BattleScene& s = *sBattleScene;
+    const BattleScene& s = *gBattleSceneRecord.battleScene;
     if (sRun.firstMode < 0) {
         sRun.firstMode = s.mode;
     }
     if (sRun.holdBall0Y >= 0.0f) {
-        sActiveVorplin[0]->vorpBall.position.y = sRun.holdBall0Y;
+        gBattleParticipants.activeVorplin[0]->vorpBall.position.y = sRun.holdBall0Y;
     }
-    sRun.frames.push_back({s.phaseStep, sActiveVorplin[0]->vorpBall.position.y, sActiveVorplin[1]->vorpBall.position.y,
-                           sActiveVorplin[0]->vorpBall.node.renderFlags, s.rotationX,
+    sRun.frames.push_back({s.phaseStep, gBattleParticipants.activeVorplin[0]->vorpBall.position.y,
+                           gBattleParticipants.activeVorplin[1]->vorpBall.position.y,
+                           gBattleParticipants.activeVorplin[0]->vorpBall.node.renderFlags, s.rotationX,
                            camera->perspective.verticalFieldOfView});
     if (s.mode == SCENE_MODE_OPENING) {
         BattleScene_RunOpeningSendOut(camera);
     } else {
         BattleScene_UpdateIntroSequence(camera);
     }
-    if (static_cast<int>(sRun.frames.size()) >= sRun.frameLimit && sBattleScene->winner == 0) {
-        sBattleScene->winner = 3;
+    if (static_cast<int>(sRun.frames.size()) >= sRun.frameLimit && gBattleSceneRecord.battleScene->winner == 0) {
+        gBattleSceneRecord.battleScene->winner = 3;
     }
 }
 
@@ -66,7 +67,7 @@ void OpeningRecordChoose(CameraNode* /*camera*/) {
         sRun.slot15 = BattleMessage_SlotText(15);
         sRun.slot16 = BattleMessage_SlotText(16);
     }
-    sBattleScene->winner = 2;
+    gBattleSceneRecord.battleScene->winner = 2;
 }
 
 // Frames spent in `step`, and the frame (index into frames) on which the step was last run.
@@ -92,9 +93,9 @@ protected:
     void SetUp() override {
         BattleStageTest::SetUp();
         sRun = OpeningRun{};
-        gBattleSceneModeUpdates[SCENE_MODE_OPENING] = &OpeningRecordFrame;
-        gBattleSceneModeUpdates[SCENE_MODE_INTRO] = &OpeningRecordFrame;
-        gBattleSceneModeUpdates[SCENE_MODE_CHOOSE] = &OpeningRecordChoose;
+        gBattleSceneDispatch.battleSceneModeUpdates[SCENE_MODE_OPENING] = &OpeningRecordFrame;
+        gBattleSceneDispatch.battleSceneModeUpdates[SCENE_MODE_INTRO] = &OpeningRecordFrame;
+        gBattleSceneDispatch.battleSceneModeUpdates[SCENE_MODE_CHOOSE] = &OpeningRecordChoose;
         std::memcpy(sSendOutMessageFormats[0], "Go! %s!", 8);
         std::memcpy(sSendOutMessageFormats[1], "%s, go!", 8);
         PutCrin(0, 0, {.species = BattleTesting::kSpeciesFire, .nickname = "EMBER"});

@@ -69,14 +69,15 @@ std::array<BattleSceneModeUpdate, BATTLE_SCENE_MODE_COUNT>& TurnBootOwnUpdates()
 // Every mode's own frame, noted; the first turn-mode frame is looked at and ends the battle.
 void TurnBootUpdate(CameraNode* camera) {
     TurnBootSeen& seen = TurnBootSeenNow();
-    BattleScene* s = sBattleScene;
+    BattleScene* s = gBattleSceneRecord.battleScene;
     if (seen.modes.empty() || seen.modes.back() != s->mode) {
         seen.modes.push_back(s->mode);
     }
     if (s->mode == SCENE_MODE_CHOOSE && seen.sendOut[0].empty()) {
         // The rules reuse the slots once a turn is resolved: the opening's lines are read as the choosing begins.
         for (int side = 0; side < 2; side++) {
-            seen.sendOut[side] = reinterpret_cast<const char*>(&gBattleMessageQueues[0]->slots[15 + side][1]);
+            seen.sendOut[side] =
+                reinterpret_cast<const char*>(&gBattleMessages.battleMessageQueues[0]->slots[15 + side][1]);
         }
     }
     if (++seen.frames >= kBootFrameLimit) {
@@ -91,12 +92,12 @@ void TurnBootUpdate(CameraNode* camera) {
         seen.transitionStage = s->transitionStage;
         seen.stripWipeState = BattleScene_GetStripWipeState();
         for (int side = 0; side < 2; side++) {
-            const ActiveVorplin* p = sActiveVorplin[side];
+            const ActiveVorplin* p = gBattleParticipants.activeVorplin[side];
             seen.hp[side] = p->state.runtime.hp;
             seen.maxHp[side] = p->state.runtime.maxHp;
             seen.usedMove[side] = p->state.runtime.usedMove;
         }
-        seen.damage = sBattleDamage;
+        seen.damage = gBattleRecords.battleDamage;
         s->winner = 1;
         return;
     }
@@ -130,8 +131,10 @@ protected:
         TurnBootSeenNow() = {};
         std::memcpy(sSendOutMessageFormats[0], "Go! %s", 7);
         std::memcpy(sSendOutMessageFormats[1], "%s, go!", 8);
-        std::copy(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates), TurnBootOwnUpdates().begin());
-        std::fill(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates), &TurnBootUpdate);
+        std::copy(std::begin(gBattleSceneDispatch.battleSceneModeUpdates),
+                  std::end(gBattleSceneDispatch.battleSceneModeUpdates), TurnBootOwnUpdates().begin());
+        std::fill(std::begin(gBattleSceneDispatch.battleSceneModeUpdates),
+                  std::end(gBattleSceneDispatch.battleSceneModeUpdates), &TurnBootUpdate);
     }
     void TearDown() override {
         BattleSceneDispatch::Reset();
@@ -311,8 +314,9 @@ TEST_F(TurnBoot, StopAfterOneTurnEndsTheRunAtTheSecondTurnsStart) {
     ASSERT_TRUE(status.has_value()) << "the harness ends the run";
     EXPECT_EQ(*status, 0);
     ASSERT_FALSE(seen.watchdog) << "stuck in mode " << (seen.modes.empty() ? -1 : seen.modes.back()) << " phase "
-                                << sBattleScene->phase << " step " << sBattleScene->phaseStep << " substep "
-                                << sBattleScene->phaseSubstep;
+                                << gBattleSceneRecord.battleScene->phase << " step "
+                                << gBattleSceneRecord.battleScene->phaseStep << " substep "
+                                << gBattleSceneRecord.battleScene->phaseSubstep;
     EXPECT_EQ(Events("turn").size(), 1u) << "the second turn's start ends the run before its event is written";
     std::ifstream in(mEvents);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -36,7 +36,7 @@ protected:
         BattleScene_UpdateActiveOwnerPointers();
     }
     void TearDown() override {
-        sActingVorplin = sOtherVorplin = nullptr;
+        gBattleParticipants.actingVorplin = gBattleParticipants.otherVorplin = nullptr;
         BattleTurnActions::Reset();
         TrigTables::Clear();
         RuleTest::TearDown();
@@ -212,7 +212,7 @@ TEST_F(TurnFlow, EffectKindsEnterTheirPhaseBeforeTheLaunchOrBeforeTheImpact) {
         for (const bool launch : {true, false}) {
             Scene().phase = 2;
             Scene().moveEffectKind = c.kind;
-            gBattleTurnFlags.moveFailed = c.moveFailed;
+            gBattleRecords.battleTurnFlags.moveFailed = c.moveFailed;
             const s32 moved =
                 launch ? BattleScene_TryEnterEffectPhaseBeforeLaunch() : BattleScene_TryEnterEffectPhaseBeforeImpact();
             const s32 want = launch ? c.launch : c.impact;

@@ -113,43 +113,43 @@ TEST_F(DemoCredits, APageIsTheLinesBetweenItsMarkers) {
 TEST_F(DemoCredits, APagePastTheLastEndMarkerDrawsNothing) {
     Pages({3, 2});
     for (u8 page : {2, 3, 200}) {
-        sDemoBattleState.creditsPage = page;
-        sDemoBattleState.flags = DEMO_FLAG_CREDITS_SHOWN;
+        gDemoModes.demoBattleState.creditsPage = page;
+        gDemoModes.demoBattleState.flags = DEMO_FLAG_CREDITS_SHOWN;
         EXPECT_EQ(BattleText_LayoutCreditsPage(page, 180).count, 0) << int(page);
         EXPECT_TRUE(Draw().empty()) << int(page);
     }
     EXPECT_FALSE(BattleFaults::Claim(BattleFault::DemoCredits)) << "logged";
-    sDemoBattleState.creditsPage = 1;
+    gDemoModes.demoBattleState.creditsPage = 1;
     EXPECT_FALSE(Draw().empty());
 }
 
 // Without a page nothing is drawn, and the page's alpha does not move.
 TEST_F(DemoCredits, NoPageDrawsNothing) {
     Pages({3});
-    sDemoBattleState.flags = DEMO_FLAG_CREDITS_SHOWN;
+    gDemoModes.demoBattleState.flags = DEMO_FLAG_CREDITS_SHOWN;
     EXPECT_TRUE(Draw().empty());
-    EXPECT_EQ(sDemoBattleState.textAlpha, 0);
+    EXPECT_EQ(gDemoModes.demoBattleState.textAlpha, 0);
 }
 
 // The page fades in by 10 a frame while shown and out while not.
 TEST_F(DemoCredits, ThePageFadesByTen) {
     Pages({3});
-    sDemoBattleState.creditsPage = 0;
-    sDemoBattleState.flags = DEMO_FLAG_CREDITS_SHOWN;
+    gDemoModes.demoBattleState.creditsPage = 0;
+    gDemoModes.demoBattleState.flags = DEMO_FLAG_CREDITS_SHOWN;
     for (int i = 0; i < 26; i++) {
         Draw();
     }
-    EXPECT_EQ(sDemoBattleState.textAlpha, 255);
-    sDemoBattleState.flags = 0;
+    EXPECT_EQ(gDemoModes.demoBattleState.textAlpha, 255);
+    gDemoModes.demoBattleState.flags = 0;
     Draw();
-    EXPECT_EQ(sDemoBattleState.textAlpha, 245);
+    EXPECT_EQ(gDemoModes.demoBattleState.textAlpha, 245);
 }
 
 // Each line sets its colours from its index; an index past the table draws the line with none (logged).
 TEST_F(DemoCredits, AColourIndexPastItsTableDrawsWithNone) {
     Pages({2}, 2);
-    sDemoBattleState.creditsPage = 0;
-    sDemoBattleState.flags = DEMO_FLAG_CREDITS_SHOWN;
+    gDemoModes.demoBattleState.creditsPage = 0;
+    gDemoModes.demoBattleState.flags = DEMO_FLAG_CREDITS_SHOWN;
     const std::vector<Word> good = Draw();
     std::vector<Word> envs;
     for (const Word& w : good) {
@@ -189,18 +189,18 @@ TEST_F(DemoCredits, SplittingAtTheFirstSpace) {
 
 // The closing pictures fade by 5: picture one (144 wide, 42 rows) or, with flag 0x40, picture two (152 wide, 16).
 TEST_F(DemoCredits, TheClosingPictureIsDrawnRowByRow) {
-    sDemoBattleState.flags = DEMO_FLAG_PICTURE_ONE | DEMO_FLAG_PICTURE_SHOWN;
+    gDemoModes.demoBattleState.flags = DEMO_FLAG_PICTURE_ONE | DEMO_FLAG_PICTURE_SHOWN;
     gBattleHudBoxes.battleHudNicknameAlpha = 0;
     ListCapture capture(16384);
     BattleText_DrawTextBoxFrame();
     EXPECT_EQ(gBattleHudBoxes.battleHudNicknameAlpha, 5);
     EXPECT_EQ(CountOp(capture.Words(), kTexRectOp), static_cast<size_t>(DEMO_PICTURE_ONE_HEIGHT));
     capture.Clear();
-    sDemoBattleState.flags = DEMO_FLAG_PICTURE_TWO | DEMO_FLAG_PICTURE_SHOWN;
+    gDemoModes.demoBattleState.flags = DEMO_FLAG_PICTURE_TWO | DEMO_FLAG_PICTURE_SHOWN;
     BattleText_DrawTextBoxFrame();
     EXPECT_EQ(CountOp(capture.Words(), kTexRectOp), static_cast<size_t>(DEMO_PICTURE_TWO_HEIGHT));
     capture.Clear();
-    sDemoBattleState.flags = DEMO_FLAG_PICTURE_TWO;
+    gDemoModes.demoBattleState.flags = DEMO_FLAG_PICTURE_TWO;
     gBattleHudBoxes.battleHudNicknameAlpha = 5;
     BattleText_DrawTextBoxFrame();
     EXPECT_EQ(gBattleHudBoxes.battleHudNicknameAlpha, 0);

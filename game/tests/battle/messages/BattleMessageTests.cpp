@@ -116,7 +116,7 @@ TEST_F(MessageSlots, MissingTemplatesAndRecordsWriteNothingHarmful) {
     EXPECT_TRUE(log.Contains("has no template"));
     BattleMessage_Format(BATTLE_MESSAGE_SLOTS, 1, "x");
     BattleMessage_Format(-1, 1, "x");
-    gBattleMessageQueues[0] = nullptr;
+    gBattleMessages.battleMessageQueues[0] = nullptr;
     BattleMessage_Format(0, 1, "x");
     BattleMessage_ShowForSide(0, 0);
     BattleMessage_TickTypewriter();

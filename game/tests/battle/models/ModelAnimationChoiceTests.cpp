@@ -69,8 +69,8 @@ protected:
                 BattleScene_InitializeParticipantModel(&P(side));
                 ASSERT_EQ(P(side).displayObject.transformAnim.animationId, 0) << "the body starts on animation 0";
                 // The set-up points the side at the cue buffer it filled from the species data: edit that one.
-                ASSERT_NE(sSideBattleCues[side], nullptr);
-                MovePresentationCue* cues = sSideBattleCues[side]->cues;
+                ASSERT_NE(gBattleParticipants.sideBattleCues[side], nullptr);
+                MovePresentationCue* cues = gBattleParticipants.sideBattleCues[side]->cues;
                 for (int k = 0; k < BATTLE_CUE_COUNT; k++) {
                     cues[k].eventTrack = BATTLE_CUE_NO_TRACK;
                 }

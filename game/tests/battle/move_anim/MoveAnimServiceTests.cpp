@@ -277,8 +277,10 @@ TEST_F(MoveAnimServices, ResetsPutHeightsFlagsAndStatusListsBack) {
 TEST_F(MoveAnimServices, SessionModeOpensTheBattleCamera) {
     const std::array<std::array<s32, 3>, 8> cases = {
         {{0, 8, 0}, {1, 4, 0}, {2, 4, 0}, {3, 5, 50}, {4, 7, 0}, {5, 11, 0}, {6, 9, 50}, {7, 66, 77}}};
-    const std::array<ActiveVorplin*, BATTLE_SIDES> kept = {sActiveVorplin[0], sActiveVorplin[1]};
-    sActiveVorplin[0] = sActiveVorplin[1] = nullptr; // the camera alone, no models
+    const std::array<ActiveVorplin*, BATTLE_SIDES> kept = {gBattleParticipants.activeVorplin[0],
+                                                           gBattleParticipants.activeVorplin[1]};
+    gBattleParticipants.activeVorplin[0] = gBattleParticipants.activeVorplin[1] =
+        nullptr; // the camera alone, no models
     for (const auto& [session, mode, step] : cases) {
         SCOPED_TRACE(session);
         gSessionContext.mode = static_cast<u8>(session);
@@ -288,8 +290,8 @@ TEST_F(MoveAnimServices, SessionModeOpensTheBattleCamera) {
         EXPECT_EQ(mWorld->Scene().mode, mode);
         EXPECT_EQ(mWorld->Scene().phaseStep, step);
     }
-    sActiveVorplin[0] = kept[0];
-    sActiveVorplin[1] = kept[1];
+    gBattleParticipants.activeVorplin[0] = kept[0];
+    gBattleParticipants.activeVorplin[1] = kept[1];
     gSessionContext.mode = 0;
 }
 

@@ -125,18 +125,18 @@ TEST_F(ParticipantUpkeep, LifecycleStageZeroAllocatesBothParticipants) {
     MainPool_Init(area.data(), area.data() + area.size());
     BattleSide sides[2] = {};
     EXPECT_EQ(BattleScene_DispatchLifecycle(0, sides), 0);
-    ASSERT_NE(sActiveVorplin[0], nullptr);
-    ASSERT_NE(sActiveVorplin[1], nullptr);
-    EXPECT_EQ(sActiveVorplin[0]->side, &sides[0]);
-    EXPECT_EQ(sActiveVorplin[1]->side, &sides[1]);
-    EXPECT_EQ(sSide1ActiveVorplin, sActiveVorplin[0]);
-    EXPECT_EQ(sSide2ActiveVorplin, sActiveVorplin[1]);
-    EXPECT_EQ(sActiveVorplin[1]->animationTimer, 0);
-    ASSERT_NE(sSideBattleCues[1], nullptr) << "the side cue buffers are attached";
-    sActiveVorplin[0] = &P(0);
-    sActiveVorplin[1] = &P(1);
-    sSide1ActiveVorplin = &P(0);
-    sSide2ActiveVorplin = &P(1);
+    ASSERT_NE(gBattleParticipants.activeVorplin[0], nullptr);
+    ASSERT_NE(gBattleParticipants.activeVorplin[1], nullptr);
+    EXPECT_EQ(gBattleParticipants.activeVorplin[0]->side, &sides[0]);
+    EXPECT_EQ(gBattleParticipants.activeVorplin[1]->side, &sides[1]);
+    EXPECT_EQ(gBattleParticipants.side1ActiveVorplin, gBattleParticipants.activeVorplin[0]);
+    EXPECT_EQ(gBattleParticipants.side2ActiveVorplin, gBattleParticipants.activeVorplin[1]);
+    EXPECT_EQ(gBattleParticipants.activeVorplin[1]->animationTimer, 0);
+    ASSERT_NE(gBattleParticipants.sideBattleCues[1], nullptr) << "the side cue buffers are attached";
+    gBattleParticipants.activeVorplin[0] = &P(0);
+    gBattleParticipants.activeVorplin[1] = &P(1);
+    gBattleParticipants.side1ActiveVorplin = &P(0);
+    gBattleParticipants.side2ActiveVorplin = &P(1);
     gMemoryPools.memPool = {};
 }
 

@@ -406,7 +406,7 @@ TEST_F(RowCallbacks, EnterCallbacksSetTimersTracksAndFlags) {
         {"a status that took hold plays the hit track on the one hit", &BattleScene_EnterStatusHitRow,
          [&] {
              Cue(1, BATTLE_CUE_HIT).eventTrack = kRowTrack;
-             gBattleRuleState.statusTookHold = 1;
+             gBattleRecords.battleRuleState.statusTookHold = 1;
              P(1).animationTimer = 30;
          },
          [&] {

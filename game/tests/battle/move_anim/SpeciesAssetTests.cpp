@@ -58,7 +58,7 @@ protected:
         p.displayObject.objectType = model;
         RunGame([&] { ActiveVorplin_LoadSpeciesModelAssets(&p); });
     }
-    const u8* CueBytes(int side) { return reinterpret_cast<const u8*>(sSideBattleCues[side]); }
+    const u8* CueBytes(int side) { return reinterpret_cast<const u8*>(gBattleParticipants.sideBattleCues[side]); }
     const SpeciesModelTransform& Transform(int side) { return *sSidePresentationTransform[side]; }
 
     std::unique_ptr<BattleTesting::BattleWorld> mWorld;
@@ -75,7 +75,8 @@ TEST_F(SpeciesAssets, CueRecordPlacementAndAssetWordsComeFromTheSpeciesSegment) 
     for (u32 i : {0u, 11u, 2024u, 2025u, 2067u}) {
         EXPECT_EQ(cues[i], static_cast<u8>(i * 13 + 25)) << "byte " << i;
     }
-    EXPECT_EQ(sSideBattleCues[0]->trailer[BATTLE_CUE_WAKING_TRACK_BYTE], static_cast<u8>(2025 * 13 + 25));
+    EXPECT_EQ(gBattleParticipants.sideBattleCues[0]->trailer[BATTLE_CUE_WAKING_TRACK_BYTE],
+              static_cast<u8>(2025 * 13 + 25));
     const SpeciesModelTransform& t = Transform(0);
     EXPECT_EQ(t.coordinates.x, 1.5f);
     EXPECT_EQ(t.coordinates.y, -2.25f);

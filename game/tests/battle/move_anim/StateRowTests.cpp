@@ -297,8 +297,8 @@ TEST_F(StateRows, HitReactionDependsOnTheHitsEffect) {
     mWorld->SetRow(4, {&BattleScene_EnterHitReactionRow}, {});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        sTypeEffectiveness = c.effectiveness;
-        gBattleTurnFlags.moveFailed = c.moveFailed;
+        gBattleRecords.typeEffectiveness = c.effectiveness;
+        gBattleRecords.battleTurnFlags.moveFailed = c.moveFailed;
         P(1).state.flags = c.targetFlags;
         P(1).state.modelEventTrackState = EVENT_TRACK_NONE;
         P(1).animationTimer = 12;
@@ -310,15 +310,15 @@ TEST_F(StateRows, HitReactionDependsOnTheHitsEffect) {
         EXPECT_EQ(P(1).modelTransformId, (c.targetFlags & VORPLIN_FLAG_FROZEN_SHOWN) != 0 ? 0 : 15)
             << "move 23 shakes the one hit";
     }
-    sTypeEffectiveness = 0;
-    gBattleTurnFlags.moveFailed = 0;
+    gBattleRecords.typeEffectiveness = 0;
+    gBattleRecords.battleTurnFlags.moveFailed = 0;
 }
 
 // The hit's end list is queued when the one hit's timer reaches its move cue's end frame + 1, owned by the one hit.
 TEST_F(StateRows, HitEndQueuedAtTheTargetsEndFrame) {
     mWorld->Cue(1, kStateRowMove - 1).endFrame = 4;
     mWorld->SetRow(4, {&BattleScene_EnterHitReactionRow}, {&BattleScene_TickHitReactionEnd});
-    sTypeEffectiveness = 10;
+    gBattleRecords.typeEffectiveness = 10;
     sBattleAnimQueuedMoveId = 0;
     BattleScene_SetMoveAndEnterRow4(&P(0), kStateRowMove);
     s32 queuedAt = -1;
@@ -331,7 +331,7 @@ TEST_F(StateRows, HitEndQueuedAtTheTargetsEndFrame) {
     EXPECT_EQ(queuedAt, 5);
     EXPECT_EQ(gBattleAnimCurrentOwner, &P(1));
     EXPECT_EQ(gBattleAnimSecondaryOwner, &P(0));
-    sTypeEffectiveness = 0;
+    gBattleRecords.typeEffectiveness = 0;
 }
 
 } // namespace

@@ -74,8 +74,8 @@ TEST_F(Actions, ADamagingMoveWithTheChartTheRandomFactorAndItsMessages) {
     RuleWorld::Random({kNoCritical, 217, kHits});
     Resolve(0);
     EXPECT_EQ(mWorld->Rt(1).hp, 53);
-    EXPECT_EQ(gBattleTurnFlags.attackLanded, 1);
-    EXPECT_EQ(gBattleTurnFlags.effectiveness, 0x80 | 20);
+    EXPECT_EQ(gBattleRecords.battleTurnFlags.attackLanded, 1);
+    EXPECT_EQ(gBattleRecords.battleTurnFlags.effectiveness, 0x80 | 20);
     EXPECT_EQ(mWorld->Scene().moveEffectKind, EFFECT_KIND_NONE);
     EXPECT_EQ(mWorld->SlotIds(), (SlotIds{{0, 41}, {1, 22}}));
     EXPECT_EQ(mWorld->SlotText(1), "m22:AL:mv55");
@@ -216,7 +216,7 @@ TEST_F(Actions, StoredEnergyIsReleasedDoubledAndFailsWhenNothingWasTaken) {
         EXPECT_EQ(mWorld->Rt(0).effectTurnsLeft, 2);
         // Two more turns, each adding the damage it took last: one still storing, then the release.
         for (int turn = 0; turn < 2; turn++) {
-            sBattleDamage = c.taken;
+            gBattleRecords.battleDamage = c.taken;
             Resolve(0);
         }
         EXPECT_EQ(mWorld->Rt(1).hp, 100 - (c.taken == 0 ? 0 : 60)) << c.taken;
@@ -403,7 +403,7 @@ TEST_F(Actions, MoveSixtyEightPaysBackNormalAndFightingDamageTwice) {
         mWorld->BringIn(1, {.nickname = "BO"});
         mWorld->Rt(1).usedMove = c.foeMove;
         mWorld->Rt(1).moveCache = *reinterpret_cast<const CachedMoveData*>(&gMoveData[c.foeMove - 1]);
-        sBattleDamage = c.taken;
+        gBattleRecords.battleDamage = c.taken;
         RuleWorld::Random({kNoCritical, kHits});
         Resolve(0);
         EXPECT_EQ(mWorld->Rt(1).hp, c.foeHpAfter) << c.what;

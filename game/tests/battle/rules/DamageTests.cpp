@@ -27,9 +27,9 @@ protected:
         mWorld->Rt(0).moves[0] = move;
         mWorld->Choose(0, 0);
         mWorld->Act(0);
-        gBattleTurnFlags = {};
-        gBattleTurnFlags.effectiveness = 10;
-        sBattleDamage = 0;
+        gBattleRecords.battleTurnFlags = {};
+        gBattleRecords.battleTurnFlags.effectiveness = 10;
+        gBattleRecords.battleDamage = 0;
     }
 };
 
@@ -60,7 +60,7 @@ TEST_F(DamageRules, BaseDamageIsCappedAndNeverBelowTwo) {
         mWorld->Rt(1).modifiedDefense = c.defense;
         Battle_InitParameters();
         ASSERT_EQ(Battle_CalcDamage(), 1) << c.what;
-        EXPECT_EQ(sBattleDamage, c.damage) << c.what;
+        EXPECT_EQ(gBattleRecords.battleDamage, c.damage) << c.what;
     }
 }
 
@@ -73,14 +73,14 @@ TEST_F(DamageRules, ACriticalHitIgnoresTheScreenAndEveryStage) {
     mWorld->Rt(0).modifiedAttack = 50;
     mWorld->Rt(0).unmodifiedAttack = 100;
     Battle_InitParameters();
-    EXPECT_EQ(gBattleDefenseStat, 300) << "the screen doubles the working defense";
-    EXPECT_EQ(gBattleAttackStat, 50);
-    EXPECT_EQ(gBattleAttackerLevel, 50);
-    gBattleTurnFlags.criticalResult = 1;
+    EXPECT_EQ(gBattleRecords.battleDefenseStat, 300) << "the screen doubles the working defense";
+    EXPECT_EQ(gBattleRecords.battleAttackStat, 50);
+    EXPECT_EQ(gBattleRecords.battleAttackerLevel, 50);
+    gBattleRecords.battleTurnFlags.criticalResult = 1;
     Battle_InitParameters();
-    EXPECT_EQ(gBattleDefenseStat, 100);
-    EXPECT_EQ(gBattleAttackStat, 100);
-    EXPECT_EQ(gBattleAttackerLevel, 100);
+    EXPECT_EQ(gBattleRecords.battleDefenseStat, 100);
+    EXPECT_EQ(gBattleRecords.battleAttackStat, 100);
+    EXPECT_EQ(gBattleRecords.battleAttackerLevel, 100);
 }
 
 TEST_F(DamageRules, ADefenseOfZeroFromARosterCountsAsOne) {
@@ -89,7 +89,7 @@ TEST_F(DamageRules, ADefenseOfZeroFromARosterCountsAsOne) {
     mWorld->Rt(1).modifiedDefense = 0;
     Battle_InitParameters();
     ASSERT_EQ(Battle_CalcDamage(), 1);
-    EXPECT_EQ(sBattleDamage, 998);
+    EXPECT_EQ(gBattleRecords.battleDamage, 998);
     EXPECT_TRUE(log.Contains("a defense of 0"));
 }
 
@@ -124,7 +124,7 @@ TEST_F(DamageRules, CriticalChanceByBaseSpeedFocusAndHighCriticalMoves) {
         mWorld->Rt(0).volatileStatusFlags = c.volatileFlags;
         RuleWorld::Random({c.roll});
         EXPECT_EQ(Battle_CheckCriticalHit(), c.critical ? 1 : 0) << c.what;
-        EXPECT_EQ(gBattleTurnFlags.criticalResult, c.critical ? 1 : 0) << c.what;
+        EXPECT_EQ(gBattleRecords.battleTurnFlags.criticalResult, c.critical ? 1 : 0) << c.what;
         EXPECT_EQ(RuleWorld::RandomLeft(), 0u) << c.what;
     }
     Use(kMoveGrowl);
@@ -161,11 +161,11 @@ TEST_F(DamageRules, SameTypeBonusAndEveryMatchingChartRow) {
         user.moveCache.type = c.moveType;
         mWorld->Rt(1).type1 = c.defender1;
         mWorld->Rt(1).type2 = c.defender2;
-        sBattleDamage = 100;
+        gBattleRecords.battleDamage = 100;
         Battle_ApplyTypeEffectAndSameTypeBonus();
-        EXPECT_EQ(sBattleDamage, c.damage) << c.what;
-        EXPECT_EQ(gBattleTurnFlags.effectiveness, c.effectiveness) << c.what;
-        EXPECT_EQ(gBattleTurnFlags.moveFailed, c.failed) << c.what;
+        EXPECT_EQ(gBattleRecords.battleDamage, c.damage) << c.what;
+        EXPECT_EQ(gBattleRecords.battleTurnFlags.effectiveness, c.effectiveness) << c.what;
+        EXPECT_EQ(gBattleRecords.battleTurnFlags.moveFailed, c.failed) << c.what;
     }
 }
 
@@ -177,9 +177,9 @@ TEST_F(DamageRules, AChartWithoutItsEndMarkIsReadNoFurtherThanTheConstants) {
     Use(kMoveTackle);
     mWorld->Rt(0).moveCache.type = 0x70;
     mWorld->Rt(1).type1 = 0x70;
-    sBattleDamage = 100;
+    gBattleRecords.battleDamage = 100;
     Battle_ApplyTypeEffectAndSameTypeBonus();
-    EXPECT_EQ(gBattleTurnFlags.effectiveness, 0x70);
+    EXPECT_EQ(gBattleRecords.battleTurnFlags.effectiveness, 0x70);
     EXPECT_TRUE(log.Contains("the type chart has no end mark"));
 }
 
@@ -194,9 +194,9 @@ TEST_F(DamageRules, RandomFactorDrawsUntil217AndLeavesOneAlone) {
     };
     for (const Case& c : cases) {
         RuleWorld::Random(c.rolls);
-        sBattleDamage = c.damage;
+        gBattleRecords.battleDamage = c.damage;
         Battle_RandomizeDamage();
-        EXPECT_EQ(sBattleDamage, c.after) << c.damage;
+        EXPECT_EQ(gBattleRecords.battleDamage, c.after) << c.damage;
         EXPECT_EQ(RuleWorld::RandomLeft(), 0u);
     }
     EXPECT_EQ(RuleWorld::ExtraDraws(), 0);
@@ -206,10 +206,10 @@ TEST_F(DamageRules, ARandomFactorThatNeverComesIsBoundedAndLogged) {
     Fakes::LogCapture log;
     // One value, drawn again and again: the count stands still.
     RuleWorld::Random({12});
-    sBattleDamage = 100;
+    gBattleRecords.battleDamage = 100;
     Battle_RandomizeDamage();
-    EXPECT_GE(sBattleDamage, 85);
-    EXPECT_LE(sBattleDamage, 100);
+    EXPECT_GE(gBattleRecords.battleDamage, 85);
+    EXPECT_LE(gBattleRecords.battleDamage, 100);
     EXPECT_EQ(RuleWorld::ExtraDraws(), kBattleRandomDrawBound - 1);
     EXPECT_EQ(log.Count("random factor did not come"), 1u);
 }
@@ -257,15 +257,15 @@ TEST_F(DamageRules, HitTestByEffectReachGuardAndAccuracy) {
         target.statusCondition = c.targetStatus;
         mWorld->Rt(0).volatileStatusFlags = c.userVolatile;
         mWorld->Rt(0).immobilizedReason = IMMOBILIZED_TRAPPING;
-        sBattleDamage = 50;
+        gBattleRecords.battleDamage = 50;
         RuleWorld::Random(c.rolls);
         EXPECT_EQ(Battle_MoveHitTest(), c.hit) << c.what;
-        EXPECT_EQ(gBattleTurnFlags.moveFailed, c.failed) << c.what;
+        EXPECT_EQ(gBattleRecords.battleTurnFlags.moveFailed, c.failed) << c.what;
         EXPECT_EQ(RuleWorld::RandomLeft(), 0u) << c.what;
-        if (c.hit == 0 || (c.failed == 0 && sBattleDamage == 0)) {
+        if (c.hit == 0 || (c.failed == 0 && gBattleRecords.battleDamage == 0)) {
             EXPECT_EQ(mWorld->Rt(0).immobilizedReason, 0) << c.what << ": a miss lets go";
         } else {
-            EXPECT_EQ(sBattleDamage, 50) << c.what;
+            EXPECT_EQ(gBattleRecords.battleDamage, 50) << c.what;
             EXPECT_EQ(mWorld->Rt(0).immobilizedReason, IMMOBILIZED_TRAPPING) << c.what;
         }
     }
@@ -313,7 +313,7 @@ TEST_F(DamageRules, ASubstituteTakesTheHitUntilItBreaks) {
         target.hp = 40;
         target.volatileStatusFlags = VOLATILE_SUBSTITUTE;
         target.substituteHp = 10;
-        sBattleDamage = c.damage;
+        gBattleRecords.battleDamage = c.damage;
         Battle_ApplyDamage();
         EXPECT_EQ(target.hp, 40) << c.damage;
         EXPECT_EQ((target.volatileStatusFlags & VOLATILE_SUBSTITUTE) != 0, c.standing) << c.damage;
@@ -330,10 +330,10 @@ TEST_F(DamageRules, ASubstituteTakesTheHitUntilItBreaks) {
 TEST_F(DamageRules, DamageNeverReportsMoreThanTheHpLeft) {
     Use(kMoveTackle);
     mWorld->Rt(1).hp = 30;
-    sBattleDamage = 45;
+    gBattleRecords.battleDamage = 45;
     Battle_ApplyDamage();
     EXPECT_EQ(mWorld->Rt(1).hp, 0);
-    EXPECT_EQ(sBattleDamage, 30);
+    EXPECT_EQ(gBattleRecords.battleDamage, 30);
 }
 
 TEST_F(DamageRules, FixedAndHalvingDamageByMove) {
@@ -379,14 +379,14 @@ TEST_F(DamageRules, TheCrashingKickCostsItsUserAnEighthAndAtLeastOne) {
         mWorld->ClearSlots();
         mWorld->Rt(0).hp = 60;
         mWorld->Rt(1).hp = 60;
-        gBattleTurnFlags.moveFailed = 1;
-        sBattleDamage = c.damage;
+        gBattleRecords.battleTurnFlags.moveFailed = 1;
+        gBattleRecords.battleDamage = c.damage;
         Battle_PrintMoveFailureText();
         EXPECT_EQ(mWorld->Rt(0).hp, c.userHpAfter) << c.damage;
         EXPECT_EQ(mWorld->Rt(1).hp, 60) << c.damage;
         EXPECT_EQ(mWorld->Scene().moveEffectKind, EFFECT_KIND_CRASH);
         EXPECT_EQ(mWorld->Scene().actingSide, 0) << "the acting side is given back";
-        EXPECT_EQ(sBattleUser, &mWorld->Rt(0));
+        EXPECT_EQ(gBattleRecords.battleUser, &mWorld->Rt(0));
         EXPECT_EQ(mWorld->SlotIds(), (SlotIds{{0, 26}, {6, 28}}));
         EXPECT_EQ(mWorld->SlotText(6), "m28:AL");
     }
@@ -412,14 +412,14 @@ TEST_F(DamageRules, FailureAndEffectivenessMessages) {
     for (const Case& c : cases) {
         Use(kMoveEmber);
         mWorld->ClearSlots();
-        gBattleTurnFlags.effectiveness = c.effectiveness;
-        gBattleTurnFlags.criticalResult = c.critical;
+        gBattleRecords.battleTurnFlags.effectiveness = c.effectiveness;
+        gBattleRecords.battleTurnFlags.criticalResult = c.critical;
         if (c.failed) {
             Battle_PrintMoveFailureText();
-            EXPECT_EQ(gBattleTurnFlags.criticalResult, 0) << c.what;
+            EXPECT_EQ(gBattleRecords.battleTurnFlags.criticalResult, 0) << c.what;
         } else {
             Battle_DisplayEffectiveness();
-            EXPECT_EQ(sTypeEffectiveness, c.effectiveness & 0x7Fu) << c.what;
+            EXPECT_EQ(gBattleRecords.typeEffectiveness, c.effectiveness & 0x7Fu) << c.what;
         }
         EXPECT_EQ(mWorld->SlotIds(), c.messages) << c.what;
         EXPECT_EQ(mWorld->SlotText(0), c.text) << c.what;
@@ -456,11 +456,11 @@ TEST_F(DamageRules, CriticalAndKnockOutTextsMarkTheTarget) {
         Use(kMoveTackle);
         mWorld->ClearSlots();
         mWorld->Scene().hitReactionKind = HIT_REACTION_NORMAL;
-        gBattleTurnFlags.criticalResult = c.critical;
+        gBattleRecords.battleTurnFlags.criticalResult = c.critical;
         Battle_PrintCriticalOHKOText();
         EXPECT_EQ(mWorld->SlotIds(), c.messages);
         EXPECT_EQ(mWorld->Rt(1).receivedCritFlag, c.critical);
-        EXPECT_EQ(gBattleTurnFlags.criticalResult, 0);
+        EXPECT_EQ(gBattleRecords.battleTurnFlags.criticalResult, 0);
         EXPECT_EQ(mWorld->Scene().hitReactionKind, c.reaction);
     }
 }
@@ -475,7 +475,7 @@ TEST_F(DamageRules, RageBuildsTheTargetsAttackUntilTheTopStage) {
     EXPECT_EQ(target.modifiedAttack, 150);
     EXPECT_EQ(target.moveCache.lastMove, 99);
     EXPECT_EQ(target.moveCache.effect, 0);
-    EXPECT_EQ(sBattleUser, &mWorld->Rt(0));
+    EXPECT_EQ(gBattleRecords.battleUser, &mWorld->Rt(0));
     EXPECT_EQ(mWorld->Scene().rageFollowupPhase, 10);
     EXPECT_EQ(mWorld->SlotIds(), (SlotIds{{9, 147}, {11, 31}}));
     EXPECT_EQ(mWorld->SlotText(9), "m147:BO");
@@ -490,7 +490,7 @@ TEST_F(DamageRules, TheRandomScaleOfZeroCountsAsOne) {
     BattleRandom::SetCountSourceForTesting([]() -> u32 { return 5577u * 3; });
     sBattleRandomDivisor = 0.0;
     sBattleRandomMultiplier = 2.0;
-    gBattleRuleState.randomAccumulator = 250;
+    gBattleRecords.battleRuleState.randomAccumulator = 250;
     EXPECT_EQ(Battle_Random(), 0);
     EXPECT_EQ(Battle_Random(), 6);
     EXPECT_EQ(log.Count("random divisor"), 1u);

@@ -30,9 +30,9 @@ protected:
         mWorld->ClearSlots();
         mWorld->Scene() = {};
         mWorld->Scene().mode = SCENE_MODE_TURN;
-        gBattleTurnFlags = {};
-        gBattleRuleState = {0, 1, 1};
-        sBattleDamage = 0;
+        gBattleRecords.battleTurnFlags = {};
+        gBattleRecords.battleRuleState = {0, 1, 1};
+        gBattleRecords.battleDamage = 0;
         gMoveEffects.multihitCount = 0;
     }
 
@@ -170,9 +170,9 @@ TEST_F(MoveEffectHandlers, OneHitKnockOutNeedsTheFasterCreature) {
         User().speed = c.userSpeed;
         Target().speed = c.targetSpeed;
         Run(kMoveFissure);
-        EXPECT_EQ(gBattleTurnFlags.moveFailed, c.failed) << c.userSpeed;
-        EXPECT_EQ(gBattleTurnFlags.criticalResult, c.critical) << c.userSpeed;
-        EXPECT_EQ(sBattleDamage, c.damage) << c.userSpeed;
+        EXPECT_EQ(gBattleRecords.battleTurnFlags.moveFailed, c.failed) << c.userSpeed;
+        EXPECT_EQ(gBattleRecords.battleTurnFlags.criticalResult, c.critical) << c.userSpeed;
+        EXPECT_EQ(gBattleRecords.battleDamage, c.damage) << c.userSpeed;
     }
 }
 
@@ -192,7 +192,7 @@ TEST_F(MoveEffectHandlers, RecoilIsAQuarterOrHalfForMove165AndAtLeastOne) {
         mWorld->Rt(0).moves[0] = c.move;
         mWorld->Choose(0, 0);
         mWorld->Act(0);
-        sBattleDamage = c.damage;
+        gBattleRecords.battleDamage = c.damage;
         BattleEffect_ExecuteMoveEffect();
         EXPECT_EQ(User().pendingHp, c.pending) << c.damage;
         EXPECT_EQ(User().hp, c.hp) << "the loss is shown later";
@@ -217,7 +217,7 @@ TEST_F(MoveEffectHandlers, DrainsHealHalfTheDamageUpToTheMaximum) {
         mWorld->Rt(0).moves[0] = c.move;
         mWorld->Choose(0, 0);
         mWorld->Act(0);
-        sBattleDamage = c.damage;
+        gBattleRecords.battleDamage = c.damage;
         BattleEffect_ExecuteMoveEffect();
         EXPECT_EQ(User().hp, c.hpAfter);
         EXPECT_EQ(mWorld->SlotIds(), (SlotIds{{6, c.message}}));
@@ -351,7 +351,7 @@ TEST_F(MoveEffectHandlers, HealingAndTheHealingSleep) {
         EXPECT_EQ(User().statusCondition, c.statusAfter) << c.what;
         EXPECT_EQ(User().restSleepTurns[0], c.statusAfter) << c.what;
         EXPECT_EQ(Kind(), c.kind) << c.what;
-        EXPECT_EQ(gBattleTurnFlags.moveFailed, c.kind == EFFECT_KIND_NOTHING ? 1 : 0) << c.what;
+        EXPECT_EQ(gBattleRecords.battleTurnFlags.moveFailed, c.kind == EFFECT_KIND_NOTHING ? 1 : 0) << c.what;
         EXPECT_EQ(mWorld->SlotIds(), c.messages) << c.what;
     }
 }

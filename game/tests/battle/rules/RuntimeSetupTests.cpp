@@ -171,7 +171,7 @@ TEST_F(RuntimeSetup, HpFlowsBackToTheRosterOnePointAFrame) {
     mWorld->BringIn(0, {.hp = 10});
     ActiveVorplin& p = mWorld->P(0);
     p.state.runtime.hp = 7;
-    sOtherVorplin = &mWorld->P(1);
+    gBattleParticipants.otherVorplin = &mWorld->P(1);
     std::vector<std::pair<u16, s32>> frames;
     for (int frame = 0; frame < 5; frame++) {
         const s32 settled = Battle_StepPartyHpToDisplay(&p);
@@ -193,7 +193,7 @@ TEST_F(RuntimeSetup, AMoveIdOutsideTheTableLoadsAMoveOfNothing) {
         BattleCrinRuntime& rt = mWorld->Rt(0);
         rt.usedMove = move;
         rt.moveCache = {1, 2, 3, 4, 5, 6};
-        sBattleUser = &rt;
+        gBattleRecords.battleUser = &rt;
         Battle_LoadMoveCache();
         EXPECT_EQ(rt.moveCache.effect, 0) << int{move};
         EXPECT_EQ(rt.moveCache.power, 0) << int{move};

@@ -45,9 +45,9 @@ protected:
         mWorld->ClearSlots();
         mWorld->Scene() = {};
         mWorld->Scene().mode = SCENE_MODE_TURN;
-        gBattleTurnFlags = {};
-        gBattleTurnFlags.effectiveness = 10;
-        gBattleRuleState = {0, 1, 1};
+        gBattleRecords.battleTurnFlags = {};
+        gBattleRecords.battleTurnFlags.effectiveness = 10;
+        gBattleRecords.battleRuleState = {0, 1, 1};
     }
 
     // Side 0's move runs its effect's handler with these random bytes; what it leaves on the target.
@@ -59,8 +59,8 @@ protected:
         BattleEffect_ExecuteMoveEffect();
         EXPECT_EQ(RuleWorld::RandomLeft(), 0u) << "move " << int{move};
         sRandomScript.bytes.clear();
-        return {Target().statusCondition, gBattleRuleState.statusTookHold, gBattleRuleState.showStatChange,
-                mWorld->Scene().moveEffectKind, mWorld->SlotIds()};
+        return {Target().statusCondition, gBattleRecords.battleRuleState.statusTookHold,
+                gBattleRecords.battleRuleState.showStatChange, mWorld->Scene().moveEffectKind, mWorld->SlotIds()};
     }
 
     BattleCrinRuntime& User() { return mWorld->Rt(0); }
@@ -213,7 +213,7 @@ TEST_F(StatusEffects, PoisonByStrengthAndTheStatusMove) {
         Target().volatileStatusFlags = c.targetVolatile;
         mWorld->Scene().moveEffectKind = c.kindBefore;
         EXPECT_EQ(Run(c.move, c.rolls), c.outcome) << c.what;
-        EXPECT_EQ(gBattleTurnFlags.moveFailed, c.failed) << c.what;
+        EXPECT_EQ(gBattleRecords.battleTurnFlags.moveFailed, c.failed) << c.what;
         gMoveData[kMovePoisonGas - 1].effect = kEffectPoison;
         gMoveData[kMoveTackle - 1].effect = 0;
     }
@@ -387,7 +387,7 @@ TEST_F(StatusEffects, Confusion) {
         Reset();
         Target().volatileStatusFlags = c.volatileFlags;
         Target().immobilizedReason = c.immobilized;
-        gBattleTurnFlags.attackLanded = c.landed;
+        gBattleRecords.battleTurnFlags.attackLanded = c.landed;
         const Outcome outcome = Run(kMoveConfuseRay, c.rolls);
         EXPECT_EQ(outcome.tookHold, c.tookHold) << c.what;
         EXPECT_EQ(outcome.kind, EFFECT_KIND_STATUS) << c.what;
@@ -601,7 +601,7 @@ TEST_F(StatusEffects, LoweringAStat) {
         Target().modifiedAttack = c.stat;
         Target().volatileStatusFlags = c.volatileFlags;
         Target().immobilizedReason = c.immobilized;
-        gBattleTurnFlags.attackLanded = c.landed;
+        gBattleRecords.battleTurnFlags.attackLanded = c.landed;
         mWorld->Scene().moveEffectKind = 9;
         EXPECT_EQ(Run(c.move, c.rolls), c.outcome) << c.what;
         EXPECT_EQ(Target().statStages[STAT_ATTACK], c.stageAfter) << c.what;

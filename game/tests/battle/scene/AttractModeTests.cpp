@@ -57,8 +57,8 @@ TEST_F(AttractMode, PressedButtonsActInTheirOrder) {
         EXPECT_EQ(P(1).thumbnail.showing, c.thumbnails);
         EXPECT_EQ(P(0).state.selectedCommandOption == BATTLE_MENU_READY, c.turnStarted);
         EXPECT_EQ(P(1).state.selectedCommandOption == BATTLE_MENU_READY, c.turnStarted);
-        EXPECT_EQ(sAttractScriptIndex[0], c.rewound ? 0 : 1);
-        EXPECT_EQ(sAttractScriptFramesLeft[0], c.rewound ? 0 : 4);
+        EXPECT_EQ(gDemoModes.attractScriptIndex[0], c.rewound ? 0 : 1);
+        EXPECT_EQ(gDemoModes.attractScriptFramesLeft[0], c.rewound ? 0 : 4);
         EXPECT_EQ(Scene().winner, c.winner);
     }
 }
@@ -78,7 +78,7 @@ TEST_F(AttractMode, StartNeverPicksTheSamePairTwiceInARow) {
             const s32 pair = P(0).state.runtime.usedMove - 10;
             ASSERT_TRUE(pair >= 0 && pair < 4) << int(P(0).state.runtime.usedMove);
             EXPECT_EQ(P(1).state.runtime.usedMove, 20 + pair);
-            EXPECT_EQ(sAttractLastPair, pair);
+            EXPECT_EQ(gDemoModes.attractLastPair, pair);
             pairs.push_back(pair);
         }
     }
@@ -98,12 +98,12 @@ TEST_F(AttractMode, ARecordLastsItsFramesAndPressesOnItsFirst) {
     std::vector<u16> held;
     for (int frame = 0; frame < 8; frame++) {
         BattleScene_TickAttractModeInput();
-        pressed.push_back(sAttractPads[0].buttonPressed);
-        held.push_back(sAttractPads[0].buttonDown);
+        pressed.push_back(gDemoModes.attractPads[0].buttonPressed);
+        held.push_back(gDemoModes.attractPads[0].buttonDown);
     }
     EXPECT_EQ(pressed, (std::vector<u16>{R_TRIG, 0, 0, L_TRIG, 0, 0, 0, 0}));
     EXPECT_EQ(held, (std::vector<u16>{0x0101, 0x0101, 0x0101, 0x0202, 0x0202, 0x0202, 0x0202, 0x0202}));
-    EXPECT_EQ(sAttractScriptIndex[0], 2) << "the 0-frame record holds the script";
+    EXPECT_EQ(gDemoModes.attractScriptIndex[0], 2) << "the 0-frame record holds the script";
     EXPECT_EQ(P(0).thumbnail.showing, 1);
 }
 
@@ -115,7 +115,7 @@ TEST_F(AttractMode, AScriptWithoutItsEndStopsAfterItsNineRecords) {
     for (int frame = 0; frame < 30; frame++) {
         BattleScene_TickAttractModeInput();
     }
-    EXPECT_EQ(sAttractScriptIndex[0], ATTRACT_SCRIPT_RECORDS);
+    EXPECT_EQ(gDemoModes.attractScriptIndex[0], ATTRACT_SCRIPT_RECORDS);
     EXPECT_TRUE(Reported(BattleFault::DemoScript));
 }
 
@@ -125,8 +125,8 @@ TEST_F(AttractMode, ALockedSideKeepsItsMove) {
     P(1).state.runtime.usedMove = 99;
     sAttractScript[0] = {1, START_BUTTON, 0};
     BattleScene_TickAttractModeInput();
-    EXPECT_NE(P(1).state.runtime.usedMove, 20 + sAttractLastPair);
-    EXPECT_EQ(P(0).state.runtime.usedMove, 10 + sAttractLastPair);
+    EXPECT_NE(P(1).state.runtime.usedMove, 20 + gDemoModes.attractLastPair);
+    EXPECT_EQ(P(0).state.runtime.usedMove, 10 + gDemoModes.attractLastPair);
 }
 
 } // namespace

@@ -21,7 +21,7 @@ protected:
     void TearDown() override {
         for (int side = 0; side < 2; side++) {
             P(side).thumbnail.camera = nullptr;
-            sAttractPads[side] = {};
+            gDemoModes.attractPads[side] = {};
         }
         DemoWorld::TearDown();
     }
@@ -34,21 +34,21 @@ TEST_F(AttractSteps, OneSidesScriptStepLeavesTheOtherSideAlone) {
     sAttractScript[0] = {2, A_BUTTON, B_BUTTON};
     sAttractScript[1] = {0, 0, 0};
     BattleDemo_PlayScriptedInput(1);
-    EXPECT_EQ(sAttractPads[1].buttonPressed, A_BUTTON);
-    EXPECT_EQ(sAttractPads[1].buttonDown, B_BUTTON);
-    EXPECT_EQ(sAttractScriptIndex[1], 1);
-    EXPECT_EQ(sAttractScriptFramesLeft[1], 1);
-    EXPECT_EQ(sAttractScriptIndex[0], 0);
-    EXPECT_EQ(sAttractPads[0].buttonPressed, 0);
+    EXPECT_EQ(gDemoModes.attractPads[1].buttonPressed, A_BUTTON);
+    EXPECT_EQ(gDemoModes.attractPads[1].buttonDown, B_BUTTON);
+    EXPECT_EQ(gDemoModes.attractScriptIndex[1], 1);
+    EXPECT_EQ(gDemoModes.attractScriptFramesLeft[1], 1);
+    EXPECT_EQ(gDemoModes.attractScriptIndex[0], 0);
+    EXPECT_EQ(gDemoModes.attractPads[0].buttonPressed, 0);
     BattleDemo_PlayScriptedInput(1);
-    EXPECT_EQ(sAttractPads[1].buttonPressed, 0);
-    EXPECT_EQ(sAttractPads[1].buttonDown, B_BUTTON);
-    EXPECT_EQ(sAttractScriptFramesLeft[1], 0);
+    EXPECT_EQ(gDemoModes.attractPads[1].buttonPressed, 0);
+    EXPECT_EQ(gDemoModes.attractPads[1].buttonDown, B_BUTTON);
+    EXPECT_EQ(gDemoModes.attractScriptFramesLeft[1], 0);
     BattleDemo_PlayScriptedInput(1);
-    EXPECT_EQ(sAttractScriptIndex[1], 1) << "the 0-frame record holds the script";
+    EXPECT_EQ(gDemoModes.attractScriptIndex[1], 1) << "the 0-frame record holds the script";
     BattleDemo_PlayScriptedInput(2);
     BattleDemo_PlayScriptedInput(-1);
-    EXPECT_EQ(sAttractScriptIndex[0], 0) << "a side that is not 0 or 1 steps nothing";
+    EXPECT_EQ(gDemoModes.attractScriptIndex[0], 0) << "a side that is not 0 or 1 steps nothing";
 }
 
 // The step, then the command input's lock test (its cases are the command input's tests): a rampaging creature is
@@ -62,10 +62,10 @@ TEST_F(AttractSteps, PreparingASideStepsItsScriptThenLocksItWhenTheRulesFixItsAc
         P(0).state.runtime.immobilizedReason =
             static_cast<u8>((rampaging ? IMMOBILIZED_RAMPAGING : 0) | IMMOBILIZED_FLINCHED);
         Battle_PrepareTurnInput(0);
-        EXPECT_EQ(sAttractPads[0].buttonPressed, START_BUTTON);
+        EXPECT_EQ(gDemoModes.attractPads[0].buttonPressed, START_BUTTON);
         EXPECT_EQ(P(0).state.moveSelectionLocked, rampaging ? 1 : 0);
         EXPECT_EQ(P(0).state.runtime.immobilizedReason, rampaging ? IMMOBILIZED_RAMPAGING : 0);
-        EXPECT_EQ(sAttractScriptIndex[1], 0) << "side 1 does not step";
+        EXPECT_EQ(gDemoModes.attractScriptIndex[1], 0) << "side 1 does not step";
     }
 }
 

@@ -190,9 +190,9 @@ TEST_F(BattleFragmentDataLoad, TheSetUpReadsEverythingGivenAndLogsWhatIsMissingO
     const Fakes::LogCapture log;
     BattleScene_LoadFragmentData();
 
-    EXPECT_EQ(gDefaultParticleDescriptor.chained, 1);
-    EXPECT_EQ(gBattleAnimParticleDescriptors[84].kind, 7);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(gParticleRenderModeDL1), 0x80404000u);
+    EXPECT_EQ(gParticleDescriptors.defaultParticleDescriptor.chained, 1);
+    EXPECT_EQ(gParticleDescriptors.battleAnimParticleDescriptors[84].kind, 7);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(gParticleDescriptors.particleRenderModeDL1), 0x80404000u);
     EXPECT_EQ(gParticlePalette.pairs[63][1], 0);
     EXPECT_EQ(gParticlePalette.pairs[62][1], 1);
     EXPECT_EQ(sParticleQuad17C0[1].v.ob[0], -11);

@@ -46,14 +46,14 @@ void CountSceneFrame(CameraNode*) {
     const int n = static_cast<int>(sFrames.drawnAt.size());
     if (n == 1) {
         for (int side = 0; side < 2; side++) {
-            sFrames.firstSpecies[side] = sActiveVorplin[side]->state.runtime.species;
-            sFrames.firstHp[side] = sActiveVorplin[side]->state.runtime.hp;
+            sFrames.firstSpecies[side] = gBattleParticipants.activeVorplin[side]->state.runtime.species;
+            sFrames.firstHp[side] = gBattleParticipants.activeVorplin[side]->state.runtime.hp;
         }
         sFrames.firstPaletteRed = gParticlePalette.colors[2][0];
-        sFrames.firstDefaultChained = gDefaultParticleDescriptor.chained;
+        sFrames.firstDefaultChained = gParticleDescriptors.defaultParticleDescriptor.chained;
     }
     if (n == sFrames.pauseAt) {
-        sIsPaused = 1;
+        gBattleStageEntry.isPaused = 1;
     }
     if (n == sFrames.fillAt) {
         // The console's list held 8-byte commands: a frame of 7/8 of its buffer in commands, host-sized.
@@ -64,8 +64,8 @@ void CountSceneFrame(CameraNode*) {
         Gfx_Append(&gDisplayListHead, 0, kFillMarker);
         sFrames.remainingAfterFill = Gfx_GetDisplayListRemaining();
     }
-    if (n >= sFrames.winnerAt && sBattleScene->winner == 0) {
-        sBattleScene->winner = 2;
+    if (n >= sFrames.winnerAt && gBattleSceneRecord.battleScene->winner == 0) {
+        gBattleSceneRecord.battleScene->winner = 2;
     }
 }
 
@@ -74,7 +74,8 @@ protected:
     void SetUp() override {
         BattleStageTest::SetUp();
         sFrames = SceneFrames{};
-        std::fill(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates), &CountSceneFrame);
+        std::fill(std::begin(gBattleSceneDispatch.battleSceneModeUpdates),
+                  std::end(gBattleSceneDispatch.battleSceneModeUpdates), &CountSceneFrame);
         PutCrin(0, 0, {.species = BattleTesting::kSpeciesFire, .hp = 90});
         PutCrin(1, 0, {.species = BattleTesting::kSpeciesWater, .hp = 70});
     }
@@ -190,7 +191,7 @@ TEST_P(BattleStageArenas, ComeFromTheModeAndTheRoundAndNameTheStage) {
     gSessionContext.mode = GetParam().mode;
     gSessionContext.roundOrDemoId = GetParam().round;
     RunBattle(ScreenTesting::Pulses(0, 0, 0));
-    EXPECT_EQ(sArenaIndex, GetParam().arena);
+    EXPECT_EQ(gBattleStageEntry.arenaIndex, GetParam().arena);
     EXPECT_EQ(gBattleStageShell.battleStageIndex, GetParam().arena) << "the backdrop goes by the arena";
 }
 

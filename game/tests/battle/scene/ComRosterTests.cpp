@@ -30,8 +30,8 @@ protected:
             mSession.battleSides[side].teamMember[0] = &mSession.trainerSlots[side];
             mSession.trainerSlots[side].rosterInfo = &mSession.rosterInfo[side];
         }
-        sSession = &mSession;
-        sBattleSides = mSession.battleSides;
+        gBattleStageEntry.session = &mSession;
+        gBattleStageEntry.battleSides = mSession.battleSides;
     }
     void TearDown() override {
         BattleStageEntry::Reset();
@@ -128,7 +128,7 @@ TEST_P(ComRosterDifficulty, ComesFromTheModesTableWithinItsBounds) {
     Fill(6, 3);
     Com().isHuman = 0x02;
     Battle_SelectComRoster();
-    EXPECT_EQ(sComSides[0].mode, c.expected);
+    EXPECT_EQ(gBattleAi.comSides[0].mode, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ComRosterDifficulty,

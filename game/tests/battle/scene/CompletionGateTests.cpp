@@ -16,8 +16,8 @@ protected:
     void SetUp() override {
         BattleStageEntry::Reset();
         std::memset(&mSession, 0, sizeof mSession);
-        sSession = &mSession;
-        sBattleSides = mSession.battleSides;
+        gBattleStageEntry.session = &mSession;
+        gBattleStageEntry.battleSides = mSession.battleSides;
         mSavedPlayer1 = gPlayer1Controller;
         gPlayer1Controller = &mPad;
     }
@@ -52,10 +52,10 @@ class CompletionGateCases : public CompletionGate, public ::testing::WithParamIn
 TEST_P(CompletionGateCases, MovesAsTheModeAndThePadSay) {
     const GateCase& c = GetParam();
     mSession.mode = c.mode;
-    sCompletionGate = c.gate;
+    gBattleStageEntry.completionGate = c.gate;
     mPad.buttonPressed = c.pressed;
     Battle_UpdateCompletionGate();
-    EXPECT_EQ(sCompletionGate, c.expected);
+    EXPECT_EQ(gBattleStageEntry.completionGate, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CompletionGateCases,
@@ -74,41 +74,41 @@ INSTANTIATE_TEST_SUITE_P(Table, CompletionGateCases,
 
 TEST_F(CompletionGate, DiskBattleEndsWhenTheDriveStopsBeingReady) {
     mSession.mode = 3;
-    sCompletionGate = 0;
+    gBattleStageEntry.completionGate = 0;
     gDurmBootStorage.getDiskStatus = []() -> s16 { return 1; };
     Audio_SetDiskReadyPolling(1);
     D_800B3CEC = 0;
     D_800B3CE8 = 1; // ready
     Battle_UpdateCompletionGate();
-    EXPECT_EQ(sCompletionGate, 0);
-    EXPECT_EQ(sDiskReadyPrevious, 1);
+    EXPECT_EQ(gBattleStageEntry.completionGate, 0);
+    EXPECT_EQ(gBattleStageEntry.diskReadyPrevious, 1);
     D_800B3CEC = 8; // no data: the ready bit is not read
     D_800B3CE8 = 0;
     Battle_UpdateCompletionGate();
-    EXPECT_EQ(sCompletionGate, 0);
-    EXPECT_EQ(sDiskReadyPrevious, 1);
+    EXPECT_EQ(gBattleStageEntry.completionGate, 0);
+    EXPECT_EQ(gBattleStageEntry.diskReadyPrevious, 1);
     D_800B3CEC = 0;
     Battle_UpdateCompletionGate();
-    EXPECT_EQ(sCompletionGate, 1) << "ready went from 1 to 0";
-    EXPECT_EQ(sDiskReadyPrevious, 0);
+    EXPECT_EQ(gBattleStageEntry.completionGate, 1) << "ready went from 1 to 0";
+    EXPECT_EQ(gBattleStageEntry.diskReadyPrevious, 0);
 }
 
 TEST_F(CompletionGate, DiskBattleWithoutADriveEndsOnlyByAPress) {
     mSession.mode = 3;
-    sCompletionGate = 0;
-    sDiskReadyPrevious = 1;
+    gBattleStageEntry.completionGate = 0;
+    gBattleStageEntry.diskReadyPrevious = 1;
     Audio_SetDiskReadyPolling(1);
     D_800B3CE8 = 0;
     Battle_UpdateCompletionGate();
-    EXPECT_EQ(sCompletionGate, 0);
+    EXPECT_EQ(gBattleStageEntry.completionGate, 0);
 }
 
 // A call without a session builds nothing and pushes no pool state.
 TEST(BattleStageEntry, RefusesACallWithoutASession) {
     BattleStageEntry::Reset();
     EXPECT_EQ(BattleStage_Init(0, 0), 0);
-    EXPECT_EQ(sSession, nullptr);
-    EXPECT_EQ(sCompletionGate, -2);
+    EXPECT_EQ(gBattleStageEntry.session, nullptr);
+    EXPECT_EQ(gBattleStageEntry.completionGate, -2);
 }
 
 } // namespace

@@ -47,18 +47,18 @@ protected:
 TEST_F(DemoBattle, TheWindowStopsAtExactly160By120AtItsCornerAfter20Frames) {
     Scripts({{1, A_BUTTON}});
     Frames(1);
-    EXPECT_EQ(sDemoBattleState.viewportWidth, 312);
-    EXPECT_EQ(sDemoBattleState.viewportHeight, 234);
-    EXPECT_EQ(sDemoBattleState.textX, 200);
+    EXPECT_EQ(gDemoModes.demoBattleState.viewportWidth, 312);
+    EXPECT_EQ(gDemoModes.demoBattleState.viewportHeight, 234);
+    EXPECT_EQ(gDemoModes.demoBattleState.textX, 200);
     Frames(18);
     EXPECT_EQ(mCamera.viewport.width, 168);
-    EXPECT_NE(sDemoBattleState.flags & DEMO_FLAG_WINDOW_SHRINKING, 0);
+    EXPECT_NE(gDemoModes.demoBattleState.flags & DEMO_FLAG_WINDOW_SHRINKING, 0);
     Frames(1);
     EXPECT_EQ(mCamera.viewport.width, 160);
     EXPECT_EQ(mCamera.viewport.height, 120);
     EXPECT_EQ(mCamera.viewport.x, 100);
     EXPECT_EQ(mCamera.viewport.y, 60);
-    EXPECT_EQ(sDemoBattleState.flags & DEMO_FLAG_WINDOW_SHRINKING, 0);
+    EXPECT_EQ(gDemoModes.demoBattleState.flags & DEMO_FLAG_WINDOW_SHRINKING, 0);
     Frames(10);
     EXPECT_EQ(mCamera.viewport.width, 160);
     EXPECT_EQ(mCamera.viewport.height, 120);
@@ -82,27 +82,27 @@ TEST_F(DemoBattle, AStageChangeLoadsBothModelsThenStartsTheNextStage) {
         mCamera.viewport = {nullptr, 100, 60, 160, 120};
         Scripts({{1, B_BUTTON}});
         Frames(1);
-        EXPECT_NE(sDemoBattleState.flags & DEMO_FLAG_STAGE_CHANGE, 0);
+        EXPECT_NE(gDemoModes.demoBattleState.flags & DEMO_FLAG_STAGE_CHANGE, 0);
         Frames(24);
         EXPECT_EQ(Side(0).modelFlags & kDemoReload, 0) << "not before frame 25";
         Frames(1);
         EXPECT_EQ(Side(0).displayModel, c.side0Model);
         EXPECT_NE(Side(0).modelFlags & kDemoReload, 0);
-        EXPECT_EQ(sDemoBattleState.flags, DEMO_FLAG_SIDE0_LOADING);
+        EXPECT_EQ(gDemoModes.demoBattleState.flags, DEMO_FLAG_SIDE0_LOADING);
         Frames(3);
-        EXPECT_EQ(sDemoBattleState.flags, DEMO_FLAG_SIDE0_LOADING) << "waits for the model";
+        EXPECT_EQ(gDemoModes.demoBattleState.flags, DEMO_FLAG_SIDE0_LOADING) << "waits for the model";
         Side(0).modelFlags = kDemoLoaded;
         Frames(1);
         EXPECT_EQ(Side(0).modelFlags, 0);
         EXPECT_EQ(Side(0).displayModel, c.side0Model);
         EXPECT_EQ(Side(1).displayModel, 70 + c.stage + 1);
-        EXPECT_EQ(sDemoBattleState.flags, DEMO_FLAG_SIDE1_LOADING);
+        EXPECT_EQ(gDemoModes.demoBattleState.flags, DEMO_FLAG_SIDE1_LOADING);
         Side(1).modelFlags = kDemoLoaded | kDemoReload;
         Frames(1);
         EXPECT_EQ(gBattleDemoStage, c.stage + 1);
-        EXPECT_EQ(sDemoBattleState.flags, 0);
-        EXPECT_EQ(sDemoBattleState.stageFrames, 0);
-        EXPECT_EQ(sAttractScriptIndex[0], 0);
+        EXPECT_EQ(gDemoModes.demoBattleState.flags, 0);
+        EXPECT_EQ(gDemoModes.demoBattleState.stageFrames, 0);
+        EXPECT_EQ(gDemoModes.attractScriptIndex[0], 0);
         EXPECT_EQ(mCamera.viewport.x, 0);
         EXPECT_EQ(mCamera.viewport.width, 320);
         EXPECT_EQ(mCamera.viewport.height, 240);
@@ -118,13 +118,13 @@ TEST_F(DemoBattle, SideOnesScriptTurnsTheCreditsPages) {
     std::vector<bool> shown;
     for (int frame = 0; frame < 12; frame++) {
         Frames(1);
-        pages.push_back(sDemoBattleState.creditsPage);
-        shown.push_back((sDemoBattleState.flags & DEMO_FLAG_CREDITS_SHOWN) != 0);
+        pages.push_back(gDemoModes.demoBattleState.creditsPage);
+        shown.push_back((gDemoModes.demoBattleState.flags & DEMO_FLAG_CREDITS_SHOWN) != 0);
     }
     EXPECT_EQ(pages, (std::vector<int>{0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(shown, (std::vector<bool>{1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(gBattleDemoCut, 2);
-    EXPECT_EQ(sAttractScriptIndex[1], 3) << "held at the 0-frame record";
+    EXPECT_EQ(gDemoModes.attractScriptIndex[1], 3) << "held at the 0-frame record";
 }
 
 // The closing stage takes its text anchor from record 5 and shows or hides the closing pictures only.
@@ -133,16 +133,16 @@ TEST_F(DemoBattle, TheClosingStageShowsAndHidesThePictures) {
     Scripts({{2, A_BUTTON}, {2, B_BUTTON}, {2, L_TRIG}, {2, START_BUTTON | B_BUTTON}});
     gBattleHudBoxes.battleHudNicknameAlpha = 200;
     Frames(1);
-    EXPECT_EQ(sDemoBattleState.flags, DEMO_FLAG_PICTURE_ONE | DEMO_FLAG_PICTURE_SHOWN);
+    EXPECT_EQ(gDemoModes.demoBattleState.flags, DEMO_FLAG_PICTURE_ONE | DEMO_FLAG_PICTURE_SHOWN);
     EXPECT_EQ(gBattleHudBoxes.battleHudNicknameAlpha, 0);
-    EXPECT_EQ(sDemoBattleState.textX, 205);
+    EXPECT_EQ(gDemoModes.demoBattleState.textX, 205);
     Frames(2);
-    EXPECT_EQ(sDemoBattleState.flags, DEMO_FLAG_PICTURE_TWO | DEMO_FLAG_PICTURE_SHOWN);
+    EXPECT_EQ(gDemoModes.demoBattleState.flags, DEMO_FLAG_PICTURE_TWO | DEMO_FLAG_PICTURE_SHOWN);
     Frames(2);
-    EXPECT_EQ(sDemoBattleState.flags, DEMO_FLAG_PICTURE_TWO);
+    EXPECT_EQ(gDemoModes.demoBattleState.flags, DEMO_FLAG_PICTURE_TWO);
     Frames(2);
     EXPECT_EQ(Scene().modeAfterTransition, 0) << "no demo turn in the closing stage";
-    EXPECT_EQ(sDemoBattleState.flags & DEMO_FLAG_STAGE_CHANGE, 0);
+    EXPECT_EQ(gDemoModes.demoBattleState.flags & DEMO_FLAG_STAGE_CHANGE, 0);
 }
 
 // A script pointer outside the image stops that side's script (logged); the other side's goes on.
@@ -150,9 +150,9 @@ TEST_F(DemoBattle, AScriptPointerOutsideTheImageStopsThatSide) {
     mImage.PutScript(1, 0, kScriptArea, {{1, A_BUTTON}, {1, A_BUTTON}});
     mImage.Put32(DEMO_SCRIPT_TABLE_SIDE0, 0x90000000u);
     Frames(3);
-    EXPECT_EQ(sAttractScriptIndex[0], 0);
-    EXPECT_EQ(sAttractPads[0].buttonPressed, 0);
-    EXPECT_EQ(sDemoBattleState.creditsPage, 1) << "side 1 played both records";
+    EXPECT_EQ(gDemoModes.attractScriptIndex[0], 0);
+    EXPECT_EQ(gDemoModes.attractPads[0].buttonPressed, 0);
+    EXPECT_EQ(gDemoModes.demoBattleState.creditsPage, 1) << "side 1 played both records";
     EXPECT_TRUE(Reported(BattleFault::DemoScript));
 }
 
@@ -161,8 +161,8 @@ TEST_F(DemoBattle, APointerTableOutsideTheImageStopsTheScript) {
     mImage.base = DEMO_SCRIPT_TABLE_SIDE0 + 0x1000;
     mImage.bytes.assign(16, 0);
     Frames(3);
-    EXPECT_EQ(sAttractScriptIndex[0], 0);
-    EXPECT_EQ(sAttractScriptIndex[1], 0);
+    EXPECT_EQ(gDemoModes.attractScriptIndex[0], 0);
+    EXPECT_EQ(gDemoModes.attractScriptIndex[1], 0);
     EXPECT_TRUE(Reported(BattleFault::DemoScript));
 }
 
@@ -173,7 +173,7 @@ TEST_F(DemoBattle, AScriptWithoutItsEndStopsAtTheImagesEnd) {
     mImage.PutScript(1, 0, kScriptArea, {});
     mImage.PutScript(0, 0, kScriptArea + 0x200, records, false);
     Frames(40);
-    EXPECT_EQ(sAttractScriptIndex[0], 5);
+    EXPECT_EQ(gDemoModes.attractScriptIndex[0], 5);
     EXPECT_EQ(mCamera.viewport.width, 160) << "the last record before the end still played";
     EXPECT_TRUE(Reported(BattleFault::DemoScript));
 }
@@ -183,8 +183,8 @@ TEST_F(DemoBattle, NothingRunsWhileTheCameraWaitsForTheExitButton) {
     Scripts({{1, A_BUTTON}});
     Scene().phaseStep = BROLL_STEP_BUTTON_EXIT;
     Frames(5);
-    EXPECT_EQ(sDemoBattleState.stageFrames, 0);
-    EXPECT_EQ(sAttractScriptIndex[0], 0);
+    EXPECT_EQ(gDemoModes.demoBattleState.stageFrames, 0);
+    EXPECT_EQ(gDemoModes.attractScriptIndex[0], 0);
 }
 
 struct DemoMoveCase {

@@ -41,7 +41,7 @@ int& FrameNumber() {
 }
 
 void RecordModeFrame(CameraNode* /*camera*/) {
-    const BattleScene& s = *sBattleScene;
+    const BattleScene& s = *gBattleSceneRecord.battleScene;
     SeenFrames().push_back(
         {FrameNumber(), s.mode, s.transitionStage, s.actingSide, s.phaseStep, gBattleAnimSpawnDelay});
 }
@@ -78,7 +78,7 @@ protected:
         StartCalls().clear();
         FrameNumber() = 0;
         for (s32 mode = 0; mode < BATTLE_SCENE_MODE_COUNT; mode++) {
-            gBattleSceneModeUpdates[mode] = &RecordModeFrame;
+            gBattleSceneDispatch.battleSceneModeUpdates[mode] = &RecordModeFrame;
         }
     }
     void TearDown() override {
@@ -120,7 +120,7 @@ TEST_F(SceneDispatch, EventsAboveThreeChangeNothingAndAnswerTheWinner) {
     }
     EXPECT_TRUE(SeenFrames().empty());
 
-    sBattleScene = nullptr;
+    gBattleSceneRecord.battleScene = nullptr;
     for (s32 event : {1, 2, 3, 4, 5}) {
         EXPECT_EQ(BattleScene_Dispatch(event, &mCamera), 0) << event;
     }
@@ -132,9 +132,9 @@ TEST_F(SceneDispatch, AllocationAndPresentationStartByMode) {
     std::vector<u8> area(1 << 16, 0xA5);
     MainPool_Init(area.data(), area.data() + area.size());
     EXPECT_EQ(BattleScene_Dispatch(SCENE_EVENT_ALLOCATE, &mCamera), 0);
-    ASSERT_NE(sBattleScene, nullptr);
-    ASSERT_NE(sBattleScene, &Scene());
-    const auto* bytes = reinterpret_cast<const u8*>(sBattleScene);
+    ASSERT_NE(gBattleSceneRecord.battleScene, nullptr);
+    ASSERT_NE(gBattleSceneRecord.battleScene, &Scene());
+    const auto* bytes = reinterpret_cast<const u8*>(gBattleSceneRecord.battleScene);
     EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(BattleScene), [](u8 b) { return b == 0; }));
 
     struct Case {
@@ -145,19 +145,19 @@ TEST_F(SceneDispatch, AllocationAndPresentationStartByMode) {
     const Case cases[] = {{1, true, 99}, {2, true, 1},  {3, true, 5},   {5, true, 99},   {6, true, 1},
                           {8, true, 99}, {10, true, 1}, {11, true, 99}, {12, false, 99}, {-1, false, 99}};
     for (s32 mode = 0; mode < BATTLE_SCENE_MODE_COUNT; mode++) {
-        gBattleSceneModeStarts[mode] = &RecordStart;
+        gBattleSceneDispatch.battleSceneModeStarts[mode] = &RecordStart;
     }
     for (const Case& c : cases) {
         StartCalls().clear();
-        sBattleScene->mode = c.mode;
-        sBattleScene->phase = 99;
-        sBattleScene->winner = 3;
-        sBattleScene->verticalFieldOfView = 45.0f;
-        sBattleScene->camera = nullptr;
+        gBattleSceneRecord.battleScene->mode = c.mode;
+        gBattleSceneRecord.battleScene->phase = 99;
+        gBattleSceneRecord.battleScene->winner = 3;
+        gBattleSceneRecord.battleScene->verticalFieldOfView = 45.0f;
+        gBattleSceneRecord.battleScene->camera = nullptr;
         EXPECT_EQ(BattleScene_Dispatch(SCENE_EVENT_START, &mCamera), 0) << c.mode;
-        EXPECT_EQ(sBattleScene->verticalFieldOfView, 30.0f) << c.mode;
-        EXPECT_EQ(sBattleScene->camera, &mCamera) << c.mode;
-        EXPECT_EQ(sBattleScene->phase, c.phase) << c.mode;
+        EXPECT_EQ(gBattleSceneRecord.battleScene->verticalFieldOfView, 30.0f) << c.mode;
+        EXPECT_EQ(gBattleSceneRecord.battleScene->camera, &mCamera) << c.mode;
+        EXPECT_EQ(gBattleSceneRecord.battleScene->phase, c.phase) << c.mode;
         ASSERT_EQ(StartCalls().size(), c.started ? 1u : 0u) << c.mode;
         if (c.started) {
             EXPECT_EQ(StartCalls()[0].camera, &mCamera);

@@ -95,7 +95,7 @@ TEST_F(DemoCut, EachCutLoadsItsSpeciesUpToThePathCut) {
     EXPECT_EQ(all, (std::vector<int>{4, 7, 19, 74, 101}));
     EXPECT_EQ(gBattleDemoCut, 5);
     EXPECT_EQ(gBattleDemoStage, 10) << "cut 5 plays the demo path";
-    EXPECT_EQ(sFeaturedVorplin, &P(0));
+    EXPECT_EQ(gDemoModes.featuredVorplin, &P(0));
     EXPECT_EQ(Scene().winner, 0);
 }
 
@@ -120,12 +120,12 @@ TEST_F(DemoCut, TheCutFadesInByThirtyAndOutByForty) {
     std::vector<s32> fades;
     for (int i = 0; i < 10; i++) {
         SceneMode11_Update(&mCamera);
-        fades.push_back(sCutFadeAlpha);
+        fades.push_back(gDemoModes.cutFadeAlpha);
     }
     EXPECT_EQ(fades, (std::vector<s32>{30, 60, 90, 120, 150, 180, 210, 240, 255, 255}));
     Scene().phaseStep = 4;
     SceneMode11_Update(&mCamera);
-    EXPECT_EQ(sCutFadeAlpha, 215);
+    EXPECT_EQ(gDemoModes.cutFadeAlpha, 215);
 }
 
 } // namespace

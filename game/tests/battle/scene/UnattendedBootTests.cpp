@@ -26,16 +26,16 @@ void ShowcaseBootFrame(CameraNode* camera) {
     SceneMode7_Update(camera);
     ShowcaseBootTrace& t = sShowcaseBoot;
     t.frames++;
-    const s32 slot = sActiveVorplin[0]->state.rosterIndex;
+    const s32 slot = gBattleParticipants.activeVorplin[0]->state.rosterIndex;
     if (t.slots.empty() || t.slots.back() != slot) {
         t.slots.push_back(slot);
     }
-    if (sBattleScene->winner != 0 && t.winner == 0) {
-        t.winner = sBattleScene->winner;
+    if (gBattleSceneRecord.battleScene->winner != 0 && t.winner == 0) {
+        t.winner = gBattleSceneRecord.battleScene->winner;
     }
     // A showcase that never ends would hold the battle forever: end the run so the test can say so.
-    if (t.frames == kShowcaseBootFrames && sBattleScene->winner == 0) {
-        sBattleScene->winner = 1;
+    if (t.frames == kShowcaseBootFrames && gBattleSceneRecord.battleScene->winner == 0) {
+        gBattleSceneRecord.battleScene->winner = 1;
     }
 }
 
@@ -44,7 +44,7 @@ protected:
     void SetUp() override {
         BattleStageTest::SetUp();
         sShowcaseBoot = {};
-        gBattleSceneModeUpdates[SCENE_MODE_SHOWCASE] = &ShowcaseBootFrame;
+        gBattleSceneDispatch.battleSceneModeUpdates[SCENE_MODE_SHOWCASE] = &ShowcaseBootFrame;
     }
     void TearDown() override {
         BattleSceneDispatch::Reset();

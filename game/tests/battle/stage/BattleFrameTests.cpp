@@ -24,20 +24,20 @@ class BattleFrame : public ::testing::Test {
 protected:
     void SetUp() override {
         mSavedSession = gSessionContext;
-        mSavedParticipants = {sActiveVorplin[0], sActiveVorplin[1]};
-        sActiveVorplin[0] = sActiveVorplin[1] = nullptr;
+        mSavedParticipants = {gBattleParticipants.activeVorplin[0], gBattleParticipants.activeVorplin[1]};
+        gBattleParticipants.activeVorplin[0] = gBattleParticipants.activeVorplin[1] = nullptr;
         std::memset(&gSessionContext, 0, sizeof gSessionContext);
         ::BattleStage::Reset();
         ::StripWipe::Reset();
         ::BattleFrame::Reset();
         ::BattleStageEntry::Reset();
-        sSession = &gSessionContext;
-        sBattleSides = gSessionContext.battleSides;
+        gBattleStageEntry.session = &gSessionContext;
+        gBattleStageEntry.battleSides = gSessionContext.battleSides;
         mCamera.viewport = {nullptr, 0, 0, 320, 240};
         mScene.camera = &mCamera;
         mScene.mode = SCENE_MODE_TURN;
         mScene.transitionStep = 1;
-        sBattleScene = &mScene;
+        gBattleSceneRecord.battleScene = &mScene;
         gBattleStageShell.battleStageIndex = 1;
         gBattleStageShell.stageBackdropTextures[0] = mTexture.data();
         TeamRoster& roster = gSessionContext.trainerSlots[0];
@@ -47,8 +47,8 @@ protected:
     }
     void TearDown() override {
         gSessionContext = mSavedSession;
-        sActiveVorplin[0] = mSavedParticipants[0];
-        sActiveVorplin[1] = mSavedParticipants[1];
+        gBattleParticipants.activeVorplin[0] = mSavedParticipants[0];
+        gBattleParticipants.activeVorplin[1] = mSavedParticipants[1];
         BattleSceneRecord::Reset();
         ::BattleStage::Reset();
         ::StripWipe::Reset();

@@ -39,7 +39,7 @@ protected:
         std::memset(&mScene, 0, sizeof mScene);
         std::memset(&mCamera, 0, sizeof mCamera);
         mScene.camera = &mCamera;
-        sBattleScene = &mScene;
+        gBattleSceneRecord.battleScene = &mScene;
         gBattleStageShell.stageBackdropTextures[0] = mTexture.data();
         gBattleStageShell.stageBackdropTextures[1] = mTexture.data();
         gBattleStageShell.stageBackdropTextures[2] = mTexture.data();

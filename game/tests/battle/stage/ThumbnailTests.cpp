@@ -24,17 +24,17 @@ constexpr uintptr_t kTexRectOpcode = 0xE4;
 class Thumbnails : public ::testing::Test {
 protected:
     void SetUp() override {
-        mSavedParticipants[0] = sActiveVorplin[0];
-        mSavedParticipants[1] = sActiveVorplin[1];
-        mSavedSide1 = sSide1ActiveVorplin;
+        mSavedParticipants[0] = gBattleParticipants.activeVorplin[0];
+        mSavedParticipants[1] = gBattleParticipants.activeVorplin[1];
+        mSavedSide1 = gBattleParticipants.side1ActiveVorplin;
         mSavedRecords[0] = sSidePresentationTransform[0];
         mSavedRecords[1] = sSidePresentationTransform[1];
         mSavedStage = stage;
         mSavedReady[0] = gModelRenderer.D_800AFB30[0];
         mSavedReady[1] = gModelRenderer.D_800AFB30[1];
-        sActiveVorplin[0] = mLeft.get();
-        sActiveVorplin[1] = mRight.get();
-        sSide1ActiveVorplin = mLeft.get();
+        gBattleParticipants.activeVorplin[0] = mLeft.get();
+        gBattleParticipants.activeVorplin[1] = mRight.get();
+        gBattleParticipants.side1ActiveVorplin = mLeft.get();
         sSidePresentationTransform[0] = &mRecords[0];
         sSidePresentationTransform[1] = &mRecords[1];
         mLeft->thumbnail.side = 1;
@@ -50,9 +50,9 @@ protected:
         stage = &mStage;
     }
     void TearDown() override {
-        sActiveVorplin[0] = mSavedParticipants[0];
-        sActiveVorplin[1] = mSavedParticipants[1];
-        sSide1ActiveVorplin = mSavedSide1;
+        gBattleParticipants.activeVorplin[0] = mSavedParticipants[0];
+        gBattleParticipants.activeVorplin[1] = mSavedParticipants[1];
+        gBattleParticipants.side1ActiveVorplin = mSavedSide1;
         sSidePresentationTransform[0] = mSavedRecords[0];
         sSidePresentationTransform[1] = mSavedRecords[1];
         stage = mSavedStage;

@@ -47,7 +47,7 @@ void BootOpeningWins(CameraNode* /*camera*/) {
         const TeamRoster& com = gSessionContext.trainerSlots[1];
         seen.side1Brought = com.numberOfVorplinBrought;
         seen.computerPlaysSide1 = (com.isHuman & 0x02) != 0;
-        sBattleScene->winner = 1;
+        gBattleSceneRecord.battleScene->winner = 1;
     }
 }
 
@@ -76,7 +76,8 @@ protected:
         Port::Xcheck::Reset();
         Port::Xcheck::SetGameSeams({.guRandomSeed = nullptr, .crinFields = BootRunFields()});
         Seen() = {};
-        std::fill(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates), &BootOpeningWins);
+        std::fill(std::begin(gBattleSceneDispatch.battleSceneModeUpdates),
+                  std::end(gBattleSceneDispatch.battleSceneModeUpdates), &BootOpeningWins);
     }
     void TearDown() override {
         BattleSceneDispatch::Reset();
