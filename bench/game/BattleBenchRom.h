@@ -187,7 +187,7 @@ inline void BattleBenchPlayBootedCase(const std::filesystem::path& casePath, Bat
             }
             sBattleThumbnailLayouts[0] = reinterpret_cast<uintptr_t>(thumb1.data());
             sBattleThumbnailLayouts[1] = reinterpret_cast<uintptr_t>(thumb2.data());
-            gNextGameState = GAME_STATE_BOOT;
+            gGameLoop.nextGameState = GAME_STATE_BOOT;
             start = std::chrono::steady_clock::now();
             Fakes::CatchExit([] { Game_RunState(); });
             end = std::chrono::steady_clock::now();

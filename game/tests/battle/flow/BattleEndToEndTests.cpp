@@ -185,7 +185,7 @@ protected:
         RunScreens(
             [&] {
                 VorpIcon_StartThread();
-                gNextGameState = GAME_STATE_BOOT;
+                gGameLoop.nextGameState = GAME_STATE_BOOT;
                 status = Fakes::CatchExit([] { Game_RunState(); });
                 EndToEndSeenNow().rostersAfter = EndToEndRosters();
                 for (int side = 0; side < 2; side++) {
@@ -374,7 +374,22 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "handheld music",
                                                                       "handheld sound rendering",
                                                                       "subtitles",
-                                                                      "profiler"}));
+                                                                      "profiler",
+                                                                      "disk-drive library",
+                                                                      "stage loader",
+                                                                      "language screen",
+                                                                      "game-state loop",
+                                                                      "order select",
+                                                                      "title screen",
+                                                                      "main menu",
+                                                                      "registration",
+                                                                      "catalon menu",
+                                                                      "game entry",
+                                                                      "handheld sequence engine",
+                                                                      "handheld sequence engine output",
+                                                                      "audio manager",
+                                                                      "session context",
+                                                                      "session context, continue record and port"}));
 }
 
 TEST_F(BattleEndToEnd, ABootedBattlePlaysToItsWinnerTheSameWayTwice) {
