@@ -205,7 +205,7 @@ inline void BattleBenchPlayBootedCase(const std::filesystem::path& casePath, Bat
             }
             gBattleStageEntry.battleThumbnailLayouts[0] = reinterpret_cast<uintptr_t>(thumb1.data());
             gBattleStageEntry.battleThumbnailLayouts[1] = reinterpret_cast<uintptr_t>(thumb2.data());
-            gNextGameState = GAME_STATE_BOOT;
+            gGameLoop.nextGameState = GAME_STATE_BOOT;
             start = std::chrono::steady_clock::now();
             Fakes::CatchExit([] { Game_RunState(); });
             end = std::chrono::steady_clock::now();

@@ -167,27 +167,27 @@ void BM_OrderSelectFrame(benchmark::State& state) {
     stage = StageContext_Allocate(1, 1, 2, 0, 2, 1);
     BenchFontSets fonts;
     BenchOrderScreen screen;
-    for (OrderSelectPanel& panel : sOrderPanels) {
+    for (OrderSelectPanel& panel : gOrderSelect.orderPanels) {
         panel.pickCount = 2;
         panel.pickedSlots[0] = 4;
         panel.pickedSlots[1] = 1;
         panel.highlightPicks = 1;
     }
-    sOrderPanels[3].state = ORDER_PANEL_CONFIRM;
+    gOrderSelect.orderPanels[3].state = ORDER_PANEL_CONFIRM;
     for (auto _ : state) {
         Gfx_DiscardDisplayList();
-        sOrderRedrawFrames = 2;
+        gOrderSelect.orderRedrawFrames = 2;
         BattleMenu_DrawBottomActionButtons();
-        for (s32 p = 0; p < sOrderPanelCount; p++) {
-            sOrderPanels[p].redrawFrames = 2;
-            BattleMenu_DrawOrderSelectPanel(&sOrderPanels[p]);
+        for (s32 p = 0; p < gOrderSelect.orderPanelCount; p++) {
+            gOrderSelect.orderPanels[p].redrawFrames = 2;
+            BattleMenu_DrawOrderSelectPanel(&gOrderSelect.orderPanels[p]);
         }
-        BattleMenu_DrawTeamOrderSidebarTeam0(&sOrderSidebars[0]);
-        BattleMenu_DrawTeamOrderSidebarTeam1(&sOrderSidebars[1]);
+        BattleMenu_DrawTeamOrderSidebarTeam0(&gOrderSelect.orderSidebars[0]);
+        BattleMenu_DrawTeamOrderSidebarTeam1(&gOrderSelect.orderSidebars[1]);
         BattleMenu_DrawScrollingInstructionPanel();
         benchmark::DoNotOptimize(gDisplayListHead);
     }
-    state.counters["panels"] = sOrderPanelCount;
+    state.counters["panels"] = gOrderSelect.orderPanelCount;
     stage = nullptr;
     Gfx_FreeDisplayListBuffers();
 }

@@ -104,7 +104,7 @@ protected:
         for (auto& table : d.encounters) {
             table[6] = table[13] = mEncounters.data();
         }
-        gActiveTobikPort = -1;
+        gSessionSetup.activeTobikPort = -1;
 
         mCorners = {MapPicture(8, 8, 8, kMapRed, kMapOrange, kMapPurple),
                     MapPicture(8, 8, 8, kMapGreen, kMapGreen, kMapTeal),

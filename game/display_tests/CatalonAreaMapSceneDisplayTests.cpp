@@ -234,7 +234,7 @@ protected:
                 mode = 0x00112230; // opaque and depth-tested; the overlay's lists set their own
             }
         }
-        gActiveTobikPort = -1;
+        gSessionSetup.activeTobikPort = -1;
     }
     void TearDown() override {
         if (!IsSkipped()) {

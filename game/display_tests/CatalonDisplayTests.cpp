@@ -51,7 +51,7 @@ protected:
         std::memcpy(mSavedRecords.data(), D_80064C5C, sizeof D_80064C5C);
         mServices.link.ports[kPort] = {
             .saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
-        gActiveTobikPort = kPort;
+        gSessionSetup.activeTobikPort = kPort;
         gTobikSavePorts.D_800AD210[kPort] = TobikSavePort{};
         gTobikSavePorts.D_800AD210[kPort].flags = TOBIK_SAVE_FLAG_MAIN;
         gTobikSavePorts.D_800AD210[kPort].mainData = mMain.data();
@@ -134,7 +134,7 @@ TEST_F(CatalonDisplay, TheIndexTurnsToNameOrderAndOpensAnEntryPage) {
                    return 0;
                });
     EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
-    EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(D_800AF990.romStart)), kOverlayMainMenu.romStart);
+    EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(gGameLoop.D_800AF990.romStart)), kOverlayMainMenu.romStart);
 
     // List window at (54, 85): row 0's number at (76, 115), the footer caption at (90, 421).
     EXPECT_TRUE(Printed("76,115 001"));

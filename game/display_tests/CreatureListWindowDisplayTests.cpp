@@ -86,7 +86,7 @@ protected:
         gSpeciesInfoTable[kEligibleToo - 1].cupEligibilityFlags = SPECIES_ELIGIBLE_LV50;
         mServices.link.ports[kPort] = {
             .saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
-        gActiveTobikPort = kPort;
+        gSessionSetup.activeTobikPort = kPort;
         SetCrins(0x20, kPort, 0, {{kEligible, 30}, {kOther, 60}, {kEligibleToo, 45}});
         SetCrins(0x21, kPort, 0, {{kEligibleToo, 45}, {kOther, 70}});
         SetCrins(0x11, 0, 1, {{kEligible, 90}});

@@ -184,13 +184,13 @@ TEST_F(FreeBattleSetupDisplay, PlayerAndComChooseTeamsAndTheBattleIsSetUp) {
 
 // B on the first window: the setup fades out and the main menu is queued again.
 TEST_F(FreeBattleSetupDisplay, BackingOutOfTheModeWindowReturnsToTheMainMenu) {
-    D_800AF990.pending = 0;
+    gGameLoop.D_800AF990.pending = 0;
     s32 result = 0;
     RunScreens([&] { result = RunSetup(); }, ScreenTesting::Sequence({0x4000}, kFirstPress));
     EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
-    EXPECT_EQ(D_800AF990.pending, 1);
-    EXPECT_EQ(D_800AF990.slot, kOverlayMainMenu.slot);
-    EXPECT_EQ(D_800AF990.arg, 0u);
+    EXPECT_EQ(gGameLoop.D_800AF990.pending, 1);
+    EXPECT_EQ(gGameLoop.D_800AF990.slot, kOverlayMainMenu.slot);
+    EXPECT_EQ(gGameLoop.D_800AF990.arg, 0u);
     EXPECT_FALSE(mServices.Has("command 83,0,0"));
     EXPECT_LT(mFrames, kFirstPress + 40);
 }
@@ -390,7 +390,7 @@ TEST_F(FreeBattleSetupWindows, TeamWithALightTrioAnywhereIsAccepted) {
 // set up, and the main menu is queued again without a window drawn.
 TEST_F(FreeBattleSetupDisplay, WithoutRoomForItsRecordTheSetupGoesBackToTheMainMenu) {
     Fakes::LogCapture log;
-    D_800AF990.pending = 0;
+    gGameLoop.D_800AF990.pending = 0;
     s32 result = 0;
     RunScreens(
         [&] {
@@ -404,8 +404,8 @@ TEST_F(FreeBattleSetupDisplay, WithoutRoomForItsRecordTheSetupGoesBackToTheMainM
     EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
     EXPECT_EQ(log.Count("[free battle] no room for the setup's"), 1u);
     EXPECT_TRUE(mServices.Has("fontfree")) << "what it had set up is given back";
-    EXPECT_EQ(D_800AF990.pending, 1);
-    EXPECT_EQ(D_800AF990.slot, kOverlayMainMenu.slot);
+    EXPECT_EQ(gGameLoop.D_800AF990.pending, 1);
+    EXPECT_EQ(gGameLoop.D_800AF990.slot, kOverlayMainMenu.slot);
     EXPECT_FALSE(mServices.Has("command 83,0,0"));
 }
 

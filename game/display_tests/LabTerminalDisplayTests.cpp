@@ -46,7 +46,7 @@ protected:
             return;
         }
         mServices.link.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
-        gActiveTobikPort = 1;
+        gSessionSetup.activeTobikPort = 1;
         mDecks.SetItems(0x23, 1, 0, {{5, 1}});
         mDecks.SetItems(0x22, 1, 0, {{20, 40}, {21, 7}});
     }

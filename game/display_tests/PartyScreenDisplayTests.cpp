@@ -49,7 +49,7 @@ protected:
         }
         mServices.audio.Table().audioFadeOutForShutdown = [] {};
         mServices.link.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
-        gActiveTobikPort = 1;
+        gSessionSetup.activeTobikPort = 1;
         mSavedPrompt = gUiPromptColors[UI_PROMPT_BODY];
         gUiPromptColors[UI_PROMPT_BODY] = kPromptBody;
         mSavedFrame = gCrinSummaryArt.moveInfoFrame;

@@ -46,7 +46,7 @@ protected:
         crin.species.id = 25;
         crin.level = 12;
         mServices.link.parties[1] = {crin, crin};
-        gActiveTobikPort = 1;
+        gSessionSetup.activeTobikPort = 1;
     }
 };
 

@@ -291,11 +291,11 @@ protected:
             gControllers.D_800AAFF8 = 1;
             gControllers.D_800AAFFA = 0;
             Cont_InitControllers();
-            gActiveTobikPort = 0;
-            gPrevGameState = GAME_STATE_MAIN_MENU;
-            gNextGameState = GAME_STATE_TOBIK_PLAYER;
+            gSessionSetup.activeTobikPort = 0;
+            gGameLoop.prevGameState = GAME_STATE_MAIN_MENU;
+            gGameLoop.nextGameState = GAME_STATE_TOBIK_PLAYER;
             Game_RunState();
-            mNextState = gNextGameState;
+            mNextState = gGameLoop.nextGameState;
             done = true;
         });
         u16 buttons = 0;

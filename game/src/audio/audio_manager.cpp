@@ -7,6 +7,7 @@
 #include "game/audio/cries/tobik_audio_render.h"
 #include "game/audio/synth/n_libaudio.h"
 #include "game/runtime/disk/libdurm/durm.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/audio/audio_out.h"
 #include "port/devices/pi_bus.h"
 #include "port/os/port_os.h"
@@ -15,26 +16,10 @@
 #include <cstdio>
 #include <cstring>
 
-AMAudioMgr __am = {};
-s32 frameSize = 0;
-s32 minFrameSize = 0;
-s32 maxFrameSize = 0;
-s32 maxZSPCmds = 0;
-s32 D_800B3F94 = 0;
-u32 audFrameCt = 0;
-s32 curAcmdList = 0;
-AudioInfo* lastInfo = nullptr;
-s32 min_only_one = 0;
-
-AMDMAState dmaState = {};
-AMDMABuffer* dmaBuffs = nullptr;
-s32 dmaBufferLen = 0;
-s32 nextDMA = 0;
-OSIoMesg* audDMAIOMesgBuf = nullptr;
-OSMesg* audDMAMessageBuf = nullptr;
-OSMesgQueue audDMAMessageQ = {};
-OSPiHandle* D_800B3FC0 = nullptr;
 u8 sPortSilence[AM_SILENCE_BYTES] = {};
+
+AudioManagerRecord gAudioManager;
+[[maybe_unused]] const bool kAudioManagerRegistered = Lumo::StateRecords::Register("audio manager", gAudioManager);
 
 namespace {
 
@@ -49,23 +34,19 @@ u64 sAudioBootUcode[40 / 8];
 u64 sAudioUcode[600 / 8];
 u64 sAudioUcodeData[688 / 8];
 
-// The synthesizer the manager opens.
-N_ALGlobals sSynGlobals;
-u32 sDmaBufferCount = 0;
-bool sBuilt = false;
-
 AMDMABuffer* Next(const AMDMABuffer* buffer) {
     return reinterpret_cast<AMDMABuffer*>(buffer->node.next);
 }
 
 // Every buffer free, in creation order.
 void ChainBuffers() {
-    for (u32 i = 0; i < sDmaBufferCount; i++) {
-        dmaBuffs[i].node.prev = i > 0 ? &dmaBuffs[i - 1].node : nullptr;
-        dmaBuffs[i].node.next = i + 1 < sDmaBufferCount ? &dmaBuffs[i + 1].node : nullptr;
+    for (u32 i = 0; i < gAudioManager.dmaBufferCount; i++) {
+        gAudioManager.dmaBuffs[i].node.prev = i > 0 ? &gAudioManager.dmaBuffs[i - 1].node : nullptr;
+        gAudioManager.dmaBuffs[i].node.next =
+            i + 1 < gAudioManager.dmaBufferCount ? &gAudioManager.dmaBuffs[i + 1].node : nullptr;
     }
-    dmaState.firstUsed = nullptr;
-    dmaState.firstFree = sDmaBufferCount > 0 ? &dmaBuffs[0] : nullptr;
+    gAudioManager.dmaState.firstUsed = nullptr;
+    gAudioManager.dmaState.firstFree = gAudioManager.dmaBufferCount > 0 ? &gAudioManager.dmaBuffs[0] : nullptr;
 }
 
 void* HeapAlloc(ALHeap* heap, s32 count, s32 size) {
@@ -77,42 +58,46 @@ void* HeapAlloc(ALHeap* heap, s32 count, s32 size) {
 extern "C" {
 
 void amCreateAudioMgr(ALSynConfig* c, amConfig* amc, u32 num_dma_buffers, s32 dmaBytes, s32 retraceHz) {
-    sBuilt = false;
-    D_800B3FC0 = port_osCartRomInit();
-    dmaBufferLen = dmaBytes;
-    dmaState.initialized = 0;
+    gAudioManager.built = false;
+    gAudioManager.D_800B3FC0 = port_osCartRomInit();
+    gAudioManager.dmaBufferLen = dmaBytes;
+    gAudioManager.dmaState.initialized = 0;
     c->dmaproc = __amDmaNew;
     c->outputRate = static_cast<s32>(amc->outputRate);
 
     ALHeap* heap = c->heap;
-    dmaBuffs = static_cast<AMDMABuffer*>(HeapAlloc(heap, static_cast<s32>(num_dma_buffers), sizeof(AMDMABuffer)));
-    audDMAIOMesgBuf = static_cast<OSIoMesg*>(HeapAlloc(heap, 2 * static_cast<s32>(num_dma_buffers), sizeof(OSIoMesg)));
-    audDMAMessageBuf = static_cast<OSMesg*>(HeapAlloc(heap, 2 * static_cast<s32>(num_dma_buffers), sizeof(OSMesg)));
-    sDmaBufferCount = dmaBuffs != nullptr ? num_dma_buffers : 0;
+    gAudioManager.dmaBuffs =
+        static_cast<AMDMABuffer*>(HeapAlloc(heap, static_cast<s32>(num_dma_buffers), sizeof(AMDMABuffer)));
+    gAudioManager.audDMAIOMesgBuf =
+        static_cast<OSIoMesg*>(HeapAlloc(heap, 2 * static_cast<s32>(num_dma_buffers), sizeof(OSIoMesg)));
+    gAudioManager.audDMAMessageBuf =
+        static_cast<OSMesg*>(HeapAlloc(heap, 2 * static_cast<s32>(num_dma_buffers), sizeof(OSMesg)));
+    gAudioManager.dmaBufferCount = gAudioManager.dmaBuffs != nullptr ? num_dma_buffers : 0;
 
     const f32 perFrame =
         static_cast<f32>(amc->outputRate) * static_cast<f32>(amc->framesPerField) / static_cast<f32>(retraceHz);
     const auto n = static_cast<s32>(std::ceil(perFrame));
-    minFrameSize = n / kSubFrame * kSubFrame;
-    frameSize = minFrameSize + kSubFrame;
-    maxFrameSize = minFrameSize + kExtraFrames;
+    gAudioManager.minFrameSize = n / kSubFrame * kSubFrame;
+    gAudioManager.frameSize = gAudioManager.minFrameSize + kSubFrame;
+    gAudioManager.maxFrameSize = gAudioManager.minFrameSize + kExtraFrames;
 
-    n_alInit(&sSynGlobals, c);
+    n_alInit(&gAudioManager.synGlobals, c);
 
-    bool complete = dmaBuffs != nullptr && audDMAIOMesgBuf != nullptr && audDMAMessageBuf != nullptr;
+    bool complete = gAudioManager.dmaBuffs != nullptr && gAudioManager.audDMAIOMesgBuf != nullptr &&
+                    gAudioManager.audDMAMessageBuf != nullptr;
     for (u32 i = 0; complete && i < num_dma_buffers; i++) {
-        dmaBuffs[i].ptr = static_cast<char*>(HeapAlloc(heap, 1, dmaBufferLen));
-        complete = dmaBuffs[i].ptr != nullptr;
+        gAudioManager.dmaBuffs[i].ptr = static_cast<char*>(HeapAlloc(heap, 1, gAudioManager.dmaBufferLen));
+        complete = gAudioManager.dmaBuffs[i].ptr != nullptr;
     }
     if (complete) {
         ChainBuffers();
     }
-    for (Acmd*& list : __am.cmdLists) {
+    for (Acmd*& list : gAudioManager.am.cmdLists) {
         list = static_cast<Acmd*>(HeapAlloc(heap, static_cast<s32>(amc->maxACMDSize), sizeof(Acmd)));
         complete = complete && list != nullptr;
     }
-    maxZSPCmds = static_cast<s32>(amc->maxACMDSize);
-    for (AudioInfo*& info : __am.outputs) {
+    gAudioManager.maxZSPCmds = static_cast<s32>(amc->maxACMDSize);
+    for (AudioInfo*& info : gAudioManager.am.outputs) {
         info = static_cast<AudioInfo*>(HeapAlloc(heap, 1, sizeof(AudioInfo)));
         if (info == nullptr) {
             complete = false;
@@ -121,33 +106,34 @@ void amCreateAudioMgr(ALSynConfig* c, amConfig* amc, u32 num_dma_buffers, s32 dm
         info->msg.type = 0;
         info->msg.info = info;
         info->frameSamples = 0;
-        info->data = static_cast<s16*>(HeapAlloc(heap, maxFrameSize, 4));
+        info->data = static_cast<s16*>(HeapAlloc(heap, gAudioManager.maxFrameSize, 4));
         complete = complete && info->data != nullptr;
     }
-    if (audDMAMessageBuf != nullptr) {
-        port_osCreateMesgQueue(&audDMAMessageQ, audDMAMessageBuf, 2 * static_cast<s32>(num_dma_buffers));
+    if (gAudioManager.audDMAMessageBuf != nullptr) {
+        port_osCreateMesgQueue(&gAudioManager.audDMAMessageQ, gAudioManager.audDMAMessageBuf,
+                               2 * static_cast<s32>(num_dma_buffers));
     }
-    D_800B3F94 = static_cast<s32>(amc->outputRate);
-    D_80075E00 = 1;
-    D_800B3CE0 = 0;
+    gAudioManager.D_800B3F94 = static_cast<s32>(amc->outputRate);
+    gAudioManager.D_80075E00 = 1;
+    gAudioManager.D_800B3CE0 = 0;
     if (!complete) {
         // Frames then submit empty lists and hand nothing to the output instead of writing through null buffers.
         std::fprintf(stderr, "[audio] the audio heap is too small for the audio manager; no sound\n");
-        sDmaBufferCount = 0;
-        dmaState.firstUsed = nullptr;
-        dmaState.firstFree = nullptr;
+        gAudioManager.dmaBufferCount = 0;
+        gAudioManager.dmaState.firstUsed = nullptr;
+        gAudioManager.dmaState.firstFree = nullptr;
         return;
     }
-    sBuilt = true;
+    gAudioManager.built = true;
 }
 
 ALDMAproc __amDmaNew(void* state) {
-    if (dmaState.initialized == 0) {
+    if (gAudioManager.dmaState.initialized == 0) {
         // Also after re-enabling: the cache starts over with every buffer free.
         ChainBuffers();
-        dmaState.initialized = 1;
+        gAudioManager.dmaState.initialized = 1;
     }
-    *static_cast<AMDMAState**>(state) = &dmaState;
+    *static_cast<AMDMAState**>(state) = &gAudioManager.dmaState;
     return __amDMA;
 }
 
@@ -157,67 +143,70 @@ intptr_t __amDMA(intptr_t addr, s32 len, void* /*state*/) {
     }
     const auto start = static_cast<u32>(addr);
     AMDMABuffer* last = nullptr;
-    for (AMDMABuffer* buffer = dmaState.firstUsed; buffer != nullptr && buffer->startAddr <= start;
+    for (AMDMABuffer* buffer = gAudioManager.dmaState.firstUsed; buffer != nullptr && buffer->startAddr <= start;
          buffer = Next(buffer)) {
-        if (start + static_cast<u32>(len) <= buffer->startAddr + static_cast<u32>(dmaBufferLen)) {
-            buffer->lastFrame = audFrameCt;
+        if (start + static_cast<u32>(len) <= buffer->startAddr + static_cast<u32>(gAudioManager.dmaBufferLen)) {
+            buffer->lastFrame = gAudioManager.audFrameCt;
             return reinterpret_cast<intptr_t>(buffer->ptr + (start - buffer->startAddr));
         }
         last = buffer;
     }
-    AMDMABuffer* buffer = dmaState.firstFree;
-    if (buffer == nullptr || len > dmaBufferLen || nextDMA >= 2 * static_cast<s32>(sDmaBufferCount)) {
+    AMDMABuffer* buffer = gAudioManager.dmaState.firstFree;
+    if (buffer == nullptr || len > gAudioManager.dmaBufferLen ||
+        gAudioManager.nextDMA >= 2 * static_cast<s32>(gAudioManager.dmaBufferCount)) {
         // Every buffer holds samples of this frame or the last: silence rather than a read into nothing.
         return reinterpret_cast<intptr_t>(sPortSilence);
     }
-    dmaState.firstFree = Next(buffer);
+    gAudioManager.dmaState.firstFree = Next(buffer);
     alUnlink(&buffer->node);
     if (last != nullptr) {
         alLink(&buffer->node, &last->node);
     } else {
         buffer->node.prev = nullptr;
-        buffer->node.next = dmaState.firstUsed != nullptr ? &dmaState.firstUsed->node : nullptr;
-        if (dmaState.firstUsed != nullptr) {
-            dmaState.firstUsed->node.prev = &buffer->node;
+        buffer->node.next =
+            gAudioManager.dmaState.firstUsed != nullptr ? &gAudioManager.dmaState.firstUsed->node : nullptr;
+        if (gAudioManager.dmaState.firstUsed != nullptr) {
+            gAudioManager.dmaState.firstUsed->node.prev = &buffer->node;
         }
-        dmaState.firstUsed = buffer;
+        gAudioManager.dmaState.firstUsed = buffer;
     }
     buffer->startAddr = start & ~1u;
-    buffer->lastFrame = audFrameCt;
+    buffer->lastFrame = gAudioManager.audFrameCt;
 
-    OSIoMesg& request = audDMAIOMesgBuf[nextDMA++];
+    OSIoMesg& request = gAudioManager.audDMAIOMesgBuf[gAudioManager.nextDMA++];
     request.hdr.pri = OS_MESG_PRI_HIGH;
-    request.hdr.retQueue = &audDMAMessageQ;
+    request.hdr.retQueue = &gAudioManager.audDMAMessageQ;
     request.dramAddr = buffer->ptr;
     request.devAddr = buffer->startAddr;
-    request.size = static_cast<size_t>(dmaBufferLen);
-    port_osEPiStartDma(D_800B3FC0, &request, OS_READ);
+    request.size = static_cast<size_t>(gAudioManager.dmaBufferLen);
+    port_osEPiStartDma(gAudioManager.D_800B3FC0, &request, OS_READ);
     return reinterpret_cast<intptr_t>(buffer->ptr + (start & 1));
 }
 
 void __clearAudioDMA(void) {
-    for (s32 i = 0; i < nextDMA; i++) {
+    for (s32 i = 0; i < gAudioManager.nextDMA; i++) {
         OSMesg done{};
-        port_osRecvMesg(&audDMAMessageQ, &done, OS_MESG_NOBLOCK);
+        port_osRecvMesg(&gAudioManager.audDMAMessageQ, &done, OS_MESG_NOBLOCK);
     }
-    AMDMABuffer* buffer = dmaState.firstUsed;
+    AMDMABuffer* buffer = gAudioManager.dmaState.firstUsed;
     while (buffer != nullptr) {
         AMDMABuffer* next = Next(buffer);
-        if (buffer->lastFrame + 1 < audFrameCt) {
-            if (buffer == dmaState.firstUsed) {
-                dmaState.firstUsed = next;
+        if (buffer->lastFrame + 1 < gAudioManager.audFrameCt) {
+            if (buffer == gAudioManager.dmaState.firstUsed) {
+                gAudioManager.dmaState.firstUsed = next;
             }
             alUnlink(&buffer->node);
             buffer->node.prev = nullptr;
-            buffer->node.next = dmaState.firstFree != nullptr ? &dmaState.firstFree->node : nullptr;
-            if (dmaState.firstFree != nullptr) {
-                dmaState.firstFree->node.prev = &buffer->node;
+            buffer->node.next =
+                gAudioManager.dmaState.firstFree != nullptr ? &gAudioManager.dmaState.firstFree->node : nullptr;
+            if (gAudioManager.dmaState.firstFree != nullptr) {
+                gAudioManager.dmaState.firstFree->node.prev = &buffer->node;
             }
-            dmaState.firstFree = buffer;
+            gAudioManager.dmaState.firstFree = buffer;
         }
         buffer = next;
     }
-    nextDMA = 0;
+    gAudioManager.nextDMA = 0;
 }
 
 OSTask* __amHandleFrame(OSTask* task) {
@@ -230,41 +219,42 @@ OSTask* __amHandleFrame(OSTask* task) {
     t.ucode_size = sizeof sAudioUcode;
     t.ucode_data = sAudioUcodeData;
     t.ucode_data_size = 2048;
-    if (!sBuilt) {
+    if (!gAudioManager.built) {
         return task;
     }
 
-    AudioInfo* info = __am.outputs[audFrameCt % 3];
+    AudioInfo* info = gAudioManager.am.outputs[gAudioManager.audFrameCt % 3];
     const u32 queued = port_osAiGetLength();
-    if (D_80075E0C == 0 && lastInfo != nullptr) {
-        port_osAiSetNextBuffer(lastInfo->data, static_cast<u32>(lastInfo->frameSamples) * 4);
+    if (gAudioManager.D_80075E0C == 0 && gAudioManager.lastInfo != nullptr) {
+        port_osAiSetNextBuffer(gAudioManager.lastInfo->data,
+                               static_cast<u32>(gAudioManager.lastInfo->frameSamples) * 4);
     }
-    if (queued < kFullFrameQueue || min_only_one == 0) {
-        info->frameSamples = static_cast<s16>(frameSize);
-        min_only_one = 1;
+    if (queued < kFullFrameQueue || gAudioManager.minOnlyOne == 0) {
+        info->frameSamples = static_cast<s16>(gAudioManager.frameSize);
+        gAudioManager.minOnlyOne = 1;
     } else {
-        info->frameSamples = static_cast<s16>(minFrameSize);
-        min_only_one = 0;
+        info->frameSamples = static_cast<s16>(gAudioManager.minFrameSize);
+        gAudioManager.minOnlyOne = 0;
     }
     __clearAudioDMA();
-    if (D_80075E20 != 0) {
-        D_800B3CEC = DurmTestUnitReady(&D_800B3CE8);
+    if (gAudioManager.D_80075E20 != 0) {
+        gAudioManager.D_800B3CEC = DurmTestUnitReady(&gAudioManager.D_800B3CE8);
     }
-    Acmd* list = __am.cmdLists[curAcmdList];
+    Acmd* list = gAudioManager.am.cmdLists[gAudioManager.curAcmdList];
     s32 commands = 0;
     Acmd* end = n_alAudioFrame(list, &commands, info->data, info->frameSamples);
-    curAcmdList ^= 1;
-    lastInfo = info;
-    audFrameCt++;
+    gAudioManager.curAcmdList ^= 1;
+    gAudioManager.lastInfo = info;
+    gAudioManager.audFrameCt++;
 
-    if (D_80075E10 != 0) {
+    if (gAudioManager.D_80075E10 != 0) {
         Cry_Update();
     }
-    if (D_80075E04 != 0) {
+    if (gAudioManager.D_80075E04 != 0) {
         TobikMusic_UpdateChannels();
-        if (lastInfo != nullptr) {
+        if (gAudioManager.lastInfo != nullptr) {
             // 1600 samples every three frames: 32 kHz at 60 frames a second.
-            TobikAudio_GenerateSamples(nullptr, nullptr, audFrameCt % 3 == 0 ? 534 : 533);
+            TobikAudio_GenerateSamples(nullptr, nullptr, gAudioManager.audFrameCt % 3 == 0 ? 534 : 533);
         }
     }
     gSoundEffects.D_800FD68C = 0;
@@ -274,33 +264,8 @@ OSTask* __amHandleFrame(OSTask* task) {
     Audio_UpdateBattleAudioFrame();
 
     t.data_ptr = reinterpret_cast<u64*>(list);
-    t.data_size = D_80075E0C != 0 ? 0 : static_cast<u32>((end - list) * sizeof(Acmd));
+    t.data_size = gAudioManager.D_80075E0C != 0 ? 0 : static_cast<u32>((end - list) * sizeof(Acmd));
     return task;
 }
 
 } // extern "C"
-
-namespace AudioManagerState {
-
-void Reset() {
-    __am = {};
-    frameSize = minFrameSize = maxFrameSize = maxZSPCmds = 0;
-    D_800B3F94 = 0;
-    audFrameCt = 0;
-    curAcmdList = 0;
-    lastInfo = nullptr;
-    min_only_one = 0;
-    dmaState = {};
-    dmaBuffs = nullptr;
-    dmaBufferLen = 0;
-    nextDMA = 0;
-    audDMAIOMesgBuf = nullptr;
-    audDMAMessageBuf = nullptr;
-    audDMAMessageQ = {};
-    D_800B3FC0 = nullptr;
-    sSynGlobals = {};
-    sDmaBufferCount = 0;
-    sBuilt = false;
-}
-
-} // namespace AudioManagerState

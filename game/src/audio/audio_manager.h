@@ -9,6 +9,8 @@
  * runs on console threads, one at a time: no locks. */
 
 #include "audio/libaudio.h"
+#include "game/audio/synth/n_libaudio.h"
+#include "game/runtime/os_compare.h"
 #include "game/runtime/scheduler.h"
 #include "liblumo/libhexos/os_pi.h"
 #include "liblumo/libhexos/os_types.h"
@@ -40,21 +42,13 @@ typedef struct {
     AudioMsg msg;
 } AudioInfo;
 
-typedef struct {
+typedef struct AMAudioMgr_s {
     Acmd* cmdLists[2];
     AudioInfo* outputs[3];
+#ifdef __cplusplus
+    bool operator==(const AMAudioMgr_s&) const = default;
+#endif
 } AMAudioMgr;
-
-extern AMAudioMgr __am;
-extern s32 frameSize;
-extern s32 minFrameSize;
-extern s32 maxFrameSize;
-extern s32 maxZSPCmds;
-extern s32 D_800B3F94; /* the output rate, kept for re-enabling */
-extern u32 audFrameCt;
-extern s32 curAcmdList;
-extern AudioInfo* lastInfo;
-extern s32 min_only_one;
 
 /* ---- Sample DMA cache ---- */
 
@@ -65,49 +59,103 @@ typedef struct {
     char* ptr;
 } AMDMABuffer;
 
-typedef struct {
+typedef struct AMDMAState_s {
     u8 initialized;
     AMDMABuffer* firstUsed; /* sorted by startAddr */
     AMDMABuffer* firstFree;
+#ifdef __cplusplus
+    bool operator==(const AMDMAState_s&) const = default;
+#endif
 } AMDMAState;
 
 #define AM_SILENCE_BYTES 4096
 
-extern AMDMAState dmaState;
-extern AMDMABuffer* dmaBuffs;
-extern s32 dmaBufferLen;
-extern s32 nextDMA;
-extern OSIoMesg* audDMAIOMesgBuf;
-extern OSMesg* audDMAMessageBuf;
-extern OSMesgQueue audDMAMessageQ;
-extern OSPiHandle* D_800B3FC0; /* the cartridge handle the sample DMA reads through */
 extern u8 sPortSilence[AM_SILENCE_BYTES];
 
 /* ---- The thread ---- */
 
-extern s32 D_800AAE30;          /* frame building on */
-extern SchedClient D_800AAE38;  /* the thread's scheduler client */
-extern SchedTask D_800AAE68[2]; /* the two audio task records, used in turn */
-extern s32 D_800AAF38;          /* the task record to use next */
-extern s32 D_800AAF3C;          /* the current music track, -1 none */
-
 /* ---- Output and cries ---- */
-
-extern u8 D_80075E0C;  /* output off */
-extern s32 D_80075E00; /* output mode: 0 mono, else stereo */
-extern u8 D_80075E04;  /* a catalogue cry plays */
-extern u8 D_80075E10;  /* cry state 0-5 */
-extern u16 D_80075E14; /* the cry's table index */
-extern s32 D_80075E18; /* the cry state's frame counter */
-extern u8 D_800B3CE0;  /* cry mix on */
 
 /* ---- Disk polling ---- */
 
-extern s32 D_80075E20; /* poll the disk drive each audio frame */
-extern u8 D_800B3CE8;  /* the drive status of the last poll */
-extern s32 D_800B3CEC; /* the result of the last poll */
+#ifdef __cplusplus
+}
 
-extern s32 mus_releasing_voices_count;
+// Comparisons of the scheduler and synthesizer records the manager's record holds (C layouts without their own).
+inline bool operator==(const SchedClient& a, const SchedClient& b) {
+    return a.mesgBuf[0] == b.mesgBuf[0] && a.mesgBuf[1] == b.mesgBuf[1] && a.mesgBuf[2] == b.mesgBuf[2] &&
+           a.mesgBuf[3] == b.mesgBuf[3] && a.queue == b.queue && a.next == b.next;
+}
+inline bool operator==(const OSTask_t& a, const OSTask_t& b) {
+    return a.type == b.type && a.flags == b.flags && a.ucode_boot == b.ucode_boot &&
+           a.ucode_boot_size == b.ucode_boot_size && a.ucode == b.ucode && a.ucode_size == b.ucode_size &&
+           a.ucode_data == b.ucode_data && a.ucode_data_size == b.ucode_data_size && a.dram_stack == b.dram_stack &&
+           a.dram_stack_size == b.dram_stack_size && a.output_buff == b.output_buff &&
+           a.output_buff_size == b.output_buff_size && a.data_ptr == b.data_ptr && a.data_size == b.data_size &&
+           a.yield_data_ptr == b.yield_data_ptr && a.yield_data_size == b.yield_data_size;
+}
+inline bool operator==(const SchedTask& a, const SchedTask& b) {
+    return a.mesg == b.mesg && a.queue == b.queue && a.state == b.state && a.zdpState == b.zdpState &&
+           a.task.t == b.task.t && std::memcmp(a.unk60, b.unk60, sizeof a.unk60) == 0;
+}
+inline bool operator==(const N_ALGlobals& a, const N_ALGlobals& b) {
+    const N_ALSynth& x = a.drvr;
+    const N_ALSynth& y = b.drvr;
+    return x.head == y.head && x.pFreeList == y.pFreeList && x.pAllocList == y.pAllocList &&
+           x.pLameList == y.pLameList && x.paramSamples == y.paramSamples && x.curSamples == y.curSamples &&
+           x.dma == y.dma && x.heap == y.heap && x.paramList == y.paramList && x.mainBus == y.mainBus &&
+           x.auxBus == y.auxBus && x.numPVoices == y.numPVoices && x.maxAuxBusses == y.maxAuxBusses &&
+           x.outputRate == y.outputRate && x.maxOutSamples == y.maxOutSamples && x.sv_dramout == y.sv_dramout &&
+           x.sv_first == y.sv_first;
+}
+
+// The manager's and the audio thread's state, reset whole with the rest of the game's. The silence buffer stays
+// outside: nothing writes it. So do the dummy microcode blocks of the task records, which nothing reads.
+struct AudioManagerRecord {
+    AMAudioMgr am = {};
+    s32 frameSize = 0;
+    s32 minFrameSize = 0;
+    s32 maxFrameSize = 0;
+    s32 maxZSPCmds = 0;
+    s32 D_800B3F94 = 0; /* the output rate, kept for re-enabling */
+    u32 audFrameCt = 0;
+    s32 curAcmdList = 0;
+    AudioInfo* lastInfo = nullptr;
+    s32 minOnlyOne = 0;
+    AMDMAState dmaState = {};
+    AMDMABuffer* dmaBuffs = nullptr;
+    s32 dmaBufferLen = 0;
+    s32 nextDMA = 0;
+    OSIoMesg* audDMAIOMesgBuf = nullptr;
+    OSMesg* audDMAMessageBuf = nullptr;
+    OSMesgQueue audDMAMessageQ = {};
+    OSPiHandle* D_800B3FC0 = nullptr; /* the cartridge handle the sample DMA reads through */
+    // The synthesizer the manager opens.
+    N_ALGlobals synGlobals = {};
+    u32 dmaBufferCount = 0;
+    bool built = false;
+    s32 D_800AAE30 = 0;           /* frame building on */
+    SchedClient D_800AAE38 = {};  /* the thread's scheduler client */
+    SchedTask D_800AAE68[2] = {}; /* the two audio task records, used in turn */
+    s32 D_800AAF38 = 0;           /* the task record to use next */
+    s32 D_800AAF3C = -1;          /* the current music track, -1 none */
+    u8 D_80075E0C = 0;            /* output off */
+    s32 D_80075E00 = 0;           /* output mode: 0 mono, else stereo */
+    u8 D_80075E04 = 0;            /* a catalogue cry plays */
+    u8 D_80075E10 = 0;            /* cry state 0-5 */
+    u16 D_80075E14 = 0;           /* the cry's table index */
+    s32 D_80075E18 = 0;           /* the cry state's frame counter */
+    u8 D_800B3CE0 = 0;            /* cry mix on */
+    s32 D_80075E20 = 0;           /* poll the disk drive each audio frame */
+    u8 D_800B3CE8 = 0;            /* the drive status of the last poll */
+    s32 D_800B3CEC = 0;           /* the result of the last poll */
+    s32 musReleasingVoicesCount = 0;
+    bool operator==(const AudioManagerRecord&) const = default;
+};
+extern AudioManagerRecord gAudioManager;
+
+extern "C" {
+#endif
 
 /* ---- Audio manager and thread ---- */
 void amCreateAudioMgr(ALSynConfig* c, amConfig* amc, u32 num_dma_buffers, s32 dmaBytes, s32 retraceHz);

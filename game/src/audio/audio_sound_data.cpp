@@ -457,25 +457,25 @@ s32 Audio_StartMusicTrack(u32 id) {
 }
 
 void Audio_PlayMusicIfChanged(s32 id) {
-    if (id == D_800AAF3C) {
+    if (id == gAudioManager.D_800AAF3C) {
         return;
     }
-    if (D_800AAF3C != -1) {
+    if (gAudioManager.D_800AAF3C != -1) {
         Audio_FadeOutAll(0);
     }
     Audio_StartMusicTrack(static_cast<u32>(id));
-    D_800AAF3C = id;
+    gAudioManager.D_800AAF3C = id;
 }
 
 void Audio_StopMusic(s32 frames) {
-    if (D_800AAF3C != -1) {
+    if (gAudioManager.D_800AAF3C != -1) {
         Audio_FadeOutAll(frames);
-        D_800AAF3C = -1;
+        gAudioManager.D_800AAF3C = -1;
     }
 }
 
 void Audio_ResetCurrentMusic(void) {
-    D_800AAF3C = -1;
+    gAudioManager.D_800AAF3C = -1;
 }
 
 s32 Audio_FadeOutAll(s32 frames) {

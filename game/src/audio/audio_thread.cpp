@@ -9,29 +9,9 @@
 #include "game/audio/synth/n_libaudio.h"
 #include "game/runtime/profiler.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/audio/audio_out.h"
 #include "port/os/port_os.h"
-
-s32 D_800AAE30 = 0;
-SchedClient D_800AAE38 = {};
-SchedTask D_800AAE68[2] = {};
-s32 D_800AAF38 = 0;
-s32 D_800AAF3C = -1;
-u8 D_80075E0C = 0;
-s32 D_80075E00 = 0;
-u8 D_80075E04 = 0;
-u8 D_80075E10 = 0;
-u16 D_80075E14 = 0;
-s32 D_80075E18 = 0;
-u8 D_800B3CE0 = 0;
-s32 D_80075E20 = 0;
-u8 D_800B3CE8 = 0;
-s32 D_800B3CEC = 0;
-s32 mus_releasing_voices_count = 0;
-
-namespace AudioManagerState {
-void Reset();
-} // namespace AudioManagerState
 
 namespace {
 
@@ -47,61 +27,61 @@ constexpr s32 kCryTailFrames = 31;
 extern "C" {
 
 void* Audio_ThreadEntry(void* /*arg*/) {
-    port_osCreateMesgQueue(&D_800AAE38.queue, D_800AAE38.mesgBuf, 1);
-    Sched_AddClient(&D_800AAE38);
+    port_osCreateMesgQueue(&gAudioManager.D_800AAE38.queue, gAudioManager.D_800AAE38.mesgBuf, 1);
+    Sched_AddClient(&gAudioManager.D_800AAE38);
     Sched_AddResetHook(Audio_FadeOutForShutdown);
-    D_800AAE30 = 1;
-    D_800AAF3C = -1;
-    D_800AAF38 = 0;
-    for (SchedTask& task : D_800AAE68) {
+    gAudioManager.D_800AAE30 = 1;
+    gAudioManager.D_800AAF3C = -1;
+    gAudioManager.D_800AAF38 = 0;
+    for (SchedTask& task : gAudioManager.D_800AAE68) {
         port_osCreateMesgQueue(&task.queue, &task.mesg, 1);
         port_osSendMesg(&task.queue, Port::WordMesg(SCHED_MESG_DONE), OS_MESG_NOBLOCK);
     }
     if (sNoAudio.IsSet()) {
         // No sound data is loaded, so every play request finds the player not ready.
         for (;;) {
-            SchedClient_WaitMessage(&D_800AAE38);
+            SchedClient_WaitMessage(&gAudioManager.D_800AAE38);
         }
     }
     Audio_LoadSoundData();
     Audio_SetOutputMode(1);
     Audio_SetChannelVolume(3, 4);
     for (;;) {
-        SchedClient_WaitMessage(&D_800AAE38);
+        SchedClient_WaitMessage(&gAudioManager.D_800AAE38);
         Profiler_LogThread4Time();
-        if (D_800AAE30 != 0 && gScheduler.D_800A9710.preNmiCounter <= kLastFrameAfterReset) {
-            SchedTask* task = &D_800AAE68[D_800AAF38];
+        if (gAudioManager.D_800AAE30 != 0 && gScheduler.D_800A9710.preNmiCounter <= kLastFrameAfterReset) {
+            SchedTask* task = &gAudioManager.D_800AAE68[gAudioManager.D_800AAF38];
             __amHandleFrame(&task->task);
             Sched_SubmitTask(task, 0);
         }
-        D_800AAF38 ^= 1;
+        gAudioManager.D_800AAF38 ^= 1;
         Profiler_LogThread4Time();
     }
 }
 
 s32 Audio_SetEnabled(s32 on) {
     if (on == 1) {
-        osAiSetFrequency(static_cast<u32>(D_800B3F94));
-        lastInfo = nullptr;
-        dmaState.initialized = 0;
-        D_80075E0C = 0;
+        osAiSetFrequency(static_cast<u32>(gAudioManager.D_800B3F94));
+        gAudioManager.lastInfo = nullptr;
+        gAudioManager.dmaState.initialized = 0;
+        gAudioManager.D_80075E0C = 0;
         return 1;
     }
     if (Audio_GetActivityScore() != 0) {
         return 0;
     }
-    D_80075E0C = 1;
+    gAudioManager.D_80075E0C = 1;
     return 1;
 }
 
 s32 Audio_Disable(void) {
-    D_800AAE30 = 0;
+    gAudioManager.D_800AAE30 = 0;
     return Audio_SetEnabled(0);
 }
 
 void Audio_Enable(void) {
     Audio_SetEnabled(1);
-    D_800AAE30 = 1;
+    gAudioManager.D_800AAE30 = 1;
 }
 
 s32 Audio_WaitForIdle(s32 fade) {
@@ -126,66 +106,66 @@ void Audio_FadeOutForShutdown(void) {
 }
 
 void Audio_SetOutputMode(s32 mode) {
-    D_80075E00 = mode >= 0 && mode <= 2 ? mode : 1;
+    gAudioManager.D_80075E00 = mode >= 0 && mode <= 2 ? mode : 1;
 }
 
 void Cry_PlayFromCatalon(s32 id) {
-    if (D_80075E04 != 0) {
+    if (gAudioManager.D_80075E04 != 0) {
         return;
     }
     TobikAudio_Reset(32000, 120, 800);
-    D_80075E04 = 1;
-    D_80075E10 = 1;
-    D_80075E14 = static_cast<u16>(id);
-    D_80075E18 = 0;
-    D_800B3CE0 = 0;
+    gAudioManager.D_80075E04 = 1;
+    gAudioManager.D_80075E10 = 1;
+    gAudioManager.D_80075E14 = static_cast<u16>(id);
+    gAudioManager.D_80075E18 = 0;
+    gAudioManager.D_800B3CE0 = 0;
 }
 
 s32 Cry_IsPlaying(void) {
-    return D_80075E04;
+    return gAudioManager.D_80075E04;
 }
 
 void Cry_SetEnabled(s32 on) {
     if (on != 0) {
         TobikAudio_Reset(32000, 120, 1600);
-        D_80075E04 = 1;
+        gAudioManager.D_80075E04 = 1;
     } else {
-        D_80075E04 = 0;
+        gAudioManager.D_80075E04 = 0;
     }
 }
 
 void Cry_Update(void) {
-    switch (D_80075E10) {
+    switch (gAudioManager.D_80075E10) {
     case 1:
-        TobikMusic_StartTableSequence(D_80075E14);
-        D_80075E10 = 2;
-        D_80075E18 = 0;
+        TobikMusic_StartTableSequence(gAudioManager.D_80075E14);
+        gAudioManager.D_80075E10 = 2;
+        gAudioManager.D_80075E18 = 0;
         break;
     case 2:
-        D_80075E18++;
-        if (D_80075E18 >= 2) {
+        gAudioManager.D_80075E18++;
+        if (gAudioManager.D_80075E18 >= 2) {
             // The mix starts once the sound unit has a frame ahead in the ring.
-            D_80075E18 = 0;
-            D_800B3CE0 = 1;
-            D_80075E10 = 3;
+            gAudioManager.D_80075E18 = 0;
+            gAudioManager.D_800B3CE0 = 1;
+            gAudioManager.D_80075E10 = 3;
         }
         break;
     case 3:
         if (TobikMusic_CountActiveHighChannels() == 0) {
-            D_80075E10 = 4;
-            D_80075E18 = 0;
+            gAudioManager.D_80075E10 = 4;
+            gAudioManager.D_80075E18 = 0;
         }
         break;
     case 4:
-        if (D_80075E18 >= kCryTailFrames) {
-            D_80075E10 = 5;
+        if (gAudioManager.D_80075E18 >= kCryTailFrames) {
+            gAudioManager.D_80075E10 = 5;
         }
-        D_80075E18++;
+        gAudioManager.D_80075E18++;
         break;
     case 5:
-        D_80075E10 = 0;
-        D_80075E04 = 0;
-        D_800B3CE0 = 0;
+        gAudioManager.D_80075E10 = 0;
+        gAudioManager.D_80075E04 = 0;
+        gAudioManager.D_800B3CE0 = 0;
         break;
     default:
         break;
@@ -193,20 +173,20 @@ void Cry_Update(void) {
 }
 
 void Audio_SetDiskReadyPolling(s32 on) {
-    D_80075E20 = on == 1 ? 1 : 0;
+    gAudioManager.D_80075E20 = on == 1 ? 1 : 0;
 }
 
 s32 Audio_GetDiskReadyStatus(u8* status) {
-    if (D_80075E20 != 0) {
-        *status = D_800B3CE8;
-        return D_800B3CEC;
+    if (gAudioManager.D_80075E20 != 0) {
+        *status = gAudioManager.D_800B3CE8;
+        return gAudioManager.D_800B3CEC;
     }
     *status = 7;
     return 8;
 }
 
 s32 Audio_GetActiveVoiceCount(void) {
-    return mus_releasing_voices_count;
+    return gAudioManager.musReleasingVoicesCount;
 }
 
 void Audio_QueueSequenceId(void) {}
@@ -214,25 +194,9 @@ void Audio_QueueSequenceId(void) {}
 void Audio_QueueSequenceIdWrapper(void) {}
 
 void AudioManager_ResetModule(void) {
-    AudioManagerState::Reset();
+    // Byte for byte: the record holds console messages.
+    Lumo::StateRecords::Reset(gAudioManager);
     n_alClose();
-    D_800AAE30 = 0;
-    D_800AAE38 = {};
-    D_800AAE68[0] = {};
-    D_800AAE68[1] = {};
-    D_800AAF38 = 0;
-    D_800AAF3C = -1;
-    D_80075E0C = 0;
-    D_80075E00 = 0;
-    D_80075E04 = 0;
-    D_80075E10 = 0;
-    D_80075E14 = 0;
-    D_80075E18 = 0;
-    D_800B3CE0 = 0;
-    D_80075E20 = 0;
-    D_800B3CE8 = 0;
-    D_800B3CEC = 0;
-    mus_releasing_voices_count = 0;
 }
 
 } // extern "C"

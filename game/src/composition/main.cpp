@@ -4,9 +4,11 @@
 #include "game/gfx/display_worker.h"
 #include "game/modes/game_state.h"
 #include "game/runtime/memory/memory_main.h"
+#include "game/runtime/os_compare.h"
 #include "game/runtime/scheduler.h"
 #include "game/runtime/storage_thread.h"
 #include "game/screens/crash_screen.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/app/host_routines.h"
 #include "port/os/port_os.h"
 #include "port/os/sdk/sdk_surface.h"
@@ -21,14 +23,17 @@ template <size_t StackBytes> struct ThreadBlock {
     OSThread thread;
     u8 stack[StackBytes];
     void* End() { return stack + StackBytes; }
+    bool operator==(const ThreadBlock&) const = default;
 };
 
 struct GameEntryState {
     ThreadBlock<1000> idle;
     ThreadBlock<8168> audio;
     ThreadBlock<8168> gameState;
+    bool operator==(const GameEntryState&) const = default;
 };
 GameEntryState sEntry;
+[[maybe_unused]] const bool kGameEntryRegistered = Lumo::StateRecords::Register("game entry", sEntry);
 
 } // namespace
 
@@ -69,7 +74,7 @@ int Main(void) {
 namespace GameEntry {
 
 void Reset() {
-    sEntry = GameEntryState{};
+    Lumo::StateRecords::Reset(sEntry);
 }
 
 } // namespace GameEntry

@@ -18,6 +18,7 @@
 #include "game/runtime/scheduler.h"
 #include "game/runtime/storage_thread.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/app/host_routines.h"
 #include "port/lift/addrmap.h"
 #include "port/os/port_os.h"
@@ -26,12 +27,8 @@
 #include <cstdio>
 #include <cstring>
 
-// The game's initialised data; the data lifting puts the ROM's value (the boot state) here.
-s32 gNextGameState = GAME_STATE_BOOT;
-s32 gPrevGameState = 0;
-s32 D_800AF988 = 0;
-FragmentCall D_800AF990 = {};
-StageContext* D_800AF9A4 = nullptr;
+GameLoopState gGameLoop;
+[[maybe_unused]] const bool kGameLoopRegistered = Lumo::StateRecords::Register("game-state loop", gGameLoop);
 
 const GameOverlay kOverlayTitleScreen = {0x15E220, 0x15F390, 2};
 const GameOverlay kOverlayLogo = {0x15F390, 0x15F8F0, 5};
@@ -81,13 +78,6 @@ constexpr s32 kUnwritableSaveMessage = GAME_FATAL_UNWRITABLE_SAVE;
 constexpr u16 kBlankLineWhite = 0xFFFF;
 constexpr u16 kBlankLineBlack = 0x0001;
 
-struct GameStateLoop {
-    bool languageChosen = false;
-    bool cartridgeDataPushed = false;
-    s32 unhandledLogged = 0; // the state last reported as having no handler
-};
-GameStateLoop sLoop;
-
 // Goes from the logo straight to the title, without the opening demo battle.
 constinit Lumo::EnvSwitch sSkipOpening("PORT_SKIP_OPENING");
 
@@ -127,15 +117,15 @@ void SetUpCartridgeBoxes(s32 port) {
 }
 
 void LoadActiveCartridge() {
-    const s32 port = gActiveTobikPort;
+    const s32 port = gSessionSetup.activeTobikPort;
     if (!IsPort(port) || LinkService_Calls()->tobikGetSaveState(port) != 0) {
         return;
     }
-    if (sLoop.cartridgeDataPushed) {
+    if (gGameLoop.cartridgeDataPushed) {
         MainPool_PopState(kTagCartridgeData);
     }
     MainPool_PushState(kTagCartridgeData);
-    sLoop.cartridgeDataPushed = true;
+    gGameLoop.cartridgeDataPushed = true;
     LinkService_Calls()->tobikLoadPort(port);
     if (LinkService_Calls()->tobikGetBoxCount(port) == 0) {
         SetUpCartridgeBoxes(port);
@@ -184,7 +174,7 @@ s32 Fragment_LoadAndCall(s32 slot, u8* romStart, u8* romEnd, u32 arg, uintptr_t 
         std::fprintf(stderr, "[game] no overlay at ROM 0x%X\n",
                      static_cast<unsigned>(reinterpret_cast<uintptr_t>(romStart)));
         Port_FragmentFree(romStart);
-        return gNextGameState;
+        return gGameLoop.nextGameState;
     }
     const s32 result = entry(static_cast<s32>(arg), static_cast<intptr_t>(session));
     Port_FragmentFree(romStart);
@@ -192,23 +182,23 @@ s32 Fragment_LoadAndCall(s32 slot, u8* romStart, u8* romEnd, u32 arg, uintptr_t 
 }
 
 void Fragment_QueueCall(s32 slot, u8* romStart, u8* romEnd, s32 arg, uintptr_t session) {
-    D_800AF990.pending = 1;
-    D_800AF990.slot = static_cast<s16>(slot);
-    D_800AF990.romStart = romStart;
-    D_800AF990.romEnd = romEnd;
-    D_800AF990.arg = static_cast<u32>(arg);
-    D_800AF990.session = session;
+    gGameLoop.D_800AF990.pending = 1;
+    gGameLoop.D_800AF990.slot = static_cast<s16>(slot);
+    gGameLoop.D_800AF990.romStart = romStart;
+    gGameLoop.D_800AF990.romEnd = romEnd;
+    gGameLoop.D_800AF990.arg = static_cast<u32>(arg);
+    gGameLoop.D_800AF990.session = session;
 }
 
 void State_Boot(void) {
     // A battle booted from a case file skips every screen; the harness ends the run when the battle is over.
     if (BattleBoot_IsActive() != 0) {
         BattleBoot_Run();
-        gNextGameState = GAME_STATE_TITLE;
+        gGameLoop.nextGameState = GAME_STATE_TITLE;
         return;
     }
-    if (!sLoop.languageChosen) {
-        sLoop.languageChosen = true;
+    if (!gGameLoop.languageChosen) {
+        gGameLoop.languageChosen = true;
         TextService_Calls()->languageSelect();
     }
     Call(kOverlayLogo, 0, 0);
@@ -216,64 +206,65 @@ void State_Boot(void) {
     if (!sSkipOpening.IsSet()) {
         Call(kOverlayBattle, 0, Session());
     }
-    gNextGameState = GAME_STATE_TITLE;
+    gGameLoop.nextGameState = GAME_STATE_TITLE;
 }
 
 void State_TitleScreen(void) {
-    gNextGameState = Call(kOverlayTitleScreen, 0, 0);
+    gGameLoop.nextGameState = Call(kOverlayTitleScreen, 0, 0);
     gSessionContext.modeSelection = 0;
     gSessionContext.transitionFlags = 0;
-    if (gNextGameState == GAME_STATE_CARTRIDGE_CHECK) {
-        gActiveTobikPort = -1;
-        D_800AF988 = 0;
-        gNextGameState = GAME_STATE_MAIN_MENU;
-    } else if (gNextGameState == GAME_STATE_TITLE) {
+    if (gGameLoop.nextGameState == GAME_STATE_CARTRIDGE_CHECK) {
+        gSessionSetup.activeTobikPort = -1;
+        gGameLoop.D_800AF988 = 0;
+        gGameLoop.nextGameState = GAME_STATE_MAIN_MENU;
+    } else if (gGameLoop.nextGameState == GAME_STATE_TITLE) {
         Call(kOverlayBattle, 0, Session());
     } else {
-        gActiveTobikPort = 0;
-        D_800AF988 = 1;
+        gSessionSetup.activeTobikPort = 0;
+        gGameLoop.D_800AF988 = 1;
     }
 }
 
 void State_MainMenu(void) {
     SessionContext& s = gSessionContext;
     MainPool_PushState(kTagOverlay);
-    sLoop.cartridgeDataPushed = false;
+    gGameLoop.cartridgeDataPushed = false;
     SaveService_Calls()->loadSram();
     Gfx_InitDisplayListBuffers(kMenuArenaUnits, MAIN_POOL_SIDE_LEFT);
-    D_800AF9A4 = StageContext_Allocate(1, 1, 2, 0, 2, 1);
-    StageContext_Activate(D_800AF9A4);
+    gGameLoop.D_800AF9A4 = StageContext_Allocate(1, 1, 2, 0, 2, 1);
+    StageContext_Activate(gGameLoop.D_800AF9A4);
     if ((s.transitionFlags & 3) == SESSION_TRANSITION_SERIES_OVER) {
         s.transitionFlags |= SESSION_TRANSITION_MENU_DIRECT;
     }
-    gActiveTobikPortChanged = 0;
-    if (D_800AF988 != 0 || (s.transitionFlags & SESSION_TRANSITION_MENU_DIRECT) != 0) {
-        D_800AF988 = 0;
+    gSessionSetup.activeTobikPortChanged = 0;
+    if (gGameLoop.D_800AF988 != 0 || (s.transitionFlags & SESSION_TRANSITION_MENU_DIRECT) != 0) {
+        gGameLoop.D_800AF988 = 0;
         QueueGameOverlay(kOverlayMainMenu, Session());
-        if (IsPort(gActiveTobikPort)) {
-            gActiveTobikPortChanged = 1;
+        if (IsPort(gSessionSetup.activeTobikPort)) {
+            gSessionSetup.activeTobikPortChanged = 1;
         }
     } else {
         QueueGameOverlay(kOverlayCartridgeCheck, Session());
     }
     Tournament_LoadContinueData();
-    if (gNextGameState == GAME_STATE_MAIN_MENU) {
+    if (gGameLoop.nextGameState == GAME_STATE_MAIN_MENU) {
         do {
-            if (gActiveTobikPortChanged != 0) {
-                gActiveTobikPortChanged = 0;
+            if (gSessionSetup.activeTobikPortChanged != 0) {
+                gSessionSetup.activeTobikPortChanged = 0;
                 LoadActiveCartridge();
                 Tournament_LoadContinueData();
             }
-            const FragmentCall call = D_800AF990;
-            D_800AF990.pending = 0;
-            gNextGameState = Fragment_LoadAndCall(call.slot, call.romStart, call.romEnd, call.arg, call.session);
-        } while (gNextGameState == GAME_STATE_MAIN_MENU && D_800AF990.pending != 0);
+            const FragmentCall call = gGameLoop.D_800AF990;
+            gGameLoop.D_800AF990.pending = 0;
+            gGameLoop.nextGameState =
+                Fragment_LoadAndCall(call.slot, call.romStart, call.romEnd, call.arg, call.session);
+        } while (gGameLoop.nextGameState == GAME_STATE_MAIN_MENU && gGameLoop.D_800AF990.pending != 0);
     }
     s.transitionFlags = 0;
     StageContext_Deactivate();
     Gfx_FreeDisplayListBuffers();
     MainPool_PopState(kTagOverlay);
-    sLoop.cartridgeDataPushed = false;
+    gGameLoop.cartridgeDataPushed = false;
 }
 
 void State_Battle(void) {
@@ -289,12 +280,12 @@ void State_Battle(void) {
         Call(kOverlayOrderSelect, 0, Session());
         Call(kOverlayBattle, 0, Session());
         Call(kOverlayVsScene, 1, Session());
-        gNextGameState = GAME_STATE_MAIN_MENU;
+        gGameLoop.nextGameState = GAME_STATE_MAIN_MENU;
         return;
     }
     RunSeries();
     if ((s.transitionFlags & SESSION_TRANSITION_TO_TITLE) != 0) {
-        gNextGameState = GAME_STATE_TITLE;
+        gGameLoop.nextGameState = GAME_STATE_TITLE;
         return;
     }
     if ((s.transitionFlags & SESSION_TRANSITION_CUP_CLEARED) != 0) {
@@ -312,7 +303,7 @@ void State_Battle(void) {
     if ((s.transitionFlags & SESSION_TRANSITION_BONUS_REWARD) != 0) {
         Call(kOverlayBonusReward, 0, Session());
     }
-    gNextGameState = GAME_STATE_MAIN_MENU;
+    gGameLoop.nextGameState = GAME_STATE_MAIN_MENU;
 }
 
 void State_TobikPlayer(void) {
@@ -322,7 +313,7 @@ void State_TobikPlayer(void) {
     AudioService_Calls()->audioDisable();
     TobikPlayerLaunchParams params{};
     params.partyIcons = static_cast<u16*>(MainPool_Alloc(kIconBufferBytes, MAIN_POOL_SIDE_LEFT));
-    Call(kOverlayPartyIcons, static_cast<u32>(gActiveTobikPort), reinterpret_cast<uintptr_t>(&params));
+    Call(kOverlayPartyIcons, static_cast<u32>(gSessionSetup.activeTobikPort), reinterpret_cast<uintptr_t>(&params));
     LinkService_Calls()->dovelSetRawMode(1);
     LinkService_Calls()->tobikPlayerStart(&params);
     const s32 code = LinkService_Calls()->tobikPlayerWaitForExit();
@@ -331,14 +322,14 @@ void State_TobikPlayer(void) {
     Display_WaitForFrames(2);
     AudioService_Calls()->audioEnable();
     if (code != 0) {
-        Game_ShutdownAndLoadFragment(gActiveTobikPort, code);
+        Game_ShutdownAndLoadFragment(gSessionSetup.activeTobikPort, code);
     }
-    LinkService_Calls()->tobikForceReloadPort(gActiveTobikPort);
+    LinkService_Calls()->tobikForceReloadPort(gSessionSetup.activeTobikPort);
     SaveService_Calls()->loadSram();
     SaveService_Calls()->setTobikPlayerButtonConfig(params.buttonConfig);
     SaveService_Calls()->commitTypedRecord(SAVE_KIND_OPTIONS, 0);
-    gNextGameState = gPrevGameState;
-    D_800AF988 = 1;
+    gGameLoop.nextGameState = gGameLoop.prevGameState;
+    gGameLoop.D_800AF988 = 1;
     MainPool_PopState(kTagHandheld);
 }
 
@@ -349,11 +340,11 @@ void State_DurmdriveBootUnused(void) {
 }
 
 void State_ReturnToTitle(void) {
-    gNextGameState = GAME_STATE_TITLE;
+    gGameLoop.nextGameState = GAME_STATE_TITLE;
 }
 
 void Game_RunState(void) {
-    const s32 state = gNextGameState;
+    const s32 state = gGameLoop.nextGameState;
     switch (state) {
     case GAME_STATE_BOOT:
         State_Boot();
@@ -378,14 +369,14 @@ void Game_RunState(void) {
         break;
     default:
         // Nothing would ever change the state again: say so once and let the other threads run meanwhile.
-        if (sLoop.unhandledLogged != state) {
-            sLoop.unhandledLogged = state;
+        if (gGameLoop.unhandledLogged != state) {
+            gGameLoop.unhandledLogged = state;
             std::fprintf(stderr, "[game] no handler for game state 0x%X\n", static_cast<unsigned>(state));
         }
         Port_SpinWait();
         break;
     }
-    gPrevGameState = state;
+    gGameLoop.prevGameState = state;
 }
 
 void* Game_RunStateLoop(void* /*arg*/) {
@@ -489,12 +480,7 @@ void Save_RunTobikReportErrorScreen(s32 port) {
 namespace GameState {
 
 void Reset() {
-    gNextGameState = GAME_STATE_BOOT;
-    gPrevGameState = 0;
-    D_800AF988 = 0;
-    D_800AF990 = {};
-    D_800AF9A4 = nullptr;
-    sLoop = GameStateLoop{};
+    gGameLoop = {};
 }
 
 PortFragmentEntry OverlayEntry(const GameOverlay& overlay, s32 (*entry)(s32, intptr_t), const char* name) {

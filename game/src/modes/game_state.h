@@ -37,6 +37,9 @@ typedef struct FragmentCall {
     u8* romEnd;
     u32 arg;
     uintptr_t session;
+#ifdef __cplusplus
+    bool operator==(const FragmentCall&) const = default;
+#endif
 } FragmentCall;
 
 /* An overlay: its ROM range and slot. */
@@ -69,15 +72,9 @@ extern const GameOverlay kOverlayRelays[4];          /* fragments 021-024: each 
 extern const GameOverlay kOverlayFatalError;         /* fragment025 */
 extern const GameOverlay kOverlayFragment001;        /* the creature screens' shared data; it has no entry */
 
-extern s32 gNextGameState;
-extern s32 gPrevGameState;
-extern s32 D_800AF988;           /* 1: the next main-menu state opens the main menu on port 0 */
-extern FragmentCall D_800AF990;  /* the queued overlay call */
-extern StageContext* D_800AF9A4; /* the main-menu state's 640 x 480 stage */
-
 /* ---- The loop ---- */
 void* Game_RunStateLoop(void* arg);
-/* Runs the state of gNextGameState once (the loop's body; tests drive it state by state). */
+/* Runs the state of gGameLoop.nextGameState once (the loop's body; tests drive it state by state). */
 void Game_RunState(void);
 void State_Boot(void);
 void State_TitleScreen(void);
@@ -111,6 +108,22 @@ extern u8 gTobikReportPanelColours[4][3];
 
 #ifdef __cplusplus
 }
+
+// The game-state loop's state, reset whole with the rest of the game's.
+struct GameLoopState {
+    // The data lifting puts the ROM's value (the boot state) here.
+    s32 nextGameState = GAME_STATE_BOOT;
+    s32 prevGameState = 0;
+    s32 D_800AF988 = 0;                 /* 1: the next main-menu state opens the main menu on port 0 */
+    FragmentCall D_800AF990 = {};       /* the queued overlay call */
+    StageContext* D_800AF9A4 = nullptr; /* the main-menu state's 640 x 480 stage */
+    // Once-per-run flags of the loop.
+    bool languageChosen = false;
+    bool cartridgeDataPushed = false;
+    s32 unhandledLogged = 0; // the state last reported as having no handler
+    bool operator==(const GameLoopState&) const = default;
+};
+extern GameLoopState gGameLoop;
 
 namespace GameState {
 // The loop's globals and its once-per-run flags back to program start.

@@ -3,15 +3,15 @@
 #include "game/modes/services/link_calls.h"
 #include "game/modes/services/save_calls.h"
 #include "game/records/battle_data.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
 #include <cstring>
 
-SaveContinueSession gContinueSession = {};
-TobikSavePortSnapshot gSessionTobikSnapshot = {};
-s16 gActiveTobikPort = -1;
-s16 gActiveTobikPortChanged = 0;
+SessionSetupState gSessionSetup;
+[[maybe_unused]] const bool kSessionSetupRegistered =
+    Lumo::StateRecords::Register("session context, continue record and port", gSessionSetup);
 
 // Filled from the game's data image by the data lifting.
 u8 gDefaultOtName[5] = {};
@@ -121,9 +121,9 @@ void Session_InitTwoTrainers(s32 mode, s32 species1, s32 species2) {
 
 void Session_LoadPortSnapshot(s32 port) {
     if (IsLinkPort(port)) {
-        LinkService_Calls()->tobikCopyPortSnapshot(port, &gSessionTobikSnapshot);
+        LinkService_Calls()->tobikCopyPortSnapshot(port, &gSessionSetup.sessionTobikSnapshot);
     } else {
-        gSessionTobikSnapshot.gameType = 0;
+        gSessionSetup.sessionTobikSnapshot.gameType = 0;
     }
 }
 
@@ -139,7 +139,7 @@ void Tournament_SaveContinueData(void) {
     record.modeSelection = static_cast<u8>(s.modeSelection);
     record.round = static_cast<u8>(s.roundOrDemoId + 1);
     std::memcpy(record.opponentHistory, s.opponentHistory, sizeof record.opponentHistory);
-    SaveService_Calls()->writeContinueData(&record, &gSessionTobikSnapshot, info->battleCrin,
+    SaveService_Calls()->writeContinueData(&record, &gSessionSetup.sessionTobikSnapshot, info->battleCrin,
                                            info->numberOfVorplinCanBePicked);
     SaveService_Calls()->commitTypedRecord(SAVE_KIND_CONTINUE, 0);
 }
@@ -148,19 +148,21 @@ s32 Tournament_LoadContinueData(void) {
     SessionContext& s = gSessionContext;
     s.sessionFlags = 0;
     TobikSavePortSnapshot stored{};
-    const s8 count = SaveService_Calls()->readContinueData(&gContinueSession, &stored, s.trainerSlots[0].vorplinPicked);
+    const s8 count =
+        SaveService_Calls()->readContinueData(&gSessionSetup.continueSession, &stored, s.trainerSlots[0].vorplinPicked);
     if (count == kContinueLost) {
         return 0;
     }
-    if (Session_IsContinueRecordValid(&gContinueSession) == 0) {
+    if (Session_IsContinueRecordValid(&gSessionSetup.continueSession) == 0) {
         SPDLOG_WARN("[session] continue record (mode {}, cup {}, round {}) is out of range; no tournament to continue",
-                    gContinueSession.mode, gContinueSession.modeSelection, gContinueSession.round);
+                    gSessionSetup.continueSession.mode, gSessionSetup.continueSession.modeSelection,
+                    gSessionSetup.continueSession.round);
         return 0;
     }
     s.trainerSlots[0].numberOfVorplinBrought = static_cast<u8>(count);
     if (stored.gameType != 0) {
         TobikSavePortSnapshot current{};
-        const s32 port = gActiveTobikPort;
+        const s32 port = gSessionSetup.activeTobikPort;
         if (!IsLinkPort(port) || LinkService_Calls()->tobikCopyPortSnapshot(port, &current) == 0 ||
             std::memcmp(&stored, &current, sizeof stored) != 0) {
             return 0;
@@ -168,13 +170,13 @@ s32 Tournament_LoadContinueData(void) {
         Session_InitContinueTrainer(stored.gameType);
         s.sessionFlags |= SESSION_FLAG_CONTINUE_LOADED;
         s.teamTobikPort = static_cast<u8>(port);
-        gSessionTobikSnapshot = current;
+        gSessionSetup.sessionTobikSnapshot = current;
         return 1;
     }
     Session_InitContinueTrainer(0);
     s.sessionFlags |= SESSION_FLAG_CONTINUE_LOADED;
     s.teamTobikPort = SESSION_NO_PORT;
-    gSessionTobikSnapshot.gameType = 0;
+    gSessionSetup.sessionTobikSnapshot.gameType = 0;
     return 1;
 }
 
@@ -196,17 +198,18 @@ s32 Session_IsContinueRecordValid(const SaveContinueSession* record) {
 s32 Session_RestoreContinueSession(void) {
     SessionContext& s = gSessionContext;
     // The record comes from the user's save: its round indexes the history and the per-round tables.
-    if (Session_IsContinueRecordValid(&gContinueSession) == 0) {
+    if (Session_IsContinueRecordValid(&gSessionSetup.continueSession) == 0) {
         SPDLOG_WARN("[session] continue record (mode {}, cup {}, round {}) is out of range; starting afresh",
-                    gContinueSession.mode, gContinueSession.modeSelection, gContinueSession.round);
+                    gSessionSetup.continueSession.mode, gSessionSetup.continueSession.modeSelection,
+                    gSessionSetup.continueSession.round);
         s.sessionFlags = static_cast<u8>(s.sessionFlags & ~(SESSION_FLAG_CONTINUE_LOADED | SESSION_FLAG_CONTINUING));
         return 0;
     }
-    s.mode = static_cast<s8>(gContinueSession.mode);
-    s.ruleCategory = static_cast<s8>(gContinueSession.mode);
-    s.modeSelection = static_cast<s8>(gContinueSession.modeSelection);
-    s.roundOrDemoId = static_cast<s8>(gContinueSession.round);
-    std::memcpy(s.opponentHistory, gContinueSession.opponentHistory, sizeof s.opponentHistory);
+    s.mode = static_cast<s8>(gSessionSetup.continueSession.mode);
+    s.ruleCategory = static_cast<s8>(gSessionSetup.continueSession.mode);
+    s.modeSelection = static_cast<s8>(gSessionSetup.continueSession.modeSelection);
+    s.roundOrDemoId = static_cast<s8>(gSessionSetup.continueSession.round);
+    std::memcpy(s.opponentHistory, gSessionSetup.continueSession.opponentHistory, sizeof s.opponentHistory);
     return 1;
 }
 
@@ -218,7 +221,7 @@ void Session_InitContinueTrainer(s32 isTobikTeam) {
     slot.controllerPort = 0;
     slot.controller = gPlayer1Controller;
     slot.rosterInfo = &info;
-    if (isTobikTeam != 0 && gActiveTobikPort == 0) {
+    if (isTobikTeam != 0 && gSessionSetup.activeTobikPort == 0) {
         slot.trainerId = LinkService_Calls()->tobikGetTrainerId(0);
         // The player name is at most a few bytes of console text; a longer one is cut to the field.
         char name[64] = {};
@@ -243,22 +246,19 @@ TeamRoster* Trainer_GetSlots(void) {
 }
 
 s32 TobikSave_GetActivePort(void) {
-    return gActiveTobikPort;
+    return gSessionSetup.activeTobikPort;
 }
 
 void TobikSave_SetActivePort(s32 port) {
     if (IsLinkPort(port)) {
-        gActiveTobikPort = static_cast<s16>(port);
-        gActiveTobikPortChanged = 1;
+        gSessionSetup.activeTobikPort = static_cast<s16>(port);
+        gSessionSetup.activeTobikPortChanged = 1;
     }
 }
 
 void Session_Reset(void) {
-    gSessionContext = SessionContext{};
-    gContinueSession = SaveContinueSession{};
-    gSessionTobikSnapshot = TobikSavePortSnapshot{};
-    gActiveTobikPort = -1;
-    gActiveTobikPortChanged = 0;
+    gSessionContext = {};
+    gSessionSetup = {};
 }
 
 } // extern "C"

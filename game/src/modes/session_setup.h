@@ -13,11 +13,6 @@
 extern "C" {
 #endif
 
-extern SaveContinueSession gContinueSession;
-extern TobikSavePortSnapshot gSessionTobikSnapshot;
-extern s16 gActiveTobikPort;
-extern s16 gActiveTobikPortChanged;
-
 /* Fixed texts of the game's data: the default creature's owner name, a set-up trainer's name, and the name and
  * roster title of a continuing trainer without a cartridge. */
 extern u8 gDefaultOtName[5];
@@ -46,6 +41,26 @@ void Session_Reset(void);
 
 #ifdef __cplusplus
 }
+
+#include <cstring>
+
+// The continue record and the port snapshot are byte strings without padding: they compare as bytes.
+static_assert(sizeof(SaveContinueSession) == 12 && sizeof(TobikSavePortSnapshot) == 354);
+
+// The session's set-up state beside the session record, reset whole with it. The fixed texts above are the game's
+// data, kept across resets.
+struct SessionSetupState {
+    SaveContinueSession continueSession = {};
+    TobikSavePortSnapshot sessionTobikSnapshot = {};
+    s16 activeTobikPort = -1;
+    s16 activeTobikPortChanged = 0;
+    bool operator==(const SessionSetupState& other) const {
+        return std::memcmp(&continueSession, &other.continueSession, sizeof continueSession) == 0 &&
+               std::memcmp(&sessionTobikSnapshot, &other.sessionTobikSnapshot, sizeof sessionTobikSnapshot) == 0 &&
+               activeTobikPort == other.activeTobikPort && activeTobikPortChanged == other.activeTobikPortChanged;
+    }
+};
+extern SessionSetupState gSessionSetup;
 #endif
 
 #endif

@@ -5,6 +5,7 @@
 #include "game/gfx/gfx_words.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/text/text_renderer.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/gfx/memmap.h"
 #include "port/os/port_os.h"
@@ -16,9 +17,11 @@ using namespace GfxWords;
 
 // Stages are taken from the pool in blocks of this size.
 static_assert(sizeof(StageContext) == 48);
+// A frame field added must be compared by the loader's record.
+static_assert(sizeof(DisplayFrame) == 32);
 
-DisplayFrame D_800AA170 = {};
-Mtx D_800AA188 = {};
+StageLoaderState gStageLoader;
+[[maybe_unused]] const bool kStageLoaderRegistered = Lumo::StateRecords::Register("stage loader", gStageLoader);
 
 // The identity: integer halves 1 on the diagonal (elements 0, 5, 10 and 15), every fraction 0.
 Mtx gStage2DModelView = {{{0x00010000, 0, 0x00000001, 0}, {0, 0x00010000, 0, 0x00000001}, {0, 0, 0, 0}, {0, 0, 0, 0}}};
@@ -118,7 +121,7 @@ void SubmitFrame(bool swap) {
     }
     StageLoader_BeginFrame();
     stage->renderTargetIndex = static_cast<s8>((stage->renderTargetIndex + 1) % TargetCount(stage->renderTargetCount));
-    Display_QueueFramebufferRequest(&D_800AA170);
+    Display_QueueFramebufferRequest(&gStageLoader.D_800AA170);
     Display_WaitForCompletion();
     if (swap) {
         StageLoader_SwapDisplayListAndReset();
@@ -275,12 +278,12 @@ void StageLoader_SetupFrame(void) {
     }
     Gfx** list = &gDisplayListHead;
     GfxImage_SetRenderTarget(list, CurrentTarget());
-    guOrtho(&D_800AA188, 0.0f, 320.0f, 0.0f, 240.0f, -2.0f, 2.0f, 1.0f);
+    guOrtho(&gStageLoader.D_800AA188, 0.0f, 320.0f, 0.0f, 240.0f, -2.0f, 2.0f, 1.0f);
     Gfx_SetDefaultRenderState();
     Gfx_Append(list, kPipeSync, 0);
     Gfx_SetDefaultGeometryState();
     Gfx_Append(list, kLoadModelView, reinterpret_cast<uintptr_t>(Port_GfxPrepareMtx(&gStage2DModelView)));
-    Gfx_Append(list, kLoadProjection, reinterpret_cast<uintptr_t>(Port_GfxPrepareMtx(&D_800AA188)));
+    Gfx_Append(list, kLoadProjection, reinterpret_cast<uintptr_t>(Port_GfxPrepareMtx(&gStageLoader.D_800AA188)));
     Gfx_Append(list, kPerspNorm, 0x0000FFFF);
     Gfx_Append(list, kViewport,
                reinterpret_cast<uintptr_t>(stage->zoom == 1 ? &gStageViewport640 : &gStageViewport320));
@@ -307,7 +310,7 @@ void StageLoader_BeginFrame(void) {
     Gfx* start = nullptr;
     Gfx* size = nullptr;
     Gfx_GetDisplayListRange(&start, &size);
-    Display_SetBufferConfig(&D_800AA170, static_cast<u8>(stage->zoom), static_cast<u8>(stage->antiAlias),
+    Display_SetBufferConfig(&gStageLoader.D_800AA170, static_cast<u8>(stage->zoom), static_cast<u8>(stage->antiAlias),
                             static_cast<u8>(stage->retracesPerFrame), static_cast<u8>(stage->renderTargetIndex), start,
                             size, CurrentTarget());
 }
@@ -442,6 +445,5 @@ void StageLoader_SetDebugOverlay(StageDebugOverlay overlay) {
 
 void StageLoader::Reset() {
     stage = nullptr;
-    D_800AA170 = DisplayFrame{};
-    D_800AA188 = Mtx{};
+    gStageLoader = {};
 }

@@ -21,9 +21,6 @@ extern "C" {
 /* Per-frame callback: draws the frame's content at gDisplayListHead; 0 to go on. */
 typedef s32 (*StageFrameCallback)(u8 fadeMode);
 
-extern DisplayFrame D_800AA170; /* the frame handed to the display worker */
-extern Mtx D_800AA188;          /* the 320 x 240 orthographic projection of the frame close */
-
 /* The game's data that the frame close draws with; the game's data image may replace them. */
 extern Mtx gStage2DModelView;
 extern Vp gStageViewport320;
@@ -76,6 +73,25 @@ void Gfx_SetDefaultGeometryState(void);
 #endif
 
 #ifdef __cplusplus
+#include <cstring>
+
+// The frame close's state, reset whole with the rest of the game's. The current stage (`stage`, the runtime's) is
+// cleared by the same reset; the debug overlay is a seam filled when the game is composed and kept across resets.
+struct StageLoaderState {
+    DisplayFrame D_800AA170 = {}; /* the frame handed to the display worker */
+    Mtx D_800AA188 = {};          /* the 320 x 240 orthographic projection of the frame close */
+    // The frame and the matrix are C layouts without comparisons: the frame compares field by field, padding left
+    // out, and the matrix (no padding) as bytes.
+    bool operator==(const StageLoaderState& other) const {
+        const DisplayFrame& a = D_800AA170;
+        const DisplayFrame& b = other.D_800AA170;
+        return a.retracesPerFrame == b.retracesPerFrame && a.hiRes == b.hiRes && a.antiAlias == b.antiAlias &&
+               a.renderTargetIndex == b.renderTargetIndex && a.dlist == b.dlist && a.dlistSize == b.dlistSize &&
+               a.framebuffer == b.framebuffer && std::memcmp(&D_800AA188, &other.D_800AA188, sizeof(Mtx)) == 0;
+    }
+};
+extern StageLoaderState gStageLoader;
+
 namespace StageLoader {
 
 // No stage, and the frame record (D_800AA170) and projection (D_800AA188) cleared, as at program start.

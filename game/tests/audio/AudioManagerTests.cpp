@@ -63,9 +63,9 @@ TEST_F(AudioManager, FrameSizesAreWholeSubFramesAroundTheRetraceShare) {
     for (const SizeCase& c : cases) {
         ResetAudioModules();
         Create(48, 1 << 19, c.rate, c.hz);
-        EXPECT_EQ(minFrameSize, c.min) << c.rate << " Hz at " << c.hz;
-        EXPECT_EQ(frameSize, c.full) << c.rate << " Hz at " << c.hz;
-        EXPECT_EQ(maxFrameSize, c.max) << c.rate << " Hz at " << c.hz;
+        EXPECT_EQ(gAudioManager.minFrameSize, c.min) << c.rate << " Hz at " << c.hz;
+        EXPECT_EQ(gAudioManager.frameSize, c.full) << c.rate << " Hz at " << c.hz;
+        EXPECT_EQ(gAudioManager.maxFrameSize, c.max) << c.rate << " Hz at " << c.hz;
     }
 }
 
@@ -78,7 +78,7 @@ TEST_F(AudioManager, ShortFrameWhenTheQueueHoldsAFrameAndNeverTwoInARow) {
         OSTask task{};
         for (int i = 0; i < 5; i++) {
             __amHandleFrame(&task);
-            lengths.push_back(lastInfo->frameSamples);
+            lengths.push_back(gAudioManager.lastInfo->frameSamples);
             queued.push_back(port_osAiGetLength());
         }
     });
@@ -98,7 +98,7 @@ TEST_F(AudioManager, TaskCarriesTheFramesListAndNothingWhileOutputIsOff) {
         OSTask task{};
         for (int i = 0; i < 4; i++) {
             if (i == 2) {
-                D_80075E0C = 1;
+                gAudioManager.D_80075E0C = 1;
             }
             __amHandleFrame(&task);
             EXPECT_EQ(task.t.type, static_cast<u32>(M_AUDTASK));
@@ -201,7 +201,7 @@ TEST_F(AudioManager, OutputModeKeepsZeroToTwo) {
     const ModeCase cases[] = {{0, 0}, {2, 2}, {7, 1}, {-1, 1}};
     for (const ModeCase& c : cases) {
         Audio_SetOutputMode(c.mode);
-        EXPECT_EQ(D_80075E00, c.stored) << c.mode;
+        EXPECT_EQ(gAudioManager.D_80075E00, c.stored) << c.mode;
     }
 }
 
@@ -211,23 +211,23 @@ TEST_F(AudioManager, DiskStatusWithoutPollingIsNotReady) {
     EXPECT_EQ(Audio_GetDiskReadyStatus(&status), 8);
     EXPECT_EQ(status, 7);
     Audio_SetDiskReadyPolling(1);
-    D_800B3CE8 = 3;
-    D_800B3CEC = 42;
+    gAudioManager.D_800B3CE8 = 3;
+    gAudioManager.D_800B3CEC = 42;
     EXPECT_EQ(Audio_GetDiskReadyStatus(&status), 42);
     EXPECT_EQ(status, 3);
     EXPECT_EQ(Audio_GetActiveVoiceCount(), 0);
 }
 
 TEST_F(AudioManager, DisableTurnsTheOutputOffAndEnableBackOn) {
-    D_800B3F94 = 32006;
-    D_800AAE30 = 1;
+    gAudioManager.D_800B3F94 = 32006;
+    gAudioManager.D_800AAE30 = 1;
     EXPECT_EQ(Audio_Disable(), 1);
-    EXPECT_EQ(D_800AAE30, 0);
-    EXPECT_EQ(D_80075E0C, 1);
+    EXPECT_EQ(gAudioManager.D_800AAE30, 0);
+    EXPECT_EQ(gAudioManager.D_80075E0C, 1);
     Audio_Enable();
-    EXPECT_EQ(D_800AAE30, 1);
-    EXPECT_EQ(D_80075E0C, 0);
-    EXPECT_EQ(lastInfo, nullptr);
+    EXPECT_EQ(gAudioManager.D_800AAE30, 1);
+    EXPECT_EQ(gAudioManager.D_80075E0C, 0);
+    EXPECT_EQ(gAudioManager.lastInfo, nullptr);
     EXPECT_EQ(Audio_WaitForIdle(1), 0) << "nothing plays";
 }
 
@@ -247,11 +247,11 @@ TEST_F(AudioManager, CatalogueCryMixesTwoFramesAfterItsSequenceAndEndsAfterItsTa
         Cry_PlayFromCatalon(1);
         for (int frame = 0; frame < 45; frame++) {
             __amHandleFrame(&task);
-            states.push_back(D_80075E10);
-            mix.push_back(D_800B3CE0);
+            states.push_back(gAudioManager.D_80075E10);
+            mix.push_back(gAudioManager.D_800B3CE0);
             if (frame == 3) {
                 Cry_PlayFromCatalon(1);
-                ignored = D_80075E10 == 3 && D_800B3CE0 == 1;
+                ignored = gAudioManager.D_80075E10 == 3 && gAudioManager.D_800B3CE0 == 1;
             }
         }
     });

@@ -19,7 +19,7 @@ protected:
         u32 frames = 0;
         WithAudioThread([&](const WaitRetraces& wait) {
             wait(retraces);
-            frames = audFrameCt;
+            frames = gAudioManager.audFrameCt;
         });
         return frames;
     }
@@ -46,14 +46,14 @@ TEST_F(AudioThread, BuildsAFrameEachRetraceAndHandsTheSamplesToTheOutput) {
     // Each frame's samples reach the output one frame later.
     EXPECT_GE(buffers, static_cast<int>(frames) - 2);
     EXPECT_EQ(Fakes::TemporaryFolder::Read(dump).size(), samples * 4);
-    EXPECT_EQ(D_800AAF3C, -1);
-    EXPECT_EQ(D_80075E00, 1) << "stereo";
+    EXPECT_EQ(gAudioManager.D_800AAF3C, -1);
+    EXPECT_EQ(gAudioManager.D_80075E00, 1) << "stereo";
 }
 
 TEST_F(AudioThread, WithoutAudioItOnlyWaitsForRetraces) {
     Env("PORT_NO_AUDIO", "1");
     EXPECT_EQ(RunRetraces(10), 0u);
-    EXPECT_EQ(__am.cmdLists[0], nullptr) << "no sound data, no manager";
+    EXPECT_EQ(gAudioManager.am.cmdLists[0], nullptr) << "no sound data, no manager";
 }
 
 TEST_F(AudioThread, StopsBuildingFramesTwentyRetracesAfterAResetRequest) {
@@ -66,11 +66,11 @@ TEST_F(AudioThread, StopsBuildingFramesTwentyRetracesAfterAResetRequest) {
         Sched_AddClient(&client);
         SchedClient_WaitMessage(&client);
         gScheduler.D_800A9710.preNmiCounter = 21;
-        const u32 before = audFrameCt;
+        const u32 before = gAudioManager.audFrameCt;
         for (int i = 0; i < 5; i++) {
             SchedClient_WaitMessage(&client);
         }
-        EXPECT_LE(audFrameCt, before + 1);
+        EXPECT_LE(gAudioManager.audFrameCt, before + 1);
         gScheduler.D_800A9710.preNmiCounter = 0;
         Sched_RemoveClient(&client);
     });

@@ -75,7 +75,7 @@ TEST_F(SoundData, ARomWithoutSoundDataStartsThePlayerButPlaysNothing) {
     EXPECT_TRUE(err.Contains("[audio] the sound data could not be loaded; the game plays without sound")) << err.Text();
     EXPECT_EQ(Audio_PlaySystemSound(1), 0);
     EXPECT_EQ(Audio_StartMusicTrack(0), 0);
-    EXPECT_NE(__am.cmdLists[0], nullptr) << "frames still go on";
+    EXPECT_NE(gAudioManager.am.cmdLists[0], nullptr) << "frames still go on";
     Frame();
 }
 
@@ -279,15 +279,15 @@ TEST_F(SoundData, PlayMusicIfChangedStartsOnlyANewTrack) {
     Load(TracksOfGrowingWidth(4));
     Audio_PlayMusicIfChanged(1);
     const s32 first = gSoundData.D_800FD608;
-    EXPECT_EQ(D_800AAF3C, 1);
+    EXPECT_EQ(gAudioManager.D_800AAF3C, 1);
     Audio_PlayMusicIfChanged(1);
     EXPECT_EQ(gSoundData.D_800FD608, first) << "the same id does nothing";
     Audio_PlayMusicIfChanged(3);
-    EXPECT_EQ(D_800AAF3C, 3);
+    EXPECT_EQ(gAudioManager.D_800AAF3C, 3);
     EXPECT_EQ(Audio_QueueSetMonoOutputCommand(first), 0);
     EXPECT_EQ(Channels(gSoundData.D_800FD608).size(), 4u);
     Audio_StopMusic(30);
-    EXPECT_EQ(D_800AAF3C, -1);
+    EXPECT_EQ(gAudioManager.D_800AAF3C, -1);
     EXPECT_EQ(Channels(gSoundData.D_800FD608)[0]->duration, 30);
 }
 

@@ -51,7 +51,7 @@ protected:
         OSTask task{};
         __amHandleFrame(&task);
         Port_RunAudioTask(task.t.data_ptr, task.t.data_size);
-        return {lastInfo->data, lastInfo->data + 2 * lastInfo->frameSamples};
+        return {gAudioManager.lastInfo->data, gAudioManager.lastInfo->data + 2 * gAudioManager.lastInfo->frameSamples};
     }
 
     // RMS of each channel over `frames` frames.

@@ -5,6 +5,7 @@
 #include "game/modes/game_state.h"
 #include "game/modes/logo/qzx_logo.h"
 #include "game/modes/main_menu/main_menu.h"
+#include "game/modes/main_menu/main_menu_state.h"
 #include "game/modes/title/title_screen.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/runtime/port_fragments.h"
@@ -106,7 +107,7 @@ protected:
     void Boot() {
         RunScreens(
             [] {
-                gNextGameState = GAME_STATE_BOOT;
+                gGameLoop.nextGameState = GAME_STATE_BOOT;
                 for (int i = 0; i < 3; i++) {
                     Game_RunState();
                 }
@@ -137,8 +138,8 @@ TEST_F(FrontEndBoot, BootsThroughLogoTitleAndCheckToTheMenuAndVisitsItAgain) {
     Boot();
     EXPECT_EQ(sBootChain, (std::vector<std::string>{"logo", "title", "check(0)", "menu(1)", "freebattle", "menu(1)",
                                                     "freebattle"}));
-    EXPECT_EQ(gNextGameState, GAME_STATE_MAIN_MENU);
-    EXPECT_EQ(gMainMenuLastCursor, 5) << "free battle, item 4, was chosen";
+    EXPECT_EQ(gGameLoop.nextGameState, GAME_STATE_MAIN_MENU);
+    EXPECT_EQ(gMainMenu.lastCursor, 5) << "free battle, item 4, was chosen";
 
     // Both visits fade the background in from black: the screen's statics start again at each entry.
     const std::vector<uintptr_t> tints = BackgroundTints(DrawnFrames());

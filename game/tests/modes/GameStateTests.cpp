@@ -135,7 +135,7 @@ protected:
     // Runs states from `first` on the game-state thread until `count` states have run.
     void RunStates(s32 first, int count) {
         RunGame([&] {
-            gNextGameState = first;
+            gGameLoop.nextGameState = first;
             for (int i = 0; i < count; i++) {
                 Game_RunState();
             }
@@ -152,14 +152,14 @@ TEST_F(GameStateLoop, BootPlaysLogoAndDemoBattleOnceThenTheTitle) {
     Env("PORT_SKIP_OPENING", std::nullopt);
     RunGame([] {
         for (int run = 0; run < 2; run++) {
-            gNextGameState = GAME_STATE_BOOT;
+            gGameLoop.nextGameState = GAME_STATE_BOOT;
             Game_RunState();
         }
     });
     EXPECT_EQ(sOverlayCalls, (std::vector<std::string>{"logo(0)", "battle(0)", "logo(0)", "battle(0)"}));
     EXPECT_EQ(gSessionContext.mode, SESSION_MODE_OPENING_DEMO);
     EXPECT_EQ(sLanguageSelects, 1) << "the language is chosen on the first boot of a run only";
-    EXPECT_EQ(gPrevGameState, GAME_STATE_BOOT);
+    EXPECT_EQ(gGameLoop.prevGameState, GAME_STATE_BOOT);
 }
 
 TEST_F(GameStateLoop, SkippingTheOpeningStillPreparesTheDemoSession) {
@@ -167,16 +167,16 @@ TEST_F(GameStateLoop, SkippingTheOpeningStillPreparesTheDemoSession) {
     RunStates(GAME_STATE_BOOT, 1);
     EXPECT_EQ(sOverlayCalls, (std::vector<std::string>{"logo(0)"}));
     EXPECT_EQ(gSessionContext.mode, SESSION_MODE_OPENING_DEMO);
-    EXPECT_EQ(gNextGameState, GAME_STATE_TITLE);
+    EXPECT_EQ(gGameLoop.nextGameState, GAME_STATE_TITLE);
 }
 
 TEST_F(GameStateLoop, TitleRoutesByItsResult) {
     sTitleResults = {GAME_STATE_TITLE, GAME_STATE_CARTRIDGE_CHECK};
     RunStates(GAME_STATE_TITLE, 2);
     EXPECT_EQ(sOverlayCalls, (std::vector<std::string>{"title(0)", "battle(0)", "title(0)"}));
-    EXPECT_EQ(gNextGameState, GAME_STATE_MAIN_MENU);
-    EXPECT_EQ(gActiveTobikPort, -1);
-    EXPECT_EQ(D_800AF988, 0);
+    EXPECT_EQ(gGameLoop.nextGameState, GAME_STATE_MAIN_MENU);
+    EXPECT_EQ(gSessionSetup.activeTobikPort, -1);
+    EXPECT_EQ(gGameLoop.D_800AF988, 0);
 }
 
 TEST_F(GameStateLoop, MainMenuRunsQueuedCallsUntilNoneIsQueued) {
@@ -185,8 +185,8 @@ TEST_F(GameStateLoop, MainMenuRunsQueuedCallsUntilNoneIsQueued) {
     RunStates(GAME_STATE_TITLE, 2);
     // The check queues the menu; the menu returns 0x8040 without queueing: the state ends.
     EXPECT_EQ(sOverlayCalls, (std::vector<std::string>{"title(0)", "check(0)", "menu(0)"}));
-    EXPECT_EQ(gNextGameState, GAME_STATE_MAIN_MENU);
-    EXPECT_EQ(D_800AF990.pending, 0);
+    EXPECT_EQ(gGameLoop.nextGameState, GAME_STATE_MAIN_MENU);
+    EXPECT_EQ(gGameLoop.D_800AF990.pending, 0);
 }
 
 TEST_F(GameStateLoop, TitleOtherResultOpensTheMenuDirectlyOnPortZero) {
@@ -194,15 +194,15 @@ TEST_F(GameStateLoop, TitleOtherResultOpensTheMenuDirectlyOnPortZero) {
     sMenuResults = {GAME_STATE_BATTLE};
     RunStates(GAME_STATE_TITLE, 2);
     EXPECT_EQ(sOverlayCalls, (std::vector<std::string>{"title(0)", "menu(0)"}));
-    EXPECT_EQ(gActiveTobikPort, 0);
-    EXPECT_EQ(gNextGameState, GAME_STATE_BATTLE);
+    EXPECT_EQ(gSessionSetup.activeTobikPort, 0);
+    EXPECT_EQ(gGameLoop.nextGameState, GAME_STATE_BATTLE);
 }
 
 TEST_F(GameStateLoop, FreeBattleRunsItsFourScenesAndReturnsToTheMenu) {
     gSessionContext.mode = SESSION_MODE_FREE_BATTLE;
     RunStates(GAME_STATE_BATTLE, 1);
     EXPECT_EQ(sOverlayCalls, (std::vector<std::string>{"vs(0)", "order(0)", "battle(0)", "vs(1)"}));
-    EXPECT_EQ(gNextGameState, GAME_STATE_MAIN_MENU);
+    EXPECT_EQ(gGameLoop.nextGameState, GAME_STATE_MAIN_MENU);
 }
 
 TEST_F(GameStateLoop, ClearedCupPlaysTheCupBattleAndItsScene) {
@@ -213,14 +213,14 @@ TEST_F(GameStateLoop, ClearedCupPlaysTheCupBattleAndItsScene) {
     EXPECT_EQ(sOverlayCalls,
               (std::vector<std::string>{"vs(0)", "order(0)", "battle(0)", "vs(2)", "battle(0)", "cup(0)/4"}));
     EXPECT_EQ(gSessionContext.mode, SESSION_MODE_CUP_CLEAR);
-    EXPECT_EQ(gNextGameState, GAME_STATE_MAIN_MENU);
+    EXPECT_EQ(gGameLoop.nextGameState, GAME_STATE_MAIN_MENU);
 }
 
 TEST_F(GameStateLoop, ReturnToTitleBecomesTheTitle) {
     RunStates(GAME_STATE_RETURN_TO_TITLE, 1);
     EXPECT_TRUE(sOverlayCalls.empty());
-    EXPECT_EQ(gNextGameState, GAME_STATE_TITLE);
-    EXPECT_EQ(gPrevGameState, GAME_STATE_RETURN_TO_TITLE);
+    EXPECT_EQ(gGameLoop.nextGameState, GAME_STATE_TITLE);
+    EXPECT_EQ(gGameLoop.prevGameState, GAME_STATE_RETURN_TO_TITLE);
 }
 
 TEST_F(GameStateLoop, AStateWithoutHandlerIsReportedOnceAndGivesTheOthersTheirTurn) {
@@ -228,7 +228,7 @@ TEST_F(GameStateLoop, AStateWithoutHandlerIsReportedOnceAndGivesTheOthersTheirTu
     uint64_t waited = 0;
     RunGame([&] {
         const uint64_t before = Port::Os::gTick.load();
-        gNextGameState = 0x1234;
+        gGameLoop.nextGameState = 0x1234;
         for (int i = 0; i < 3; i++) {
             Game_RunState();
         }
@@ -290,9 +290,9 @@ TEST_F(GameStateLoop, BoxSetUpThatKeepsFailingEndsOnTheFatalErrorScreen) {
     Fakes::StderrCapture err;
     RunGame([] {
         MainPool_PushState(0x47414D45); // "GAME", which the shutdown drops
-        D_800AF988 = 1;
-        gActiveTobikPort = 0;
-        gNextGameState = GAME_STATE_MAIN_MENU;
+        gGameLoop.D_800AF988 = 1;
+        gSessionSetup.activeTobikPort = 0;
+        gGameLoop.nextGameState = GAME_STATE_MAIN_MENU;
         Game_RunState();
     });
     EXPECT_EQ(sWrites, 3);

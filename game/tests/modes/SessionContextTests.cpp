@@ -143,11 +143,11 @@ TEST_F(Session, ActivePortTakesOnlyControllerPorts) {
         s16 changed;
     };
     for (const Case c : {Case{4, -1, 0}, Case{-1, -1, 0}, Case{0, 0, 1}, Case{3, 3, 1}}) {
-        gActiveTobikPort = -1;
-        gActiveTobikPortChanged = 0;
+        gSessionSetup.activeTobikPort = -1;
+        gSessionSetup.activeTobikPortChanged = 0;
         TobikSave_SetActivePort(c.port);
-        EXPECT_EQ(gActiveTobikPort, c.active) << c.port;
-        EXPECT_EQ(gActiveTobikPortChanged, c.changed) << c.port;
+        EXPECT_EQ(gSessionSetup.activeTobikPort, c.active) << c.port;
+        EXPECT_EQ(gSessionSetup.activeTobikPortChanged, c.changed) << c.port;
         EXPECT_EQ(TobikSave_GetActivePort(), c.active);
     }
 }
@@ -212,12 +212,12 @@ TEST_P(SessionCartridge, ContinueWithCartridgeCreaturesNeedsTheSameParty) {
         reinterpret_cast<u8*>(&sScript.cartridge)[c.changedByte] ^= 1;
     }
     sScript.cartridgePresent = c.present;
-    gActiveTobikPort = c.activePort;
+    gSessionSetup.activeTobikPort = c.activePort;
     EXPECT_EQ(Tournament_LoadContinueData(), c.result) << c.what;
     if (c.result == 1) {
         EXPECT_EQ(gSessionContext.sessionFlags, SESSION_FLAG_CONTINUE_LOADED);
         EXPECT_EQ(gSessionContext.teamTobikPort, c.activePort);
-        EXPECT_EQ(gSessionTobikSnapshot.playerId, 77);
+        EXPECT_EQ(gSessionSetup.sessionTobikSnapshot.playerId, 77);
         EXPECT_EQ(gSessionContext.trainerSlots[0].trainerId, c.activePort == 0 ? 4242 : 0);
     } else {
         EXPECT_EQ(gSessionContext.sessionFlags, 0) << c.what;
@@ -234,10 +234,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SessionCartridge,
                                            CartridgeCase{"no cartridge", 1, false, -1, 0}));
 
 TEST_F(Session, RestoringTheContinueRecordCopiesItsModeTwice) {
-    gContinueSession.mode = 2;
-    gContinueSession.modeSelection = 2;
-    gContinueSession.round = 5;
-    gContinueSession.opponentHistory[7] = 8;
+    gSessionSetup.continueSession.mode = 2;
+    gSessionSetup.continueSession.modeSelection = 2;
+    gSessionSetup.continueSession.round = 5;
+    gSessionSetup.continueSession.opponentHistory[7] = 8;
     Session_RestoreContinueSession();
     EXPECT_EQ(gSessionContext.mode, 2);
     EXPECT_EQ(gSessionContext.ruleCategory, 2);
@@ -265,7 +265,7 @@ TEST_F(Session, ContinueRecordOutsideItsTablesIsTreatedAsAbsent) {
     for (const Case& c : cases) {
         gSessionContext = SessionContext{};
         gSessionContext.sessionFlags = SESSION_FLAG_CONTINUE_LOADED | SESSION_FLAG_CONTINUING;
-        gContinueSession = c.record;
+        gSessionSetup.continueSession = c.record;
         EXPECT_EQ(Session_RestoreContinueSession(), c.valid ? 1 : 0) << c.what;
         EXPECT_EQ(gSessionContext.roundOrDemoId, c.valid ? c.record.round : 0) << c.what;
         EXPECT_EQ(gSessionContext.sessionFlags != 0, c.valid) << c.what;
@@ -276,13 +276,13 @@ TEST_F(Session, ContinueRecordOutsideItsTablesIsTreatedAsAbsent) {
 }
 
 TEST_F(Session, PortSnapshotOutsideThePortsMeansNoCartridge) {
-    gSessionTobikSnapshot.gameType = 2;
+    gSessionSetup.sessionTobikSnapshot.gameType = 2;
     Session_LoadPortSnapshot(7);
-    EXPECT_EQ(gSessionTobikSnapshot.gameType, 0);
+    EXPECT_EQ(gSessionSetup.sessionTobikSnapshot.gameType, 0);
     sScript.cartridgePresent = true;
     sScript.cartridge.gameType = 3;
     Session_LoadPortSnapshot(1);
-    EXPECT_EQ(gSessionTobikSnapshot.gameType, 3);
+    EXPECT_EQ(gSessionSetup.sessionTobikSnapshot.gameType, 3);
 }
 
 } // namespace

@@ -54,7 +54,7 @@ TEST_F(StageFrames, ActivationShowsABlankFrameAndStartsTheFirstListInTheFirstAre
         line = Display_GetFramebufferClearColor();
         arena = D_800AA158.buffers[0];
         StageLoader_RunFrames(1);
-        firstList = D_800AA170.dlist;
+        firstList = gStageLoader.D_800AA170.dlist;
     });
     EXPECT_EQ(firstList, arena);
     EXPECT_EQ(line, 0x07C1) << "the blank screen takes the stage's colour";
@@ -80,9 +80,10 @@ TEST_P(StageTargets, FramesRenderIntoTheTargetsInTurn) {
     RunScreen(c.targets, [&](StageContext* s) {
         for (size_t i = 0; i < c.indexes.size(); i++) {
             StageLoader_RunFrames(1);
-            indexes.push_back(D_800AA170.renderTargetIndex);
-            imagesMatch.push_back(D_800AA170.framebuffer == s->renderTargets[D_800AA170.renderTargetIndex]);
-            lists.push_back(D_800AA170.dlist);
+            indexes.push_back(gStageLoader.D_800AA170.renderTargetIndex);
+            imagesMatch.push_back(gStageLoader.D_800AA170.framebuffer ==
+                                  s->renderTargets[gStageLoader.D_800AA170.renderTargetIndex]);
+            lists.push_back(gStageLoader.D_800AA170.dlist);
         }
     });
     EXPECT_EQ(indexes, c.indexes);
@@ -175,7 +176,7 @@ TEST_F(StageFrames, DeactivationShowsAClearedFrameThenTheBlankLineAndLeavesNoSta
         drawsBefore = Draws().size();
         swapsBefore = Swaps().size();
         StageContext_Deactivate();
-        lastList = D_800AA170.dlist;
+        lastList = gStageLoader.D_800AA170.dlist;
         EXPECT_EQ(StageContext_GetCurrent(), nullptr);
     });
     const std::vector<Event> draws = Draws();

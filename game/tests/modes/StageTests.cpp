@@ -297,8 +297,8 @@ TEST_P(StageOverflow, ListThatRunsOutOfItsArenaIsShownClearedAndLeavesThePoolWho
     StageLoader_BeginFrame();
 
     EXPECT_EQ(log.Contains("display list ran"), c.overflows);
-    const Gfx* list = D_800AA170.dlist;
-    const size_t bytes = reinterpret_cast<uintptr_t>(D_800AA170.dlistSize);
+    const Gfx* list = gStageLoader.D_800AA170.dlist;
+    const size_t bytes = reinterpret_cast<uintptr_t>(gStageLoader.D_800AA170.dlistSize);
     ASSERT_EQ(bytes % sizeof(Gfx), 0u);
     const size_t count = bytes / sizeof(Gfx);
     EXPECT_LE(bytes, kStageArenaUnits * 8) << "the list handed on fits its arena";

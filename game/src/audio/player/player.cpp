@@ -264,7 +264,8 @@ void SoundChannel(channel_t* channel) {
     // Before a voice exists pending holds the attack time, so a note's first volume is always computed.
     const s32 vol =
         channel->pending != 0 || channel->playing == 0 ? Audio_ComputeVoiceVolume(channel) : channel->volume_current;
-    const u8 pan = D_80075E00 != 0 ? static_cast<u8>(((channel->pan * channel->sweep_amount) >> 7) & 0x7F) : 64;
+    const u8 pan =
+        gAudioManager.D_80075E00 != 0 ? static_cast<u8>(((channel->pan * channel->sweep_amount) >> 7) & 0x7F) : 64;
     const u8 fxmix =
         static_cast<u8>(channel->reverb_intensity + ((channel->reverb * (128 - channel->reverb_intensity)) >> 7));
     channel->wobble_frame = static_cast<u16>(TicksSinceNote(channel));

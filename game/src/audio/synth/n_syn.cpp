@@ -185,7 +185,7 @@ Acmd* n_alMainBusPull(s32 sampleOffset, Acmd* p) {
     p = gSynthesizer.n_syn->mainBus->filter.handler(sampleOffset, p);
     p = NAudio::Mix(p, 0x7FFF, kWetPair, kDryPair);
     p = NAudio::Mix(p, 0x7FFF, kWetRightBuffer, kDryRightBuffer);
-    if (D_800B3CE0 != 0) {
+    if (gAudioManager.D_800B3CE0 != 0) {
         // The cry is mono: the same ring samples go into both dry channels.
         const s16* at = D_800B41EC + gTobikAudioRender.D_800FDED0;
         p = NAudio::ClearBuffer(p, kWetPair, kPairBytes);

@@ -458,7 +458,7 @@ void BattleAnim_SpawnSpecies006BoneDriftEmbers(s32 side) {
         return;
     }
     gBattleAnimCurrentOwner = gBattleParticipants.activeVorplin[side];
-    if (gNextGameState != kTitleGameState || gBattleAnimCurrentOwner == nullptr ||
+    if (gGameLoop.nextGameState != kTitleGameState || gBattleAnimCurrentOwner == nullptr ||
         BattleAnim_GetOwnerSpecies(gBattleAnimCurrentOwner) != kEmberSpecies) {
         return;
     }

@@ -52,6 +52,9 @@ typedef struct AudioAllocPool {
     u8* curRamAddr;
     s32 size;
     s32 numEntries;
+#ifdef __cplusplus
+    bool operator==(const AudioAllocPool&) const = default;
+#endif
 } AudioAllocPool;
 
 typedef struct AudioCacheEntry {
@@ -59,23 +62,35 @@ typedef struct AudioCacheEntry {
     u32 size;
     s16 tableType;
     s16 id;
+#ifdef __cplusplus
+    bool operator==(const AudioCacheEntry&) const = default;
+#endif
 } AudioCacheEntry;
 
 typedef struct AudioPersistentCache {
     u32 numEntries;
     AudioAllocPool pool;
     AudioCacheEntry entries[1];
+#ifdef __cplusplus
+    bool operator==(const AudioPersistentCache&) const = default;
+#endif
 } AudioPersistentCache;
 
 typedef struct AudioTemporaryCache {
     u32 nextSide;
     AudioAllocPool pool;
     AudioCacheEntry entries[2];
+#ifdef __cplusplus
+    bool operator==(const AudioTemporaryCache&) const = default;
+#endif
 } AudioTemporaryCache;
 
 typedef struct AudioCache {
     AudioPersistentCache persistent;
     AudioTemporaryCache temporary;
+#ifdef __cplusplus
+    bool operator==(const AudioCache&) const = default;
+#endif
 } AudioCache;
 
 typedef struct AudioSessionPoolSplit {
@@ -83,17 +98,26 @@ typedef struct AudioSessionPoolSplit {
     s32 unk_04;
     s32 unk_08;
     s32 cachePoolSize;
+#ifdef __cplusplus
+    bool operator==(const AudioSessionPoolSplit&) const = default;
+#endif
 } AudioSessionPoolSplit;
 
 typedef struct AudioCachePoolSplit {
     s32 persistentCommonPoolSize;
     s32 temporaryCommonPoolSize;
+#ifdef __cplusplus
+    bool operator==(const AudioCachePoolSplit&) const = default;
+#endif
 } AudioCachePoolSplit;
 
 typedef struct AudioCommonPoolSplit {
     s32 seqCacheSize;
     s32 fontCacheSize;
     s32 sampleBankCacheSize;
+#ifdef __cplusplus
+    bool operator==(const AudioCommonPoolSplit&) const = default;
+#endif
 } AudioCommonPoolSplit;
 
 typedef struct ReverbSettings {
@@ -107,6 +131,9 @@ typedef struct ReverbSettings {
     u16 mixReverbStrength;
     s16 lowPassFilterCutoffLeft;
     s16 lowPassFilterCutoffRight;
+#ifdef __cplusplus
+    bool operator==(const ReverbSettings&) const = default;
+#endif
 } ReverbSettings;
 
 typedef struct AudioSpec {
@@ -125,6 +152,9 @@ typedef struct AudioSpec {
     s32 temporarySampleMem;
     s32 persistentSampleCacheSize;
     s32 temporarySampleCacheSize;
+#ifdef __cplusplus
+    bool operator==(const AudioSpec&) const = default;
+#endif
 } AudioSpec;
 
 typedef struct SampleCacheEntry8110BA8C {
@@ -135,12 +165,18 @@ typedef struct SampleCacheEntry8110BA8C {
     u8* allocatedAddr;
     s32 unk_0C; /* the sample's ROM address before caching */
     u32 size;
+#ifdef __cplusplus
+    bool operator==(const SampleCacheEntry8110BA8C&) const = default;
+#endif
 } SampleCacheEntry8110BA8C;
 
 typedef struct SampleCache8110BA8C {
     AudioAllocPool pool;
     SampleCacheEntry8110BA8C entries[1];
     s32 numEntries;
+#ifdef __cplusplus
+    bool operator==(const SampleCache8110BA8C&) const = default;
+#endif
 } SampleCache8110BA8C;
 
 typedef struct AudioTableEntry {
@@ -151,6 +187,9 @@ typedef struct AudioTableEntry {
     s16 shortData1;
     s16 shortData2;
     s16 shortData3;
+#ifdef __cplusplus
+    bool operator==(const AudioTableEntry&) const = default;
+#endif
 } AudioTableEntry;
 
 typedef struct AudioTable {
@@ -159,6 +198,9 @@ typedef struct AudioTable {
     u32 romAddr;
     u8 pad[8];
     AudioTableEntry entries[1]; /* numEntries of them */
+#ifdef __cplusplus
+    bool operator==(const AudioTable&) const = default;
+#endif
 } AudioTable;
 
 typedef struct SoundFont {
@@ -168,6 +210,9 @@ typedef struct SoundFont {
     u8 sampleBankId2;
     u32 instruments; /* engine address of the instrument offset table, 0 until loaded */
     u32 drums;       /* engine address of the drum table */
+#ifdef __cplusplus
+    bool operator==(const SoundFont&) const = default;
+#endif
 } SoundFont;
 
 typedef struct RelocInfo8110EF7C {
@@ -177,6 +222,9 @@ typedef struct RelocInfo8110EF7C {
     s32 baseAddr2;
     u32 medium1;
     u32 medium2;
+#ifdef __cplusplus
+    bool operator==(const RelocInfo8110EF7C&) const = default;
+#endif
 } RelocInfo8110EF7C;
 
 typedef struct SampleDma8110C1C0 {
@@ -187,6 +235,9 @@ typedef struct SampleDma8110C1C0 {
     u8 unused;
     u8 reuseIndex;
     u8 ttl;
+#ifdef __cplusplus
+    bool operator==(const SampleDma8110C1C0&) const = default;
+#endif
 } SampleDma8110C1C0;
 
 /* The asynchronous load slot. */
@@ -204,6 +255,9 @@ typedef struct Entry8110EABC {
     OSMesgQueue queue;
     OSMesg msg;
     OSIoMesg ioMesg;
+#ifdef __cplusplus
+    bool operator==(const Entry8110EABC&) const = default;
+#endif
 } Entry8110EABC;
 
 /* The host view of a loaded sample header (the ROM form is 16 big-endian bytes, AudioEngine::ReadSample). */
@@ -216,6 +270,9 @@ typedef struct AudioSampleHeader {
     u32 sampleAddr;
     u32 loop;
     u32 book;
+#ifdef __cplusplus
+    bool operator==(const AudioSampleHeader&) const = default;
+#endif
 } AudioSampleHeader;
 
 typedef struct AudioSlowLoad {
@@ -232,6 +289,9 @@ typedef struct AudioSlowLoad {
     OSMesgQueue msgQueue;
     OSMesg msg;
     OSIoMesg ioMesg;
+#ifdef __cplusplus
+    bool operator==(const AudioSlowLoad&) const = default;
+#endif
 } AudioSlowLoad;
 
 typedef struct AudioPreloadReq {
@@ -240,6 +300,9 @@ typedef struct AudioPreloadReq {
     u8* ramAddr;
     u32 encodedInfo;
     s32 isFree;
+#ifdef __cplusplus
+    bool operator==(const AudioPreloadReq&) const = default;
+#endif
 } AudioPreloadReq;
 
 struct NoteSampleState;
@@ -273,6 +336,9 @@ typedef struct AudioEngineData {
     const u8* defaultShortNoteGateTimes;  /* 16 */
     const u8* defaultEnvelope;            /* big-endian points */
     const struct NoteSampleState* defaultSampleState;
+#ifdef __cplusplus
+    bool operator==(const AudioEngineData&) const = default;
+#endif
 } AudioEngineData;
 
 #ifdef __cplusplus

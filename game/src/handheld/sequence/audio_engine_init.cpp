@@ -1,13 +1,17 @@
 #include "game/handheld/sequence/audio_engine_voices.h"
 
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/audio/audio_out.h"
 #include "port/os/port_os.h"
 
 #include <algorithm>
 #include <cstring>
 
+// The output side: a record of its own beside the engine's, reset with it.
 AudioEngineOutput gAudioEngineOutput;
+[[maybe_unused]] const bool kAudioEngineOutputRegistered =
+    Lumo::StateRecords::Register("handheld sequence engine output", gAudioEngineOutput);
 
 namespace {
 
@@ -28,6 +32,7 @@ struct BuiltinData {
         data.initPoolSize = 0x3000;
         data.tatumsPerBeat = 48;
     }
+    bool operator==(const BuiltinData&) const = default;
 };
 
 struct AudioEngineModule {
@@ -35,9 +40,12 @@ struct AudioEngineModule {
     AudioVoices voices;
     BuiltinData builtin;
     const AudioEngineData* data = nullptr;
+    bool operator==(const AudioEngineModule&) const = default;
 };
 
 AudioEngineModule sAudioEngine;
+[[maybe_unused]] const bool kAudioEngineRegistered =
+    Lumo::StateRecords::Register("handheld sequence engine", sAudioEngine);
 
 const AudioEngineData& CurrentData() {
     if (sAudioEngine.data != nullptr) {
@@ -160,11 +168,11 @@ AudioVoices& TheAudioVoices() {
 namespace AudioEngine {
 
 void Reset() {
-    sAudioEngine.state = AudioEngineState{};
-    sAudioEngine.voices = AudioVoices{};
-    sAudioEngine.builtin = BuiltinData{};
-    sAudioEngine.data = nullptr;
-    gAudioEngineOutput = AudioEngineOutput{};
+    // The heap's memory is given back, not only emptied; the records hold console messages, so they are set byte
+    // for byte.
+    std::vector<u8>().swap(sAudioEngine.state.heap);
+    Lumo::StateRecords::Reset(sAudioEngine);
+    Lumo::StateRecords::Reset(gAudioEngineOutput);
 }
 
 u8* LoadStatusByte(s32 tableType, s32 id) {

@@ -16,6 +16,7 @@ struct AudioReverbItem {
     s32 startPos;
     s16 lengthA;
     s16 lengthB;
+    bool operator==(const AudioReverbItem&) const = default;
 };
 
 /* Items per item set: one per update of an output buffer (the largest settings set has 8). */
@@ -52,6 +53,7 @@ struct SynthesisReverb {
     /* The ring as a playable sound in the heap (sound record, sample header, loop): codec 3, the left ring's
      * address, looping over the window; 0 when there was no room. */
     u32 soundAddr;
+    bool operator==(const SynthesisReverb&) const = default;
 };
 
 struct AudioBufferParameters {
@@ -69,11 +71,13 @@ struct AudioBufferParameters {
     s32 noteCount;
     u16 tempoUnit;
     u8 panMode;
+    bool operator==(const AudioBufferParameters&) const = default;
 };
 
 struct AudioCommand {
     u32 opArgs;
     u32 data;
+    bool operator==(const AudioCommand&) const = default;
 };
 
 struct AudioSampleDmaList {
@@ -82,6 +86,7 @@ struct AudioSampleDmaList {
     u8 reuse[256] = {};
     u8 reuseRead = 0;
     u8 reuseWrite = 0;
+    bool operator==(const AudioSampleDmaList&) const = default;
 };
 
 struct AudioEngineState {
@@ -169,6 +174,7 @@ struct AudioEngineState {
     OSMesgQueue preloadQueue{};
     OSMesg preloadSlot{};
     OSIoMesg syncIoMesg{};
+    bool operator==(const AudioEngineState&) const = default;
 };
 
 AudioEngineState& TheAudioEngine();

@@ -7,6 +7,10 @@
 
 #include "liblumo/libhexos/os_types.h"
 
+#ifdef __cplusplus
+#include "game/runtime/os_compare.h"
+#endif
+
 #define AUDIO_AI_BUFFER_FRAMES 1008 /* stereo frames of one output buffer (4032 bytes) */
 
 typedef struct AudioEngineOutput {
@@ -26,6 +30,9 @@ typedef struct AudioEngineOutput {
     s32 refreshRate;
     OSMesgQueue frameQueue;
     OSMesg frameQueueSlot;
+#ifdef __cplusplus
+    bool operator==(const AudioEngineOutput&) const = default;
+#endif
 } AudioEngineOutput;
 
 extern AudioEngineOutput gAudioEngineOutput;

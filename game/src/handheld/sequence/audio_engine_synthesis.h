@@ -13,6 +13,7 @@
 struct AudioCmd {
     u32 w0;
     u32 w1;
+    bool operator==(const AudioCmd&) const = default;
 };
 
 /* The 32-bit address a command carries for engine memory (heap or output buffers); 0 for anything else. */

@@ -8,6 +8,8 @@
 
 #include "game/handheld/sequence/audio_engine_internal.h"
 
+#include <cstring>
+
 struct Note;
 struct SequenceLayer;
 struct SequenceChannel;
@@ -32,6 +34,7 @@ struct AdsrSettings {
     u8 decayIndex;
     u8 sustain;
     const u8* envelope;
+    bool operator==(const AdsrSettings&) const = default;
 };
 
 struct AdsrState {
@@ -45,6 +48,7 @@ struct AdsrState {
     f32 current;
     f32 target;
     const u8* envelope;
+    bool operator==(const AdsrState&) const = default;
 };
 
 struct Portamento {
@@ -52,6 +56,7 @@ struct Portamento {
     f32 cur;
     f32 speed;
     f32 extent;
+    bool operator==(const Portamento&) const = default;
 };
 
 struct VibratoState {
@@ -64,17 +69,21 @@ struct VibratoState {
     u16 rateChangeTimer;
     u16 extentChangeTimer;
     u16 delay;
+    bool operator==(const VibratoState&) const = default;
 };
 
 struct AudioListItem {
     AudioListItem* prev;
     AudioListItem* next;
-    union {
+    union Payload {
         Note* note;
         s32 count;
         SequenceLayer* layer;
+        // Compared by all its bytes, whichever member wrote them.
+        bool operator==(const Payload& other) const { return std::memcmp(this, &other, sizeof(Payload)) == 0; }
     } u;
     NotePool* pool;
+    bool operator==(const AudioListItem&) const = default;
 };
 
 struct NotePool {
@@ -82,6 +91,7 @@ struct NotePool {
     AudioListItem decaying;
     AudioListItem releasing;
     AudioListItem active;
+    bool operator==(const NotePool&) const = default;
 };
 
 /* The stereo byte: bits 7 down to 0 are bit0, bit1, bit2, usesHeadsetPanEffects, the two-bit stereo kind,
@@ -91,6 +101,7 @@ struct Stereo {
     u8 Kind() const { return static_cast<u8>((bits >> 2) & 3); }
     bool StrongRight() const { return (bits & 2) != 0; }
     bool StrongLeft() const { return (bits & 1) != 0; }
+    bool operator==(const Stereo&) const = default;
 };
 
 struct NoteAttributes {
@@ -101,6 +112,7 @@ struct NoteAttributes {
     f32 freqScale;
     f32 velocity;
     s16* filter;
+    bool operator==(const NoteAttributes&) const = default;
 };
 
 #define SAMPLE_STATE_ENABLED 0x0001
@@ -136,6 +148,7 @@ struct NoteSampleState {
     void SetSyntheticWave(u32 v) { flags = static_cast<u16>((flags & ~0x6000) | ((v & 3) << 13)); }
     bool Has(u16 bit) const { return (flags & bit) != 0; }
     void Set(u16 bit, bool on) { flags = static_cast<u16>(on ? (flags | bit) : (flags & ~bit)); }
+    bool operator==(const NoteSampleState&) const = default;
 };
 
 struct NoteSynthesisState {
@@ -155,6 +168,7 @@ struct NoteSynthesisState {
     } * synthesisBuffers;
     u16 curVolLeft;
     u16 curVolRight;
+    bool operator==(const NoteSynthesisState&) const = default;
 };
 
 /* The fields a note start and its processing read; an absent layer is null. */
@@ -175,6 +189,7 @@ struct NotePlaybackState {
     AdsrState adsr;
     Portamento portamento;
     VibratoState vibratoState;
+    bool operator==(const NotePlaybackState&) const = default;
 };
 
 struct Note {
@@ -182,6 +197,7 @@ struct Note {
     NoteSynthesisState synthesisState;
     NotePlaybackState playbackState;
     NoteSampleState sampleState;
+    bool operator==(const Note&) const = default;
 };
 
 /* What the frame's attributes give a note's sample state. */
@@ -193,6 +209,7 @@ struct NoteSubAttributes {
     f32 frequency;
     f32 velocity;
     s16* filter;
+    bool operator==(const NoteSubAttributes&) const = default;
 };
 
 struct SeqScriptState {
@@ -201,6 +218,7 @@ struct SeqScriptState {
     u8 remLoopIters[4];
     u8 depth;
     s8 value;
+    bool operator==(const SeqScriptState&) const = default;
 };
 
 #define LAYER_ENABLED 0x01
@@ -245,6 +263,7 @@ struct SequenceLayer {
 
     bool Has(u8 bit) const { return (flags & bit) != 0; }
     void Set(u8 bit, bool on) { flags = static_cast<u8>(on ? (flags | bit) : (flags & ~bit)); }
+    bool operator==(const SequenceLayer&) const = default;
 };
 
 #define CHANNEL_ENABLED 0x01
@@ -307,6 +326,7 @@ struct SequenceChannel {
 
     bool Has(u8 bit) const { return (flags & bit) != 0; }
     void Set(u8 bit, bool on) { flags = static_cast<u8>(on ? (flags | bit) : (flags & ~bit)); }
+    bool operator==(const SequenceChannel&) const = default;
 };
 
 #define PLAYER_ENABLED 0x01
@@ -350,6 +370,7 @@ struct SequencePlayer {
 
     bool Has(u8 bit) const { return (flags & bit) != 0; }
     void Set(u8 bit, bool on) { flags = static_cast<u8>(on ? (flags | bit) : (flags & ~bit)); }
+    bool operator==(const SequencePlayer&) const = default;
 };
 
 /* The voices' part of the engine state. */
@@ -361,6 +382,7 @@ struct AudioVoices {
     SequenceChannel placeholderChannel{};
     SequenceLayer layer{};
     AudioListItem layerFreeList{};
+    bool operator==(const AudioVoices&) const = default;
 };
 
 AudioVoices& TheAudioVoices();

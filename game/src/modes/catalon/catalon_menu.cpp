@@ -12,11 +12,14 @@
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/ui/ui_graphics.h"
+#include "lumo/utils/StateRecords.h"
 
 extern "C" {
 CatalonMenuData gCatalonMenuData = {};
-s32 sCatalonMenuSelection = 0;
 }
+
+CatalonMenuState gCatalonMenu;
+[[maybe_unused]] const bool kCatalonMenuRegistered = Lumo::StateRecords::Register("catalon menu", gCatalonMenu);
 
 namespace CatalonMenuFragment {
 
@@ -56,7 +59,7 @@ void CatalonMenuLoadAssets() {
 }
 
 void Reset() {
-    sCatalonMenuSelection = 0;
+    gCatalonMenu = {};
 }
 
 } // namespace CatalonMenuFragment
@@ -65,7 +68,7 @@ extern "C" {
 
 void CatalonMenu_LoadSelectedFragment(void) {
     using namespace CatalonMenuFragment;
-    switch (sCatalonMenuSelection) {
+    switch (gCatalonMenu.selection) {
     case 0:
         CatalonMenuQueue(kOverlayCatalon, 0);
         break;
@@ -83,16 +86,16 @@ void CatalonMenu_UpdateCursor(void) {
     const s32 dpad = Input_GetRepeatedDPad();
     if ((dpad & MENU_DPAD_DOWN) != 0) {
         AudioService_Calls()->playSystemSound(kMenuSoundCursor);
-        sCatalonMenuSelection = sCatalonMenuSelection >= CATALON_MENU_ITEMS - 1 ? 0 : sCatalonMenuSelection + 1;
+        gCatalonMenu.selection = gCatalonMenu.selection >= CATALON_MENU_ITEMS - 1 ? 0 : gCatalonMenu.selection + 1;
     } else if ((dpad & MENU_DPAD_UP) != 0) {
         AudioService_Calls()->playSystemSound(kMenuSoundCursor);
-        sCatalonMenuSelection = sCatalonMenuSelection <= 0 ? CATALON_MENU_ITEMS - 1 : sCatalonMenuSelection - 1;
+        gCatalonMenu.selection = gCatalonMenu.selection <= 0 ? CATALON_MENU_ITEMS - 1 : gCatalonMenu.selection - 1;
     }
 }
 
 void CatalonMenu_DrawItem(s32 index, s32 x, s32 y, const char* text) {
     using namespace CatalonMenuFragment;
-    UiKit::BeginText(kMenuFont16, 0, index == sCatalonMenuSelection ? kMenuSelected : kMenuWhite);
+    UiKit::BeginText(kMenuFont16, 0, index == gCatalonMenu.selection ? kMenuSelected : kMenuWhite);
     UiKit::Print(x, y, text);
     UiKit::EndText();
 }
@@ -101,7 +104,7 @@ void CatalonMenu_Draw(void) {
     using namespace CatalonMenuFragment;
     BgStage_DrawFrame();
     Ui_DrawTintedScreenBackground(0, 480, 50, 100, 162);
-    Ui_DrawTextureMarker(160, kMenuItemTop + kMenuItemStep * sCatalonMenuSelection);
+    Ui_DrawTextureMarker(160, kMenuItemTop + kMenuItemStep * gCatalonMenu.selection);
     const UiServiceCalls& uiCalls = *UiService_Calls();
     const TextServiceCalls& textCalls = *TextService_Calls();
     UiKit::BeginText(kMenuFont32, 0, kMenuWhite);

@@ -22,7 +22,14 @@ typedef struct CatalonMenuData {
 } CatalonMenuData;
 extern CatalonMenuData gCatalonMenuData;
 
-extern s32 sCatalonMenuSelection; /* 0-5 */
+#ifdef __cplusplus
+// The menu's state, reset whole with the rest of the game's.
+struct CatalonMenuState {
+    s32 selection = 0; /* 0-5 */
+    bool operator==(const CatalonMenuState&) const = default;
+};
+extern CatalonMenuState gCatalonMenu;
+#endif
 
 /* Overlay entry; returns 0x8040 with the chosen overlay queued. */
 s32 CatalonMenu_Init(s32 unused0, intptr_t unused1);

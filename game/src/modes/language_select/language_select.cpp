@@ -7,6 +7,7 @@
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/text/text_screen_calls.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/text/text_lookup.h"
 
 namespace {
@@ -29,9 +30,12 @@ struct LanguageScreenState {
     s32 unlocked = 0;
     s32 done = 0;
     s32 stickHeld = 0; // the stick's direction at the last read, so that a tilt counts once
+    bool operator==(const LanguageScreenState&) const = default;
 };
 
-LanguageScreenState sScreen;
+LanguageScreenState sLanguageScreen;
+[[maybe_unused]] const bool kLanguageScreenRegistered =
+    Lumo::StateRecords::Register("language screen", sLanguageScreen);
 
 // Newly pressed buttons of all four controllers, with the stick counted once per change of direction.
 u16 LanguageSelect_ReadButtons() {
@@ -47,8 +51,8 @@ u16 LanguageSelect_ReadButtons() {
         }
         pressed |= controller.buttonPressed;
     }
-    if (direction != sScreen.stickHeld) {
-        sScreen.stickHeld = direction;
+    if (direction != sLanguageScreen.stickHeld) {
+        sLanguageScreen.stickHeld = direction;
         pressed |= static_cast<u16>(direction);
     }
     return pressed;
@@ -62,22 +66,22 @@ void PrintCentred(const TextScreenCalls& calls, s32 y, const char* text) {
 
 extern "C" s32 LanguageSelect_DrawFrame(u8 /*fade_mode*/) {
     const TextScreenCalls& calls = *TextScreen_Calls();
-    s32 count = sScreen.unlocked != 0 ? PORT_LANG_COUNT : 1;
-    if (sScreen.done == 0) {
+    s32 count = sLanguageScreen.unlocked != 0 ? PORT_LANG_COUNT : 1;
+    if (sLanguageScreen.done == 0) {
         const u16 pressed = LanguageSelect_ReadButtons();
-        if ((pressed & kButtonCLeft) != 0 && sScreen.unlocked == 0) {
-            sScreen.unlocked = 1;
+        if ((pressed & kButtonCLeft) != 0 && sLanguageScreen.unlocked == 0) {
+            sLanguageScreen.unlocked = 1;
             count = PORT_LANG_COUNT;
             calls.playSystemSound(2);
         } else if ((pressed & (kButtonA | kButtonStart)) != 0) {
             calls.playSystemSound(2);
-            sScreen.done = 1;
+            sLanguageScreen.done = 1;
         } else if ((pressed & kDirUp) != 0) {
             calls.playSystemSound(1);
-            sScreen.cursor = (sScreen.cursor + count - 1) % count;
+            sLanguageScreen.cursor = (sLanguageScreen.cursor + count - 1) % count;
         } else if ((pressed & kDirDown) != 0) {
             calls.playSystemSound(1);
-            sScreen.cursor = (sScreen.cursor + 1) % count;
+            sLanguageScreen.cursor = (sLanguageScreen.cursor + 1) % count;
         }
     }
 
@@ -88,12 +92,12 @@ extern "C" s32 LanguageSelect_DrawFrame(u8 /*fade_mode*/) {
     Color_RGB8 top = {0x30, 0x48, 0xA0};
     Color_RGB8 bottom = {0x10, 0x18, 0x50};
     calls.gradientPanel(144, 216 - k, 352, listHeight + 88, &top, &bottom);
-    calls.textureMarker(184, 244 + kItemHeight * sScreen.cursor - k);
+    calls.textureMarker(184, 244 + kItemHeight * sLanguageScreen.cursor - k);
 
     calls.beginText();
     calls.fontSetActive(16, 0);
     for (s32 i = 0; i < count; i++) {
-        if (i == sScreen.cursor) {
+        if (i == sLanguageScreen.cursor) {
             calls.setEnvColor(255, 255, 0, 255);
         } else {
             calls.setEnvColor(255, 255, 255, 255);
@@ -103,23 +107,23 @@ extern "C" s32 LanguageSelect_DrawFrame(u8 /*fade_mode*/) {
     calls.fontSetActive(8, 0);
     calls.setEnvColor(176, 200, 255, 255);
     const s32 noteY = 254 + listHeight - k;
-    if (sScreen.unlocked == 0) {
+    if (sLanguageScreen.unlocked == 0) {
         PrintCentred(calls, noteY, sLanguagePrompt);
-    } else if (sScreen.cursor != 0) {
+    } else if (sLanguageScreen.cursor != 0) {
         PrintCentred(calls, noteY, sLanguageAiNote);
     }
     calls.setEnvColor(255, 255, 255, 255);
     calls.endText();
-    return sScreen.done;
+    return sLanguageScreen.done;
 }
 
 extern "C" void Port_RunLanguageSelect(void) {
     if (Port_Text_LanguageForced() != 0) {
         return;
     }
-    sScreen.cursor = Port_Text_SavedLanguage();
-    sScreen.unlocked = sScreen.cursor != 0 ? 1 : 0;
-    sScreen.done = 0;
+    sLanguageScreen.cursor = Port_Text_SavedLanguage();
+    sLanguageScreen.unlocked = sLanguageScreen.cursor != 0 ? 1 : 0;
+    sLanguageScreen.done = 0;
 
     MainPool_PushState(kLangTag);
     TextScreen_Calls()->fontInit(24, 0);
@@ -137,10 +141,10 @@ extern "C" void Port_RunLanguageSelect(void) {
     Gfx_FreeDisplayListBuffers();
     MainPool_PopState(kLangTag);
 
-    Port_Text_SetLanguage(sScreen.cursor);
-    Port_Text_SaveLanguage(sScreen.cursor);
+    Port_Text_SetLanguage(sLanguageScreen.cursor);
+    Port_Text_SaveLanguage(sLanguageScreen.cursor);
 }
 
 void LanguageSelect::Reset() {
-    sScreen = LanguageScreenState{};
+    sLanguageScreen = {};
 }

@@ -13,21 +13,17 @@
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/memory/memory_main.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cstring>
 
-namespace MainMenuFragment {
-
-MainMenuState sMenu;
-
-} // namespace MainMenuFragment
+MainMenuModuleState gMainMenu;
+[[maybe_unused]] const bool kMainMenuRegistered = Lumo::StateRecords::Register("main menu", gMainMenu);
 
 namespace MainMenuSetup {
-
-using MainMenuFragment::sMenu;
 
 constexpr u32 kTagMenu = 0x434F4D50; // "COMP"
 constexpr uintptr_t kMenuAsset4Start = 0x400F70;
@@ -71,7 +67,7 @@ s32 DecideStatus(s32 port) {
     if (port < 0) {
         return MAIN_MENU_NO_PORT;
     }
-    TobikSave_BuildPortSummary(&sMenu.summary, port);
+    TobikSave_BuildPortSummary(&gMainMenu.menu.summary, port);
     const LinkServiceCalls& linkCalls = *LinkService_Calls();
     if (linkCalls.tobikGetSaveState(port) != 0) {
         return MAIN_MENU_SAVE_UNUSABLE;
@@ -93,9 +89,9 @@ void PlaceCursorOnOpenItem(MainMenuItemList* list, s32 wanted) {
 void CheckRegions(MainMenuScreen* screen, s32 port) {
     const s32 western = LinkService_Calls()->tobikCartIsWestern(port) != 0 ? 1 : 0;
     for (s32 deck = 0; deck < kConsoleBoxes; deck++) {
-        const s32 n = PcBox_ReadDeck(kRegionBox, deck, sMenu.regionBuffer, MAIN_MENU_REGION_CRINS);
+        const s32 n = PcBox_ReadDeck(kRegionBox, deck, gMainMenu.menu.regionBuffer, MAIN_MENU_REGION_CRINS);
         for (s32 i = 0; i < n; i++) {
-            const BattleCrin& crin = sMenu.regionBuffer[i];
+            const BattleCrin& crin = gMainMenu.menu.regionBuffer[i];
             if ((LinkService_Calls()->tobikCrinIsWestern(crin.otId, crin.genes) != 0 ? 1 : 0) != western) {
                 screen->itemList.itemFlags[0] |= MENU_ITEM_DISABLED;
                 PlaceCursorOnOpenItem(&screen->itemList, screen->itemList.menu.cursor);
@@ -229,7 +225,7 @@ void MainMenu_InitItemList(MainMenuItemList* list, s32 cursor, s32 status) {
             list->itemFlags[i] |= MENU_ITEM_DISABLED;
         }
     }
-    const s32 port = MainMenuFragment::sMenu.activePort;
+    const s32 port = gMainMenu.menu.activePort;
     if ((status == MAIN_MENU_NOT_AT_CENTER || status == MAIN_MENU_NO_CATALON) &&
         LinkService_Calls()->deckGetCount(MainMenuSetup::kPartyDeck, port, 0) == 0) {
         list->itemFlags[5] |= MENU_ITEM_DISABLED;
@@ -301,16 +297,15 @@ void MainMenu_InitScreen(MainMenuScreen* screen, s32 status, s32 cursor) {
 }
 
 MainMenuScreen* MainMenu_LoadTobikSaveSummary(void) {
-    using MainMenuFragment::sMenu;
     const s32 port = TobikSave_GetActivePort();
-    sMenu.activePort = port;
+    gMainMenu.menu.activePort = port;
     const s32 status = MainMenuSetup::DecideStatus(port);
     auto* screen = static_cast<MainMenuScreen*>(Util_Malloc(static_cast<s32>(sizeof(MainMenuScreen))));
     if (screen == nullptr) {
         SPDLOG_ERROR("main menu: no room for its {}-byte record; back to the title", sizeof(MainMenuScreen));
         return nullptr;
     }
-    const s32 cursor = gMainMenuLastCursor != 0 ? gMainMenuLastCursor - 1 : MainMenuSetup::kDefaultCursor;
+    const s32 cursor = gMainMenu.lastCursor != 0 ? gMainMenu.lastCursor - 1 : MainMenuSetup::kDefaultCursor;
     MainMenu_InitScreen(screen, status, cursor);
     if (status == MAIN_MENU_READY) {
         MainMenuSetup::CheckRegions(screen, port);
@@ -350,13 +345,13 @@ s32 MainMenu_RunFrame(u8 fadeMode) {
     Cont_StartReadInputs();
     Cont_ReadInputs();
     Input_ResetRepeatState();
-    MainMenuScreen* screen = MainMenuFragment::sMenu.screen;
+    MainMenuScreen* screen = gMainMenu.menu.screen;
     MainMenu_DrawScreen(screen);
     return fadeMode == STAGE_FADE_CLEAR ? MainMenu_UpdateScreen(screen) : 0;
 }
 
 s32 MainMenu_Init(s32 isFirstEntry) {
-    sMenu = MainMenuState{};
+    gMainMenu.menu = MainMenuState{};
     const AudioServiceCalls& audioCalls = *AudioService_Calls();
     const TextServiceCalls& textCalls = *TextService_Calls();
     MainPool_PushState(kTagMenu);
@@ -364,8 +359,8 @@ s32 MainMenu_Init(s32 isFirstEntry) {
     Asset_LoadToSegment(1, kCommonMenu1Ui, MAIN_POOL_SIDE_LEFT);
     Asset_LoadToSegment(4, kMenuAsset4Start, kMenuAsset4End, MAIN_POOL_SIDE_LEFT);
     Asset_LoadToSegment(5, kMenuAsset5Start, kMenuAsset5End, MAIN_POOL_SIDE_LEFT);
-    sMenu.screen = MainMenu_LoadTobikSaveSummary();
-    if (sMenu.screen == nullptr) {
+    gMainMenu.menu.screen = MainMenu_LoadTobikSaveSummary();
+    if (gMainMenu.menu.screen == nullptr) {
         textCalls.fontFree();
         MainPool_PopState(kTagMenu);
         return GAME_STATE_RETURN_TO_TITLE;
@@ -381,7 +376,7 @@ s32 MainMenu_Init(s32 isFirstEntry) {
     }
     audioCalls.playMusicIfChanged(kMenuMusic);
     const s32 result = BgStage_RunUntilCondition(0, MainMenu_RunFrame);
-    gMainMenuLastCursor = sMenu.screen->itemList.menu.cursor + 1;
+    gMainMenu.lastCursor = gMainMenu.menu.screen->itemList.menu.cursor + 1;
     if (result == GAME_STATE_MAIN_MENU) {
         StageContext_SetClearColor(kBlack);
     } else {
@@ -391,8 +386,8 @@ s32 MainMenu_Init(s32 isFirstEntry) {
         audioCalls.stopMusic(kLeaveFadeFrames);
     }
     StageLoader_WaitForRetrace();
-    Util_Free(sMenu.screen);
-    sMenu.screen = nullptr;
+    Util_Free(gMainMenu.menu.screen);
+    gMainMenu.menu.screen = nullptr;
     textCalls.fontFree();
     MainPool_PopState(kTagMenu);
     return result;
@@ -405,8 +400,7 @@ s32 MainMenu_Init(s32 isFirstEntry) {
 namespace MainMenuFragment {
 
 void Reset() {
-    sMenu = MainMenuState{};
-    gMainMenuLastCursor = 0;
+    gMainMenu = {};
 }
 
 } // namespace MainMenuFragment

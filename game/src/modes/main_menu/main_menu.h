@@ -140,9 +140,6 @@ const char* MainMenu_Text(s32 offset);
 extern const char sOtherRegionTitle[27];
 extern const char sOtherRegionText[88];
 
-/* The grid cursor + 1 of the last visit, 0 before the first; game-wide, it outlives the fragment. */
-extern s32 gMainMenuLastCursor;
-
 /* ---- Entry and dispatch ---- */
 /* fragment014: with a tournament being continued, queues the free battle and returns 0x8040; else the menu. */
 s32 MainMenu_Enter(s32 isFirstEntry, intptr_t unused);

@@ -27,8 +27,6 @@ const char sOtherRegionText[88] = "\xC2\xBE\xA4\xCE\xC3\xCF\xB0\xE8\xA4\xCE\xA5\
                                   "\xA1\xC7\xBD\xA4\xCF\xBB\xC8\xA4\xA6\xA4\xB3\xA4\xC8\xA4\xAC\xA4\xC7\xA4\xAD\xA4\xDE"
                                   "\xA4\xBB\xA4\xF3";
 
-s32 gMainMenuLastCursor = 0;
-
 const char* MainMenu_Text(s32 offset) {
     if (offset < 0 || offset >= MAIN_MENU_TEXT_BYTES) {
         return nullptr;

@@ -11,8 +11,6 @@
 
 namespace UiKit::MainMenuDraw {
 
-using MainMenuFragment::sMenu;
-
 constexpr uintptr_t kCombineFade[2] = {0xFCFF97FF, 0xFF2CFE7F};
 constexpr uintptr_t kCombineFrameFade[2] = {0xFC119623, 0xFF2FFFFF};
 constexpr s32 kItemMask = 0xFFED;
@@ -44,8 +42,8 @@ void TextureSetup(const uintptr_t (&combine)[2], s32 alpha) {
 
 // The bar and the rows under it as every frame of the entry shows them.
 void Bar(s32 y, s32 labelOffset) {
-    const TobikSaveSummary* summary = sMenu.activePort >= 0 ? &sMenu.summary : nullptr;
-    TobikSave_DrawSummaryBar(y, summary, MainMenu_Text(labelOffset), sMenu.activePort);
+    const TobikSaveSummary* summary = gMainMenu.menu.activePort >= 0 ? &gMainMenu.menu.summary : nullptr;
+    TobikSave_DrawSummaryBar(y, summary, MainMenu_Text(labelOffset), gMainMenu.menu.activePort);
 }
 
 s32 FadeAlpha(const MainMenuItemList& list) {
@@ -257,12 +255,11 @@ void MainMenu_DrawScreen(MainMenuScreen* screen) {
 }
 
 s32 MainMenu_DrawFadeInBackground(u8 fadeMode) {
-    using MainMenuFragment::sMenu;
-    if (sMenu.fadeInFrame == 0 && fadeMode == STAGE_FADE_OPAQUE) {
+    if (gMainMenu.menu.fadeInFrame == 0 && fadeMode == STAGE_FADE_OPAQUE) {
         StageFade_Start(1);
     }
-    const f32 factor = static_cast<f32>(sMenu.fadeInFrame) / kFadeInFrames;
-    sMenu.fadeInFrame++;
+    const f32 factor = static_cast<f32>(gMainMenu.menu.fadeInFrame) / kFadeInFrames;
+    gMainMenu.menu.fadeInFrame++;
     BgStage_DrawFrame();
     MainMenu_DrawTintedRows(0, 480, factor);
     return 0;
@@ -275,9 +272,8 @@ s32 MainMenu_DrawBackground(u8 /*fadeMode*/) {
 }
 
 s32 MainMenu_DrawSummaryBarSlideIn(u8 /*fadeMode*/) {
-    using MainMenuFragment::sMenu;
-    const s32 k = std::min(sMenu.slideInFrame, kBarSlideFrames - 1);
-    sMenu.slideInFrame++;
+    const s32 k = std::min(gMainMenu.menu.slideInFrame, kBarSlideFrames - 1);
+    gMainMenu.menu.slideInFrame++;
     BgStage_DrawFrame();
     MainMenu_DrawTintedRows(0, 480, 1.0f);
     Bar(kBarRows * k / kBarSlideFrames - kBarRows, MAIN_MENU_TEXT_BAR_SLIDE_IN);
@@ -298,12 +294,12 @@ s32 MainMenu_DrawSummaryBarAndBackground(u8 fadeMode) {
     BgStage_DrawFrame();
     Bar(0, MAIN_MENU_TEXT_BAR);
     MainMenu_DrawTintedRows(kBarRows, 480, 1.0f);
-    MainMenu_DrawItemList(&MainMenuFragment::sMenu.screen->itemList, 0);
+    MainMenu_DrawItemList(&gMainMenu.menu.screen->itemList, 0);
     return 0;
 }
 
 s32 MainMenu_DrawFrame(u8 /*fadeMode*/) {
-    MainMenu_DrawScreen(MainMenuFragment::sMenu.screen);
+    MainMenu_DrawScreen(gMainMenu.menu.screen);
     return 0;
 }
 

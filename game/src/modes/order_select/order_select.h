@@ -50,6 +50,9 @@ typedef struct OrderSelectPanel {
     s8 candidateCount; /* 0-6 */
     BattleCrin* candidates;
     TeamRoster* roster;
+#ifdef __cplusplus
+    bool operator==(const OrderSelectPanel&) const = default;
+#endif
 } OrderSelectPanel;
 
 typedef struct OrderSidebarIcons {
@@ -59,6 +62,9 @@ typedef struct OrderSidebarIcons {
     s8 slotIconGrowth[ORDER_SELECT_MAX_PICKS];
     s8 firstPort;
     s8 secondPort; /* -1 for a single trainer */
+#ifdef __cplusplus
+    bool operator==(const OrderSidebarIcons&) const = default;
+#endif
 } OrderSidebarIcons;
 
 /* One step of a COM order script: frames until the next step is read (0 ends the script), buttons pressed for one
@@ -75,17 +81,22 @@ extern OrderComScriptStep* sComScriptStarts[ORDER_SELECT_COM_SCRIPTS];
 /* Per controller port: the frame colour of its panels and the fill colour of its icons (RGBA5551). */
 extern u16 sPortBorderColors[4];
 
-/* ---- Screen state, reset on every entry ---- */
-extern OrderSelectPanel sOrderPanels[ORDER_SELECT_MAX_PANELS];
-extern s32 sOrderPanelCount;
-extern OrderSidebarIcons sOrderSidebars[ORDER_SELECT_SIDEBARS];
-extern SessionContext* sOrderSession;
-extern s16 sOrderRedrawFrames;
-extern s16 sInstructionScroll;
-extern Controller sComController;
-extern s32 sComScriptPos;
-extern s32 sComScriptWait;
-extern VorpIconRenderer* sOrderIconRenderer;
+/* ---- Screen state, reset on every entry and whole with the rest of the game's (the tables above are the game's
+ * data, kept across resets) ---- */
+struct OrderSelectState {
+    OrderSelectPanel orderPanels[ORDER_SELECT_MAX_PANELS] = {};
+    s32 orderPanelCount = 0;
+    OrderSidebarIcons orderSidebars[ORDER_SELECT_SIDEBARS] = {};
+    SessionContext* orderSession = nullptr;
+    s16 orderRedrawFrames = 0;
+    s16 instructionScroll = 0;
+    Controller comController = {};
+    s32 comScriptPos = 0;
+    s32 comScriptWait = 0;
+    VorpIconRenderer* orderIconRenderer = nullptr;
+    bool operator==(const OrderSelectState&) const = default;
+};
+extern OrderSelectState gOrderSelect;
 
 /* ---- Entry and frame ---- */
 s32 BattleMenu_RunOrderSelectScreen(s32 arg, intptr_t session);

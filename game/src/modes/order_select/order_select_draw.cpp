@@ -107,8 +107,8 @@ void DrawPartyGrid(OrderSelectPanel* panel) {
         const s32 column = cell % 3;
         const s32 row = cell / 3;
         DrawImage(x + 7 + kDrawColumn * column, y + 11 + 42 * row, 26, 26, gOrderSelectArt.cellButtons[cell], 28);
-        if (sOrderIconRenderer != nullptr) {
-            u8* icon = VorpIcon_GetImage(sOrderIconRenderer, panel->panelIndex + 4 * cell);
+        if (gOrderSelect.orderIconRenderer != nullptr) {
+            u8* icon = VorpIcon_GetImage(gOrderSelect.orderIconRenderer, panel->panelIndex + 4 * cell);
             DrawImage(x + 35 + kDrawColumn * column, y + 6 + kDrawRow * row, ORDER_SELECT_ICON_SIZE,
                       ORDER_SELECT_ICON_SIZE, icon, ORDER_SELECT_ICON_SIZE);
         }
@@ -325,7 +325,7 @@ void DrawOriginalInstructions(const u8* text) {
     while (length < ORDER_SELECT_INSTRUCTION_CHARS && (text[2 * length] | text[2 * length + 1]) != 0) {
         length++;
     }
-    const s32 s = sInstructionScroll;
+    const s32 s = gOrderSelect.instructionScroll;
     for (s32 k = 0; k < kDrawVisibleGlyphs; k++) {
         const s32 index = (s / kDrawGlyph + k) % ORDER_SELECT_INSTRUCTION_CHARS;
         if (index < length) {
@@ -368,7 +368,7 @@ void BattleMenu_DrawOrderSelectPanel(OrderSelectPanel* panel) {
     if (panel->roster == nullptr) {
         return;
     }
-    if (sOrderRedrawFrames != 0) {
+    if (gOrderSelect.orderRedrawFrames != 0) {
         if (DrawIsSingle(panel)) {
             DrawTrainerNameLabel(panel);
         }
@@ -456,7 +456,7 @@ void BattleMenu_DrawScrollingInstructionPanel(void) {
                GfxWords::Corner(kDrawTextRight, kDrawTextBottom));
     TextService_Calls()->fontSetActive(kDrawFont16, 0);
     UiService_Calls()->setEnvColor(165, 222, 140, 255);
-    const s32 rules = sOrderSession != nullptr ? sOrderSession->ruleCategory : 0;
+    const s32 rules = gOrderSelect.orderSession != nullptr ? gOrderSelect.orderSession->ruleCategory : 0;
     const u8* text = sInstructionTexts[rules == 0 ? 1 : 0];
     if (text != nullptr) {
         const int language = TextService_Calls()->textLanguage();
@@ -467,7 +467,8 @@ void BattleMenu_DrawScrollingInstructionPanel(void) {
         }
     }
     Gfx_ApplyScissorRect(&gDisplayListHead);
-    sInstructionScroll = static_cast<s16>(sInstructionScroll + 1 >= kDrawScrollPeriod ? 0 : sInstructionScroll + 1);
+    gOrderSelect.instructionScroll = static_cast<s16>(
+        gOrderSelect.instructionScroll + 1 >= kDrawScrollPeriod ? 0 : gOrderSelect.instructionScroll + 1);
 }
 
 } // extern "C"

@@ -1,6 +1,7 @@
 #include "game/modes/order_select/order_select.h"
 #include "game/modes/services/audio_calls.h"
 #include "game/records/tobik_data.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <cstring>
 
@@ -8,16 +9,8 @@ OrderComScriptStep sPortComOrderScripts[ORDER_SELECT_COM_SCRIPT_STEPS] = {};
 OrderComScriptStep* sComScriptStarts[ORDER_SELECT_COM_SCRIPTS] = {};
 u16 sPortBorderColors[4] = {};
 
-OrderSelectPanel sOrderPanels[ORDER_SELECT_MAX_PANELS] = {};
-s32 sOrderPanelCount = 0;
-OrderSidebarIcons sOrderSidebars[ORDER_SELECT_SIDEBARS] = {};
-SessionContext* sOrderSession = nullptr;
-s16 sOrderRedrawFrames = 0;
-s16 sInstructionScroll = 0;
-Controller sComController = {};
-s32 sComScriptPos = 0;
-s32 sComScriptWait = 0;
-VorpIconRenderer* sOrderIconRenderer = nullptr;
+OrderSelectState gOrderSelect;
+[[maybe_unused]] const bool kOrderSelectRegistered = Lumo::StateRecords::Register("order select", gOrderSelect);
 
 namespace {
 
@@ -54,16 +47,16 @@ void OrderSound(s32 id) {
 }
 
 s32 OrderRuleCategory() {
-    return sOrderSession != nullptr ? sOrderSession->ruleCategory : 0;
+    return gOrderSelect.orderSession != nullptr ? gOrderSelect.orderSession->ruleCategory : 0;
 }
 
 OrderSidebarIcons* OrderSidebarOf(s32 team) {
-    return team >= 0 && team < ORDER_SELECT_SIDEBARS ? &sOrderSidebars[team] : nullptr;
+    return team >= 0 && team < ORDER_SELECT_SIDEBARS ? &gOrderSelect.orderSidebars[team] : nullptr;
 }
 
 OrderSelectPanel* OrderPartnerOf(const OrderSelectPanel* panel) {
     const s32 partner = panel->partnerPanelIndex;
-    return partner >= 0 && partner < sOrderPanelCount ? &sOrderPanels[partner] : nullptr;
+    return partner >= 0 && partner < gOrderSelect.orderPanelCount ? &gOrderSelect.orderPanels[partner] : nullptr;
 }
 
 void OrderClearPicks(OrderSelectPanel* panel) {
@@ -96,7 +89,7 @@ void OrderHandleHighlight(const Controller* controller, OrderSelectPanel* panel)
 
 const Controller* OrderControllerOf(const OrderSelectPanel* panel) {
     if (BattleMenu_IsComPanel(panel)) {
-        return &sComController;
+        return &gOrderSelect.comController;
     }
     const s32 port = panel->controllerPort;
     return port >= 0 && port < kOrderPorts ? &gControllers.controllers[port] : &sOrderNoController;
@@ -154,11 +147,11 @@ void BattleMenu_InitOrderSidebar(OrderSidebarIcons* sidebar, const BattleSide* s
 }
 
 void BattleMenu_AddOrderSelectPanel(s16 x, s16 y, TeamRoster* roster, s8 sidebarTeam, s8 partnerPanelIndex) {
-    if (sOrderPanelCount >= ORDER_SELECT_MAX_PANELS || roster == nullptr) {
+    if (gOrderSelect.orderPanelCount >= ORDER_SELECT_MAX_PANELS || roster == nullptr) {
         return;
     }
-    const s32 index = sOrderPanelCount;
-    OrderSelectPanel& panel = sOrderPanels[index];
+    const s32 index = gOrderSelect.orderPanelCount;
+    OrderSelectPanel& panel = gOrderSelect.orderPanels[index];
     std::memset(&panel, 0, sizeof panel);
     panel.panelIndex = static_cast<s8>(index);
     panel.controllerPort = OrderPortOf(roster);
@@ -178,23 +171,23 @@ void BattleMenu_AddOrderSelectPanel(s16 x, s16 y, TeamRoster* roster, s8 sidebar
     const u16 fill = port >= 0 && port < kOrderPorts ? sPortBorderColors[port] : 0;
     for (s32 i = 0; i < panel.candidateCount; i++) {
         Vorplin_PrepareBattleCrin(&panel.candidates[i]);
-        if (sOrderIconRenderer != nullptr) {
-            VorpIcon_SetCrinSlot(sOrderIconRenderer, index + 4 * i, &panel.candidates[i], fill);
+        if (gOrderSelect.orderIconRenderer != nullptr) {
+            VorpIcon_SetCrinSlot(gOrderSelect.orderIconRenderer, index + 4 * i, &panel.candidates[i], fill);
         }
     }
-    sOrderPanelCount++;
+    gOrderSelect.orderPanelCount++;
 }
 
 void BattleMenu_InitOrderSelectPanels(SessionContext* session) {
-    sOrderSession = session;
-    sOrderPanelCount = 0;
-    sOrderRedrawFrames = 2;
-    sInstructionScroll = 0;
-    sComScriptPos = 0;
-    sComScriptWait = 0;
-    sComController.buttonPressed = 0;
+    gOrderSelect.orderSession = session;
+    gOrderSelect.orderPanelCount = 0;
+    gOrderSelect.orderRedrawFrames = 2;
+    gOrderSelect.instructionScroll = 0;
+    gOrderSelect.comScriptPos = 0;
+    gOrderSelect.comScriptWait = 0;
+    gOrderSelect.comController.buttonPressed = 0;
     for (s32 s = 0; s < ORDER_SELECT_SIDEBARS; s++) {
-        BattleMenu_InitOrderSidebar(&sOrderSidebars[s], &session->battleSides[s], session->ruleCategory);
+        BattleMenu_InitOrderSidebar(&gOrderSelect.orderSidebars[s], &session->battleSides[s], session->ruleCategory);
     }
     const BattleSide& side0 = session->battleSides[0];
     if (OrderSideIsTagTeam(side0)) {
@@ -211,7 +204,7 @@ void BattleMenu_InitOrderSelectPanels(SessionContext* session) {
         TeamRoster* upper = nullptr;
         TeamRoster* lower = nullptr;
         OrderOrderPair(side1, &upper, &lower);
-        const s8 first = static_cast<s8>(sOrderPanelCount);
+        const s8 first = static_cast<s8>(gOrderSelect.orderPanelCount);
         BattleMenu_AddOrderSelectPanel(kOrderPanelX, kOrderSide1Upper, upper, 1, static_cast<s8>(first + 1));
         BattleMenu_AddOrderSelectPanel(kOrderPanelX, kOrderSide1Lower, lower, 1, first);
     } else {
@@ -228,7 +221,7 @@ s32 BattleMenu_RequiredPicks(const OrderSelectPanel* panel) {
         return kOrderCupPicks;
     }
     if (BattleMenu_IsComPanel(panel)) {
-        const s32 first = sOrderPanels[0].candidateCount;
+        const s32 first = gOrderSelect.orderPanels[0].candidateCount;
         return first < panel->candidateCount ? first : panel->candidateCount;
     }
     if (panel->partnerPanelIndex == -1) {
@@ -399,31 +392,31 @@ s32 BattleMenu_UpdateOrderSelectPanel(u8 fadeMode, OrderSelectPanel* panel) {
 void BattleMenu_FeedScriptedComOrderInput(void) {
     s32 picks = kOrderCupPicks;
     if (OrderRuleCategory() == 0) {
-        const s32 a = sOrderPanels[0].candidateCount;
-        const s32 b = sOrderPanels[1].candidateCount;
+        const s32 a = gOrderSelect.orderPanels[0].candidateCount;
+        const s32 b = gOrderSelect.orderPanels[1].candidateCount;
         picks = a < b ? a : b;
     }
-    sComController.buttonPressed = 0;
+    gOrderSelect.comController.buttonPressed = 0;
     if (picks < 0 || picks >= ORDER_SELECT_COM_SCRIPTS) {
         return;
     }
-    if (sComScriptWait == 0) {
+    if (gOrderSelect.comScriptWait == 0) {
         const OrderComScriptStep* start = sComScriptStarts[picks];
         const OrderComScriptStep* poolEnd = sPortComOrderScripts + ORDER_SELECT_COM_SCRIPT_STEPS;
         // A script that runs off the pool stops there; its panel then waits like a script that has ended.
-        if (start == nullptr || start < sPortComOrderScripts || start >= poolEnd || sComScriptPos < 0 ||
-            sComScriptPos >= poolEnd - start) {
+        if (start == nullptr || start < sPortComOrderScripts || start >= poolEnd || gOrderSelect.comScriptPos < 0 ||
+            gOrderSelect.comScriptPos >= poolEnd - start) {
             return;
         }
-        const OrderComScriptStep& step = start[sComScriptPos];
-        sComScriptWait = step.frames;
-        if (sComScriptWait != 0) {
-            sComController.buttonPressed = step.buttons;
-            sComScriptPos++;
-            sComScriptWait--;
+        const OrderComScriptStep& step = start[gOrderSelect.comScriptPos];
+        gOrderSelect.comScriptWait = step.frames;
+        if (gOrderSelect.comScriptWait != 0) {
+            gOrderSelect.comController.buttonPressed = step.buttons;
+            gOrderSelect.comScriptPos++;
+            gOrderSelect.comScriptWait--;
         }
-    } else if (sComScriptWait > 0) {
-        sComScriptWait--;
+    } else if (gOrderSelect.comScriptWait > 0) {
+        gOrderSelect.comScriptWait--;
     }
 }
 
@@ -453,8 +446,8 @@ void BattleMenu_SetLeadTagTeamMember(BattleSide* side, const OrderSidebarIcons* 
 }
 
 void BattleMenu_CommitOrderSelection(void) {
-    for (s32 p = 0; p < sOrderPanelCount; p++) {
-        OrderSelectPanel& panel = sOrderPanels[p];
+    for (s32 p = 0; p < gOrderSelect.orderPanelCount; p++) {
+        OrderSelectPanel& panel = gOrderSelect.orderPanels[p];
         TeamRoster* roster = panel.roster;
         ExtendedRosterInfo* info = roster->rosterInfo;
         if (info == nullptr) {
@@ -471,13 +464,13 @@ void BattleMenu_CommitOrderSelection(void) {
             roster->vorplinPicked[i] = panel.candidates[panel.pickedSlots[i]];
         }
     }
-    if (sOrderSession == nullptr) {
+    if (gOrderSelect.orderSession == nullptr) {
         return;
     }
     for (s32 s = 0; s < ORDER_SELECT_SIDEBARS; s++) {
-        BattleSide& side = sOrderSession->battleSides[s];
+        BattleSide& side = gOrderSelect.orderSession->battleSides[s];
         if (side.tagTeamSize == 2) {
-            BattleMenu_SetLeadTagTeamMember(&side, &sOrderSidebars[s]);
+            BattleMenu_SetLeadTagTeamMember(&side, &gOrderSelect.orderSidebars[s]);
         }
     }
 }

@@ -44,13 +44,13 @@ void OrderLoadAssets() {
 
 // Panel n's icons are slots n, n + 4, ...: a finished slot redraws the panel that shows it.
 void OrderProcessIcons() {
-    if (sOrderIconRenderer == nullptr) {
+    if (gOrderSelect.orderIconRenderer == nullptr) {
         return;
     }
-    const s32 slot = VorpIcon_ProcessNextSlot(sOrderIconRenderer, 0);
-    if (slot >= 0 && sOrderPanelCount > 0) {
-        OrderSelectPanel& panel = sOrderPanels[slot % 4];
-        if (slot % 4 < sOrderPanelCount) {
+    const s32 slot = VorpIcon_ProcessNextSlot(gOrderSelect.orderIconRenderer, 0);
+    if (slot >= 0 && gOrderSelect.orderPanelCount > 0) {
+        OrderSelectPanel& panel = gOrderSelect.orderPanels[slot % 4];
+        if (slot % 4 < gOrderSelect.orderPanelCount) {
             panel.redrawFrames = 3;
         }
     }
@@ -64,36 +64,36 @@ s32 BattleMenu_UpdateOrderSelect(u8 fadeMode) {
     Cont_StartReadInputs();
     Cont_ReadInputs();
     Input_ResetRepeatState();
-    if (sOrderPanelCount > 1 && BattleMenu_IsComPanel(&sOrderPanels[1])) {
+    if (gOrderSelect.orderPanelCount > 1 && BattleMenu_IsComPanel(&gOrderSelect.orderPanels[1])) {
         BattleMenu_FeedScriptedComOrderInput();
     }
     GeoRender_AdvanceFrameCounter();
     OrderProcessIcons();
     BgStage_DrawFrame();
-    if (sOrderRedrawFrames != 0) {
+    if (gOrderSelect.orderRedrawFrames != 0) {
         BattleMenu_DrawBottomActionButtons();
     }
     s32 done = 0;
-    for (s32 p = 0; p < sOrderPanelCount; p++) {
-        done += BattleMenu_UpdateOrderSelectPanel(fadeMode, &sOrderPanels[p]);
-        BattleMenu_DrawOrderSelectPanel(&sOrderPanels[p]);
+    for (s32 p = 0; p < gOrderSelect.orderPanelCount; p++) {
+        done += BattleMenu_UpdateOrderSelectPanel(fadeMode, &gOrderSelect.orderPanels[p]);
+        BattleMenu_DrawOrderSelectPanel(&gOrderSelect.orderPanels[p]);
     }
-    BattleMenu_DrawTeamOrderSidebarTeam0(&sOrderSidebars[0]);
-    BattleMenu_DrawTeamOrderSidebarTeam1(&sOrderSidebars[1]);
+    BattleMenu_DrawTeamOrderSidebarTeam0(&gOrderSelect.orderSidebars[0]);
+    BattleMenu_DrawTeamOrderSidebarTeam1(&gOrderSelect.orderSidebars[1]);
     BattleMenu_DrawScrollingInstructionPanel();
     if (fadeMode != 0) {
-        sOrderRedrawFrames = 2;
+        gOrderSelect.orderRedrawFrames = 2;
         return 0;
     }
     s32 result = 0;
-    if (done == sOrderPanelCount) {
+    if (done == gOrderSelect.orderPanelCount) {
         const AudioServiceCalls& audioCalls = *AudioService_Calls();
         audioCalls.stopMusic(kOrderMusicFade);
         audioCalls.playSoundCommand(kOrderReadyCommand, 0, 0);
         result = 1;
     }
-    if (sOrderRedrawFrames > 0) {
-        sOrderRedrawFrames--;
+    if (gOrderSelect.orderRedrawFrames > 0) {
+        gOrderSelect.orderRedrawFrames--;
     }
     return result;
 }
@@ -111,7 +111,7 @@ s32 BattleMenu_RunOrderSelectScreen(s32 /*arg*/, intptr_t session) {
     Gfx_InitDisplayListBuffers(kOrderArenaUnits, MAIN_POOL_SIDE_LEFT);
     StageContext* orderStage = StageContext_Allocate(1, 1, 2, 0, 2, 1);
     ModelLoadContext* loader = VorpIcon_AllocFramebuffers(1);
-    sOrderIconRenderer =
+    gOrderSelect.orderIconRenderer =
         VorpIcon_CreateRenderList(loader, ORDER_SELECT_ICON_SLOTS, ORDER_SELECT_ICON_SIZE, ORDER_SELECT_ICON_SIZE);
     textCalls.fontInit(kOrderFontBits, MAIN_POOL_SIDE_LEFT);
     VorpIcon_OpenModelArchives();
@@ -123,7 +123,7 @@ s32 BattleMenu_RunOrderSelectScreen(s32 /*arg*/, intptr_t session) {
     BgStage_WaitForCondition(BattleMenu_UpdateOrderSelect, kOrderFadeFrames, kOrderFadeFrames);
     StageContext_Deactivate();
     BattleMenu_CommitOrderSelection();
-    sOrderIconRenderer = nullptr;
+    gOrderSelect.orderIconRenderer = nullptr;
     textCalls.fontFree();
     Gfx_FreeDisplayListBuffers();
     MainPool_PopState(kOrderPoolTag);
@@ -135,16 +135,7 @@ s32 BattleMenu_RunOrderSelectScreen(s32 /*arg*/, intptr_t session) {
 namespace OrderSelect {
 
 void Reset() {
-    std::memset(sOrderPanels, 0, sizeof sOrderPanels);
-    std::memset(sOrderSidebars, 0, sizeof sOrderSidebars);
-    sOrderPanelCount = 0;
-    sOrderSession = nullptr;
-    sOrderRedrawFrames = 0;
-    sInstructionScroll = 0;
-    sComController = Controller{};
-    sComScriptPos = 0;
-    sComScriptWait = 0;
-    sOrderIconRenderer = nullptr;
+    gOrderSelect = {};
 }
 
 } // namespace OrderSelect

@@ -11,10 +11,12 @@
 #include "game/modes/game_state.h"
 #include "game/modes/session_setup.h"
 #include "game/modes/stage_loader.h"
+#include "game/modes/tobik_save/summary_compare.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/memory/memory_main.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
@@ -54,8 +56,10 @@ struct RegOverlayState {
     s32 fadeCounter = 0;
     s32 fadeOut = 0;
     s32 rowWidth = kRegMenuWidth - 12; // the row callback's width argument
+    bool operator==(const RegOverlayState&) const = default;
 };
 RegOverlayState sReg;
+[[maybe_unused]] const bool kRegistrationRegistered = Lumo::StateRecords::Register("registration", sReg);
 
 const TobikSaveSummary* RegSummary() {
     return sReg.activePort != -1 ? &sReg.summary : nullptr;
@@ -84,7 +88,7 @@ void RegInitMenu(RegistrationScreen* screen, s32 title) {
 }
 
 void Reset() {
-    sReg = RegOverlayState{};
+    sReg = {};
 }
 
 } // namespace RegistrationFragment

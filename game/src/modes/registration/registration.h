@@ -83,6 +83,9 @@ typedef struct RegistrationIconCache {
     s32 base;
     s32 count;
     s32 start;
+#ifdef __cplusplus
+    bool operator==(const RegistrationIconCache&) const = default;
+#endif
 } RegistrationIconCache;
 
 typedef struct RegistrationScreen {

@@ -17,6 +17,7 @@
 #include "game/runtime/memory/memory_main.h"
 #include "game/text/print_buffer.h"
 #include "game/ui/ui_graphics.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/os/port_os.h"
 
@@ -72,8 +73,10 @@ struct TitleState {
     u16* background = nullptr;
     DurmBootDescriptor* diskBootBlock = nullptr;
     void* audioHeap = nullptr;
+    bool operator==(const TitleState&) const = default;
 };
 TitleState sTitle;
+[[maybe_unused]] const bool kTitleScreenRegistered = Lumo::StateRecords::Register("title screen", sTitle);
 
 struct DiskLine {
     const char* const* text;
@@ -376,7 +379,7 @@ s32 TitleScreen_Main(s32 /*arg*/, intptr_t /*session*/) {
 namespace TitleScreen {
 
 void Reset() {
-    sTitle = TitleState{};
+    sTitle = {};
 }
 
 } // namespace TitleScreen

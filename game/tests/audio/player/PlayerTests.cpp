@@ -235,7 +235,7 @@ class PlayerPan : public PlayerTest, public ::testing::WithParamInterface<PanCas
 TEST_P(PlayerPan, PanPlacesTheSoundAndMonoCentresIt) {
     const PanCase c = GetParam();
     Start({Join({{kPan, c.panByte}, HeldNote()})});
-    D_80075E00 = c.stereo;
+    gAudioManager.D_80075E00 = c.stereo;
     func_800376E8(0);
     RenderLevels(3);
     const Levels levels = RenderLevels(6);

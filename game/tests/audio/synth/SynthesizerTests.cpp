@@ -320,7 +320,7 @@ TEST_F(Synthesizer, CryRingIsReadAcrossBothChannelsWhileTheMixIsOn) {
     for (int i = 0; i < TOBIK_CRY_RING; i++) {
         D_800B41EC[i] = static_cast<s16>(i < 184 ? 1000 : 0);
     }
-    D_800B3CE0 = 1;
+    gAudioManager.D_800B3CE0 = 1;
     const auto out = Frame(552);
     EXPECT_EQ(SubFrame(out, 0), std::vector<s16>(368, 999));
     EXPECT_TRUE(Silent(SubFrame(out, 1)));
@@ -329,7 +329,7 @@ TEST_F(Synthesizer, CryRingIsReadAcrossBothChannelsWhileTheMixIsOn) {
 
 TEST_F(Synthesizer, CryRingPositionCyclesEvery16SubFrames) {
     Open(1);
-    D_800B3CE0 = 1;
+    gAudioManager.D_800B3CE0 = 1;
     std::vector<s32> positions;
     for (int i = 0; i < 17; i++) {
         Frame(184);

@@ -364,12 +364,12 @@ class SpeciesSixEmbers : public ParticleModels {
 protected:
     void SetUp() override {
         ParticleModels::SetUp();
-        mSavedState = gNextGameState;
+        mSavedState = gGameLoop.nextGameState;
         mSavedSide = gBattleParticipants.activeVorplin[1];
         gBattleParticipants.activeVorplin[1] = &mOwner;
     }
     void TearDown() override {
-        gNextGameState = mSavedState;
+        gGameLoop.nextGameState = mSavedState;
         gBattleParticipants.activeVorplin[1] = mSavedSide;
         ParticleModels::TearDown();
     }
@@ -393,7 +393,7 @@ TEST_F(SpeciesSixEmbers, AppearOnlyForSpeciesSixWhenTheNextStateIsTheTitle) {
     for (const auto& [state, species, emitters] : rows) {
         SCOPED_TRACE("state " + std::to_string(state) + " species " + std::to_string(species));
         BattleAnim_CleanupEffects(1);
-        gNextGameState = state;
+        gGameLoop.nextGameState = state;
         mOwner.displayObject.objectType = static_cast<s16>(species);
         gBattleAnimCurrentOwner = nullptr;
         BattleAnim_SpawnSpecies006BoneDriftEmbers(1);

@@ -187,7 +187,7 @@ protected:
         RunScreens(
             [&] {
                 VorpIcon_StartThread();
-                gNextGameState = GAME_STATE_BOOT;
+                gGameLoop.nextGameState = GAME_STATE_BOOT;
                 status = Fakes::CatchExit([] { Game_RunState(); });
                 EndToEndSeenNow().rostersAfter = EndToEndRosters();
                 for (int side = 0; side < 2; side++) {
@@ -412,7 +412,22 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "battle demo, attract and showcase modes",
                                                                       "battle stage entry",
                                                                       "battle frame roots",
-                                                                      "particle descriptors"}));
+                                                                      "particle descriptors",
+                                                                      "disk-drive library",
+                                                                      "stage loader",
+                                                                      "language screen",
+                                                                      "game-state loop",
+                                                                      "order select",
+                                                                      "title screen",
+                                                                      "main menu",
+                                                                      "registration",
+                                                                      "catalon menu",
+                                                                      "game entry",
+                                                                      "handheld sequence engine",
+                                                                      "handheld sequence engine output",
+                                                                      "audio manager",
+                                                                      "session context",
+                                                                      "session context, continue record and port"}));
 }
 
 TEST_F(BattleEndToEnd, ABootedBattlePlaysToItsWinnerTheSameWayTwice) {

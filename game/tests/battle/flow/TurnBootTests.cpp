@@ -156,7 +156,7 @@ protected:
         RunScreens(
             [&] {
                 VorpIcon_StartThread();
-                gNextGameState = GAME_STATE_BOOT;
+                gGameLoop.nextGameState = GAME_STATE_BOOT;
                 status = Fakes::CatchExit([] { Game_RunState(); });
             },
             ScreenTesting::Pulses(0, 0, 0));

@@ -24,9 +24,9 @@ protected:
     void TearDown() override {
         gPlayer1Controller = mSavedPlayer1;
         gDurmBootStorage.getDiskStatus = nullptr;
-        D_80075E20 = 0;
-        D_800B3CE8 = 0;
-        D_800B3CEC = 0;
+        gAudioManager.D_80075E20 = 0;
+        gAudioManager.D_800B3CE8 = 0;
+        gAudioManager.D_800B3CEC = 0;
         BattleStageEntry::Reset();
     }
 
@@ -77,17 +77,17 @@ TEST_F(CompletionGate, DiskBattleEndsWhenTheDriveStopsBeingReady) {
     gBattleStageEntry.completionGate = 0;
     gDurmBootStorage.getDiskStatus = []() -> s16 { return 1; };
     Audio_SetDiskReadyPolling(1);
-    D_800B3CEC = 0;
-    D_800B3CE8 = 1; // ready
+    gAudioManager.D_800B3CEC = 0;
+    gAudioManager.D_800B3CE8 = 1; // ready
     Battle_UpdateCompletionGate();
     EXPECT_EQ(gBattleStageEntry.completionGate, 0);
     EXPECT_EQ(gBattleStageEntry.diskReadyPrevious, 1);
-    D_800B3CEC = 8; // no data: the ready bit is not read
-    D_800B3CE8 = 0;
+    gAudioManager.D_800B3CEC = 8; // no data: the ready bit is not read
+    gAudioManager.D_800B3CE8 = 0;
     Battle_UpdateCompletionGate();
     EXPECT_EQ(gBattleStageEntry.completionGate, 0);
     EXPECT_EQ(gBattleStageEntry.diskReadyPrevious, 1);
-    D_800B3CEC = 0;
+    gAudioManager.D_800B3CEC = 0;
     Battle_UpdateCompletionGate();
     EXPECT_EQ(gBattleStageEntry.completionGate, 1) << "ready went from 1 to 0";
     EXPECT_EQ(gBattleStageEntry.diskReadyPrevious, 0);
@@ -98,7 +98,7 @@ TEST_F(CompletionGate, DiskBattleWithoutADriveEndsOnlyByAPress) {
     gBattleStageEntry.completionGate = 0;
     gBattleStageEntry.diskReadyPrevious = 1;
     Audio_SetDiskReadyPolling(1);
-    D_800B3CE8 = 0;
+    gAudioManager.D_800B3CE8 = 0;
     Battle_UpdateCompletionGate();
     EXPECT_EQ(gBattleStageEntry.completionGate, 0);
 }

@@ -108,7 +108,7 @@ TEST_F(BattleBootRun, ACaseFileBootsTheBattleAndItsWinnerEndsTheRun) {
     RunScreens(
         [&] {
             VorpIcon_StartThread(); // the game-state loop starts it before its first state
-            gNextGameState = GAME_STATE_BOOT;
+            gGameLoop.nextGameState = GAME_STATE_BOOT;
             status = Fakes::CatchExit([] { Game_RunState(); });
         },
         ScreenTesting::Pulses(0, 0, 0));

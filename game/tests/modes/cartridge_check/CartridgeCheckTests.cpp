@@ -72,7 +72,7 @@ TEST_F(CheckOverlayTest, CursorStartsOnTheActivePortWithAGameElseTheFirstOne) {
         for (s32 port = 0; port < 4; port++) {
             mLink.ports[static_cast<size_t>(port)].game = c.games[static_cast<size_t>(port)];
         }
-        gActiveTobikPort = c.active;
+        gSessionSetup.activeTobikPort = c.active;
         CartridgeCheck_ReadPortSummaries();
         CartridgeCheck_InitCursor();
         EXPECT_EQ(sCartridgeCheckCursor, c.cursor) << c.active;

@@ -88,8 +88,8 @@ protected:
         RunScreens(
             [transitionFlags] {
                 gSessionContext.transitionFlags = transitionFlags;
-                gActiveTobikPort = -1;
-                gNextGameState = GAME_STATE_MAIN_MENU;
+                gSessionSetup.activeTobikPort = -1;
+                gGameLoop.nextGameState = GAME_STATE_MAIN_MENU;
                 Game_RunState();
             },
             script);
@@ -142,7 +142,7 @@ TEST_P(CheckGift, TalksUntilAIsPressedOnEachMessageAndKeepsThePort) {
     const std::vector<std::string> calls = mServices.Calls();
 
     EXPECT_EQ(sMenuArg, 1) << "the menu follows without asking, as a first visit";
-    EXPECT_EQ(gActiveTobikPort, 2);
+    EXPECT_EQ(gSessionSetup.activeTobikPort, 2);
     EXPECT_EQ(sLoadedPort, 2) << "the kept port's save is loaded for the menu";
     EXPECT_NE(sGiftObject.node.flags & GEO_FLAG_ENABLED, 0) << "the gift handheld is shown";
 
@@ -197,7 +197,7 @@ TEST_F(CheckPlays, AfterACupWithoutAGiftNoMessageShows) {
     Visit(SESSION_TRANSITION_CUP_CLEARED, [](size_t) -> u16 { return 0; });
     const std::vector<std::string> calls = mServices.Calls();
     EXPECT_EQ(sMenuArg, 1);
-    EXPECT_EQ(gActiveTobikPort, 1);
+    EXPECT_EQ(gSessionSetup.activeTobikPort, 1);
     EXPECT_EQ(PlaysCount(calls, "music 12"), 0u);
     EXPECT_EQ(sGiftObject.node.flags & GEO_FLAG_ENABLED, 0);
     EXPECT_TRUE(
@@ -210,9 +210,9 @@ TEST_F(CheckPlays, BackFromTheBootFlowFliesToTheTitleAndKeepsNoPort) {
     mServices.link.ports[0] = {.saveState = 0, .game = 2};
     Visit(0, PressAfter("print 220,208 BACK", 3, kPlayB));
     const std::vector<std::string> calls = mServices.Calls();
-    EXPECT_EQ(gNextGameState, GAME_STATE_TITLE);
+    EXPECT_EQ(gGameLoop.nextGameState, GAME_STATE_TITLE);
     EXPECT_EQ(sMenuArg, -1) << "the menu is never queued";
-    EXPECT_EQ(gActiveTobikPort, -1);
+    EXPECT_EQ(gSessionSetup.activeTobikPort, -1);
     EXPECT_EQ(sLoadedPort, -1);
     const size_t back = PlaysFirstAt(calls, "sound 3");
     ASSERT_LT(back, calls.size());
@@ -245,7 +245,7 @@ TEST_P(CheckTransition, TheMenuComesTwentyFramesLaterWithoutALoadedSave) {
     };
     Visit(0, PressAfter("print 220,208 BACK", 3, kPlayA));
     ASSERT_EQ(sMenuArg, 1);
-    EXPECT_EQ(gActiveTobikPort, c.game != 0 ? 3 : -1);
+    EXPECT_EQ(gSessionSetup.activeTobikPort, c.game != 0 ? 3 : -1);
     EXPECT_EQ(sMenuAtFrame - sTransitionEndFrame, kClosingFrames + c.extra);
 }
 

@@ -35,7 +35,7 @@ protected:
         gTobikSavePorts.D_800AD210[1].mainData = mMain.data();
         TobikSave_SetSeenOwnedBits(1, 1, 1);
         mServices.link.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
-        gActiveTobikPort = 1;
+        gSessionSetup.activeTobikPort = 1;
     }
     void TearDown() override {
         gTobikSavePorts.D_800AD210[1] = mSavedPort;

@@ -343,7 +343,7 @@ protected:
         gTobikSavePorts.D_800AD210[1].mainData = mMain.data();
         TobikSave_SetSeenOwnedBits(1, 1, 1);
         mServices.link.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
-        gActiveTobikPort = 1;
+        gSessionSetup.activeTobikPort = 1;
     }
     void TearDown() override {
         Cry_SetEnabled(0); // no audio thread ends the cry here: later tests must not find one playing
@@ -378,7 +378,7 @@ TEST_F(CatalonRun, AnUnseenSpeciesIsRefusedAndCancelLeaves) {
     EXPECT_EQ(sounds[sounds.size() - 2], 8);
     EXPECT_EQ(sounds.back(), 3);
     EXPECT_EQ(sSelectedCatalonIndex, 1);
-    EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(D_800AF990.romStart)), kOverlayMainMenu.romStart);
+    EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(gGameLoop.D_800AF990.romStart)), kOverlayMainMenu.romStart);
     EXPECT_TRUE(mServices.Has("fontfree"));
 }
 

@@ -30,13 +30,13 @@ protected:
             ScreenTesting::Sequence(presses, 10));
         return result;
     }
-    static u32 QueuedRom() { return static_cast<u32>(reinterpret_cast<uintptr_t>(D_800AF990.romStart)); }
+    static u32 QueuedRom() { return static_cast<u32>(reinterpret_cast<uintptr_t>(gGameLoop.D_800AF990.romStart)); }
 };
 
 TEST_F(CatalonMenuRun, UpFromTheFirstItemSelectsTheSixthWhichReturnsToTheMainMenu) {
     EXPECT_EQ(Run({kUp, kA}), GAME_STATE_MAIN_MENU);
-    EXPECT_EQ(sCatalonMenuSelection, 5);
-    EXPECT_EQ(D_800AF990.pending, 1);
+    EXPECT_EQ(gCatalonMenu.selection, 5);
+    EXPECT_EQ(gGameLoop.D_800AF990.pending, 1);
     EXPECT_EQ(QueuedRom(), kOverlayMainMenu.romStart);
     EXPECT_EQ(mServices.Sounds(), (std::vector<int>{1, 2}));
     EXPECT_TRUE(mServices.Has("music 2"));
@@ -46,14 +46,14 @@ TEST_F(CatalonMenuRun, UpFromTheFirstItemSelectsTheSixthWhichReturnsToTheMainMen
 TEST_F(CatalonMenuRun, TheSecondItemOpensThePartyScreenWithArgumentOne) {
     EXPECT_EQ(Run({kDown, kA}), GAME_STATE_MAIN_MENU);
     EXPECT_EQ(QueuedRom(), kOverlayPartyScreen.romStart);
-    EXPECT_EQ(D_800AF990.arg, 1u);
+    EXPECT_EQ(gGameLoop.D_800AF990.arg, 1u);
 }
 
 TEST_F(CatalonMenuRun, DownPastTheLastItemWrapsToTheCatalon) {
     EXPECT_EQ(Run({kDown, kDown, kDown, kDown, kDown, kDown, kA}), GAME_STATE_MAIN_MENU);
-    EXPECT_EQ(sCatalonMenuSelection, 0);
+    EXPECT_EQ(gCatalonMenu.selection, 0);
     EXPECT_EQ(QueuedRom(), kOverlayCatalon.romStart);
-    EXPECT_EQ(D_800AF990.arg, 0u);
+    EXPECT_EQ(gGameLoop.D_800AF990.arg, 0u);
 }
 
 TEST_F(CatalonMenuRun, CancelReturnsToTheMainMenu) {

@@ -87,7 +87,7 @@ protected:
         mServices.audio.Table().audioFadeOutForShutdown = [] {};
         mServices.link.ports[kPort] = {
             .saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
-        gActiveTobikPort = kPort;
+        gSessionSetup.activeTobikPort = kPort;
         gLabPCListTexts.sourceNames[0] = "PARTY";
         gLabPCListTexts.sourceNames[1] = "TOBIK";
         gLabPCListTexts.sourceNames[2] = "CONSOLE";
@@ -136,8 +136,8 @@ TEST_F(CreatureListScreen, LeavingWithoutAChangeAsksNothingAndWritesNothing) {
     // OK on the source selection, then B on the list.
     RunScreens([&] { result = RunList(); }, Every({kA, kB}, 30));
     EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
-    EXPECT_EQ(D_800AF990.pending, 1);
-    EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(D_800AF990.romStart)), kOverlayMainMenu.romStart);
+    EXPECT_EQ(gGameLoop.D_800AF990.pending, 1);
+    EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(gGameLoop.D_800AF990.romStart)), kOverlayMainMenu.romStart);
     EXPECT_TRUE(mDecks.Steps().empty());
     EXPECT_TRUE(WasPrinted("AAA"));
     EXPECT_EQ(LabPCList_FadeLevel(), 0) << "faded out to the end";
@@ -193,7 +193,7 @@ protected:
         mServices.audio.Table().audioFadeOutForShutdown = [] {};
         mServices.link.ports[kPort] = {
             .saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
-        gActiveTobikPort = kPort;
+        gSessionSetup.activeTobikPort = kPort;
         std::vector<u8>& party = mDecks.decks[{0x20, kPort, 0}];
         PutCrin(party, 25, "AAA");
         PutCrin(party, 26, "BBB");

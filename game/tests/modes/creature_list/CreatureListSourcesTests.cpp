@@ -36,7 +36,7 @@ public:
         mSaved = gPlayer1Controller;
         gPlayer1Controller = &mPad;
         mLink.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = kTrainer, .name = "NEM"};
-        gActiveTobikPort = kPort;
+        gSessionSetup.activeTobikPort = kPort;
         LabPCList_ReadActivePort();
         mScreen = std::make_unique<LabPCListScreen>();
     }

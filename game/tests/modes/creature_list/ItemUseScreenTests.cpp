@@ -40,7 +40,7 @@ protected:
         mServices.audio.Table().audioFadeOutForShutdown = [] {};
         mServices.link.ports[kPort] = {
             .saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
-        gActiveTobikPort = kPort;
+        gSessionSetup.activeTobikPort = kPort;
         std::vector<u8>& party = mDecks.decks[{0x20, kPort, 0}];
         for (const u8 species : {25, 26}) {
             BattleCrin crin{};

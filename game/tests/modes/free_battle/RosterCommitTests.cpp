@@ -185,10 +185,10 @@ TEST_F(FreeBattleRosterCommit, CartridgeVersusSetsUpPortsZeroAndOneAndGoesToBatt
     mLink.ports[1] = {.saveState = 0, .trainerId = 222, .name = std::string(30, 'B')};
     mLink.parties[0] = {RosterCrin(1), RosterCrin(4), RosterCrin(7)};
     mLink.parties[1] = std::vector<BattleCrin>(8, RosterCrin(150));
-    D_800AF990.pending = 0;
+    gGameLoop.D_800AF990.pending = 0;
 
     EXPECT_EQ(FreeBattle_Main(1, 0), GAME_STATE_BATTLE);
-    EXPECT_EQ(D_800AF990.pending, 0); // the main menu is not queued
+    EXPECT_EQ(gGameLoop.D_800AF990.pending, 0); // the main menu is not queued
 
     const SessionContext& s = gSessionContext;
     const TeamRoster& a = s.trainerSlots[0];

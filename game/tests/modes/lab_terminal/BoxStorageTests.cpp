@@ -38,7 +38,7 @@ protected:
         mSaved = gPlayer1Controller;
         gPlayer1Controller = &mPad;
         mLink.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 7, .name = "RED"};
-        gActiveTobikPort = kPort;
+        gSessionSetup.activeTobikPort = kPort;
         LabTerminal_InitScreen();
         mScreen = std::make_unique<PcBoxScreen>();
     }

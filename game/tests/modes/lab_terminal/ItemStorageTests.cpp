@@ -48,7 +48,7 @@ protected:
     }
     void SetTrainer(s32 id, const std::string& name) {
         mLink.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = id, .name = name};
-        gActiveTobikPort = kPort;
+        gSessionSetup.activeTobikPort = kPort;
         LabTerminal_InitScreen();
     }
     void Init() {

@@ -85,13 +85,13 @@ protected:
 };
 
 TEST_F(LabTerminalRun, CancelLeavesAfterTheFadeWithTheMainMenuQueued) {
-    gActiveTobikPort = -1;
+    gSessionSetup.activeTobikPort = -1;
     s32 result = 0;
     RunScreens([&] { result = RunTerminal(); }, ScreenTesting::Sequence({kB}, 20));
     EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
-    EXPECT_EQ(D_800AF990.pending, 1);
-    EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(D_800AF990.romStart)), kOverlayMainMenu.romStart);
-    EXPECT_EQ(D_800AF990.arg, 0u);
+    EXPECT_EQ(gGameLoop.D_800AF990.pending, 1);
+    EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(gGameLoop.D_800AF990.romStart)), kOverlayMainMenu.romStart);
+    EXPECT_EQ(gGameLoop.D_800AF990.arg, 0u);
     // The menu window's opening sound, then the cancel.
     EXPECT_EQ(mServices.Sounds(), (std::vector<int>{4, 3}));
     // The menu until B at frame 20, then 8 frames out.
@@ -100,7 +100,7 @@ TEST_F(LabTerminalRun, CancelLeavesAfterTheFadeWithTheMainMenuQueued) {
 }
 
 TEST_F(LabTerminalRun, TheDescriptionFollowsTheCursor) {
-    gActiveTobikPort = -1;
+    gSessionSetup.activeTobikPort = -1;
     RunScreens([&] { RunTerminal(); }, ScreenTesting::Sequence({kDown, 0, 0, 0, kB}, 20));
     EXPECT_GT(CountPrinted("SORTDESC"), 0u);
     EXPECT_GT(CountPrinted("ITEMDESC"), 0u);
@@ -109,7 +109,7 @@ TEST_F(LabTerminalRun, TheDescriptionFollowsTheCursor) {
 
 TEST_F(LabTerminalRun, TheItemScreenOpensAndLeavesBackToTheMenu) {
     mServices.link.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
-    gActiveTobikPort = 1;
+    gSessionSetup.activeTobikPort = 1;
     mDecks.SetItems(0x23, 1, 0, {{20, 5}});
     s32 result = 0;
     RunScreens([&] { result = RunTerminal(); },
@@ -124,7 +124,7 @@ TEST_F(LabTerminalRun, TheItemScreenOpensAndLeavesBackToTheMenu) {
 // terminal pops twice ("PBOX", then "TERM").
 TEST_F(LabTerminalRun, TheBoxScreenPopsItsPoolStateWhenLeft) {
     mServices.link.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
-    gActiveTobikPort = 1;
+    gSessionSetup.activeTobikPort = 1;
     sLabPops = 0;
     MainPool_SetPopHook([](s32 popped) { sLabPops += popped; });
     s32 result = 0;
@@ -148,7 +148,7 @@ protected:
         sFatalCalls.clear();
         mServices.audio.Table().audioFadeOutForShutdown = [] {};
         mServices.link.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
-        gActiveTobikPort = 1;
+        gSessionSetup.activeTobikPort = 1;
         mDecks.owners[0] = {true, 0x1234, "NEM"};
         mDecks.SetItems(0x12, 0, 0, {{40, 1}});
         mScreen = std::make_unique<LabItemScreen>();

@@ -35,7 +35,7 @@ protected:
         mSaved = gPlayer1Controller;
         gPlayer1Controller = &mPad;
         mLink.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 9, .name = "BLUE"};
-        gActiveTobikPort = kPort;
+        gSessionSetup.activeTobikPort = kPort;
         LabTerminal_InitScreen();
         mScreen = std::make_unique<PcSortScreen>();
     }

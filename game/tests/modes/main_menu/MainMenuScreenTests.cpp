@@ -3,6 +3,7 @@
 
 #include "game/modes/game_state.h"
 #include "game/modes/main_menu/main_menu.h"
+#include "game/modes/main_menu/main_menu_state.h"
 #include "game/modes/session_setup.h"
 #include "game/runtime/memory/memory_main.h"
 
@@ -48,20 +49,20 @@ TEST_F(MainMenuScreenRun, RegionClosedLabCannotBeOpenedFromTheRememberedCursor) 
     RunScreens(
         [&] {
             UseMenuStage();
-            gActiveTobikPort = 1;
-            gMainMenuLastCursor = 1;
-            D_800AF990 = {};
+            gSessionSetup.activeTobikPort = 1;
+            gMainMenu.lastCursor = 1;
+            gGameLoop.D_800AF990 = {};
             result = MainMenu_Init(1);
         },
         ScreenTesting::Either(ScreenTesting::Pulses(kPressA, 60, 100000, 24),
                               ScreenTesting::Pulses(kPressRight, 400, 402)));
     EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
-    EXPECT_EQ(D_800AF990.pending, 1);
-    EXPECT_NE(static_cast<u32>(reinterpret_cast<uintptr_t>(D_800AF990.romStart)), kLabTerminalRom);
-    EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(D_800AF990.romStart)), kCreatureListRom);
+    EXPECT_EQ(gGameLoop.D_800AF990.pending, 1);
+    EXPECT_NE(static_cast<u32>(reinterpret_cast<uintptr_t>(gGameLoop.D_800AF990.romStart)), kLabTerminalRom);
+    EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(gGameLoop.D_800AF990.romStart)), kCreatureListRom);
     const std::vector<std::string> calls = mServices.Calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "sound 8"), 0) << "the cursor was never on the closed item";
-    EXPECT_EQ(gMainMenuLastCursor, 3) << "the creature list is remembered";
+    EXPECT_EQ(gMainMenu.lastCursor, 3) << "the creature list is remembered";
 }
 
 } // namespace

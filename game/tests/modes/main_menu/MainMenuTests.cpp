@@ -6,6 +6,7 @@
 #include "game/input/input.h"
 #include "game/modes/game_state.h"
 #include "game/modes/main_menu/main_menu.h"
+#include "game/modes/main_menu/main_menu_state.h"
 #include "game/modes/session_setup.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/runtime/memory/memory_main.h"
@@ -86,7 +87,7 @@ TEST_F(MainMenuLogic, CartridgeStatusDecidesWhichItemsCanBeChosen) {
         Memory_InitPools();
         mServices.link.ports = {};
         mServices.link.ports[1] = c.cartridge;
-        gActiveTobikPort = static_cast<s16>(c.port);
+        gSessionSetup.activeTobikPort = static_cast<s16>(c.port);
         MainMenuScreen* screen = MainMenu_LoadTobikSaveSummary();
         ASSERT_NE(screen, nullptr) << c.name;
         EXPECT_EQ(screen->mode, c.status) << c.name;
@@ -99,7 +100,7 @@ TEST_F(MainMenuLogic, CartridgeStatusDecidesWhichItemsCanBeChosen) {
 TEST_F(MainMenuLogic, StoredCreatureOfTheOtherRegionClosesTheLabOnly) {
     mServices.link.ports[2] = {.saveState = 0, .game = 1, .catalon = true, .savedAtCenter = true, .western = false};
     mServices.link.consoleBoxes[3] = {{100, 7, false}, {101, 8, true}};
-    gActiveTobikPort = 2;
+    gSessionSetup.activeTobikPort = 2;
     MainMenuScreen* screen = MainMenu_LoadTobikSaveSummary();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->mode, MAIN_MENU_OTHER_REGION);
@@ -118,8 +119,8 @@ TEST_F(MainMenuLogic, StoredCreatureOfTheOtherRegionClosesTheLabOnly) {
 TEST_F(MainMenuLogic, CursorLeftOnTheLabMovesOffWhenTheRegionCheckClosesIt) {
     mServices.link.ports[2] = {.saveState = 0, .game = 1, .catalon = true, .savedAtCenter = true, .western = true};
     mServices.link.consoleBoxes[0] = {{100, 7, false}};
-    gActiveTobikPort = 2;
-    gMainMenuLastCursor = 1;
+    gSessionSetup.activeTobikPort = 2;
+    gMainMenu.lastCursor = 1;
     MainMenuScreen* screen = MainMenu_LoadTobikSaveSummary();
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(screen->mode, MAIN_MENU_OTHER_REGION);
@@ -148,8 +149,8 @@ TEST_F(MainMenuLogic, CursorStartsOnTheLastVisitsItemOrOnFreeBattle) {
     // Without a port only items 4 and 7 are open: a remembered lab terminal gives way to the nearest open item.
     const Case cases[] = {{0, 0, 4}, {3, 0, 2}, {9, 0, 8}, {1, -1, 4}, {8, -1, 7}, {9, -1, 7}};
     for (const Case& c : cases) {
-        gMainMenuLastCursor = c.last;
-        gActiveTobikPort = static_cast<s16>(c.port);
+        gMainMenu.lastCursor = c.last;
+        gSessionSetup.activeTobikPort = static_cast<s16>(c.port);
         MainMenuScreen* screen = MainMenu_LoadTobikSaveSummary();
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->itemList.menu.cursor, c.cursor) << c.last << "/" << c.port;
@@ -169,31 +170,33 @@ TEST_F(MainMenuLogic, EachItemQueuesItsFragment) {
                           {6, 0x8060, 0, 0},        {7, 0x8040, 0x162BE0, 1}, {8, 0x8040, 0x1720F0, 0},
                           {9, 0x8060, 0, 0}};
     for (const Case& c : cases) {
-        D_800AF990 = {};
+        gGameLoop.D_800AF990 = {};
         EXPECT_EQ(MainMenu_LoadSelectedFragment(c.item), c.result) << c.item;
-        EXPECT_EQ(D_800AF990.pending, c.romStart != 0 ? 1 : 0) << c.item;
-        EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(D_800AF990.romStart)), c.romStart) << c.item;
-        EXPECT_EQ(D_800AF990.arg, c.arg) << c.item;
+        EXPECT_EQ(gGameLoop.D_800AF990.pending, c.romStart != 0 ? 1 : 0) << c.item;
+        EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(gGameLoop.D_800AF990.romStart)), c.romStart) << c.item;
+        EXPECT_EQ(gGameLoop.D_800AF990.arg, c.arg) << c.item;
     }
 }
 
 TEST_F(MainMenuLogic, ContinuedTournamentGoesBackToTheFreeBattleWithoutTheMenu) {
     gSessionContext.transitionFlags = SESSION_TRANSITION_MENU_DIRECT;
     EXPECT_EQ(MainMenu_Enter(1, 0), GAME_STATE_MAIN_MENU);
-    EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(D_800AF990.romStart)), kOverlayFreeBattle.romStart);
-    EXPECT_EQ(D_800AF990.arg, 0u);
+    EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(gGameLoop.D_800AF990.romStart)),
+              kOverlayFreeBattle.romStart);
+    EXPECT_EQ(gGameLoop.D_800AF990.arg, 0u);
     EXPECT_TRUE(mServices.Calls().empty()) << "nothing loaded or drawn";
 }
 
 TEST_F(MainMenuLogic, LauncherQueuesTheMenuAndEachRelayTheLauncher) {
     EXPECT_EQ(MainMenuLauncher_QueueMainMenu(0, 0), GAME_STATE_MAIN_MENU);
-    EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(D_800AF990.romStart)), kOverlayMainMenu.romStart);
+    EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(gGameLoop.D_800AF990.romStart)), kOverlayMainMenu.romStart);
     for (auto relay : {UnusedRelay021_QueueMainMenuLauncher, UnusedRelay022_QueueMainMenuLauncher,
                        UnusedRelay023_QueueMainMenuLauncher, UnusedRelay024_QueueMainMenuLauncher}) {
-        D_800AF990 = {};
+        gGameLoop.D_800AF990 = {};
         EXPECT_EQ(relay(0, 0), GAME_STATE_MAIN_MENU);
-        EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(D_800AF990.romStart)), kOverlayMenuLauncher.romStart);
-        EXPECT_EQ(D_800AF990.arg, 0u);
+        EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(gGameLoop.D_800AF990.romStart)),
+                  kOverlayMenuLauncher.romStart);
+        EXPECT_EQ(gGameLoop.D_800AF990.arg, 0u);
     }
 }
 
@@ -278,7 +281,7 @@ TEST_F(MainMenuLogic, ConfirmationYesQueuesTheItemAndNoGoesBack) {
                           {4, 0, kButtonB, 3, MAIN_MENU_GRID, 0}};
     for (const Case& c : cases) {
         mServices.Clear();
-        D_800AF990 = {};
+        gGameLoop.D_800AF990 = {};
         MainMenuScreen screen{};
         MainMenu_InitScreen(&screen, MAIN_MENU_NO_PORT, c.item);
         Update(&screen, kButtonA);
@@ -289,7 +292,7 @@ TEST_F(MainMenuLogic, ConfirmationYesQueuesTheItemAndNoGoesBack) {
         EXPECT_EQ(mServices.Sounds(), std::vector<int>{c.sound}) << c.item << "/" << c.choice;
         EXPECT_EQ(screen.nextState, c.nextState);
         EXPECT_EQ(screen.result, c.result);
-        EXPECT_EQ(D_800AF990.pending, c.result != 0 ? 1 : 0);
+        EXPECT_EQ(gGameLoop.D_800AF990.pending, c.result != 0 ? 1 : 0);
     }
 }
 

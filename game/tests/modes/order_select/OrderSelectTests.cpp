@@ -94,7 +94,7 @@ TEST_F(OrderSelect, LevelSumLimitOfTheLv50Cup) {
         Single(0, Trainer(0, 0, false, levels));
         Single(1, Trainer(1, 1, true, {50, 50, 50, 50, 50, 50}));
         Start(1);
-        OrderSelectPanel& panel = sOrderPanels[0];
+        OrderSelectPanel& panel = gOrderSelect.orderPanels[0];
         const u16 cells[] = {B_BUTTON, L_CBUTTONS, U_CBUTTONS};
         for (size_t i = 0; i < c.levels.size(); i++) {
             Press(panel, cells[i]);
@@ -134,8 +134,9 @@ TEST_F(OrderSelect, PicksRequiredPerRuleAndTrainer) {
         }
         Single(1, Trainer(1, 1, true, std::vector<s32>(static_cast<size_t>(c.comCount), 30)));
         Start(c.rules);
-        const OrderSelectPanel& com = sOrderPanels[sOrderPanelCount - 1];
-        EXPECT_EQ(BattleMenu_RequiredPicks(&sOrderPanels[0]), c.humanRequired) << c.rules << " " << c.humanCount;
+        const OrderSelectPanel& com = gOrderSelect.orderPanels[gOrderSelect.orderPanelCount - 1];
+        EXPECT_EQ(BattleMenu_RequiredPicks(&gOrderSelect.orderPanels[0]), c.humanRequired)
+            << c.rules << " " << c.humanCount;
         EXPECT_EQ(BattleMenu_RequiredPicks(&com), c.comRequired) << c.rules << " " << c.comCount;
     }
 }
@@ -144,7 +145,7 @@ TEST_F(OrderSelect, RefusedPicksAndEmptyUndoChangeNothing) {
     Single(0, Trainer(0, 0, false, {30, 30, 30, 30}));
     Single(1, Trainer(1, 1, true, {30, 30, 30, 30}));
     Start(0);
-    OrderSelectPanel& panel = sOrderPanels[0];
+    OrderSelectPanel& panel = gOrderSelect.orderPanels[0];
     Press(panel, L_TRIG); // nothing to undo: silent
     EXPECT_TRUE(mServices.Sounds().empty());
     Press(panel, R_CBUTTONS); // cell 5 is empty
@@ -152,11 +153,11 @@ TEST_F(OrderSelect, RefusedPicksAndEmptyUndoChangeNothing) {
     Press(panel, B_BUTTON); // already picked
     EXPECT_EQ(mServices.Sounds(), (std::vector<int>{8, 2, 8}));
     EXPECT_EQ(panel.pickCount, 1);
-    EXPECT_EQ(sOrderSidebars[0].iconCount, 1);
+    EXPECT_EQ(gOrderSelect.orderSidebars[0].iconCount, 1);
     Press(panel, L_TRIG);
     EXPECT_EQ(panel.pickCount, 0);
-    EXPECT_EQ(sOrderSidebars[0].iconCount, 0);
-    EXPECT_EQ(sOrderSidebars[0].slotIconGrowth[0], -1);
+    EXPECT_EQ(gOrderSelect.orderSidebars[0].iconCount, 0);
+    EXPECT_EQ(gOrderSelect.orderSidebars[0].slotIconGrowth[0], -1);
     EXPECT_EQ(mServices.Sounds().back(), 3);
 }
 
@@ -165,11 +166,11 @@ TEST_F(OrderSelect, NoInputDuringTheFade) {
     Single(1, Trainer(1, 1, true, {30, 30, 30}));
     Start(0);
     gControllers.controllers[0].buttonPressed = B_BUTTON;
-    EXPECT_EQ(BattleMenu_UpdateOrderSelectPanel(1, &sOrderPanels[0]), 0);
-    EXPECT_EQ(sOrderPanels[0].pickCount, 0);
-    sOrderPanels[1].state = ORDER_PANEL_READY;
-    EXPECT_EQ(BattleMenu_UpdateOrderSelectPanel(1, &sOrderPanels[1]), 0);
-    EXPECT_EQ(BattleMenu_UpdateOrderSelectPanel(0, &sOrderPanels[1]), 1);
+    EXPECT_EQ(BattleMenu_UpdateOrderSelectPanel(1, &gOrderSelect.orderPanels[0]), 0);
+    EXPECT_EQ(gOrderSelect.orderPanels[0].pickCount, 0);
+    gOrderSelect.orderPanels[1].state = ORDER_PANEL_READY;
+    EXPECT_EQ(BattleMenu_UpdateOrderSelectPanel(1, &gOrderSelect.orderPanels[1]), 0);
+    EXPECT_EQ(BattleMenu_UpdateOrderSelectPanel(0, &gOrderSelect.orderPanels[1]), 1);
 }
 
 TEST_F(OrderSelect, ComScriptPressesEachStepForOneFrame) {
@@ -183,14 +184,14 @@ TEST_F(OrderSelect, ComScriptPressesEachStepForOneFrame) {
     std::vector<u16> pressed;
     for (s32 frame = 0; frame < 20; frame++) {
         BattleMenu_FeedScriptedComOrderInput();
-        pressed.push_back(sComController.buttonPressed);
-        BattleMenu_UpdateOrderSelectPanel(0, &sOrderPanels[1]);
+        pressed.push_back(gOrderSelect.comController.buttonPressed);
+        BattleMenu_UpdateOrderSelectPanel(0, &gOrderSelect.orderPanels[1]);
     }
     const std::vector<u16> expected = {B_BUTTON, 0, 0, L_CBUTTONS, 0, U_CBUTTONS, A_BUTTON, 0, 0, 0,
                                        A_BUTTON, 0, 0, 0,          0, 0,          0,        0, 0, 0};
     EXPECT_EQ(pressed, expected);
-    EXPECT_EQ(sOrderPanels[1].state, ORDER_PANEL_READY);
-    EXPECT_EQ(sOrderPanels[1].pickCount, 4);
+    EXPECT_EQ(gOrderSelect.orderPanels[1].state, ORDER_PANEL_READY);
+    EXPECT_EQ(gOrderSelect.orderPanels[1].pickCount, 4);
 }
 
 TEST_F(OrderSelect, ComScriptThatRunsOffThePoolStops) {
@@ -204,20 +205,20 @@ TEST_F(OrderSelect, ComScriptThatRunsOffThePoolStops) {
     s32 presses = 0;
     for (s32 frame = 0; frame < 10; frame++) {
         BattleMenu_FeedScriptedComOrderInput();
-        presses += sComController.buttonPressed != 0;
+        presses += gOrderSelect.comController.buttonPressed != 0;
     }
     EXPECT_EQ(presses, 2);
     sComScriptStarts[3] = &sPortComOrderScripts[ORDER_SELECT_COM_SCRIPT_STEPS]; // one past the pool
-    sComScriptPos = 0;
+    gOrderSelect.comScriptPos = 0;
     BattleMenu_FeedScriptedComOrderInput();
-    EXPECT_EQ(sComController.buttonPressed, 0);
+    EXPECT_EQ(gOrderSelect.comController.buttonPressed, 0);
 }
 
 TEST_F(OrderSelect, FreeRulesHumanOrdersAllAndComKeepsItsStoredOrder) {
     Single(0, Trainer(0, 0, false, {30, 31, 32, 33, 34, 35}));
     Single(1, Trainer(1, 1, true, {40, 41, 42, 43}));
     Start(0);
-    OrderSelectPanel& human = sOrderPanels[0];
+    OrderSelectPanel& human = gOrderSelect.orderPanels[0];
     const u16 order[] = {R_CBUTTONS, B_BUTTON, A_BUTTON, U_CBUTTONS, D_CBUTTONS, L_CBUTTONS}; // cells 5 0 3 2 4 1
     for (const u16 b : order) {
         Press(human, b);
@@ -225,8 +226,8 @@ TEST_F(OrderSelect, FreeRulesHumanOrdersAllAndComKeepsItsStoredOrder) {
     EXPECT_EQ(human.state, ORDER_PANEL_CONFIRM);
     Press(human, A_BUTTON);
     EXPECT_EQ(human.state, ORDER_PANEL_READY);
-    sOrderPanels[1].pickCount = 2; // the COM's on-screen picks are not used
-    sOrderPanels[1].pickedSlots[0] = 3;
+    gOrderSelect.orderPanels[1].pickCount = 2; // the COM's on-screen picks are not used
+    gOrderSelect.orderPanels[1].pickedSlots[0] = 3;
     BattleMenu_CommitOrderSelection();
     const TeamRoster& h = mSession.trainerSlots[0];
     EXPECT_EQ(h.numberOfVorplinBrought, 6);
@@ -247,9 +248,9 @@ TEST_F(OrderSelect, TagTeamOrderAppendsUnpickedAndFirstBallLeads) {
     Tag(0, low, high);
     Single(1, Trainer(1, 3, true, {30, 30, 30}));
     Start(0);
-    ASSERT_EQ(sOrderPanelCount, 3);
-    OrderSelectPanel& first = sOrderPanels[0];
-    OrderSelectPanel& second = sOrderPanels[1];
+    ASSERT_EQ(gOrderSelect.orderPanelCount, 3);
+    OrderSelectPanel& first = gOrderSelect.orderPanels[0];
+    OrderSelectPanel& second = gOrderSelect.orderPanels[1];
     EXPECT_EQ(first.roster, low);
     EXPECT_EQ(first.y, 33);
     EXPECT_EQ(second.roster, high);
@@ -278,14 +279,14 @@ TEST_F(OrderSelect, UndoAndNoStartThePartnerAgain) {
     Single(0, Trainer(1, 1, true, {30, 30, 30}));
     Tag(1, a, b);
     Start(0);
-    ASSERT_EQ(sOrderPanelCount, 3);
-    OrderSelectPanel& upper = sOrderPanels[1]; // port 0 gets the upper panel
-    OrderSelectPanel& lower = sOrderPanels[2];
+    ASSERT_EQ(gOrderSelect.orderPanelCount, 3);
+    OrderSelectPanel& upper = gOrderSelect.orderPanels[1]; // port 0 gets the upper panel
+    OrderSelectPanel& lower = gOrderSelect.orderPanels[2];
     EXPECT_EQ(upper.roster, b);
     EXPECT_EQ(upper.y, 230);
     EXPECT_EQ(lower.y, 326);
-    EXPECT_EQ(sOrderSidebars[1].firstPort, 0);
-    EXPECT_EQ(sOrderSidebars[1].secondPort, 2);
+    EXPECT_EQ(gOrderSelect.orderSidebars[1].firstPort, 0);
+    EXPECT_EQ(gOrderSelect.orderSidebars[1].secondPort, 2);
     for (const u16 button : {B_BUTTON, L_CBUTTONS, U_CBUTTONS, A_BUTTON}) {
         Press(upper, button);
     }
@@ -301,16 +302,16 @@ TEST_F(OrderSelect, CupSidebarsShowMarkersAndBallsAnimate) {
     Single(0, Trainer(0, 0, false, {30, 30, 30}));
     Single(1, Trainer(1, 1, true, {30, 30, 30}));
     Start(2);
-    OrderSidebarIcons& bar = sOrderSidebars[0];
+    OrderSidebarIcons& bar = gOrderSelect.orderSidebars[0];
     EXPECT_EQ(bar.slotIcons[3], ORDER_SIDEBAR_MARKER);
     EXPECT_EQ(bar.slotIcons[5], ORDER_SIDEBAR_MARKER);
-    EXPECT_EQ(sOrderSidebars[1].isCom, 1);
-    Press(sOrderPanels[0], B_BUTTON);
+    EXPECT_EQ(gOrderSelect.orderSidebars[1].isCom, 1);
+    Press(gOrderSelect.orderPanels[0], B_BUTTON);
     std::vector<s32> frames;
     for (s32 f = 0; f < 4; f++) {
         frames.push_back(BattleMenu_StepSidebarPickBall(&bar, 0));
     }
-    Press(sOrderPanels[0], L_TRIG);
+    Press(gOrderSelect.orderPanels[0], L_TRIG);
     for (s32 f = 0; f < 3; f++) {
         frames.push_back(BattleMenu_StepSidebarPickBall(&bar, 0));
     }
@@ -323,13 +324,13 @@ TEST_F(OrderSelect, BallPutBackWhileShrinkingKeepsItsFrame) {
     Single(0, Trainer(0, 0, false, {30, 30, 30}));
     Single(1, Trainer(1, 1, true, {30, 30, 30}));
     Start(0);
-    OrderSidebarIcons& bar = sOrderSidebars[0];
-    Press(sOrderPanels[0], B_BUTTON);
+    OrderSidebarIcons& bar = gOrderSelect.orderSidebars[0];
+    Press(gOrderSelect.orderPanels[0], B_BUTTON);
     BattleMenu_StepSidebarPickBall(&bar, 0);
     BattleMenu_StepSidebarPickBall(&bar, 0); // frame 2
-    Press(sOrderPanels[0], L_TRIG);
+    Press(gOrderSelect.orderPanels[0], L_TRIG);
     EXPECT_EQ(BattleMenu_StepSidebarPickBall(&bar, 0), 1);
-    Press(sOrderPanels[0], B_BUTTON);
+    Press(gOrderSelect.orderPanels[0], B_BUTTON);
     EXPECT_EQ(BattleMenu_StepSidebarPickBall(&bar, 0), 2);
 }
 
@@ -383,7 +384,7 @@ TEST_F(OrderSelect, RosterCountAboveSixIsCutToTheRecords) {
     Single(0, human);
     Single(1, Trainer(1, 1, true, {30, 30, 30}));
     Start(0);
-    EXPECT_EQ(sOrderPanels[0].candidateCount, 6);
+    EXPECT_EQ(gOrderSelect.orderPanels[0].candidateCount, 6);
 }
 
 } // namespace

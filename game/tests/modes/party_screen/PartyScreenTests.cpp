@@ -47,7 +47,7 @@ protected:
         ScreenTest::SetUp();
         mServices.audio.Table().audioFadeOutForShutdown = [] {};
         mServices.link.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
-        gActiveTobikPort = 1;
+        gSessionSetup.activeTobikPort = 1;
         gPartyScreenArt.actionLabels[0] = "SUMMARY";
         gPartyScreenArt.actionLabels[1] = "SWAP";
         gPartyScreenArt.actionLabels[2] = "QUIT";
@@ -95,8 +95,8 @@ protected:
 TEST_F(PartyScreenRun, AnEmptyPartyLeavesWithoutAPrompt) {
     SetParty({});
     EXPECT_EQ(Run({kA, kB}), GAME_STATE_MAIN_MENU);
-    EXPECT_EQ(D_800AF990.pending, 1);
-    EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(D_800AF990.romStart)), kOverlayMainMenu.romStart);
+    EXPECT_EQ(gGameLoop.D_800AF990.pending, 1);
+    EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(gGameLoop.D_800AF990.romStart)), kOverlayMainMenu.romStart);
     // The list opens; A on no creature is refused; B leaves with the list closing, no prompt opening.
     EXPECT_EQ(mServices.Sounds(), (std::vector<int>{4, 8, 3}));
     EXPECT_EQ(PartyScreen_Get()->dirty, 0);

@@ -50,7 +50,7 @@ protected:
         mServices.link.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x2345, .name = "RED"};
         mServices.link.ports[1].partyCount = 3;
         mServices.link.parties[1] = RegistrationDecks::Crins({25, 200, 0});
-        gActiveTobikPort = 1;
+        gSessionSetup.activeTobikPort = 1;
     }
     static s32 RunRegistration() {
         VorpIcon_StartThread(); // the icons' model loads, as the game starts it at boot
@@ -102,7 +102,7 @@ TEST_F(RegistrationRun, RegisterViewAndDeleteLikeAPlayer) {
                                                         {540, kRegA},
                                                         {580, kRegB}}));
     EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
-    EXPECT_EQ(D_800AF990.pending, 1);
+    EXPECT_EQ(gGameLoop.D_800AF990.pending, 1);
     const std::vector<std::string> sounds = Sounds();
     // Registering: three steps of the morph at frames 0, 15 and 30, then the registered sound.
     const auto registered = std::find(sounds.begin(), sounds.end(), "s 30");

@@ -23,7 +23,7 @@ std::array<u8, sizeof(DURMCmd)> Snapshot(const DURMCmd& cmd) {
 TEST_F(DurmLibrary, ManagerIsNeverCreatedWithoutADrive) {
     OSMesg buffer[8];
     EXPECT_EQ(DurmCJCreateDurmManager(150, 149, buffer, 8), DURM_SENSE_COMMUNICATION_FAILURE);
-    EXPECT_EQ(DURMcommand_que, nullptr);
+    EXPECT_EQ(gDurmLibrary.commandQue, nullptr);
     EXPECT_EQ(__osEventStateTab[OS_EVENT_CART].queue, nullptr);
 }
 
@@ -180,24 +180,24 @@ TEST_F(DurmField, MoreThanFourErasuresOrAParitySingleAreNotCorrected) {
 }
 
 TEST_F(DurmLibrary, ControllerWithoutADriveReportsNotPresentForHeadMovingCommands) {
-    DURMdisk_ready = 1;
+    gDurmLibrary.diskReady = 1;
     EXPECT_EQ(durmChk_asic_ready(DURM_ASIC_SEEK_READ), DURM_SENSE_EJECTED_ILLEGALLY_RESUME);
-    EXPECT_EQ(DURMdisk_ready, 0);
+    EXPECT_EQ(gDurmLibrary.diskReady, 0);
     EXPECT_EQ(durmChk_asic_ready(DURM_ASIC_GET_RTC_YM), DURM_SENSE_NO_ERROR);
     EXPECT_EQ(durmAnalize_asic_status(), DURM_SENSE_NO_ERROR);
 }
 
 TEST_F(DurmLibrary, RetryPolicyStopsOnDriveFailuresAndAttentions) {
     for (u8 sense : {2, 3, 41, 42, 49}) {
-        DURMdisk_ready = 1;
+        gDurmLibrary.diskReady = 1;
         EXPECT_EQ(durmRetryAllowed(sense), 0) << int(sense);
-        EXPECT_EQ(DURMdisk_ready, 0) << int(sense);
+        EXPECT_EQ(gDurmLibrary.diskReady, 0) << int(sense);
     }
-    DURMunit_atten = 0;
+    gDurmLibrary.unitAtten = 0;
     EXPECT_EQ(durmRetryAllowed(43), 0);
-    EXPECT_EQ(DURMunit_atten, DURM_ATTEN_RESET);
+    EXPECT_EQ(gDurmLibrary.unitAtten, DURM_ATTEN_RESET);
     EXPECT_EQ(durmRetryAllowed(47), 0);
-    EXPECT_EQ(DURMunit_atten, DURM_ATTEN_RESET | DURM_ATTEN_MEDIUM);
+    EXPECT_EQ(gDurmLibrary.unitAtten, DURM_ATTEN_RESET | DURM_ATTEN_MEDIUM);
     for (u8 sense : {4, 22, 23, 24, 50, 77}) {
         EXPECT_EQ(durmRetryAllowed(sense), 1) << int(sense);
     }
@@ -208,7 +208,7 @@ class DurmGeometry : public DurmTest {
 protected:
     void SetUp() override {
         DurmTest::SetUp();
-        __durmActive = 1;
+        gDurmLibrary.durmActive = 1;
         const u16 ends[4] = {1000, 2000, 3000, 4316};
         const u8 codes[4] = {0, 8, 1, 9};
         for (int z = 0; z < 16; z++) {
@@ -224,7 +224,7 @@ protected:
         DURMZONE_SCYL_TBL[8] = 500;
         DURMZONE_SCYL_TBL[9] = 1200;
         DURMZONE_OUTERCYL_TBL[0] = 500;
-        DURMregion = 1;
+        gDurmLibrary.region = 1;
     }
     void TearDown() override {
         std::memset(DURMVZONE_TBL, 0, sizeof DURMVZONE_TBL);
@@ -294,35 +294,35 @@ TEST_F(DurmGeometry, ByteRangeBeyondTheDiskOrWithoutTheLibraryLeavesTheRangeAlon
     EXPECT_EQ(Storage_SetByteRange(&range, 4291, 100000, 1), DURM_SENSE_LBA_OUT_OF_RANGE);
     EXPECT_EQ(Storage_SetByteRange(&range, 4291, 0, 100000), DURM_SENSE_LBA_OUT_OF_RANGE);
     EXPECT_EQ(Storage_SetByteRange(&range, 0, -1, 1), DURM_SENSE_LBA_OUT_OF_RANGE);
-    __durmActive = 0;
+    gDurmLibrary.durmActive = 0;
     EXPECT_EQ(Storage_SetByteRange(&range, 0, 0, 1), -1);
     EXPECT_EQ(std::memcmp(&range, &untouched, sizeof range), 0);
 }
 
 TEST_F(DurmGeometry, FirstTwelveLbasUseTheSmallBlocksWhenTheRegionWordIsZero) {
-    DURMregion = 0;
+    gDurmLibrary.region = 0;
     EXPECT_EQ(durmBlockBytes(11), 16320u);
     EXPECT_EQ(durmBlockBytes(12), 8500u);
 }
 
 TEST_F(DurmGeometry, PhysicalPlaceFollowsHeadsAndStepsOverDefects) {
     ASSERT_EQ(durmLbaToPhys(37), 0);
-    EXPECT_EQ(DURMtgt_param.head, 0);
-    EXPECT_EQ(DURMtgt_param.cylinder, 18);
-    EXPECT_EQ(DURMtgt_param.rdwr_blocks, 2); // odd LBA
-    ASSERT_EQ(durmLbaToPhys(1004), 0);       // head 1, zone code 8, counting inward from 500
-    EXPECT_EQ(DURMtgt_param.head, 1);
-    EXPECT_EQ(DURMtgt_param.zone, 1);
-    EXPECT_EQ(DURMtgt_param.cylinder, 498);
-    EXPECT_EQ(DURMtgt_param.sec_bytes, 101);
-    EXPECT_EQ(DURMtgt_param.rdwr_blocks, 1);
+    EXPECT_EQ(gDurmLibrary.tgtParam.head, 0);
+    EXPECT_EQ(gDurmLibrary.tgtParam.cylinder, 18);
+    EXPECT_EQ(gDurmLibrary.tgtParam.rdwr_blocks, 2); // odd LBA
+    ASSERT_EQ(durmLbaToPhys(1004), 0);               // head 1, zone code 8, counting inward from 500
+    EXPECT_EQ(gDurmLibrary.tgtParam.head, 1);
+    EXPECT_EQ(gDurmLibrary.tgtParam.zone, 1);
+    EXPECT_EQ(gDurmLibrary.tgtParam.cylinder, 498);
+    EXPECT_EQ(gDurmLibrary.tgtParam.sec_bytes, 101);
+    EXPECT_EQ(gDurmLibrary.tgtParam.rdwr_blocks, 1);
 
     // Zone 0 lists cylinders 5 and 10 as defective: cylinder 18 moves to 20.
-    DURMsystem_block.defectEnd[0] = 2;
-    DURMsystem_block.defects[0] = 5;
-    DURMsystem_block.defects[1] = 10;
+    gDurmLibrary.systemBlock.defectEnd[0] = 2;
+    gDurmLibrary.systemBlock.defects[0] = 5;
+    gDurmLibrary.systemBlock.defects[1] = 10;
     ASSERT_EQ(durmLbaToPhys(37), 0);
-    EXPECT_EQ(DURMtgt_param.cylinder, 20);
+    EXPECT_EQ(gDurmLibrary.tgtParam.cylinder, 20);
     EXPECT_EQ(durmLbaToPhys(4316), DURM_SENSE_LBA_OUT_OF_RANGE);
 }
 
@@ -333,7 +333,7 @@ protected:
     void RunAsGame(std::function<void()> body) {
         std::atomic<bool> done{false};
         Start(1, 50, [&] {
-            __durmActive = 1;
+            gDurmLibrary.durmActive = 1;
             ASSERT_EQ(DurmCJCreateDurmManager(10, 11, mCommands, 2), 0);
             body();
             done = true;
@@ -356,7 +356,7 @@ TEST_F(DurmManager, SettingAValidYearQueuesTheCommand) {
         EXPECT_EQ(cmd.header.status, DURM_STATUS_BUSY);
         EXPECT_EQ(cmd.header.control, DURM_CONTROL_POST);
         EXPECT_EQ(std::memcmp(&cmd.data.time, &time, sizeof time), 0);
-        EXPECT_EQ(DURMcommand_que->validCount, 1);
+        EXPECT_EQ(gDurmLibrary.commandQue->validCount, 1);
         EXPECT_EQ(mReply.validCount, 0);
         durmClrQueue(); // the block goes out of scope before the manager would take it
     });
@@ -374,7 +374,7 @@ TEST_F(DurmManager, InvalidYearsAreAnsweredAtOnceWithoutQueueing) {
             ASSERT_EQ(port_osRecvMesg(&mReply, &answer, OS_MESG_NOBLOCK), 0);
             EXPECT_EQ(answer.data32, u32{DURM_SENSE_ILLEGAL_TIMER_VALUE});
         }
-        EXPECT_EQ(DURMcommand_que->validCount, 0);
+        EXPECT_EQ(gDurmLibrary.commandQue->validCount, 0);
     });
 }
 
@@ -403,7 +403,7 @@ TEST_F(DurmManager, CommandQueueRefusesBadCodesOverflowsAndCanBeCleared) {
         clear.header.command = DURM_COMMAND_CLEAR_QUEUE;
         durmCommand(&clear);
         EXPECT_EQ(clear.header.status, DURM_STATUS_GOOD);
-        EXPECT_EQ(DURMcommand_que->validCount, 0);
+        EXPECT_EQ(gDurmLibrary.commandQue->validCount, 0);
         EXPECT_EQ(a.header.sense, DURM_SENSE_COMMAND_TERMINATED);
         EXPECT_EQ(b.header.sense, DURM_SENSE_COMMAND_TERMINATED);
         std::vector<u32> replies;

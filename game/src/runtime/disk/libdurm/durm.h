@@ -3,7 +3,7 @@
 
 /* The Durmdrive disk-drive library: the command interface game code calls (read, write, seek, disk
  * identifier, clock, motor), backed by a manager thread that runs one command at a time. No drive exists on
- * this host: the manager is never started (__durmActive stays 0), so every request is refused at its first
+ * this host: the manager is never started (its active flag stays 0), so every request is refused at its first
  * check, changes nothing and posts nothing. */
 
 #include "liblumo/libhexos/os_types.h"
@@ -182,9 +182,6 @@ typedef struct {
 #define DURM_DATA_SECTORS 85
 #define DURM_PARITY_SECTORS 4
 #define DURM_SECTORS_PER_BLOCK (DURM_DATA_SECTORS + DURM_PARITY_SECTORS)
-
-/* Requests pass only while this is not 0; nothing sets it on this host. */
-extern s32 __durmActive;
 
 /* ---- Public calls ---- */
 s32 DurmCJCreateDurmManager(OSPri comPri, OSPri intPri, OSMesg* cmdBuf, s32 cmdMsgCnt);

@@ -8,16 +8,16 @@ namespace {
 constexpr u32 kStatusClearBits = 0x0003FFFFu | DURM_STAT_RESET | DURM_STAT_BUSY; // bits 0-17, 22 and 23
 
 OSPiHandle* Handle() {
-    if (DURMhandle == nullptr) {
-        DURMhandle = osDurmDiskInit();
+    if (gDurmLibrary.handle == nullptr) {
+        gDurmLibrary.handle = osDurmDiskInit();
     }
-    return DURMhandle;
+    return gDurmLibrary.handle;
 }
 
 // Waits for the drive's interrupt; false when a reset request came instead (the drive is then reset).
 bool WaitInterrupt() {
     OSMesg msg{};
-    port_osRecvMesg(&DURMevent_que, &msg, OS_MESG_BLOCK);
+    port_osRecvMesg(&gDurmLibrary.eventQue, &msg, OS_MESG_BLOCK);
     if (msg.data32 == DURM_MSG_RESET) {
         durmResetDrive();
         return false;
@@ -44,7 +44,7 @@ u8 Analyse(u32 command, u32 status, bool detail) {
         return DURM_SENSE_NO_ERROR;
     }
     if ((status & ~DURM_STAT_READY) != DURM_STAT_MECHA_ERROR) {
-        DURMdisk_ready = 0;
+        gDurmLibrary.diskReady = 0;
     }
     if ((status & DURM_STAT_ERROR_BITS) != 0) {
         return DURM_SENSE_COMMUNICATION_FAILURE;
@@ -53,7 +53,7 @@ u8 Analyse(u32 command, u32 status, bool detail) {
         return DURM_SENSE_DIAGNOSTIC_FAILURE;
     }
     if ((status & DURM_STAT_RESET) != 0) {
-        DURMunit_atten |= DURM_ATTEN_RESET;
+        gDurmLibrary.unitAtten |= DURM_ATTEN_RESET;
         return Acknowledge(command, status, DURM_SENSE_POWERONRESET_DEVICERESET_OCCURED);
     }
     if ((status & DURM_STAT_READY) == 0) {
@@ -63,7 +63,7 @@ u8 Analyse(u32 command, u32 status, bool detail) {
         if (command == DURM_ASIC_CLR_CHGFLG) {
             return DURM_SENSE_NO_ERROR;
         }
-        DURMunit_atten |= DURM_ATTEN_MEDIUM;
+        gDurmLibrary.unitAtten |= DURM_ATTEN_MEDIUM;
         return Acknowledge(command, status, DURM_SENSE_MEDIUM_MAY_HAVE_CHANGED);
     }
     if ((status & DURM_STAT_MECHA_ERROR) != 0 && detail) {
@@ -146,13 +146,13 @@ extern "C" s32 durmRetryAllowed(u8 sense) {
     case DURM_SENSE_COMMUNICATION_FAILURE:
     case DURM_SENSE_DRIVE_NOT_PRESENT:
     case DURM_SENSE_EJECTED_ILLEGALLY_RESUME:
-        DURMdisk_ready = 0;
+        gDurmLibrary.diskReady = 0;
         return 0;
     case DURM_SENSE_POWERONRESET_DEVICERESET_OCCURED:
-        DURMunit_atten |= DURM_ATTEN_RESET;
+        gDurmLibrary.unitAtten |= DURM_ATTEN_RESET;
         return 0;
     case DURM_SENSE_MEDIUM_MAY_HAVE_CHANGED:
-        DURMunit_atten |= DURM_ATTEN_MEDIUM;
+        gDurmLibrary.unitAtten |= DURM_ATTEN_MEDIUM;
         return 0;
     default:
         return 1;
@@ -171,8 +171,8 @@ extern "C" u8 durmRecalibrate(void) {
 }
 
 extern "C" u8 durmSeek(u32 command) {
-    const u32 data =
-        (static_cast<u32>(DURMtgt_param.head) << 28) | ((static_cast<u32>(DURMtgt_param.cylinder) & 0x0FFFu) << 16);
+    const u32 data = (static_cast<u32>(gDurmLibrary.tgtParam.head) << 28) |
+                     ((static_cast<u32>(gDurmLibrary.tgtParam.cylinder) & 0x0FFFu) << 16);
     u8 sense = 0;
     for (int attempt = 0; attempt < DURM_SEEK_TRIES; attempt++) {
         sense = durmSendAsicCmd(command, data);
@@ -190,7 +190,7 @@ extern "C" u8 durmReadSystemArea(void) {
         if (attempt != 0 && attempt % 8 == 0) {
             durmRecalibrate();
         }
-        sense = durmReadSystemSector(kSystemLbas[attempt % 4], reinterpret_cast<u8*>(&DURMsystem_block),
+        sense = durmReadSystemSector(kSystemLbas[attempt % 4], reinterpret_cast<u8*>(&gDurmLibrary.systemBlock),
                                      DURM_SYSTEM_BLOCK_BYTES);
         if (sense == 0 || !durmRetryAllowed(sense)) {
             break;
@@ -199,14 +199,14 @@ extern "C" u8 durmReadSystemArea(void) {
     if (sense != 0) {
         return sense;
     }
-    const u8 typeByte = DURMsystem_block.diskType;
-    DURMdisk_type = (typeByte & 0xF0) == 0x10 ? static_cast<u8>(typeByte & 0x0F) : 0xFF;
-    if (DURMdisk_type >= DURM_DISK_TYPES) {
+    const u8 typeByte = gDurmLibrary.systemBlock.diskType;
+    gDurmLibrary.diskType = (typeByte & 0xF0) == 0x10 ? static_cast<u8>(typeByte & 0x0F) : 0xFF;
+    if (gDurmLibrary.diskType >= DURM_DISK_TYPES) {
         return DURM_SENSE_INCOMPATIBLE_MEDIUM;
     }
-    sense = durmSendAsicCmd(DURM_ASIC_SET_DTYPE, static_cast<u32>(DURMdisk_type) << 16);
+    sense = durmSendAsicCmd(DURM_ASIC_SET_DTYPE, static_cast<u32>(gDurmLibrary.diskType) << 16);
     if (sense == 0) {
-        DURMdisk_ready = 1;
+        gDurmLibrary.diskReady = 1;
     }
     return sense;
 }

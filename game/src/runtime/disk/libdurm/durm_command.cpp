@@ -6,8 +6,6 @@
 #include <cstring>
 #include <initializer_list>
 
-s32 __durmActive = 0;
-
 namespace {
 
 void Reply(DURMCmdHeader* header, u8 sense) {
@@ -41,7 +39,7 @@ DURMCmd sResetClearBlock; // the internal reset-clear command (code 15)
 
 extern "C" void durmClrQueue(void) {
     OSMesg msg{};
-    while (port_osRecvMesg(DURMcommand_que, &msg, OS_MESG_NOBLOCK) == 0) {
+    while (port_osRecvMesg(gDurmLibrary.commandQue, &msg, OS_MESG_NOBLOCK) == 0) {
         auto* header = static_cast<DURMCmdHeader*>(msg.ptr);
         FailCommand(header, DURM_SENSE_COMMAND_TERMINATED);
     }
@@ -50,7 +48,7 @@ extern "C" void durmClrQueue(void) {
 extern "C" void durmCommand(void* cmdBlock) {
     auto* header = static_cast<DURMCmdHeader*>(cmdBlock);
     OSMesg token{};
-    port_osRecvMesg(&DURMaccess_que, &token, OS_MESG_BLOCK);
+    port_osRecvMesg(&gDurmLibrary.accessQue, &token, OS_MESG_BLOCK);
     header->status = DURM_STATUS_BUSY;
     const u8 code = header->command;
     if (code == DURM_COMMAND_CLEAR_QUEUE) {
@@ -65,15 +63,15 @@ extern "C" void durmCommand(void* cmdBlock) {
         }
         OSMesg msg{};
         msg.ptr = cmdBlock;
-        if (port_osSendMesg(DURMcommand_que, msg, OS_MESG_NOBLOCK) != 0) {
+        if (port_osSendMesg(gDurmLibrary.commandQue, msg, OS_MESG_NOBLOCK) != 0) {
             FailCommand(header, DURM_SENSE_QUEUE_FULL);
         }
     }
-    port_osSendMesg(&DURMaccess_que, token, OS_MESG_NOBLOCK);
+    port_osSendMesg(&gDurmLibrary.accessQue, token, OS_MESG_NOBLOCK);
 }
 
 extern "C" s32 DurmReadWrite(DURMCmd* cmdBlock, s32 direction, u32 LBA, void* vAddr, u32 nLBAs, OSMesgQueue* mq) {
-    if (__durmActive == 0) {
+    if (gDurmLibrary.durmActive == 0) {
         return -1;
     }
     Prepare(&cmdBlock->header, direction == 0 ? DURM_COMMAND_READ : DURM_COMMAND_WRITE, 0, mq);
@@ -86,7 +84,7 @@ extern "C" s32 DurmReadWrite(DURMCmd* cmdBlock, s32 direction, u32 LBA, void* vA
 }
 
 extern "C" s32 DurmReadDiskID(DURMCmd* cmdBlock, DURMDiskID* vaddr, OSMesgQueue* mq) {
-    if (__durmActive == 0) {
+    if (gDurmLibrary.durmActive == 0) {
         return -1;
     }
     Prepare(&cmdBlock->header, DURM_COMMAND_READ_DISK_ID, 0, mq);
@@ -96,7 +94,7 @@ extern "C" s32 DurmReadDiskID(DURMCmd* cmdBlock, DURMDiskID* vaddr, OSMesgQueue*
 }
 
 extern "C" s32 DurmReadRTC(DURMCmd* cmdBlock, OSMesgQueue* mq) {
-    if (__durmActive == 0) {
+    if (gDurmLibrary.durmActive == 0) {
         return -1;
     }
     Prepare(&cmdBlock->header, DURM_COMMAND_READ_TIMER, 0, mq);
@@ -116,7 +114,7 @@ extern "C" s32 durmVerifyRTC(u8 yearhi, u8 yearlo) {
 }
 
 extern "C" s32 DurmSetRTC(DURMCmd* cmdBlock, DURMDiskTime* RTCdata, OSMesgQueue* mq) {
-    if (__durmActive == 0) {
+    if (gDurmLibrary.durmActive == 0) {
         return -1;
     }
     if (durmVerifyRTC(RTCdata->yearhi, RTCdata->yearlo) != 0) {
@@ -132,7 +130,7 @@ extern "C" s32 DurmSetRTC(DURMCmd* cmdBlock, DURMDiskTime* RTCdata, OSMesgQueue*
 }
 
 extern "C" s32 DurmSeek(DURMCmd* cmdBlock, u32 lba, OSMesgQueue* mq) {
-    if (__durmActive == 0) {
+    if (gDurmLibrary.durmActive == 0) {
         return -1;
     }
     Prepare(&cmdBlock->header, DURM_COMMAND_SEEK, 0, mq);
@@ -142,7 +140,7 @@ extern "C" s32 DurmSeek(DURMCmd* cmdBlock, u32 lba, OSMesgQueue* mq) {
 }
 
 extern "C" s32 DurmSpdlMotor(DURMCmd* cmdBlock, u8 mode, OSMesgQueue* mq) {
-    if (__durmActive == 0) {
+    if (gDurmLibrary.durmActive == 0) {
         return -1;
     }
     u8 control = cmdBlock->header.control; // other modes keep the block's control bits
@@ -168,7 +166,7 @@ extern "C" s32 DurmSpdlMotor(DURMCmd* cmdBlock, u8 mode, OSMesgQueue* mq) {
 }
 
 extern "C" s32 durmInquiry(DURMCmdInquiry* cmdBlock, OSMesgQueue* mq) {
-    if (__durmActive == 0) {
+    if (gDurmLibrary.durmActive == 0) {
         return -1;
     }
     Prepare(&cmdBlock->header, DURM_COMMAND_INQUIRY, 0, mq);
@@ -177,7 +175,7 @@ extern "C" s32 durmInquiry(DURMCmdInquiry* cmdBlock, OSMesgQueue* mq) {
 }
 
 extern "C" s32 DurmTestUnitReady(u8* status) {
-    if (__durmActive == 0) {
+    if (gDurmLibrary.durmActive == 0) {
         return -1;
     }
     const u32 bus = *static_cast<volatile u32*>(port_hw_reg(DURM_PI_STATUS_REG));
@@ -196,7 +194,7 @@ extern "C" s32 DurmTestUnitReady(u8* status) {
 }
 
 extern "C" s32 DurmByteToLBA(s32 startlba, u32 nbytes, s32* lba) {
-    if (__durmActive == 0) {
+    if (gDurmLibrary.durmActive == 0) {
         return -1;
     }
     if (startlba < 0 || startlba > DURM_LAST_USER_LBA) {
@@ -211,7 +209,7 @@ extern "C" s32 DurmByteToLBA(s32 startlba, u32 nbytes, s32* lba) {
 }
 
 extern "C" s32 DurmLBAToByte(s32 startlba, u32 nlbas, s32* bytes) {
-    if (__durmActive == 0) {
+    if (gDurmLibrary.durmActive == 0) {
         return -1;
     }
     if (startlba < 0 || startlba > DURM_LAST_USER_LBA) {
@@ -227,42 +225,42 @@ extern "C" s32 DurmLBAToByte(s32 startlba, u32 nlbas, s32* bytes) {
 
 extern "C" s32 DurmReset(void) {
     // Without a manager nobody would ever hand out the access token: refuse instead of waiting forever.
-    if (__durmActive == 0) {
+    if (gDurmLibrary.durmActive == 0) {
         return -1;
     }
     OSMesg token{};
-    port_osRecvMesg(&DURMaccess_que, &token, OS_MESG_BLOCK);
+    port_osRecvMesg(&gDurmLibrary.accessQue, &token, OS_MESG_BLOCK);
     durmClrQueue();
     OSMesg pending{};
-    port_osRecvMesg(&DURMevent_que, &pending, OS_MESG_NOBLOCK);
-    port_osSendMesg(&DURMevent_que, Port::WordMesg(DURM_MSG_RESET), OS_MESG_NOBLOCK);
+    port_osRecvMesg(&gDurmLibrary.eventQue, &pending, OS_MESG_NOBLOCK);
+    port_osSendMesg(&gDurmLibrary.eventQue, Port::WordMesg(DURM_MSG_RESET), OS_MESG_NOBLOCK);
     std::memset(&sResetBlock, 0, sizeof sResetBlock);
     OSMesg msg{};
     msg.ptr = &sResetBlock;
-    port_osSendMesg(DURMcommand_que, msg, OS_MESG_NOBLOCK);
+    port_osSendMesg(gDurmLibrary.commandQue, msg, OS_MESG_NOBLOCK);
     // The token is kept: no command may be queued on the way to the console reset.
     return 0;
 }
 
 extern "C" s32 DurmResetClear(void) {
-    if (__durmActive == 0) {
+    if (gDurmLibrary.durmActive == 0) {
         return -1;
     }
     std::memset(&sResetClearBlock, 0, sizeof sResetClearBlock);
     sResetClearBlock.header.command = DURM_COMMAND_CLEAR_RESET;
     sResetClearBlock.header.control = DURM_CONTROL_POST;
-    sResetClearBlock.header.post = &DURMpost_que;
+    sResetClearBlock.header.post = &gDurmLibrary.postQue;
     // durmCommand refuses code 15 from callers, so it is queued here directly, under the token.
     OSMesg token{};
-    port_osRecvMesg(&DURMaccess_que, &token, OS_MESG_BLOCK);
+    port_osRecvMesg(&gDurmLibrary.accessQue, &token, OS_MESG_BLOCK);
     sResetClearBlock.header.status = DURM_STATUS_BUSY;
     OSMesg msg{};
     msg.ptr = &sResetClearBlock;
-    if (port_osSendMesg(DURMcommand_que, msg, OS_MESG_NOBLOCK) != 0) {
+    if (port_osSendMesg(gDurmLibrary.commandQue, msg, OS_MESG_NOBLOCK) != 0) {
         FailCommand(&sResetClearBlock.header, DURM_SENSE_QUEUE_FULL);
     }
-    port_osSendMesg(&DURMaccess_que, token, OS_MESG_NOBLOCK);
+    port_osSendMesg(&gDurmLibrary.accessQue, token, OS_MESG_NOBLOCK);
     OSMesg reply{};
-    port_osRecvMesg(&DURMpost_que, &reply, OS_MESG_BLOCK);
+    port_osRecvMesg(&gDurmLibrary.postQue, &reply, OS_MESG_BLOCK);
     return static_cast<s32>(reply.data32);
 }

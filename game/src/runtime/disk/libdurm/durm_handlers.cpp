@@ -8,7 +8,7 @@ namespace {
 constexpr u32 kDiskIdLba = 14;
 
 DURMCmd& Current() {
-    return *DURMcur_command;
+    return *gDurmLibrary.curCommand;
 }
 
 u8 WithTries(int tries, u32 command, u32 data) {
@@ -64,7 +64,7 @@ extern "C" u8 durmWriteHandler(void) {
         rw.lba + rw.xfer_blks + DURM_SYSTEM_LBAS > DURM_LBA_COUNT) {
         return DURM_SENSE_LBA_OUT_OF_RANGE;
     }
-    if (rw.lba + DURM_SYSTEM_LBAS < DURMRAM_START_LBA[DURMdisk_type % DURM_DISK_TYPES]) {
+    if (rw.lba + DURM_SYSTEM_LBAS < DURMRAM_START_LBA[gDurmLibrary.diskType % DURM_DISK_TYPES]) {
         return DURM_SENSE_WRITE_PROTECT_ERROR;
     }
     if (rw.xfer_blks == 0) {
@@ -96,7 +96,7 @@ extern "C" u8 durmStartStopHandler(void) {
 extern "C" u8 durmReadCapacityHandler(void) {
     // reserve1 selects the whole disk (0) or its writable area; the answer goes to the read/write fields.
     auto& rw = Current().data.readwrite;
-    const u8 type = DURMdisk_type % DURM_DISK_TYPES;
+    const u8 type = gDurmLibrary.diskType % DURM_DISK_TYPES;
     if (Current().header.reserve1 == 0) {
         rw.lba = 0;
         rw.xfer_blks = DURM_LAST_USER_LBA;
@@ -144,7 +144,7 @@ extern "C" u8 durmReadDiskIdHandler(void) {
         return sense;
     }
     std::memcpy(Current().data.readdiskid.buffer_pointer, id, sizeof id);
-    DURMunit_atten &= static_cast<u8>(~DURM_ATTEN_MEDIUM);
+    gDurmLibrary.unitAtten &= static_cast<u8>(~DURM_ATTEN_MEDIUM);
     return DURM_SENSE_NO_ERROR;
 }
 
@@ -159,7 +159,7 @@ extern "C" u8 durmSetTimerHandler(void) {
 extern "C" u8 durmClearResetHandler(void) {
     const u8 sense = durmAnalize_asic_status();
     if (sense == 0) {
-        DURMunit_atten &= static_cast<u8>(~DURM_ATTEN_RESET);
+        gDurmLibrary.unitAtten &= static_cast<u8>(~DURM_ATTEN_RESET);
     }
     return sense;
 }

@@ -72,14 +72,14 @@ extern "C" {
 #define DURM_MSG_C2_NEEDED 0x80000u /* control queue: a read block needs C2 correction */
 #define DURM_MSG_DONE 0x90000u      /* control queue: the transfer finished */
 
-/* ---- Read/write flags (DURMrw_flags) ---- */
+/* ---- Read/write flags (the rwFlags field) ---- */
 #define DURM_RW_WRITE 0x8000u
 #define DURM_RW_C2_PENDING 0x4000u
 #define DURM_RW_SYSTEM_READ 0x2000u
 #define DURM_RW_NO_RETRY 0x1000u
 #define DURM_RW_SEQ_ADJUST 0x0800u
 
-/* ---- Unit attentions (DURMunit_atten) ---- */
+/* ---- Unit attentions (the unitAtten field) ---- */
 #define DURM_ATTEN_MEDIUM 0x01
 #define DURM_ATTEN_RESET 0x02
 
@@ -96,16 +96,19 @@ extern "C" {
 #define DURM_DEFECT_BYTES 216
 
 /* The system block: the disk type and the defective cylinders of each zone. */
-typedef struct {
+typedef struct DURMSystemBlock_s {
     u8 region[4];
     u8 diskType; /* 0x10-0x1F: low nibble = type */
     u8 reserved[3];
     u8 defectEnd[DURM_ZONES];      /* index one past each zone's last entry in defects */
     u8 defects[DURM_DEFECT_BYTES]; /* cylinder offsets from the zone's start */
+#ifdef __cplusplus
+    bool operator==(const DURMSystemBlock_s&) const = default;
+#endif
 } DURMSystemBlock;
 
 /* Where the current LBA lies on the disk. */
-typedef struct {
+typedef struct DURMTgtParam_s {
     u32 lba;
     u16 cylinder;
     u8 head;
@@ -114,34 +117,10 @@ typedef struct {
     u16 blk_bytes;
     u8 rdwr_blocks; /* blocks in this track step (1 or 2) */
     u8 start_block; /* which half of the track */
+#ifdef __cplusplus
+    bool operator==(const DURMTgtParam_s&) const = default;
+#endif
 } DURMTgtParam;
-
-/* ---- Library state (manager thread unless noted) ---- */
-extern u8 DURMdisk_type;
-extern u8 DURMunit_atten;
-extern u8 DURMdisk_ready;
-extern u8 DURMclr_que_flag;
-extern u32 DURMregion;
-extern DURMCmd* DURMcur_command;
-extern u16 DURMrw_flags;
-extern DURMTgtParam DURMtgt_param;
-extern u32 DURMasic_bm_ctl_shadow;
-extern u32 DURMasic_seq_ctl_shadow;
-extern DURMSystemBlock DURMsystem_block;
-extern OSPiHandle* DURMhandle;
-
-extern OSMesgQueue* DURMcommand_que;
-extern OSMesgQueue DURMcontrol_que;
-extern OSMesgQueue DURMevent_que;
-extern OSMesgQueue DURMdma_que;
-extern OSMesgQueue DURMaccess_que;
-extern OSMesgQueue DURMpost_que;
-extern OSMesgQueue DURMc2ctl_que;
-extern OSThread DURMmain_thread;
-extern OSThread DURMinterrupt_thread;
-
-/* The read and write steps' hand-over record cleared (durm_rw.cpp; part of the library's reset). */
-void durmForgetSteps(void);
 
 /* ---- Geometry, clock and code tables (filled from the game's lifted data) ---- */
 extern u16 DURMVZONE_TBL[DURM_DISK_TYPES][DURM_ZONES];
@@ -200,7 +179,7 @@ u8 durmClearResetHandler(void);
 
 /* ---- LBA and zones (durm_lba.cpp) ---- */
 u16 durmVZoneOf(u32 absoluteLba);
-/* Fills DURMtgt_param for an absolute LBA; 0 or a sense code. */
+/* Fills the tgtParam field for an absolute LBA; 0 or a sense code. */
 u8 durmLbaToPhys(u32 absoluteLba);
 /* Byte size of the block at an absolute LBA. */
 u32 durmBlockBytes(u32 absoluteLba);
@@ -232,6 +211,68 @@ s32 durmIsBcd(u8 value);
 #endif
 
 #ifdef __cplusplus
+#include "game/runtime/os_compare.h"
+
+// The step the manager hands to the interrupt thread; the two are console threads and never run at once.
+struct DurmStep {
+    u8* buffer = nullptr;
+    u32 blocks = 0;
+    u32 secBytes = 0;
+    u32 blkBytes = 0;
+    bool write = false;
+    bool system = false;
+    u32 c2Block = 0; // the block waiting for its C2 correction
+    bool operator==(const DurmStep&) const = default;
+};
+
+// The library's state (manager thread unless noted), reset whole with the rest of the game's. The geometry, clock
+// and code tables stay outside: they hold the game's lifted data, filled once. So do the transfer scratch buffers
+// and the internal command blocks, written in full before every use.
+struct DurmLibraryState {
+    // Requests pass only while this is not 0; nothing sets it on this host.
+    s32 durmActive = 0;
+    u8 diskType = 0;
+    u8 unitAtten = DURM_ATTEN_MEDIUM;
+    u8 diskReady = 0;
+    u8 clrQueFlag = 0;
+    u32 region = 0;
+    DURMCmd* curCommand = nullptr;
+    u16 rwFlags = 0;
+    DURMTgtParam tgtParam = {};
+    u32 asicBmCtlShadow = 0;
+    u32 asicSeqCtlShadow = 0;
+    DURMSystemBlock systemBlock = {};
+    OSPiHandle* handle = nullptr;
+
+    OSMesgQueue* commandQue = nullptr;
+    OSMesgQueue controlQue = {};
+    OSMesgQueue eventQue = {};
+    OSMesgQueue dmaQue = {};
+    OSMesgQueue accessQue = {};
+    OSMesgQueue postQue = {};
+    OSMesgQueue c2ctlQue = {};
+    OSThread mainThread = {};
+    OSThread interruptThread = {};
+
+    // The manager's own queues' storage and the disk's bus handle (durm_manager.cpp).
+    OSMesgQueue commandQueue = {};
+    OSMesg controlBuf[1] = {};
+    OSMesg eventBuf[1] = {};
+    OSMesg dmaBuf[2] = {};
+    OSMesg accessBuf[1] = {};
+    OSMesg postBuf[1] = {};
+    OSMesg c2ctlBuf[1] = {};
+    OSPiHandle diskHandle = {};
+    bool diskHandleLinked = false;
+
+    // The read and write steps' hand-over record and their bus request (durm_rw.cpp).
+    DurmStep step = {};
+    OSIoMesg dmaMsg = {};
+
+    bool operator==(const DurmLibraryState&) const = default;
+};
+extern DurmLibraryState gDurmLibrary;
+
 namespace DurmLibrary {
 
 // A binary-coded decimal byte's value.

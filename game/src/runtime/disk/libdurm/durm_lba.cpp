@@ -8,7 +8,7 @@ constexpr u16 kEarlySectorBytes = 192;
 constexpr u16 kEarlyBlockBytes = 16320;
 
 u8 DiskType() {
-    return DURMdisk_type < DURM_DISK_TYPES ? DURMdisk_type : 0;
+    return gDurmLibrary.diskType < DURM_DISK_TYPES ? gDurmLibrary.diskType : 0;
 }
 
 // Physical zone code (0-15) of a virtual zone: 0-7 head 0, 8-15 head 1.
@@ -22,7 +22,7 @@ u8 ByteZone(u8 code) {
 }
 
 void Sizes(u32 absoluteLba, u8 code, u16* secBytes, u16* blkBytes) {
-    if (absoluteLba < kEarlyLbas && DURMregion == 0) {
+    if (absoluteLba < kEarlyLbas && gDurmLibrary.region == 0) {
         *secBytes = kEarlySectorBytes;
         *blkBytes = kEarlyBlockBytes;
         return;
@@ -55,24 +55,25 @@ extern "C" u8 durmLbaToPhys(u32 absoluteLba) {
     s32 cylinder = head1 ? static_cast<s32>(DURMZONE_SCYL_TBL[code]) - static_cast<s32>(offset)
                          : static_cast<s32>(DURMZONE_SCYL_TBL[code]) + static_cast<s32>(offset);
     // Step over the zone's defective cylinders, counted from its start (head 1: from its outer cylinder).
-    const u8 first = code == 0 ? 0 : DURMsystem_block.defectEnd[code - 1];
-    const u8 last = DURMsystem_block.defectEnd[code];
+    const u8 first = code == 0 ? 0 : gDurmLibrary.systemBlock.defectEnd[code - 1];
+    const u8 last = gDurmLibrary.systemBlock.defectEnd[code];
     const s32 reference =
         head1 ? static_cast<s32>(DURMZONE_OUTERCYL_TBL[(code - 8) & 7]) : static_cast<s32>(DURMZONE_SCYL_TBL[code]);
     for (u32 i = first; i < last && i < DURM_DEFECT_BYTES; i++) {
-        const s32 defective = head1 ? reference - DURMsystem_block.defects[i] : reference + DURMsystem_block.defects[i];
+        const s32 defective =
+            head1 ? reference - gDurmLibrary.systemBlock.defects[i] : reference + gDurmLibrary.systemBlock.defects[i];
         if (head1 ? defective >= cylinder : defective <= cylinder) {
             cylinder += head1 ? -1 : 1;
         }
     }
-    DURMtgt_param.lba = absoluteLba;
-    DURMtgt_param.cylinder = static_cast<u16>(cylinder < 0 ? 0 : cylinder);
-    DURMtgt_param.head = head1 ? 1 : 0;
-    DURMtgt_param.zone = ByteZone(code);
-    Sizes(absoluteLba, code, &DURMtgt_param.sec_bytes, &DURMtgt_param.blk_bytes);
+    gDurmLibrary.tgtParam.lba = absoluteLba;
+    gDurmLibrary.tgtParam.cylinder = static_cast<u16>(cylinder < 0 ? 0 : cylinder);
+    gDurmLibrary.tgtParam.head = head1 ? 1 : 0;
+    gDurmLibrary.tgtParam.zone = ByteZone(code);
+    Sizes(absoluteLba, code, &gDurmLibrary.tgtParam.sec_bytes, &gDurmLibrary.tgtParam.blk_bytes);
     // An odd LBA starts a two-block step over both halves of the track.
-    DURMtgt_param.rdwr_blocks = (absoluteLba & 1) != 0 ? 2 : 1;
-    DURMtgt_param.start_block = static_cast<u8>(absoluteLba & 1);
+    gDurmLibrary.tgtParam.rdwr_blocks = (absoluteLba & 1) != 0 ? 2 : 1;
+    gDurmLibrary.tgtParam.start_block = static_cast<u8>(absoluteLba & 1);
     return DURM_SENSE_NO_ERROR;
 }
 
