@@ -23,13 +23,7 @@ inline bool operator==(const Mtx& a, const Mtx& b) {
     return std::memcmp(a.m, b.m, sizeof a.m) == 0;
 }
 
+// The matrix's sixteen floats by their bytes, whichever member wrote them.
 inline bool operator==(const MtxF& a, const MtxF& b) {
-    for (int row = 0; row < 4; row++) {
-        for (int column = 0; column < 4; column++) {
-            if (a.mf[row][column] != b.mf[row][column]) {
-                return false;
-            }
-        }
-    }
-    return true;
+    return std::memcmp(a.mf, b.mf, sizeof a.mf) == 0;
 }

@@ -10,6 +10,7 @@
 #include "game/math/color.h"
 #include "game/math/matrix.h"
 #include "game/models/model_vertex.h"
+#include "game/scene/geo_compare.h"
 #include "game/scene/geo_node.h"
 #include "liblumo/libhexos/hexos_types.h"
 #include "port/gfx/gfx_types.h"
@@ -75,15 +76,6 @@ s32 ModelPhase_IsIdle(void);
 void ModelAnim_UpdateFrameChangeState(void);
 
 #ifdef __cplusplus
-}
-
-// Field by field, for the record below: the node record has no comparison of its own. A field added to the node
-// changes its size; the comparison must then name it.
-static_assert(sizeof(GraphNode) == 48);
-inline bool operator==(const GraphNode& a, const GraphNode& b) {
-    return a.type == b.type && a.flags == b.flags && a.renderFlags == b.renderFlags && a.renderLayer == b.renderLayer &&
-           a.prevSibling == b.prevSibling && a.nextSibling == b.nextSibling && a.children == b.children &&
-           a.callback == b.callback && a.callbackArg == b.callbackArg;
 }
 
 // The module's state, reset whole with the rest of the game's.

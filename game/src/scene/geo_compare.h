@@ -3,23 +3,13 @@
 // Comparisons of the camera node and its parts, so that a module's state record holding a camera can default its
 // own `==`. The records are C layouts without comparisons; these compare them field by field, padding left out.
 
+#include "game/math/math_compare.h"
 #include "game/scene/geo_node.h"
-
-#include <cstring>
 
 // A field added to one of these records changes its size; its comparison below must then name it.
 static_assert(sizeof(GraphNode) == 48 && sizeof(CameraViewport) == 16 && sizeof(CameraPerspective) == 32 &&
               sizeof(CameraOrthographic) == 40 && sizeof(CameraView) == 120 && sizeof(CameraOverlay) == 40 &&
               sizeof(CameraNode) == 296);
-
-inline bool operator==(const Vec3f& a, const Vec3f& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
-// The matrix's sixteen floats, whichever member wrote them.
-inline bool operator==(const MtxF& a, const MtxF& b) {
-    return std::memcmp(a.mf, b.mf, sizeof a.mf) == 0;
-}
 
 inline bool operator==(const GraphNode& a, const GraphNode& b) {
     return a.type == b.type && a.flags == b.flags && a.renderFlags == b.renderFlags && a.renderLayer == b.renderLayer &&
