@@ -9,7 +9,9 @@
 #include "fakes/TemporaryFolder.h"
 #include "fakes/TrigTables.h"
 #include "fakes/Watchdog.h"
+#include "game/battle/anim/particle_pool.h"
 #include "game/battle/battle_scene.h"
+#include "game/battle/demo_state.h"
 #include "game/battle/flow/opening.h"
 #include "game/battle/models/model_transforms.h"
 #include "game/battle/rules/battle_random.h"
@@ -428,6 +430,23 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "audio manager",
                                                                       "session context",
                                                                       "session context, continue record and port"}));
+}
+
+// Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.
+TEST(BattleRecordsUnplayed, TheDemoAndParticleDescriptorRecordsAreFreshAfterTheResets) {
+    gDemoModes.attractLastPair = 3;
+    gDemoModes.attractScriptIndex[1] = 4;
+    gDemoModes.demoBattleState.creditsPage = 2;
+    gDemoModes.cutFadeAlpha = 128;
+    gParticleDescriptors.defaultParticleDescriptor.kind = PARTICLE_DESCRIPTOR_DRAW;
+    gParticleDescriptors.descriptorSetupArgs[5] = 0x80100000u;
+    ASSERT_THAT(Lumo::StateRecords::Stale(),
+                ::testing::IsSupersetOf({"battle demo, attract and showcase modes", "particle descriptors"}));
+
+    Game::Reset();
+    Lumo::ResetProcessState();
+    Rastra::ResetProcessState();
+    EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::IsEmpty());
 }
 
 TEST_F(BattleEndToEnd, ABootedBattlePlaysToItsWinnerTheSameWayTwice) {
