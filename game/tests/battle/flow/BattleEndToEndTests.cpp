@@ -384,7 +384,8 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "JPEG decoder, bit reader",
                                                                       "crash screen",
                                                                       "soft-vertex models",
-                                                                      "display objects and slot models"}));
+                                                                      "display objects and slot models",
+                                                                      "scene-graph renderer"}));
 }
 
 TEST_F(BattleEndToEnd, ABootedBattlePlaysToItsWinnerTheSameWayTwice) {
