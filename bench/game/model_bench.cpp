@@ -83,7 +83,7 @@ void BM_ModelAnimThreeComponentsOfFiftyParts(benchmark::State& state) {
     ModelAnim_BindTransformCurve(object, 0, base, 0x10000);
     f32 sum = 0;
     for (auto _ : state) {
-        D_80060484++;
+        gGeoRender.D_80060484++;
         ModelAnim_BeginCurveContext(&object->transformAnim, 1);
         for (s32 g = 0; g < kBenchParts; g++) {
             for (s32 k = 0; k < 3; k++) {

@@ -113,11 +113,11 @@ void BM_GeoMatrixCommit(benchmark::State& state) {
     GeoRender_InitMatrixStack();
     Vec3f at = {12.5f, -3.25f, 400.0f};
     Vec3s turn = {0x1234, 0x2345, 0x3456};
-    MtxF_SetRotationTranslationF(&D_800AB460.mtx[0], &at, &turn);
+    MtxF_SetRotationTranslationF(&gGeoRender.D_800AB460.mtx[0], &at, &turn);
     int taken = 0;
     for (auto _ : state) {
         GeoRender_CommitMatrix();
-        benchmark::DoNotOptimize(D_800AB460.fixed[0]);
+        benchmark::DoNotOptimize(gGeoRender.D_800AB460.fixed[0]);
         if (++taken == 1500) {
             taken = 0;
             Gfx_DiscardDisplayList();

@@ -13,10 +13,6 @@ inline bool operator==(const Vec3f& a, const Vec3f& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-inline bool operator==(const Vec3s& a, const Vec3s& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
 // The fixed-point matrix by its words, whichever view wrote them; it has no padding.
 inline bool operator==(const Mtx& a, const Mtx& b) {
     static_assert(sizeof(Mtx) == sizeof a.m);

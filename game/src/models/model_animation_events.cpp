@@ -247,7 +247,7 @@ extern "C" {
 
 const void* ModelAnim_GetAnimationRecord(DisplayObject* object, s32 arg) {
     if (object == nullptr) {
-        object = D_8006049C;
+        object = gGeoRender.D_8006049C;
     }
     if (object == nullptr) {
         return nullptr;
@@ -392,7 +392,7 @@ void ModelAnim_BeginCurveContext(TransformAnimState* state, s32 advance) {
     if (advance != 0) {
         state->frameFixed = ModelAnim_AdvanceCurveFrame(state);
     }
-    state->lastRenderFrame = D_80060484;
+    state->lastRenderFrame = gGeoRender.D_80060484;
     if (state->data == nullptr) {
         gModelAnimation.D_800AC690.active = 0;
         return;
@@ -419,7 +419,7 @@ void ModelAnim_BeginCurveContext(TransformAnimState* state, s32 advance) {
 }
 
 s32 ModelAnim_AdvanceCurveFrame(TransformAnimState* state) {
-    if (state->lastRenderFrame == D_80060484 || state->data == nullptr) {
+    if (state->lastRenderFrame == gGeoRender.D_80060484 || state->data == nullptr) {
         return state->frameFixed;
     }
     const AnimCurveFields f = ReadCurveFields(state->data);
@@ -487,7 +487,7 @@ void ModelAnim_PrepareEventTrackRender(EventTrackState* track, s32 advance) {
     if (advance != 0) {
         track->frame = static_cast<s16>(ModelAnim_AdvanceEventFrame(track));
     }
-    track->lastRenderFrame = D_80060484;
+    track->lastRenderFrame = gGeoRender.D_80060484;
     if (track->data == nullptr) {
         gModelAnimation.D_800AC6A8.active = 0;
         return;
@@ -503,7 +503,7 @@ void ModelAnim_PrepareEventTrackRender(EventTrackState* track, s32 advance) {
 }
 
 s32 ModelAnim_AdvanceEventFrame(EventTrackState* track) {
-    if (track->lastRenderFrame == D_80060484 || track->data == nullptr) {
+    if (track->lastRenderFrame == gGeoRender.D_80060484 || track->data == nullptr) {
         return track->frame;
     }
     const AnimEventFields f = ReadEventFields(track->data);

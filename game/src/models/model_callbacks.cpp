@@ -50,15 +50,15 @@ ParticleKind KindOf(s32 type) {
 }
 
 s32 ParticleObjectType() {
-    return D_8006049C != nullptr ? D_8006049C->objectType : 0;
+    return gGeoRender.D_8006049C != nullptr ? gGeoRender.D_8006049C->objectType : 0;
 }
 
 Vec3f ParticleObjectScale() {
-    return D_8006049C != nullptr ? D_8006049C->scale : Vec3f{1, 1, 1};
+    return gGeoRender.D_8006049C != nullptr ? gGeoRender.D_8006049C->scale : Vec3f{1, 1, 1};
 }
 
 s32 WholeAnimationFrame() {
-    return D_8006049C != nullptr ? D_8006049C->transformAnim.frameFixed >> 16 : 0;
+    return gGeoRender.D_8006049C != nullptr ? gGeoRender.D_8006049C->transformAnim.frameFixed >> 16 : 0;
 }
 
 // A whole number from the game's random sequence, as the signed remainder takes it.
@@ -90,7 +90,7 @@ void SmokeSpawns(ModelParticle* particles) {
     }
     const s16* r = sModelSmokeSpawnFrames[set];
     const s32 f = WholeAnimationFrame();
-    switch (D_8006049C != nullptr ? D_8006049C->transformAnim.animationId : -1) {
+    switch (gGeoRender.D_8006049C != nullptr ? gGeoRender.D_8006049C->transformAnim.animationId : -1) {
     case 2:
         if (f == r[5]) {
             ModelParticle_Spawn(particles);
@@ -232,7 +232,7 @@ void ModelParticle_UpdateSpawn(ModelParticle* particles) {
         }
         break;
     case 92:
-        if ((D_8006049C->transformAnim.frameFixed & 0x70000) == 0) {
+        if ((gGeoRender.D_8006049C->transformAnim.frameFixed & 0x70000) == 0) {
             ModelParticle_Spawn(particles);
         }
         break;
@@ -327,7 +327,7 @@ s32 ModelCallback_Particles(s32 code, GraphNode* node) {
     if (code == GEO_CALLBACK_RENDER) {
         const bool first = gModelParticles.modelParticleCallbackCount == 0;
         if (Gfx* gfx = ModelTextures::TakeNodeList(node, first ? kParticleListBytes : 16)) {
-            const s32 slot = D_8006049C != nullptr ? D_8006049C->effectSlot : 0xFF;
+            const s32 slot = gGeoRender.D_8006049C != nullptr ? gGeoRender.D_8006049C->effectSlot : 0xFF;
             if ((slot == 0 || slot == 1) && gModelParticles.modelParticleDrawCount >= 0 &&
                 gModelParticles.modelParticleDrawCount <= 10) {
                 ModelParticle_UpdateSpawn(gModelParticles.modelParticles[slot]);
@@ -368,7 +368,7 @@ Gfx* FireFx_BuildFlameBackdropDisplayList(Gfx* gfx, s32 frame) {
 s32 FireFx_FlameBackdropGeoCallback(s32 code, GraphNode* node) {
     if (code == GEO_CALLBACK_RENDER) {
         if (Gfx* list = ModelTextures::TakeNodeList(node, 192)) {
-            FireFx_BuildFlameBackdropDisplayList(list, D_80060484 & 7);
+            FireFx_BuildFlameBackdropDisplayList(list, gGeoRender.D_80060484 & 7);
         }
     }
     return 0;
@@ -386,7 +386,7 @@ s32 FireFx_FlickerOverlayGeoCallback(s32 code, GraphNode* node) {
     if (code == GEO_CALLBACK_RENDER) {
         const auto mesh = reinterpret_cast<uintptr_t>(node->callbackArg);
         if (Gfx* list = ModelTextures::TakeNodeList(node, 160)) {
-            FireFx_BuildFlickerOverlayDisplayList(list, D_80060484 & 7, mesh);
+            FireFx_BuildFlickerOverlayDisplayList(list, gGeoRender.D_80060484 & 7, mesh);
         }
     }
     return 0;

@@ -23,6 +23,7 @@ constexpr u32 kLoaderFpcCsr = 0x01000F00u;
 constexpr s32 kArenaHeader = 32;
 constexpr s16 kFenceKind = 0;
 
+// Field by field, for the record below: the request has no comparison of its own, and its colour shift is a union.
 bool operator==(const ModelLoadRequest& a, const ModelLoadRequest& b) {
     return a.kind == b.kind && a.fileIndex == b.fileIndex && a.queue == b.queue && a.result == b.result &&
            a.fileList == b.fileList && a.pool == b.pool && a.size == b.size &&

@@ -36,11 +36,11 @@ void AttachTo(GraphNode* root, DisplayObject* object) {
 }
 
 s32 CurrentSlot() {
-    return D_8006049C != nullptr ? D_8006049C->effectSlot : 0xFF;
+    return gGeoRender.D_8006049C != nullptr ? gGeoRender.D_8006049C->effectSlot : 0xFF;
 }
 
 s32 CurrentObjectType() {
-    return D_8006049C != nullptr ? D_8006049C->objectType : 0;
+    return gGeoRender.D_8006049C != nullptr ? gGeoRender.D_8006049C->objectType : 0;
 }
 
 bool SlotRunning(s32 slot) {
@@ -249,7 +249,7 @@ Gfx* ModelRenderer_SetSlotModelColor(Gfx* gfx) {
         Gfx_Append(&gfx, GfxWords::kEnvColor, 0xFF200000);
     } else {
         // The red channel steps down by 10 a frame over an eight-frame cycle.
-        Gfx_Append(&gfx, GfxWords::kEnvColor, 0xB4200000u - (D_80060484 & 7u) * 0x0A000000u);
+        Gfx_Append(&gfx, GfxWords::kEnvColor, 0xB4200000u - (gGeoRender.D_80060484 & 7u) * 0x0A000000u);
     }
     return gfx;
 }
@@ -362,8 +362,8 @@ s32 ModelPhase_IsIdle(void) {
 }
 
 void ModelAnim_UpdateFrameChangeState(void) {
-    gModelRenderer.frameChanged = D_80060484 != gModelRenderer.lastFrame;
-    gModelRenderer.lastFrame = D_80060484;
+    gModelRenderer.frameChanged = gGeoRender.D_80060484 != gModelRenderer.lastFrame;
+    gModelRenderer.lastFrame = gGeoRender.D_80060484;
 }
 
 } // extern "C"

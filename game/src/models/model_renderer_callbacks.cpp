@@ -68,7 +68,7 @@ u32 ReadWord(const u8* p, bool raw) {
 }
 
 s32 CurrentTextureMode() {
-    return D_8006049C != nullptr ? D_8006049C->textureMode : 0;
+    return gGeoRender.D_8006049C != nullptr ? gGeoRender.D_8006049C->textureMode : 0;
 }
 
 u32 Word(const u32* words, s32 index) {
@@ -173,7 +173,7 @@ s32 ModelCallback_IndexedTexture(s32 code, GraphNode* node) {
     if (code == GEO_CALLBACK_RENDER) {
         const u32* words = NodeWords(node);
         if (Gfx* list = ModelTextures::TakeNodeList(node, 160)) {
-            ModelCallback_BuildIndexedTextureList(list, words, D_80060484 & 7);
+            ModelCallback_BuildIndexedTextureList(list, words, gGeoRender.D_80060484 & 7);
         }
     }
     return 0;
@@ -190,7 +190,7 @@ s32 ModelCallback_FlameTexture(s32 code, GraphNode* node) {
     if (code == GEO_CALLBACK_RENDER) {
         const u32* words = NodeWords(node);
         if (Gfx* list = ModelTextures::TakeNodeList(node, 640)) {
-            const s32 texture = (gModelRenderer.D_800AFB28 * 3 + D_80060484) % 8;
+            const s32 texture = (gModelRenderer.D_800AFB28 * 3 + gGeoRender.D_80060484) % 8;
             ModelCallback_BuildFlameTextureList(list, words, texture < 0 ? texture + 8 : texture);
         }
     }
@@ -280,9 +280,9 @@ s32 ModelCallback_SelectedTexture(s32 code, GraphNode* node) {
         return 0;
     }
     const u32* words = NodeWords(node);
-    s32 texture = D_80060484 & 7;
-    if (D_8006049C != nullptr && D_8006049C->objectType == 88) {
-        const s32 frame = D_8006049C->transformAnim.frameFixed >> 16;
+    s32 texture = gGeoRender.D_80060484 & 7;
+    if (gGeoRender.D_8006049C != nullptr && gGeoRender.D_8006049C->objectType == 88) {
+        const s32 frame = gGeoRender.D_8006049C->transformAnim.frameFixed >> 16;
         texture = frame < kSelectedTextureFirstFrame ? 0 : frame - kSelectedTextureFirstFrame;
         if (texture > kLastSelectedTexture) {
             // The animation runs past the textures the table holds: keep the last one.

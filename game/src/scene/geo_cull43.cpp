@@ -7,17 +7,6 @@
 #include "gu/gu.h"
 #include "port/gfx/gfx_translate.h"
 
-#include <cstring>
-
-s32 gPortCullOutside43 = 0;
-s32 sPortInPerspective = 0;
-s32 sPortPartDepth = 0;
-GeoLayerEntry* sPortCullSkip[GEO_CULL_LIST_MAX] = {};
-s32 sPortCullSkipCount = 0;
-GeoLayerEntry* sPortCullPieceEntries[GEO_CULL_LIST_MAX] = {};
-s32 sPortCullPieceCount = 0;
-s32 sPortCullPieceSides = 0;
-
 namespace {
 
 constexpr uintptr_t kCullHostFloor = uintptr_t{1} << 32;
@@ -65,14 +54,14 @@ MtxF FixedToFloat(const Mtx* fixed) {
 }
 
 void ListSkipped(GeoLayerEntry* entry) {
-    if (sPortCullSkipCount < GEO_CULL_LIST_MAX) {
-        sPortCullSkip[sPortCullSkipCount++] = entry;
+    if (gGeoRender.portCullSkipCount < GEO_CULL_LIST_MAX) {
+        gGeoRender.portCullSkip[gGeoRender.portCullSkipCount++] = entry;
     }
 }
 
 bool IsSkipped(const GeoLayerEntry* entry) {
-    for (s32 i = 0; i < sPortCullSkipCount; i++) {
-        if (sPortCullSkip[i] == entry) {
+    for (s32 i = 0; i < gGeoRender.portCullSkipCount; i++) {
+        if (gGeoRender.portCullSkip[i] == entry) {
             return true;
         }
     }
@@ -84,15 +73,15 @@ bool IsSkipped(const GeoLayerEntry* entry) {
 namespace GeoWalk {
 
 void CullTestEntry(GeoLayerEntry* entry) {
-    CameraNode* camera = D_80060488;
-    if (gPortCullOutside43 == 0 || (sPortInPerspective & 1) == 0 || entry->dl == 0 || entry->mtx == 0 ||
-        camera == nullptr) {
+    CameraNode* camera = gGeoRender.D_80060488;
+    if (gGeoRender.portCullOutside43 == 0 || (gGeoRender.portInPerspective & 1) == 0 || entry->dl == 0 ||
+        entry->mtx == 0 || camera == nullptr) {
         return;
     }
     const auto* list = static_cast<const Gfx*>(Port_GfxPrepareDL(entry->dl));
     s32 code = GEO_SIDES_INSIDE;
     if (!IsHost(list)) {
-        if (sPortPartDepth < 2) {
+        if (gGeoRender.portPartDepth < 2) {
             return;
         }
     } else {
@@ -107,32 +96,32 @@ void CullTestEntry(GeoLayerEntry* entry) {
         code = Port_DlSides43(list, &mvp, 0);
     }
     const bool outside = code == GEO_SIDES_LEFT || code == GEO_SIDES_RIGHT;
-    if (sPortPartDepth < 2) {
+    if (gGeoRender.portPartDepth < 2) {
         if (outside) {
             ListSkipped(entry);
         }
         return;
     }
-    if (sPortCullPieceCount < GEO_CULL_LIST_MAX) {
-        sPortCullPieceEntries[sPortCullPieceCount++] = entry;
+    if (gGeoRender.portCullPieceCount < GEO_CULL_LIST_MAX) {
+        gGeoRender.portCullPieceEntries[gGeoRender.portCullPieceCount++] = entry;
     }
     if (code != GEO_SIDES_NO_VERTICES) {
-        sPortCullPieceSides |= outside ? code : GEO_SIDES_INSIDE;
+        gGeoRender.portCullPieceSides |= outside ? code : GEO_SIDES_INSIDE;
     }
 }
 
 void CullEndPiece() {
-    if (sPortCullPieceSides != 0 && (sPortCullPieceSides & GEO_SIDES_INSIDE) == 0) {
-        for (s32 i = 0; i < sPortCullPieceCount; i++) {
-            ListSkipped(sPortCullPieceEntries[i]);
+    if (gGeoRender.portCullPieceSides != 0 && (gGeoRender.portCullPieceSides & GEO_SIDES_INSIDE) == 0) {
+        for (s32 i = 0; i < gGeoRender.portCullPieceCount; i++) {
+            ListSkipped(gGeoRender.portCullPieceEntries[i]);
         }
     }
-    sPortCullPieceCount = 0;
-    sPortCullPieceSides = 0;
+    gGeoRender.portCullPieceCount = 0;
+    gGeoRender.portCullPieceSides = 0;
 }
 
 void CullRemoveSkipped(GeoLayerListNode* listNode) {
-    if (sPortCullSkipCount == 0) {
+    if (gGeoRender.portCullSkipCount == 0) {
         return;
     }
     for (int layer = 0; layer < GEO_LAYER_COUNT; layer++) {
@@ -148,16 +137,7 @@ void CullRemoveSkipped(GeoLayerListNode* listNode) {
         *link = nullptr;
         listNode->layerTail[layer] = kept;
     }
-    sPortCullSkipCount = 0;
-}
-
-void CullReset() {
-    gPortCullOutside43 = 0;
-    std::memset(sPortCullSkip, 0, sizeof sPortCullSkip);
-    sPortCullSkipCount = 0;
-    std::memset(sPortCullPieceEntries, 0, sizeof sPortCullPieceEntries);
-    sPortCullPieceCount = 0;
-    sPortCullPieceSides = 0;
+    gGeoRender.portCullSkipCount = 0;
 }
 
 } // namespace GeoWalk

@@ -4,36 +4,17 @@
 #include "game/scene/geo_render.h"
 
 #include "game/scene/geo_render_internal.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/interp/interp_record.h"
 
 #include <cstdio>
-#include <cstring>
 
-u32 D_80060480 = 0;
-u16 D_80060484 = 0;
-CameraNode* D_80060488 = nullptr;
-GeoType3Node* D_8006048C = nullptr;
-GeoModelRootNode* D_80060490 = nullptr;
-GeoLayerListNode* D_80060494 = nullptr;
-GraphNode* D_80060498 = nullptr;
-DisplayObject* D_8006049C = nullptr;
-GeoTextureBankNode* D_800604A0 = nullptr;
-Mtx* D_800AB248[GEO_PART_MATRIX_SLOTS] = {};
-GeoMatrixStack D_800AB460 = {};
-GeoScaleStack D_800AC508 = {};
+GeoRenderState gGeoRender;
+[[maybe_unused]] const bool kGeoRenderRegistered = Lumo::StateRecords::Register("scene-graph renderer", gGeoRender);
+// Game data, not state: the reset leaves it.
 Vec3f D_80060464 = {1.0f, 1.0f, 1.0f};
 
 namespace {
-
-// What one render has already reported, so that a scene that runs short says so once a frame, not once a node.
-struct RenderReports {
-    bool arenaShort;
-    bool entriesShort;
-    bool badLayer;
-    bool deepStack;
-};
-
-RenderReports sReports = {};
 
 using Handler = void (*)(GraphNode*);
 
@@ -52,7 +33,7 @@ const Handler kHandlers[GEO_NODE_TYPE_COUNT] = {
 
 // Converts the top level into a fresh fixed-point block of the frame's arena; false when the arena has none.
 bool Commit() {
-    GeoMatrixStack& s = D_800AB460;
+    GeoMatrixStack& s = gGeoRender.D_800AB460;
     s.hasUnscaled[s.top] = 0;
     auto* fixed = static_cast<Mtx*>(Gfx_AllocDisplayList(sizeof(Mtx)));
     s.fixed[s.top] = fixed;
@@ -65,11 +46,11 @@ bool Commit() {
 }
 
 bool CanPush() {
-    if (D_800AB460.top + 1 < GEO_MATRIX_LEVELS) {
+    if (gGeoRender.D_800AB460.top + 1 < GEO_MATRIX_LEVELS) {
         return true;
     }
-    if (!sReports.deepStack) {
-        sReports.deepStack = true;
+    if (!gGeoRender.reports.deepStack) {
+        gGeoRender.reports.deepStack = true;
         std::fprintf(stderr,
                      "[geo] scene graph nests transforms deeper than %d levels; the deeper ones are not drawn\n",
                      GEO_MATRIX_LEVELS);
@@ -86,24 +67,24 @@ void ProcessCallbacksRing(GraphNode* first, s32 code) {
         if (GraphNode* children = node->children) {
             switch (node->type) {
             case GEO_NODE_CAMERA:
-                D_80060488 = reinterpret_cast<CameraNode*>(node);
+                gGeoRender.D_80060488 = reinterpret_cast<CameraNode*>(node);
                 ProcessCallbacksRing(children, code);
-                D_80060488 = nullptr;
+                gGeoRender.D_80060488 = nullptr;
                 break;
             case GEO_NODE_MODEL_ROOT:
-                D_80060490 = reinterpret_cast<GeoModelRootNode*>(node);
+                gGeoRender.D_80060490 = reinterpret_cast<GeoModelRootNode*>(node);
                 ProcessCallbacksRing(children, code);
-                D_80060490 = nullptr;
+                gGeoRender.D_80060490 = nullptr;
                 break;
             case GEO_NODE_PERSPECTIVE:
-                D_80060498 = node;
+                gGeoRender.D_80060498 = node;
                 ProcessCallbacksRing(children, code);
-                D_80060498 = nullptr;
+                gGeoRender.D_80060498 = nullptr;
                 break;
             case GEO_NODE_DISPLAY_OBJECT:
-                D_8006049C = reinterpret_cast<DisplayObject*>(node);
+                gGeoRender.D_8006049C = reinterpret_cast<DisplayObject*>(node);
                 ProcessCallbacksRing(children, code);
-                D_8006049C = nullptr;
+                gGeoRender.D_8006049C = nullptr;
                 break;
             default:
                 ProcessCallbacksRing(children, code);
@@ -136,56 +117,56 @@ bool PushLevel(const MtxF& level) {
     if (!CanPush()) {
         return false;
     }
-    D_800AB460.top++;
-    D_800AB460.mtx[D_800AB460.top] = level;
+    gGeoRender.D_800AB460.top++;
+    gGeoRender.D_800AB460.mtx[gGeoRender.D_800AB460.top] = level;
     if (!Commit()) {
-        D_800AB460.top--;
+        gGeoRender.D_800AB460.top--;
         return false;
     }
     return true;
 }
 
 void PopLevel() {
-    if (D_800AB460.top > 0) {
-        D_800AB460.top--;
+    if (gGeoRender.D_800AB460.top > 0) {
+        gGeoRender.D_800AB460.top--;
     }
 }
 
 MtxF& Current() {
-    return D_800AB460.mtx[D_800AB460.top];
+    return gGeoRender.D_800AB460.mtx[gGeoRender.D_800AB460.top];
 }
 
 MtxF& Parent() {
-    return D_800AB460.mtx[D_800AB460.top];
+    return gGeoRender.D_800AB460.mtx[gGeoRender.D_800AB460.top];
 }
 
 bool HasFixed() {
-    return D_800AB460.fixed[D_800AB460.top] != nullptr;
+    return gGeoRender.D_800AB460.fixed[gGeoRender.D_800AB460.top] != nullptr;
 }
 
 void ReportArenaShort(const char* what) {
-    if (!sReports.arenaShort) {
-        sReports.arenaShort = true;
+    if (!gGeoRender.reports.arenaShort) {
+        gGeoRender.reports.arenaShort = true;
         std::fprintf(stderr, "[geo] the frame's display-list arena has no room for %s; the rest is not drawn\n", what);
     }
 }
 
 void ReportEntriesShort() {
-    if (!sReports.entriesShort) {
-        sReports.entriesShort = true;
+    if (!gGeoRender.reports.entriesShort) {
+        gGeoRender.reports.entriesShort = true;
         std::fprintf(stderr, "[geo] the main pool has no room for more layer entries; the rest is not drawn\n");
     }
 }
 
 void ReportBadLayer(s32 layer) {
-    if (!sReports.badLayer) {
-        sReports.badLayer = true;
+    if (!gGeoRender.reports.badLayer) {
+        gGeoRender.reports.badLayer = true;
         std::fprintf(stderr, "[geo] display list on layer %d dropped (layers are 0-8)\n", layer);
     }
 }
 
 void ResetReports() {
-    sReports = {};
+    gGeoRender.reports = {};
 }
 
 MtxF& CurrentCameraView() {
@@ -194,7 +175,7 @@ MtxF& CurrentCameraView() {
         MtxF_Identity(&m);
         return m;
     }();
-    return D_80060488 != nullptr ? D_80060488->view.floatMatrix : identity;
+    return gGeoRender.D_80060488 != nullptr ? gGeoRender.D_80060488->view.floatMatrix : identity;
 }
 
 } // namespace GeoWalk
@@ -202,7 +183,7 @@ MtxF& CurrentCameraView() {
 extern "C" {
 
 MtxF* GeoRender_GetCurrentViewMatrix(void) {
-    return D_80060488 != nullptr ? &D_80060488->view.floatMatrix : nullptr;
+    return gGeoRender.D_80060488 != nullptr ? &gGeoRender.D_80060488->view.floatMatrix : nullptr;
 }
 
 void Geo_RenderRootNode(GraphNode* root) {
@@ -219,11 +200,11 @@ void Geo_RenderRootNode(GraphNode* root) {
         GeoWalk::Append(GeoWords::kAlphaCompare, 0); // none
         GeoWalk::Append(GeoWords::kColorDitherMagicSquare, 0);
         GeoWalk::Append(GeoWords::kAlphaDitherPattern, 0);
-        D_8006048C = reinterpret_cast<GeoType3Node*>(root);
+        gGeoRender.D_8006048C = reinterpret_cast<GeoType3Node*>(root);
         Geo_ProcessNodeChildren(root);
-        D_8006048C = nullptr;
+        gGeoRender.D_8006048C = nullptr;
     }
-    D_80060480 = 0;
+    gGeoRender.D_80060480 = 0;
 }
 
 void Geo_ProcessNodeChildren(GraphNode* node) {
@@ -247,27 +228,27 @@ void Geo_ProcessCallbacks(GraphNode* node, s32 code) {
 }
 
 void GeoRender_SetMode(u32 mode) {
-    D_80060480 = mode;
+    gGeoRender.D_80060480 = mode;
 }
 
 void GeoRender_AdvanceFrameCounter(void) {
-    D_80060484++;
+    gGeoRender.D_80060484++;
 }
 
 s32 GeoRender_IsModelFrameCurrent(void) {
-    return D_80060490 == nullptr || D_80060490->lastRenderFrame == D_80060484 ? 1 : 0;
+    return gGeoRender.D_80060490 == nullptr || gGeoRender.D_80060490->lastRenderFrame == gGeoRender.D_80060484 ? 1 : 0;
 }
 
 MtxF* GeoRender_GetRelativeMatrix(s32 n) {
-    const s32 level = D_800AB460.top + n;
+    const s32 level = gGeoRender.D_800AB460.top + n;
     if (n > 0 || level < 0) {
         return nullptr;
     }
-    return &D_800AB460.mtx[level];
+    return &gGeoRender.D_800AB460.mtx[level];
 }
 
 void GeoRender_RecordAnchorPosition(s32 id) {
-    DisplayObject* object = D_8006049C;
+    DisplayObject* object = gGeoRender.D_8006049C;
     if (object == nullptr || object->anchorCount >= MODEL_ANCHOR_MAX) {
         return;
     }
@@ -289,8 +270,8 @@ Vec3f* GeoRender_FindAnchorPosition(DisplayObject* object, s32 id, Vec3f* dest) 
 }
 
 void GeoRender_InitMatrixStack(void) {
-    D_800AB460.top = 0;
-    MtxF_Identity(&D_800AB460.mtx[0]);
+    gGeoRender.D_800AB460.top = 0;
+    MtxF_Identity(&gGeoRender.D_800AB460.mtx[0]);
     Commit();
 }
 
@@ -299,7 +280,7 @@ void GeoRender_CommitMatrix(void) {
 }
 
 void GeoRender_SetMatrix(MtxF* m) {
-    D_800AB460.mtx[D_800AB460.top] = *m;
+    gGeoRender.D_800AB460.mtx[gGeoRender.D_800AB460.top] = *m;
     Commit();
 }
 
@@ -307,7 +288,7 @@ void GeoRender_PushMultipliedMatrix(MtxF* m) {
     if (!CanPush()) {
         return;
     }
-    GeoMatrixStack& s = D_800AB460;
+    GeoMatrixStack& s = gGeoRender.D_800AB460;
     s.top++;
     MtxF_Multiply(&s.mtx[s.top], m, &s.mtx[s.top - 1]);
     Commit();
@@ -317,19 +298,19 @@ void GeoRender_PushScaledMatrix(Vec3f* v) {
     if (!CanPush()) {
         return;
     }
-    GeoMatrixStack& s = D_800AB460;
+    GeoMatrixStack& s = gGeoRender.D_800AB460;
     s.top++;
     MtxF_ScaleRows(&s.mtx[s.top], &s.mtx[s.top - 1], v);
     Commit();
 }
 
 void GeoRender_ResetTransformStack(void) {
-    D_800AC508.top = 0;
-    D_800AC508.scale[0] = D_80060464;
+    gGeoRender.D_800AC508.top = 0;
+    gGeoRender.D_800AC508.scale[0] = D_80060464;
 }
 
 void GeoRender_PushScale(Vec3f* v) {
-    GeoScaleStack& s = D_800AC508;
+    GeoScaleStack& s = gGeoRender.D_800AC508;
     if (s.top + 1 >= GEO_MATRIX_LEVELS) {
         return;
     }
@@ -357,23 +338,7 @@ const GeoModelNodeKinds* GeoRender_GetModelNodeKinds(void) {
 namespace GeoRender {
 
 void Reset() {
-    D_80060480 = 0;
-    D_80060484 = 0;
-    D_80060488 = nullptr;
-    D_8006048C = nullptr;
-    D_80060490 = nullptr;
-    D_80060494 = nullptr;
-    D_80060498 = nullptr;
-    D_8006049C = nullptr;
-    D_800604A0 = nullptr;
-    std::memset(D_800AB248, 0, sizeof D_800AB248);
-    std::memset(static_cast<void*>(&D_800AB460), 0, sizeof D_800AB460);
-    std::memset(static_cast<void*>(&D_800AC508), 0, sizeof D_800AC508);
-    sPortInPerspective = 0;
-    sPortPartDepth = 0;
-    GeoWalk::ResetReports();
-    GeoWalk::CullReset();
-    GeoWalk::LayersReset();
+    Lumo::StateRecords::Reset(gGeoRender);
 }
 
 } // namespace GeoRender

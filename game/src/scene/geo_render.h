@@ -18,6 +18,10 @@
 
 #include <stdint.h>
 
+#ifdef __cplusplus
+#include "game/math/math_compare.h"
+#endif
+
 struct MainPoolState;
 
 #ifdef __cplusplus
@@ -31,31 +35,24 @@ extern "C" {
 
 #define GEO_MATRIX_LEVELS 32
 
-typedef struct {
+typedef struct GeoMatrixStack {
     MtxF mtx[2 * GEO_MATRIX_LEVELS]; /* levels, then the unscaled form of level n at 32 + n */
     Mtx* fixed[GEO_MATRIX_LEVELS];
     u8 hasUnscaled[GEO_MATRIX_LEVELS];
     s32 top;
+#ifdef __cplusplus
+    bool operator==(const GeoMatrixStack&) const = default;
+#endif
 } GeoMatrixStack;
 
-typedef struct {
+typedef struct GeoScaleStack {
     Vec3f scale[GEO_MATRIX_LEVELS];
     s32 top;
+#ifdef __cplusplus
+    bool operator==(const GeoScaleStack&) const = default;
+#endif
 } GeoScaleStack;
 
-extern u32 D_80060480;                 /* GEO_MODE_* for the next render only */
-extern u16 D_80060484;                 /* the render-frame counter */
-extern CameraNode* D_80060488;         /* the camera being drawn */
-extern GeoType3Node* D_8006048C;       /* the scene root */
-extern GeoModelRootNode* D_80060490;   /* the model root */
-extern GeoLayerListNode* D_80060494;   /* the layer list whose pass runs */
-extern GraphNode* D_80060498;          /* the perspective list, set by Geo_ProcessCallbacks only */
-extern DisplayObject* D_8006049C;      /* the display object */
-extern GeoTextureBankNode* D_800604A0; /* the texture bank */
-
-extern Mtx* D_800AB248[GEO_PART_MATRIX_SLOTS]; /* each model part slot's fixed matrix while the part draws */
-extern GeoMatrixStack D_800AB460;              /* the matrix stack of the walk */
-extern GeoScaleStack D_800AC508;               /* the scale stack of the walk */
 /* The scale stack's base, the unit scale (game data). */
 extern Vec3f D_80060464;
 
@@ -147,15 +144,6 @@ typedef struct {
 #define GEO_COMBINE_MODES 15
 #define GEO_SUBMIT_TEXTURE_MODE 0x80 /* layer bit: layer 4 takes the object's texture mode too */
 
-/* The current material, set by material nodes and taken by each submission. */
-extern u8 D_800AB448;                    /* combine mode: a row of D_80060534 */
-extern u32 D_800AB450;                   /* primitive colour */
-extern u32 D_800AB44C;                   /* fog colour */
-extern GeoTexture* D_800AB454;           /* texture, null for none */
-extern GeoPalette* D_800AB458;           /* palette, null for none */
-extern Gfx* D_800AB45C;                  /* material list */
-extern struct MainPoolState* D_800AB240; /* the pool state the layer entries of the pass come from */
-
 /* Game data. */
 extern u32 D_800604A4[4][GEO_LAYER_COUNT]; /* second-cycle render modes by [flags][layer] */
 /* Combine-mode arguments by combine mode. */
@@ -200,8 +188,6 @@ enum {
     GEO_SIDES_NO_VERTICES = 32
 };
 
-/* Set by a scene around its render: drop lists wholly outside the 4:3 view. */
-extern s32 gPortCullOutside43;
 /* Where the vertices of a native list fall against the view volume of mvp: GEO_SIDES_*. */
 s32 Port_DlSides43(const Gfx* dl, const MtxF* mvp, s32 depth);
 
@@ -228,6 +214,53 @@ const GeoModelNodeKinds* GeoRender_GetModelNodeKinds(void);
 
 #ifdef __cplusplus
 }
+
+#define GEO_CULL_LIST_MAX 1024
+
+// The module's state, reset whole with the rest of the game's.
+struct GeoRenderState {
+    // The render context; each pointer null outside the subtree that sets it.
+    u32 D_80060480 = 0;                          /* GEO_MODE_* for the next render only */
+    u16 D_80060484 = 0;                          /* the render-frame counter */
+    CameraNode* D_80060488 = nullptr;            /* the camera being drawn */
+    GeoType3Node* D_8006048C = nullptr;          /* the scene root */
+    GeoModelRootNode* D_80060490 = nullptr;      /* the model root */
+    GeoLayerListNode* D_80060494 = nullptr;      /* the layer list whose pass runs */
+    GraphNode* D_80060498 = nullptr;             /* the perspective list, set by Geo_ProcessCallbacks only */
+    DisplayObject* D_8006049C = nullptr;         /* the display object */
+    GeoTextureBankNode* D_800604A0 = nullptr;    /* the texture bank */
+    Mtx* D_800AB248[GEO_PART_MATRIX_SLOTS] = {}; /* each model part slot's fixed matrix while the part draws */
+    GeoMatrixStack D_800AB460 = {};              /* the matrix stack of the walk */
+    GeoScaleStack D_800AC508 = {};               /* the scale stack of the walk */
+    // The current material, set by material nodes and taken by each submission.
+    u8 D_800AB448 = 0;                          /* combine mode: a row of D_80060534 */
+    u32 D_800AB450 = 0xFFFFFFFF;                /* primitive colour */
+    u32 D_800AB44C = 0xFFFFFF00;                /* fog colour */
+    GeoTexture* D_800AB454 = nullptr;           /* texture, null for none */
+    GeoPalette* D_800AB458 = nullptr;           /* palette, null for none */
+    Gfx* D_800AB45C = nullptr;                  /* material list */
+    struct MainPoolState* D_800AB240 = nullptr; /* the pool state the layer entries of the pass come from */
+    // Set by a scene around its render: drop lists wholly outside the 4:3 view.
+    s32 portCullOutside43 = 0;
+    // The culling lists the traversal sets and the layer pass reads.
+    s32 portInPerspective = 0;
+    s32 portPartDepth = 0;
+    GeoLayerEntry* portCullSkip[GEO_CULL_LIST_MAX] = {};
+    s32 portCullSkipCount = 0;
+    GeoLayerEntry* portCullPieceEntries[GEO_CULL_LIST_MAX] = {};
+    s32 portCullPieceCount = 0;
+    s32 portCullPieceSides = 0;
+    // What one render has already reported, so that a scene that runs short says so once a frame, not once a node.
+    struct Reports {
+        bool arenaShort = false;
+        bool entriesShort = false;
+        bool badLayer = false;
+        bool deepStack = false;
+        bool operator==(const Reports&) const = default;
+    } reports;
+    bool operator==(const GeoRenderState&) const = default;
+};
+extern GeoRenderState gGeoRender;
 
 namespace GeoRender {
 

@@ -10,18 +10,6 @@
 
 #include <cstdint>
 
-// The culling globals the traversal sets and the layer pass reads.
-extern "C" {
-extern s32 sPortInPerspective;
-extern s32 sPortPartDepth;
-#define GEO_CULL_LIST_MAX 1024
-extern GeoLayerEntry* sPortCullSkip[GEO_CULL_LIST_MAX];
-extern s32 sPortCullSkipCount;
-extern GeoLayerEntry* sPortCullPieceEntries[GEO_CULL_LIST_MAX];
-extern s32 sPortCullPieceCount;
-extern s32 sPortCullPieceSides;
-}
-
 namespace GeoWords {
 
 using GfxWords::kCycleOne;
@@ -125,11 +113,8 @@ MtxF& CurrentCameraView();
 void CullTestEntry(GeoLayerEntry* entry);
 void CullEndPiece();
 void CullRemoveSkipped(GeoLayerListNode* listNode);
-void CullReset();
 
 // Material state back to the pass's start values.
 void ResetMaterial();
-// Every global of the layer pass as at program start.
-void LayersReset();
 
 } // namespace GeoWalk

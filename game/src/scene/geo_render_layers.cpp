@@ -10,14 +10,6 @@
 
 #include <cstring>
 
-u8 D_800AB448 = 0;
-u32 D_800AB450 = 0xFFFFFFFF;
-u32 D_800AB44C = 0xFFFFFF00;
-GeoTexture* D_800AB454 = nullptr;
-GeoPalette* D_800AB458 = nullptr;
-Gfx* D_800AB45C = nullptr;
-MainPoolState* D_800AB240 = nullptr;
-
 // Game data, filled from the ROM image by the data lifting.
 u32 D_800604A4[4][GEO_LAYER_COUNT] = {};
 u8 D_80060534[GEO_COMBINE_MODES][16] = {};
@@ -46,9 +38,9 @@ void SyncOnce(GeoLayerRenderState* state) {
 }
 
 void AppendLookAt() {
-    if (D_80060488 != nullptr && D_80060488->view.lookAt != nullptr) {
-        GeoWalk::Append(GeoWords::kLookAtX, D_80060488->view.lookAt);
-        GeoWalk::Append(GeoWords::kLookAtY, reinterpret_cast<u8*>(D_80060488->view.lookAt) + 16);
+    if (gGeoRender.D_80060488 != nullptr && gGeoRender.D_80060488->view.lookAt != nullptr) {
+        GeoWalk::Append(GeoWords::kLookAtX, gGeoRender.D_80060488->view.lookAt);
+        GeoWalk::Append(GeoWords::kLookAtY, reinterpret_cast<u8*>(gGeoRender.D_80060488->view.lookAt) + 16);
     }
 }
 
@@ -96,17 +88,12 @@ void DrawEntry(GeoLayerRenderState* state, const GeoLayerEntry* entry) {
 namespace GeoWalk {
 
 void ResetMaterial() {
-    D_800AB448 = 0;
-    D_800AB450 = kWhite;
-    D_800AB44C = kNoFog;
-    D_800AB454 = nullptr;
-    D_800AB458 = nullptr;
-    D_800AB45C = nullptr;
-}
-
-void LayersReset() {
-    GeoWalk::ResetMaterial();
-    D_800AB240 = nullptr;
+    gGeoRender.D_800AB448 = 0;
+    gGeoRender.D_800AB450 = kWhite;
+    gGeoRender.D_800AB44C = kNoFog;
+    gGeoRender.D_800AB454 = nullptr;
+    gGeoRender.D_800AB458 = nullptr;
+    gGeoRender.D_800AB45C = nullptr;
 }
 
 } // namespace GeoWalk
@@ -115,19 +102,19 @@ extern "C" {
 
 void Geo_NodeMaterial(GraphNode* node) {
     auto* material = reinterpret_cast<GeoMaterialNode*>(node);
-    D_800AB448 = material->mode;
+    gGeoRender.D_800AB448 = material->mode;
     u32 prim = material->mode == 1 ? kWhite : material->color;
-    D_800AB45C = material->displayList;
-    GeoTextureBankNode* bank = D_800604A0;
-    D_800AB454 = nullptr;
-    D_800AB458 = nullptr;
+    gGeoRender.D_800AB45C = material->displayList;
+    GeoTextureBankNode* bank = gGeoRender.D_800604A0;
+    gGeoRender.D_800AB454 = nullptr;
+    gGeoRender.D_800AB458 = nullptr;
     if (bank != nullptr && material->textureIndex >= 0) {
-        D_800AB454 = static_cast<GeoTexture*>(Port_DescAt(bank->textures, material->textureIndex, 16));
+        gGeoRender.D_800AB454 = static_cast<GeoTexture*>(Port_DescAt(bank->textures, material->textureIndex, 16));
     }
     if (bank != nullptr && material->paletteIndex >= 0) {
-        D_800AB458 = static_cast<GeoPalette*>(Port_PaletteDescAt(bank->palettes, material->paletteIndex));
+        gGeoRender.D_800AB458 = static_cast<GeoPalette*>(Port_PaletteDescAt(bank->palettes, material->paletteIndex));
     }
-    if (DisplayObject* object = D_8006049C) {
+    if (DisplayObject* object = gGeoRender.D_8006049C) {
         const u32 tint = object->textureTint;
         u32 tinted = prim & 0xFF;
         for (u32 shift = 8; shift <= 24; shift += 8) {
@@ -136,23 +123,24 @@ void Geo_NodeMaterial(GraphNode* node) {
         }
         prim = tinted;
     }
-    D_800AB450 = prim;
+    gGeoRender.D_800AB450 = prim;
     const GeoModelNodeKinds* kinds = GeoRender_GetModelNodeKinds();
     if (bank != nullptr && material->eventIndex >= 0 && kinds != nullptr) {
         const s32 v = kinds->eventValue(material->eventIndex);
         if (v >= 0) {
-            D_800AB454 = static_cast<GeoTexture*>(Port_DescAt(bank->textures, v, 16));
+            gGeoRender.D_800AB454 = static_cast<GeoTexture*>(Port_DescAt(bank->textures, v, 16));
         }
     }
     Geo_ProcessNodeChildren(node);
 }
 
 void GeoRender_SubmitLayerDisplayList(s16 layer, uintptr_t dl, uintptr_t mtx, s32 restore) {
-    DisplayObject* object = D_8006049C;
-    if ((D_80060480 & GEO_MODE_NO_SUBMIT) != 0 || D_80060494 == nullptr || (object != nullptr && object->alpha == 0)) {
+    DisplayObject* object = gGeoRender.D_8006049C;
+    if ((gGeoRender.D_80060480 & GEO_MODE_NO_SUBMIT) != 0 || gGeoRender.D_80060494 == nullptr ||
+        (object != nullptr && object->alpha == 0)) {
         return;
     }
-    auto* entry = static_cast<GeoLayerEntry*>(MainPool_AllocAligned(D_800AB240, sizeof(GeoLayerEntry), 8));
+    auto* entry = static_cast<GeoLayerEntry*>(MainPool_AllocAligned(gGeoRender.D_800AB240, sizeof(GeoLayerEntry), 8));
     if (entry == nullptr) {
         GeoWalk::ReportEntriesShort();
         return;
@@ -160,15 +148,15 @@ void GeoRender_SubmitLayerDisplayList(s16 layer, uintptr_t dl, uintptr_t mtx, s3
     entry->next = nullptr;
     entry->restoreAfter = restore != 0 ? 1 : 0;
     entry->textureMode = 0;
-    entry->combineMode = D_800AB448;
+    entry->combineMode = gGeoRender.D_800AB448;
     entry->lodFraction = 255;
     entry->dl = dl;
-    entry->mtx = mtx != 0 ? mtx : reinterpret_cast<uintptr_t>(D_800AB460.fixed[D_800AB460.top]);
-    entry->primColor = static_cast<s32>(D_800AB450);
-    entry->fogColor = static_cast<s32>(D_800AB44C);
-    entry->texture = reinterpret_cast<uintptr_t>(D_800AB454);
-    entry->palette = reinterpret_cast<uintptr_t>(D_800AB458);
-    entry->materialDisplayList = reinterpret_cast<uintptr_t>(D_800AB45C);
+    entry->mtx = mtx != 0 ? mtx : reinterpret_cast<uintptr_t>(gGeoRender.D_800AB460.fixed[gGeoRender.D_800AB460.top]);
+    entry->primColor = static_cast<s32>(gGeoRender.D_800AB450);
+    entry->fogColor = static_cast<s32>(gGeoRender.D_800AB44C);
+    entry->texture = reinterpret_cast<uintptr_t>(gGeoRender.D_800AB454);
+    entry->palette = reinterpret_cast<uintptr_t>(gGeoRender.D_800AB458);
+    entry->materialDisplayList = reinterpret_cast<uintptr_t>(gGeoRender.D_800AB45C);
     s32 target = layer & 0xF;
     if (object != nullptr) {
         if (object->alpha != 255) {
@@ -188,7 +176,7 @@ void GeoRender_SubmitLayerDisplayList(s16 layer, uintptr_t dl, uintptr_t mtx, s3
         GeoWalk::ReportBadLayer(target);
         return;
     }
-    GeoLayerListNode* list = D_80060494;
+    GeoLayerListNode* list = gGeoRender.D_80060494;
     if (list->layerHead[target] == nullptr) {
         list->layerHead[target] = entry;
     } else {
@@ -199,24 +187,24 @@ void GeoRender_SubmitLayerDisplayList(s16 layer, uintptr_t dl, uintptr_t mtx, s3
 }
 
 void Geo_NodeModelPartRoot(GeoLayerListNode* listNode) {
-    if (D_80060494 != nullptr || listNode->node.children == nullptr) {
+    if (gGeoRender.D_80060494 != nullptr || listNode->node.children == nullptr) {
         return;
     }
     std::memset(listNode->layerHead, 0, sizeof listNode->layerHead);
     GeoWalk::ResetMaterial();
     const s32 available = MainPool_GetAvailable();
-    D_800AB240 = available > 0 ? MainPool_AllocState(static_cast<u32>(available), 0) : nullptr;
-    if (D_800AB240 == nullptr) {
+    gGeoRender.D_800AB240 = available > 0 ? MainPool_AllocState(static_cast<u32>(available), 0) : nullptr;
+    if (gGeoRender.D_800AB240 == nullptr) {
         GeoWalk::ReportEntriesShort();
         return;
     }
-    D_80060494 = listNode;
+    gGeoRender.D_80060494 = listNode;
     Geo_ProcessNodeChildren(&listNode->node);
     GeoWalk::CullRemoveSkipped(listNode);
     GeoRender_DrawModelLayers(listNode);
-    D_80060494 = nullptr;
-    MainPool_TryFree(D_800AB240);
-    D_800AB240 = nullptr;
+    gGeoRender.D_80060494 = nullptr;
+    MainPool_TryFree(gGeoRender.D_800AB240);
+    gGeoRender.D_800AB240 = nullptr;
 }
 
 void GeoRender_DrawModelLayers(GeoLayerListNode* listNode) {
@@ -272,10 +260,10 @@ void GeoRender_SetLayerRenderMode(GeoLayerRenderState* state) {
     state->fogColor = kNoFog;
     GeoWalk::Append(GeoWords::kFogColor, kNoFog);
     u32 mode = D_800604A4[state->flags][state->layer];
-    if ((D_80060480 & GEO_MODE_ICON_TRANSLUCENT) != 0 && state->flags == 1 && state->layer == 5) {
+    if ((gGeoRender.D_80060480 & GEO_MODE_ICON_TRANSLUCENT) != 0 && state->flags == 1 && state->layer == 5) {
         mode = kIconTranslucentMode;
     }
-    const bool fog = D_80060490 != nullptr && D_80060490->fogEnabled != 0;
+    const bool fog = gGeoRender.D_80060490 != nullptr && gGeoRender.D_80060490->fogEnabled != 0;
     GeoWalk::Append(GeoWords::kRenderMode, mode | (fog ? kFogByShade : kPassThrough));
 }
 

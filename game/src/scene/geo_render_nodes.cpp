@@ -46,7 +46,7 @@ MtxF RowsScaled(MtxF m, Vec3f scale) {
 }
 
 uintptr_t FixedTop() {
-    return reinterpret_cast<uintptr_t>(D_800AB460.fixed[D_800AB460.top]);
+    return reinterpret_cast<uintptr_t>(gGeoRender.D_800AB460.fixed[gGeoRender.D_800AB460.top]);
 }
 
 void Submit(GraphNode* node, const void* dl, uintptr_t mtx) {
@@ -130,19 +130,19 @@ void Geo_NodeCamera(GraphNode* node) {
         return;
     }
     BuildCamera(camera, vp, ortho, persp, view, lookAt);
-    D_80060488 = camera;
+    gGeoRender.D_80060488 = camera;
     if (camera->overlay.mode != 1) {
         Geo_ProcessNodeChildren(node);
     }
     GeoOverlay_Draw(&camera->overlay, &camera->orthographic);
     Gfx_ApplyScissorRect(&gDisplayListHead);
-    D_80060488 = nullptr;
+    gGeoRender.D_80060488 = nullptr;
 }
 
 void Geo_NodeType3Pass(GraphNode* node) {
-    D_8006048C = reinterpret_cast<GeoType3Node*>(node);
+    gGeoRender.D_8006048C = reinterpret_cast<GeoType3Node*>(node);
     Geo_ProcessNodeChildren(node);
-    D_8006048C = nullptr;
+    gGeoRender.D_8006048C = nullptr;
 }
 
 void Geo_NodeModelRoot(GraphNode* node) {
@@ -163,45 +163,45 @@ void Geo_NodeModelRoot(GraphNode* node) {
             GeoRender_InitMatrixStack();
             GeoRender_ResetTransformStack();
             if (GeoWalk::HasFixed()) {
-                GeoWalk::Append(GeoWords::kLoadModelView, D_800AB460.fixed[0]);
-                D_80060490 = root;
+                GeoWalk::Append(GeoWords::kLoadModelView, gGeoRender.D_800AB460.fixed[0]);
+                gGeoRender.D_80060490 = root;
                 Geo_ProcessNodeChildren(node);
-                D_80060490 = nullptr;
+                gGeoRender.D_80060490 = nullptr;
             }
         }
     }
-    root->lastRenderFrame = D_80060484;
+    root->lastRenderFrame = gGeoRender.D_80060484;
 }
 
 void Geo_NodeOrtho(GraphNode* node) {
-    if (D_80060494 != nullptr || node->children == nullptr) {
+    if (gGeoRender.D_80060494 != nullptr || node->children == nullptr) {
         return;
     }
     GeoWalk::Append(GeoWords::kPerspNorm, 0x0000FFFF);
-    if (D_80060488 != nullptr) {
-        GeoWalk::Append(GeoWords::kLoadProjection, D_80060488->orthographic.projectionMatrix);
+    if (gGeoRender.D_80060488 != nullptr) {
+        GeoWalk::Append(GeoWords::kLoadProjection, gGeoRender.D_80060488->orthographic.projectionMatrix);
     }
     Geo_NodeModelPartRoot(reinterpret_cast<GeoLayerListNode*>(node));
 }
 
 void Geo_NodePerspective(GraphNode* node) {
-    if (D_80060494 != nullptr || node->children == nullptr) {
+    if (gGeoRender.D_80060494 != nullptr || node->children == nullptr) {
         return;
     }
-    if (CameraNode* camera = D_80060488) {
+    if (CameraNode* camera = gGeoRender.D_80060488) {
         GeoWalk::Append(GeoWords::kLookAtX, camera->view.lookAt);
         GeoWalk::Append(GeoWords::kLookAtY, reinterpret_cast<u8*>(camera->view.lookAt) + 16);
         GeoWalk::Append(GeoWords::kPerspNorm, camera->perspective.perspNorm);
         GeoWalk::Append(GeoWords::kLoadProjection, camera->perspective.projectionMatrix);
         GeoWalk::Append(GeoWords::kMultiplyProjection, camera->view.fixedMatrix);
     }
-    sPortInPerspective = 1;
+    gGeoRender.portInPerspective = 1;
     Geo_NodeModelPartRoot(reinterpret_cast<GeoLayerListNode*>(node));
-    sPortInPerspective = 0;
+    gGeoRender.portInPerspective = 0;
 }
 
 void Geo_NodeBackground(GraphNode* node) {
-    if (CameraNode* camera = D_80060488) {
+    if (CameraNode* camera = gGeoRender.D_80060488) {
         const CameraViewport& v = camera->viewport;
         GfxImage_FillRectangle(&gDisplayListHead, v.x, v.y, v.width, v.height,
                                static_cast<u16>(reinterpret_cast<GeoBackgroundNode*>(node)->fillColor));
@@ -211,7 +211,7 @@ void Geo_NodeBackground(GraphNode* node) {
 }
 
 void Geo_NodeClearDepth(GraphNode* /*node*/) {
-    if (CameraNode* camera = D_80060488) {
+    if (CameraNode* camera = gGeoRender.D_80060488) {
         const CameraViewport& v = camera->viewport;
         GfxImage_ClearDepthRectangle(&gDisplayListHead, v.x, v.y, v.width, v.height);
     }
@@ -223,8 +223,8 @@ void Geo_NodeType9Empty(GraphNode* /*node*/) {}
 
 void GeoRender_SetFog(GraphNode* node) {
     const GeoFogParams& fog = reinterpret_cast<GeoFogNode*>(node)->fog;
-    if (D_80060490 != nullptr) {
-        D_80060490->fogEnabled = 1;
+    if (gGeoRender.D_80060490 != nullptr) {
+        gGeoRender.D_80060490->fogEnabled = 1;
     }
     GeoWalk::Append(GeoWords::kFog, FogWord(fog.near, fog.far));
     GeoWalk::Append(GeoWords::kGeometrySet, 0x00010000);
@@ -232,7 +232,7 @@ void GeoRender_SetFog(GraphNode* node) {
 }
 
 void Geo_NodeLight(GraphNode* node) {
-    GeoModelRootNode* root = D_80060490;
+    GeoModelRootNode* root = gGeoRender.D_80060490;
     if (root == nullptr || root->lights == nullptr || root->lightCount > 6) {
         return;
     }
@@ -259,7 +259,7 @@ void Geo_NodeLight(GraphNode* node) {
 void Geo_NodeType12Empty(GraphNode* /*node*/) {}
 
 void Geo_NodeAmbientLight(GraphNode* node) {
-    GeoModelRootNode* root = D_80060490;
+    GeoModelRootNode* root = gGeoRender.D_80060490;
     if (root == nullptr || root->lights == nullptr) {
         return;
     }
@@ -279,7 +279,7 @@ void Geo_NodeAmbientLight(GraphNode* node) {
 }
 
 void Geo_NodeTextureBank(GraphNode* node) {
-    DisplayObject* object = D_8006049C;
+    DisplayObject* object = gGeoRender.D_8006049C;
     if (object != nullptr && (object->node.renderFlags & GEO_OBJECT_SHADOW_LAYER_6) != 0) {
         const MtxF& current = GeoWalk::Current();
         Vec3f at = {current.mf[3][0], 0.0f, current.mf[3][2]};
@@ -291,13 +291,13 @@ void Geo_NodeTextureBank(GraphNode* node) {
             GeoWalk::PopLevel();
         }
     }
-    D_800604A0 = reinterpret_cast<GeoTextureBankNode*>(node);
+    gGeoRender.D_800604A0 = reinterpret_cast<GeoTextureBankNode*>(node);
     Geo_ProcessNodeChildren(node);
-    D_800604A0 = nullptr;
+    gGeoRender.D_800604A0 = nullptr;
 }
 
 void Geo_NodeShadow(GraphNode* node) {
-    DisplayObject* object = D_8006049C;
+    DisplayObject* object = gGeoRender.D_8006049C;
     if (object == nullptr) {
         return;
     }
@@ -371,7 +371,7 @@ void Geo_NodeAnimatedPart(GraphNode* node) {
     if (const GeoModelNodeKinds* kinds = GeoRender_GetModelNodeKinds()) {
         kinds->partPose(g, &t, &r, &s);
     }
-    GeoMatrixStack& stack = D_800AB460;
+    GeoMatrixStack& stack = gGeoRender.D_800AB460;
     bool scalePushed = false;
     bool pushed = false;
     if ((part->transformMode & GEO_PART_BILLBOARD) != 0) {
@@ -380,14 +380,14 @@ void Geo_NodeAnimatedPart(GraphNode* node) {
         pushed = GeoWalk::PushLevel(level);
     } else if ((part->transformMode & GEO_PART_SCALE_INSIDE) == 0) {
         MtxF local;
-        MtxF_SetRotationAndScaledTranslation(&local, &t, &r, &D_800AC508.scale[D_800AC508.top]);
+        MtxF_SetRotationAndScaledTranslation(&local, &t, &r, &gGeoRender.D_800AC508.scale[gGeoRender.D_800AC508.top]);
         const s32 parent = stack.top;
         MtxF& parentUnscaled =
             stack.hasUnscaled[parent] != 0 ? stack.mtx[GEO_MATRIX_LEVELS + parent] : stack.mtx[parent];
         const MtxF unscaled = Times(local, parentUnscaled);
         GeoRender_PushScale(&s);
         scalePushed = true;
-        pushed = GeoWalk::PushLevel(RowsScaled(unscaled, D_800AC508.scale[D_800AC508.top]));
+        pushed = GeoWalk::PushLevel(RowsScaled(unscaled, gGeoRender.D_800AC508.scale[gGeoRender.D_800AC508.top]));
         if (pushed) {
             stack.mtx[GEO_MATRIX_LEVELS + stack.top] = unscaled;
             stack.hasUnscaled[stack.top] = 1;
@@ -400,29 +400,30 @@ void Geo_NodeAnimatedPart(GraphNode* node) {
     if (pushed) {
         const bool slotted = part->matrixSlot < GEO_PART_MATRIX_SLOTS;
         if (slotted) {
-            D_800AB248[part->matrixSlot] = stack.fixed[stack.top];
+            gGeoRender.D_800AB248[part->matrixSlot] = stack.fixed[stack.top];
         }
-        sPortPartDepth++;
+        gGeoRender.portPartDepth++;
         Geo_ProcessNodeChildren(node);
-        sPortPartDepth--;
-        if (sPortPartDepth == 1) {
+        gGeoRender.portPartDepth--;
+        if (gGeoRender.portPartDepth == 1) {
             GeoWalk::CullEndPiece();
         }
         if (slotted) {
-            D_800AB248[part->matrixSlot] = nullptr;
+            gGeoRender.D_800AB248[part->matrixSlot] = nullptr;
         }
         GeoWalk::PopLevel();
     }
-    if (scalePushed && D_800AC508.top > 0) {
-        D_800AC508.top--;
+    if (scalePushed && gGeoRender.D_800AC508.top > 0) {
+        gGeoRender.D_800AC508.top--;
     }
 }
 
 void Geo_NodeDisplayListPart(GraphNode* node) {
     auto* part = reinterpret_cast<GeoDisplayListPartNode*>(node);
     uintptr_t mtx = FixedTop();
-    if (part->matrixSlot >= 0 && part->matrixSlot < GEO_PART_MATRIX_SLOTS && D_800AB248[part->matrixSlot] != nullptr) {
-        mtx = reinterpret_cast<uintptr_t>(D_800AB248[part->matrixSlot]);
+    if (part->matrixSlot >= 0 && part->matrixSlot < GEO_PART_MATRIX_SLOTS &&
+        gGeoRender.D_800AB248[part->matrixSlot] != nullptr) {
+        mtx = reinterpret_cast<uintptr_t>(gGeoRender.D_800AB248[part->matrixSlot]);
     }
     Submit(node, part->displayList, mtx);
     Geo_ProcessNodeChildren(node);
@@ -430,7 +431,7 @@ void Geo_NodeDisplayListPart(GraphNode* node) {
 
 void Geo_NodeModelPart(GraphNode* node) {
     auto* object = reinterpret_cast<DisplayObject*>(node);
-    if (D_80060490 != nullptr && D_80060490->rootId != object->rootId) {
+    if (gGeoRender.D_80060490 != nullptr && gGeoRender.D_80060490->rootId != object->rootId) {
         return;
     }
     const u8 flags = object->node.renderFlags;
@@ -456,9 +457,9 @@ void Geo_NodeModelPart(GraphNode* node) {
             level = Times(local, GeoWalk::Parent());
         }
         if (GeoWalk::PushLevel(RowsScaled(level, object->scale))) {
-            D_8006049C = object;
-            D_800AB44C = object->fogColor;
-            GeoType3Node* scene = D_8006048C;
+            gGeoRender.D_8006049C = object;
+            gGeoRender.D_800AB44C = object->fogColor;
+            GeoType3Node* scene = gGeoRender.D_8006048C;
             const bool hooks = kinds != nullptr && scene != nullptr && scene->node.type == GEO_NODE_SCENE_ROOT &&
                                scene->perObjectHooks < 0 && object->objectType > 0;
             if (hooks) {
@@ -468,8 +469,8 @@ void Geo_NodeModelPart(GraphNode* node) {
             if (hooks) {
                 kinds->finalizeObject(object->effectSlot, object->objectType);
             }
-            D_800AB44C = 0xFFFFFF00;
-            D_8006049C = nullptr;
+            gGeoRender.D_800AB44C = 0xFFFFFF00;
+            gGeoRender.D_8006049C = nullptr;
             GeoWalk::PopLevel();
         }
     }

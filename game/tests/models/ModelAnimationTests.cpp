@@ -175,7 +175,7 @@ protected:
 
     // One scene render of the object: the counter moves, the object steps once and opens its context.
     s32 Render() {
-        D_80060484++;
+        gGeoRender.D_80060484++;
         ModelAnim_BeginCurveContext(&mObject->transformAnim, 1);
         return gModelAnimation.D_800AC690.frame;
     }
@@ -368,7 +368,7 @@ TEST_P(ModelAnimationEvents, StepsFrameByFrame) {
     ModelAnim_BindEventTrack(mObject, 0, Blob().At(kEventsAt));
     std::vector<s32> frames;
     for (size_t i = 0; i < GetParam().frames.size(); i++) {
-        D_80060484++;
+        gGeoRender.D_80060484++;
         ModelAnim_PrepareEventTrackRender(&mObject->eventTrack, 1);
         frames.push_back(gModelAnimation.D_800AC6A8.frame);
     }
@@ -402,22 +402,22 @@ TEST_F(ModelAnimationTest, EventTrackSwitchesTheMaterialsTexture) {
     // Track 0 is unused; track 1 shows textures 3, 1, 2, then its last key (2) past its three keys.
     Blob().Events(0, 0, 0, 5, {{1, 0}, {3, 1}}, {0, 3, 1, 2});
     ModelAnim_BindEventTrack(mObject, 0, Blob().At(kEventsAt));
-    D_800604A0 = bank;
+    gGeoRender.D_800604A0 = bank;
     std::vector<GeoTexture*> shown;
     for (int i = 0; i < 5; i++) {
-        D_80060484++;
+        gGeoRender.D_80060484++;
         ModelAnim_PrepareEventTrackRender(&mObject->eventTrack, 1);
         Geo_NodeMaterial(&eyes->node);
-        shown.push_back(D_800AB454);
+        shown.push_back(gGeoRender.D_800AB454);
     }
-    D_800604A0 = nullptr;
+    gGeoRender.D_800604A0 = nullptr;
     EXPECT_EQ(shown, (std::vector<GeoTexture*>{&textures[3], &textures[1], &textures[2], &textures[2], &textures[2]}));
 }
 
 TEST_F(ModelAnimationTest, EventValueOutsideTheDataLeavesTheMaterialAlone) {
     Blob().Events(0, 0, 0, 2, {{2, 0x7000}}, {});
     ModelAnim_BindEventTrack(mObject, 0, Blob().At(kEventsAt));
-    D_80060484++;
+    gGeoRender.D_80060484++;
     ModelAnim_PrepareEventTrackRender(&mObject->eventTrack, 1);
     EXPECT_EQ(ModelAnim_GetEventValue(&gModelAnimation.D_800AC6A8, 0), -1);
     EXPECT_EQ(ModelAnim_GetEventValue(&gModelAnimation.D_800AC6A8, 1), -1) << "only one track";
@@ -440,8 +440,8 @@ TEST_F(ModelAnimationTest, AnimatedPartMovesByItsChannels) {
     BindCurve(shape, 0x10000);
 
     GeoLayerListNode* list = GeoNode_CreatePerspective(mNodes, nullptr, 0);
-    D_800AB240 = MainPool_AllocState(16 * 1024, MAIN_POOL_SIDE_LEFT);
-    D_80060494 = list;
+    gGeoRender.D_800AB240 = MainPool_AllocState(16 * 1024, MAIN_POOL_SIDE_LEFT);
+    gGeoRender.D_80060494 = list;
     Vec3s zero = {0, 0, 0};
     GeoAnimatedPartNode* part = GeoNode_CreateAnimatedPart(mNodes, nullptr, 7, 1, 1, &zero, &zero, &kAnimUnit);
     static const Gfx kPartList[1] = {{0xDF000000, 0}};
@@ -462,7 +462,7 @@ TEST_F(ModelAnimationTest, AnimatedPartMovesByItsChannels) {
         guMtxL2F(mf, reinterpret_cast<Mtx*>(entry->mtx));
         seen.push_back({mf[3][0], mf[3][1], mf[3][2], mf[2][2]});
     }
-    D_80060494 = nullptr;
+    gGeoRender.D_80060494 = nullptr;
     EXPECT_NEAR(seen[0][0], 10.0f, 0.01f);
     EXPECT_NEAR(seen[0][1], 20.0f, 0.01f);
     EXPECT_NEAR(seen[0][2], 30.0f, 0.01f);

@@ -32,7 +32,7 @@ protected:
         mNode->node.callbackArg = mWords.data();
         mObject = GeoNode_CreateModelPart(mNodes, nullptr, 4, &mZero, &mNoTurn, &mUnit);
         GeoRender_InitMatrixStack();
-        D_8006049C = mObject;
+        gGeoRender.D_8006049C = mObject;
     }
     void TearDown() override {
         std::memset(sModelSmokeSpawnFrames, 0, sizeof sModelSmokeSpawnFrames);
@@ -87,7 +87,7 @@ protected:
 };
 
 TEST_F(ModelCallbackTest, TextureCallbacksWriteTheirGoldenLists) {
-    D_80060484 = 11;
+    gGeoRender.D_80060484 = 11;
     gModelRenderer.D_800AFB26 = 3;
     const Words end = {0xDF000000, 0};
     const Words call0 = {0xDE000000, List(mWords[0])};

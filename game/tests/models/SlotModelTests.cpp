@@ -44,7 +44,7 @@ protected:
         D_80075A68 = mTemplate.Segment();
         GeoRender_InitMatrixStack();
         mObject = GeoNode_CreateModelPart(mNodes, nullptr, 4, &mZero, &mNoTurn, &mUnit);
-        D_8006049C = mObject;
+        gGeoRender.D_8006049C = mObject;
     }
     void TearDown() override {
         D_80075A68 = mSaved;
@@ -113,7 +113,7 @@ TEST_F(SlotModelTest, ResettingSlotTwoResetsSlotZerosStateButKeepsItsModels) {
 TEST_F(SlotModelTest, DefaultEnvironmentRedStepsDownOverEightFrames) {
     std::vector<u32> reds;
     for (u16 frame = 0; frame < 9; frame++) {
-        D_80060484 = frame;
+        gGeoRender.D_80060484 = frame;
         std::array<Gfx, 4> list{};
         Gfx* end = ModelRenderer_SetSlotModelColor(list.data());
         ASSERT_EQ(end - list.data(), 2);
@@ -158,7 +158,7 @@ TEST_F(SlotModelTest, ThreeFlameCallsFillModelsInOrderAndAFourthIsRefused) {
     EXPECT_EQ(gModelRenderer.D_800AFB28, 3);
     EXPECT_EQ(err.Count("[geo] slot models: a call past the third in one object's render is ignored\n"), 1u);
 
-    D_80060484 = 2;
+    gGeoRender.D_80060484 = 2;
     const std::vector<std::vector<Words>> drawn = HookedRender(3);
     ASSERT_EQ(drawn[1].size(), 9u);
     const std::vector<Words>& words = drawn[1];
@@ -233,7 +233,8 @@ TEST_F(SlotModelTest, FlameUnderAHookedObjectIsSetUpThenDrawnFromTheSecondRender
     EXPECT_EQ(listLengths, (std::vector<size_t>{7, 16, 16}));
     EXPECT_EQ(ready, (std::vector<s32>{0, 0, 1}));
     EXPECT_EQ(flame->displayList[0].w0, 0xFD700000u);
-    EXPECT_EQ(flame->displayList[0].w1, words[2 + (D_80060484 & 7)]) << "slot model 0 is the first of the render";
+    EXPECT_EQ(flame->displayList[0].w1, words[2 + (gGeoRender.D_80060484 & 7)])
+        << "slot model 0 is the first of the render";
 }
 
 } // namespace

@@ -38,8 +38,8 @@ protected:
     // A layer pass as the list handler opens it, for tests that submit by hand.
     GeoLayerListNode* OpenPass(s16 flags = 0) {
         GeoLayerListNode* list = GeoNode_CreatePerspective(mNodes, nullptr, flags);
-        D_800AB240 = MainPool_AllocState(16 * 1024, MAIN_POOL_SIDE_LEFT);
-        D_80060494 = list;
+        gGeoRender.D_800AB240 = MainPool_AllocState(16 * 1024, MAIN_POOL_SIDE_LEFT);
+        gGeoRender.D_80060494 = list;
         GeoRender_InitMatrixStack();
         return list;
     }
@@ -65,7 +65,7 @@ TEST_F(GeoRenderTest, DisabledRootAppendsNothingAndStillResetsTheMode) {
     const Gfx* start = gDisplayListHead;
     Geo_RenderRootNode(root);
     EXPECT_TRUE(Since(start).empty());
-    EXPECT_EQ(D_80060480, 0u);
+    EXPECT_EQ(gGeoRender.D_80060480, 0u);
 }
 
 TEST_F(GeoRenderTest, RootStartsWithTheRenderStateDefaults) {
@@ -123,12 +123,12 @@ TEST_F(GeoRenderTest, LightsAddToTheAmbientAndAnEighthIsIgnored) {
     EXPECT_NE(
         std::find(words.begin(), words.end(), Words{0xDC08060A + 0x300 * 7, reinterpret_cast<uintptr_t>(root->lights)}),
         words.end());
-    EXPECT_EQ(root->lastRenderFrame, D_80060484);
+    EXPECT_EQ(root->lastRenderFrame, gGeoRender.D_80060484);
 }
 
 TEST_F(GeoRenderTest, ModelRootWithoutChildrenOnlyRecordsTheFrame) {
     GeoModelRootNode* root = GeoNode_CreateType4(mNodes, nullptr, 0);
-    D_80060484 = 77;
+    gGeoRender.D_80060484 = 77;
     const Gfx* start = gDisplayListHead;
     Geo_NodeModelRoot(&root->node);
     EXPECT_TRUE(Since(start).empty());
@@ -141,7 +141,7 @@ protected:
     void SetUp() override {
         GeoRenderTest::SetUp();
         mObject = Object();
-        D_8006049C = mObject;
+        gGeoRender.D_8006049C = mObject;
         GeoRender_InitMatrixStack();
     }
     std::vector<u16> Recorded() const {
@@ -184,7 +184,7 @@ class GeoRenderDepth : public GeoRenderAnchors, public ::testing::WithParamInter
 TEST_P(GeoRenderDepth, DepthRangeTruncatesTheTranslation) {
     GeoCullDistanceNode* range = GeoNode_CreateCullDistance(mNodes, nullptr, -100, 100);
     WithAnchors(&range->node, 1);
-    D_800AB460.mtx[0].mf[3][2] = GetParam().z;
+    gGeoRender.D_800AB460.mtx[0].mf[3][2] = GetParam().z;
     Geo_NodeDepthRange(&range->node);
     EXPECT_EQ(mObject->anchorCount, GetParam().drawn ? 1 : 0);
 }
@@ -204,8 +204,8 @@ class GeoRenderShadow : public GeoRenderTest, public ::testing::WithParamInterfa
 TEST_P(GeoRenderShadow, ShadowFadesWithHeight) {
     GeoLayerListNode* list = OpenPass();
     DisplayObject* object = Object();
-    D_8006049C = object;
-    D_800AB460.mtx[0].mf[3][1] = GetParam().height;
+    gGeoRender.D_8006049C = object;
+    gGeoRender.D_800AB460.mtx[0].mf[3][1] = GetParam().height;
     GeoShadowNode* shadow = GeoNode_CreateShadow(mNodes, nullptr, 0, 100, 100, 0);
     Geo_NodeShadow(&shadow->node);
     const std::vector<GeoLayerEntry*> entries = Layer(list, 5);
@@ -235,7 +235,7 @@ TEST_P(GeoRenderLayers, TranslucentObjectsMoveToTheTranslucentLayers) {
     GeoLayerListNode* list = OpenPass();
     DisplayObject* object = Object();
     object->alpha = c.alpha;
-    D_8006049C = object;
+    gGeoRender.D_8006049C = object;
     GeoRender_SubmitLayerDisplayList(c.layer, 0x06000000, 0, 0);
     for (int l = 0; l < GEO_LAYER_COUNT; l++) {
         const std::vector<GeoLayerEntry*> entries = Layer(list, l);
@@ -335,14 +335,14 @@ TEST_F(GeoRenderTest, MaterialModeOneIsWhiteTintedByTheObject) {
     GeoMaterialNode* material = GeoNode_CreateMaterial(mNodes, nullptr, 1, -1, nullptr, -1, -1, 10, 20, 30, 40);
     DisplayObject* object = Object();
     object->textureTint = 0x808080FF;
-    D_8006049C = object;
+    gGeoRender.D_8006049C = object;
     Geo_NodeMaterial(&material->node);
-    EXPECT_EQ(D_800AB450, 0x808080FFu);
-    EXPECT_EQ(D_800AB448, 1);
-    D_8006049C = nullptr;
+    EXPECT_EQ(gGeoRender.D_800AB450, 0x808080FFu);
+    EXPECT_EQ(gGeoRender.D_800AB448, 1);
+    gGeoRender.D_8006049C = nullptr;
     GeoMaterialNode* plain = GeoNode_CreateMaterial(mNodes, nullptr, 2, -1, nullptr, -1, -1, 10, 20, 30, 40);
     Geo_NodeMaterial(&plain->node);
-    EXPECT_EQ(D_800AB450, 0x0A141E28u);
+    EXPECT_EQ(gGeoRender.D_800AB450, 0x0A141E28u);
 }
 
 TEST_F(GeoRenderTest, CombineWordPacksTheSixteenSelectors) {
@@ -460,7 +460,7 @@ TEST_F(GeoRenderScene, WideVersusSceneDropsListsOutsideTheFourByThreeView) {
     AddList(parent, mMid);
     AddList(parent, mRight);
     for (int cull = 0; cull < 2; cull++) {
-        gPortCullOutside43 = cull;
+        gGeoRender.portCullOutside43 = cull;
         const Gfx* start = gDisplayListHead;
         Geo_RenderRootNode(root);
         const std::vector<Words> words = Since(start);
@@ -468,7 +468,7 @@ TEST_F(GeoRenderScene, WideVersusSceneDropsListsOutsideTheFourByThreeView) {
         EXPECT_EQ(CountCalls(words, mLeft), cull != 0 ? 0u : 1u) << "cull " << cull;
         EXPECT_EQ(CountCalls(words, mRight), cull != 0 ? 0u : 1u) << "cull " << cull;
     }
-    gPortCullOutside43 = 0;
+    gGeoRender.portCullOutside43 = 0;
 }
 
 TEST_F(GeoRenderScene, PieceGoesOnlyWhenAllItsListsAreOutside) {
@@ -481,10 +481,10 @@ TEST_F(GeoRenderScene, PieceGoesOnlyWhenAllItsListsAreOutside) {
     GraphNode* gone = AddPart(body);
     AddList(gone, mLeft2);
     AddList(gone, mRight);
-    gPortCullOutside43 = 1;
+    gGeoRender.portCullOutside43 = 1;
     const Gfx* start = gDisplayListHead;
     Geo_RenderRootNode(root);
-    gPortCullOutside43 = 0;
+    gGeoRender.portCullOutside43 = 0;
     const std::vector<Words> words = Since(start);
     EXPECT_EQ(CountCalls(words, mLeft), 1u) << "a piece with one list in view keeps all its lists";
     EXPECT_EQ(CountCalls(words, mMid), 1u);

@@ -245,7 +245,7 @@ TEST_F(VorpIconScene, ExhaustedPoolGivesNoRendererAndNoPreview) {
 TEST_F(VorpIconScene, RenderingASlotDrawsIntoItsImageOverItsFillInTwoPasses) {
     VorpIconRenderer* r = Renderer();
     VorpIcon_SetSpeciesSlot(r, 1, 3, 0x0843);
-    const u16 frame = D_80060484;
+    const u16 frame = gGeoRender.D_80060484;
     const Gfx* start = gDisplayListHead;
     VorpIcon_RenderSlot(r, 1);
     const std::vector<Word> words = ListCapture::Between(start, gDisplayListHead);
@@ -256,7 +256,7 @@ TEST_F(VorpIconScene, RenderingASlotDrawsIntoItsImageOverItsFillInTwoPasses) {
     EXPECT_THAT(std::vector<Word>(words.begin(), words.begin() + 3), ElementsAreArray(target));
     EXPECT_EQ(OfOpcode(words, 0xFF).front().w1, reinterpret_cast<uintptr_t>(r->slots[1].image->img_p));
     EXPECT_THAT(OfOpcode(words, 0xF7), Contains(Word{GfxWords::kFillColor, GfxWords::FillWord(0x0842)}));
-    EXPECT_EQ(D_80060484, static_cast<u16>(frame + 1)) << "one frame for both passes";
+    EXPECT_EQ(gGeoRender.D_80060484, static_cast<u16>(frame + 1)) << "one frame for both passes";
 }
 
 // The first pass only walks the scene; the model's lists go into the image once, after the fill.

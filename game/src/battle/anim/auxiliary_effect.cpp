@@ -94,11 +94,11 @@ void AuxiliaryEffect_Update(s16 effect) {
 
 Gfx* AuxiliaryEffect_Draw(s16 effect, Gfx* gfx) {
     AuxiliaryEffect* e = HeldEffect(effect);
-    if (e == nullptr || D_80060488 == nullptr) {
+    if (e == nullptr || gGeoRender.D_80060488 == nullptr) {
         return gfx;
     }
     MtxF basis;
-    MtxF_ExtractScale(&basis, &D_80060488->view.floatMatrix);
+    MtxF_ExtractScale(&basis, &gGeoRender.D_80060488->view.floatMatrix);
     Mtx billboard;
     guMtxF2L(basis.mf, &billboard);
     for (AuxiliaryEffectNode& node : e->nodes) {

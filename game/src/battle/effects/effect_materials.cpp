@@ -64,7 +64,7 @@ extern "C" {
 
 Particle* EffectMaterial_DrawnParticle(void) {
     EffectMaterialState& s = sEffectMaterialState;
-    const DisplayObject* d = D_8006049C;
+    const DisplayObject* d = gGeoRender.D_8006049C;
     if (d != nullptr && (EffectMaterialLentFrom(sOwnerDisplayContexts, sOwnerDisplayContextInUse, d) ||
                          EffectMaterialLentFrom(sParticleDisplayContexts, sParticleDisplayContextInUse, d))) {
         Particle* p = BattleAnim_GetOwnerContextParticle(const_cast<DisplayObject*>(d));

@@ -58,7 +58,7 @@ inline Gfx* EffectMaterialEnd(Gfx* list) {
 }
 
 inline u8 EffectMaterialDrawnAlpha() {
-    return D_8006049C != nullptr ? D_8006049C->alpha : 255;
+    return gGeoRender.D_8006049C != nullptr ? gGeoRender.D_8006049C->alpha : 255;
 }
 
 // Colours first, then the two tiles of one texture, then the end.

@@ -50,7 +50,7 @@ bool ModelGfxIsConsoleRange(uintptr_t value) {
 }
 
 Particle* ModelGfxOwningParticle() {
-    return D_8006049C != nullptr ? BattleAnim_GetOwnerContextParticle(D_8006049C) : nullptr;
+    return gGeoRender.D_8006049C != nullptr ? BattleAnim_GetOwnerContextParticle(gGeoRender.D_8006049C) : nullptr;
 }
 
 Gfx* ModelGfxPrimEnv(Gfx* list, u8 lod, u8 pr, u8 pg, u8 pb, u8 pa, u8 er, u8 eg, u8 eb, u8 ea) {

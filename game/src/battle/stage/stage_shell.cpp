@@ -86,7 +86,7 @@ s32 Battle_StageGeoDispatchCallback(s32 event, GraphNode* /*node*/) {
 }
 
 s32 Battle_StageLightAngleCallbackA(s32 event, GeoLightNode* light) {
-    CameraNode* camera = D_80060488;
+    CameraNode* camera = gGeoRender.D_80060488;
     if (event != GEO_CALLBACK_RENDER || light == nullptr || camera == nullptr) {
         return 0;
     }

@@ -65,7 +65,7 @@ s32 CartridgeCheck_VorpBallVisibilityCallback(s32 event, GraphNode* node) {
 }
 
 s32 CartridgeCheck_LightAngleCallback(s32 event, GraphNode* light) {
-    CameraNode* camera = D_80060488;
+    CameraNode* camera = gGeoRender.D_80060488;
     if (event != GEO_CALLBACK_RENDER || light == nullptr || camera == nullptr) {
         return 0;
     }
@@ -80,7 +80,7 @@ s32 CartridgeCheck_LightAngleCallback(s32 event, GraphNode* light) {
 }
 
 s32 CartridgeCheckModels_GeoSwitchTerminal(s32 event, GraphNode* node) {
-    const DisplayObject* object = D_8006049C;
+    const DisplayObject* object = gGeoRender.D_8006049C;
     if (event != GEO_CALLBACK_RENDER || node == nullptr || object == nullptr) {
         return 0;
     }

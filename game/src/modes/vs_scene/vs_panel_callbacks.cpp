@@ -64,7 +64,7 @@ s32 VsPanel_SelectTitleRound(s32 event, GraphNode* node) {
     // The screen's model root holds the round (the versus scene writes it); the selector shares the render-frame
     // field of this root, as the board's does.
     const GeoModelRootNode* enclosing =
-        D_80060490 != nullptr ? D_80060490 : reinterpret_cast<const GeoModelRootNode*>(node);
+        gGeoRender.D_80060490 != nullptr ? gGeoRender.D_80060490 : reinterpret_cast<const GeoModelRootNode*>(node);
     reinterpret_cast<GeoModelRootNode*>(node)->lastRenderFrame = static_cast<u16>(enclosing->rootId - 1);
     return 0;
 }
@@ -90,9 +90,9 @@ s32 VsPanel_NicknameCallback(s32 event, GraphNode* node) {
 }
 
 s32 BadgeSparkle_SelectRoundColor(s32 event, GraphNode* node) {
-    if (event == GEO_CALLBACK_RENDER && D_8006049C != nullptr) {
+    if (event == GEO_CALLBACK_RENDER && gGeoRender.D_8006049C != nullptr) {
         reinterpret_cast<GeoSwitchCaseNode*>(node)->selectedChild =
-            static_cast<s16>(reinterpret_cast<uintptr_t>(D_8006049C->node.callbackArg) & 0xFFFF);
+            static_cast<s16>(reinterpret_cast<uintptr_t>(gGeoRender.D_8006049C->node.callbackArg) & 0xFFFF);
     }
     return 0;
 }

@@ -64,7 +64,7 @@ const BattleCrin& BoardRowCrin(const VsSceneSide* side, s32 k) {
 namespace VsNodeLists {
 
 VsSceneSide* CurrentSides(GraphNode* node) {
-    const GeoModelRootNode* root = D_80060490;
+    const GeoModelRootNode* root = gGeoRender.D_80060490;
     if (root == nullptr && node != nullptr && node->type == GEO_NODE_MODEL_ROOT) {
         root = reinterpret_cast<const GeoModelRootNode*>(node);
     }

@@ -343,11 +343,11 @@ void VsScene_DrawFrame(void) {
     SetIconStep();
     BgStage_DrawFrame();
     GfxImage_ClearDepthRectangle(&gDisplayListHead, 0, 0, kSetScreenW, kSetScreenH);
-    gPortCullOutside43 = Port_WideMarginQZX() != 0 ? 1 : 0;
+    gGeoRender.portCullOutside43 = Port_WideMarginQZX() != 0 ? 1 : 0;
     if (sVsScreenRoot != nullptr) {
         Geo_RenderRootNode(sVsScreenRoot);
     }
-    gPortCullOutside43 = 0;
+    gGeoRender.portCullOutside43 = 0;
 }
 
 s32 VsScene_SetupCamera(s32 phase, GraphNode* node) {
@@ -365,10 +365,10 @@ s32 VsScene_SetupCamera(s32 phase, GraphNode* node) {
 }
 
 s32 VsScene_LightFollowCameraCallback(s32 phase, GraphNode* node) {
-    if (phase != GEO_CALLBACK_RENDER || node == nullptr || D_80060488 == nullptr) {
+    if (phase != GEO_CALLBACK_RENDER || node == nullptr || gGeoRender.D_80060488 == nullptr) {
         return 0;
     }
-    CameraNode* camera = D_80060488;
+    CameraNode* camera = gGeoRender.D_80060488;
     f32 distance = 0.0f;
     s16 pitch = 0;
     s16 yaw = 0;

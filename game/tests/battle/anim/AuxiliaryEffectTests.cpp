@@ -21,14 +21,14 @@ class SparklePool : public ::testing::Test {
 protected:
     void SetUp() override {
         BattleAnim_ReinitAuxiliaryEffects();
-        mSavedCamera = D_80060488;
+        mSavedCamera = gGeoRender.D_80060488;
         for (int i = 0; i < 4; i++) {
             mCamera.view.floatMatrix.mf[i][i] = 1.0f;
         }
-        D_80060488 = &mCamera;
+        gGeoRender.D_80060488 = &mCamera;
     }
     void TearDown() override {
-        D_80060488 = mSavedCamera;
+        gGeoRender.D_80060488 = mSavedCamera;
         AuxiliaryEffect_Init();
         BattleFaults::Reset();
     }

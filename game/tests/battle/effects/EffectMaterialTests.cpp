@@ -51,16 +51,16 @@ protected:
         mParticle->scratchB = 0x2299;
         mModel = BattleAnim_AllocOwnerDisplayContext(mParticle);
         mModel->alpha = 150;
-        mSavedDrawn = D_8006049C;
+        mSavedDrawn = gGeoRender.D_8006049C;
         gBattleStageEntry.side2VorplinThumbnailImage = mThumbnail.data();
-        D_8006049C = mModel;
+        gGeoRender.D_8006049C = mModel;
         mPair = {reinterpret_cast<const void*>(uintptr_t{0x1111}),
                  reinterpret_cast<const void*>(uintptr_t{0x2222}),
                  {0, 0},
                  0};
     }
     void TearDown() override {
-        D_8006049C = mSavedDrawn;
+        gGeoRender.D_8006049C = mSavedDrawn;
         gBattleStageEntry.side2VorplinThumbnailImage = nullptr;
         sBattleAnimQueuedMoveId = 0;
     }
@@ -428,7 +428,7 @@ TEST_F(EffectMaterials, AFullArenaLeavesTheNodeWithoutAList) {
 
 TEST_F(EffectMaterials, AModelDrawnOutsideTheEffectContextsIsDrawnWhite) {
     DisplayObject body{};
-    D_8006049C = &body;
+    gGeoRender.D_8006049C = &body;
     body.node.callbackArg = reinterpret_cast<void*>(uintptr_t{0xDEAD0}); // not a particle
     EXPECT_EQ(Run(BattleAnim_AllocateEffect49DisplayList, 0),
               (MaterialWords{{kMaterialSync, 0},

@@ -300,7 +300,7 @@ TEST_F(EffectModels, TheHitSpotlightStartsFortyFramesIn) {
     Anim(194)->endFrame = 60;
     Particle* p = Fresh();
     BattleAnim_SetupMove109HitSpotlight(p);
-    D_80060484++;
+    gGeoRender.D_80060484++;
     ModelAnim_BeginCurveContext(&p->displayObject->transformAnim, 1);
     EXPECT_EQ(p->displayObject->transformAnim.frameFixed >> 16, 40);
 }
@@ -409,7 +409,7 @@ TEST_F(EffectModels, ParticleContextsGoBackToTheirOwnPool) {
 std::vector<int> StepEffectModelAnim(DisplayObject* d, bool reversed) {
     std::vector<int> frames;
     for (int i = 0; i < 40; i++) {
-        D_80060484++;
+        gGeoRender.D_80060484++;
         ModelAnim_BeginCurveContext(&d->transformAnim, 1);
         frames.push_back(d->transformAnim.frameFixed >> 16);
         if ((reversed ? BattleAnim_IsModelAnimComplete(d) : ModelAnim_IsFinished(d)) != 0) {

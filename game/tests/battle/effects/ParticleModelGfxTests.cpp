@@ -25,9 +25,9 @@ constexpr uintptr_t kModelGfxEnd = 0xDF000000;
 class ParticleModelGfx : public ::testing::Test {
 protected:
     void SetUp() override {
-        mSavedObject = D_8006049C;
+        mSavedObject = gGeoRender.D_8006049C;
         mObject.node.callbackArg = &mParticle;
-        D_8006049C = &mObject;
+        gGeoRender.D_8006049C = &mObject;
         mParticle.prim_r = 11;
         mParticle.prim_g = 22;
         mParticle.prim_b = 33;
@@ -37,7 +37,7 @@ protected:
         mParticle.env_b = 77;
     }
     void TearDown() override {
-        D_8006049C = mSavedObject;
+        gGeoRender.D_8006049C = mSavedObject;
         for (void* host : mBlobs) {
             Port_VFree(host);
         }

@@ -155,8 +155,8 @@ TEST_F(StageShell, AFullViewportOnlyClearsTheDepthBeforeTheBackdrop) {
 }
 
 TEST_F(StageShell, TheLightFacesTheCameraTurnedAnEighthEachWay) {
-    CameraNode* const saved = D_80060488;
-    D_80060488 = &mCamera;
+    CameraNode* const saved = gGeoRender.D_80060488;
+    gGeoRender.D_80060488 = &mCamera;
     mCamera.view.targetPosition = {0, 0, 0};
     GeoLightNode light{};
     struct {
@@ -177,7 +177,7 @@ TEST_F(StageShell, TheLightFacesTheCameraTurnedAnEighthEachWay) {
     light.rotationX = 7;
     Battle_StageLightAngleCallbackA(0, &light);
     EXPECT_EQ(light.rotationX, 7);
-    D_80060488 = saved;
+    gGeoRender.D_80060488 = saved;
 }
 
 TEST_F(StageShell, TheMaterialCallbackGivesTheScaleAndTheWholeTintWordOnRenderOnly) {

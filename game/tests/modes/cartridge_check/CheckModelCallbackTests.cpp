@@ -14,8 +14,8 @@ namespace {
 class CheckModelCallbacks : public SceneTest {
 protected:
     void TearDown() override {
-        D_80060488 = nullptr;
-        D_8006049C = nullptr;
+        gGeoRender.D_80060488 = nullptr;
+        gGeoRender.D_8006049C = nullptr;
         gSpecies084ScreenDL = 0;
         gSpecies085ScreenDL = 0;
         SceneTest::TearDown();
@@ -45,7 +45,7 @@ TEST_F(CheckModelCallbacks, BallShowsOnlyWhileAPortIsSelected) {
 
 TEST_F(CheckModelCallbacks, LightFollowsTheCameraAnEighthOfATurnAway) {
     CameraNode camera{};
-    D_80060488 = &camera;
+    gGeoRender.D_80060488 = &camera;
     struct Case {
         Vec3f eye;
         s16 rotationX, rotationY;
@@ -67,7 +67,7 @@ TEST_F(CheckModelCallbacks, LightFollowsTheCameraAnEighthOfATurnAway) {
 
 TEST_F(CheckModelCallbacks, MonitorShowsThePictureOfTheObjectsArgument) {
     DisplayObject terminal{};
-    D_8006049C = &terminal;
+    gGeoRender.D_8006049C = &terminal;
     GeoSwitchCaseNode monitor{};
     for (const uintptr_t arg : {uintptr_t{1}, uintptr_t{0}, uintptr_t{0x10001}}) {
         terminal.node.callbackArg = reinterpret_cast<void*>(arg);

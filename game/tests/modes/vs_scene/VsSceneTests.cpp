@@ -135,10 +135,10 @@ protected:
         mRoot = GeoModelRootNode{};
         mRoot.node.type = GEO_NODE_MODEL_ROOT;
         mRoot.node.callbackArg = sVsSides;
-        D_80060490 = &mRoot;
+        gGeoRender.D_80060490 = &mRoot;
     }
     void TearDown() override {
-        D_80060490 = nullptr;
+        gGeoRender.D_80060490 = nullptr;
         Game::Reset();
     }
     // Side s with one trainer (slot t) or a tag team (slots t and t + 1) bringing these batches (0: not fainted).
@@ -337,7 +337,7 @@ TEST_F(VsResultsBoard, LayoutSelectorFollowsTheTeamLayout) {
     Side(0, 0, {0});
     Side(1, 2, {0}, {0});
     sVsSides[0].teamLayout = 0;
-    D_80060490 = nullptr;
+    gGeoRender.D_80060490 = nullptr;
     for (s16 id : {0, 1}) {
         GeoModelRootNode root{};
         root.node.callbackArg = sVsSides;
