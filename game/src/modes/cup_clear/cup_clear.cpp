@@ -13,15 +13,12 @@
 #include "game/runtime/memory/memory_main.h"
 #include "game/scene/geo_layout.h"
 #include "game/scene/geo_render.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
-CupClearData gCupClearData = {};
-s32 sCupClearTitleIndex = 0;
-s32 sCupClearTrophyIndex = 0;
-GraphNode* sCupClearStageRoot = nullptr;
-GraphNode* sCupClearTrophyModel = nullptr;
-DisplayObject sCupClearTrophy = {};
+CupClearState gCupClear;
+[[maybe_unused]] const bool kCupClearRegistered = Lumo::StateRecords::Register("cup clear", gCupClear);
 
 namespace {
 
@@ -42,24 +39,15 @@ constexpr s32 kCupBannerH = 72;
 constexpr s32 kCupTitleY = 378;
 constexpr s32 kCupTitleX[CUP_CLEAR_TITLES] = {193, 205, 205, 205, 251};
 
-struct CupScene {
-    StageContext* stage = nullptr;
-    s32 textFrame = 0;
-    s32 textBlink = 0;
-    s32 panelW = 0;
-    s32 panelH = 0;
-};
-CupScene sCupScene;
-
 CameraNode* CupCamera() {
-    return GeoNode_RootCamera(sCupClearStageRoot);
+    return GeoNode_RootCamera(gCupClear.cupClearStageRoot);
 }
 
 void CupOpenScene() {
-    const CupClearData& d = gCupClearData;
+    const CupClearData& d = gCupClear.cupClearData;
     MainPool_PushState(kCupPoolTag);
     Gfx_InitDisplayListBuffers(kCupArenaUnits, MAIN_POOL_SIDE_LEFT);
-    sCupScene.stage = StageContext_Allocate(1, 1, 2, 1, 2, 1);
+    gCupClear.scene.stage = StageContext_Allocate(1, 1, 2, 1, 2, 1);
     TextService_Calls()->fontInit(kCupFontBits, MAIN_POOL_SIDE_LEFT);
     if (d.sharedAsset[0] != 0 && d.sharedAsset[1] > d.sharedAsset[0]) {
         Asset_LoadToSegment(1, d.sharedAsset[0], d.sharedAsset[1], MAIN_POOL_SIDE_LEFT);
@@ -70,7 +58,7 @@ void CupOpenScene() {
         SPDLOG_WARN("[cup clear] the trophy overlay has no ROM range; no trophy is shown");
     }
     CupClear_InitScene();
-    StageContext_Activate(sCupScene.stage);
+    StageContext_Activate(gCupClear.scene.stage);
 }
 
 void CupCloseScene() {
@@ -94,28 +82,28 @@ CupClearFrames sCupFrames = kCupOwnFrames;
 
 void CupFrame(CupClearDraw draw) {
     sCupFrames.poll();
-    sCupClearTrophy.rotation.y = static_cast<s16>(sCupClearTrophy.rotation.y + kCupSpin);
+    gCupClear.cupClearTrophy.rotation.y = static_cast<s16>(gCupClear.cupClearTrophy.rotation.y + kCupSpin);
     sCupFrames.present(draw);
 }
 
 void CupDrawGrowingPanel() {
-    CupClear_DrawBannerPanel(320 - sCupScene.panelW / 2, 406 - sCupScene.panelH / 2, sCupScene.panelW,
-                             sCupScene.panelH);
+    CupClear_DrawBannerPanel(320 - gCupClear.scene.panelW / 2, 406 - gCupClear.scene.panelH / 2, gCupClear.scene.panelW,
+                             gCupClear.scene.panelH);
 }
 
 void CupDrawBannerText() {
     const UiServiceCalls& uiCalls = *UiService_Calls();
     const TextServiceCalls& textCalls = *TextService_Calls();
-    const CupClearData& d = gCupClearData;
+    const CupClearData& d = gCupClear.cupClearData;
     CupClear_DrawBannerPanel(kCupBannerX, kCupBannerY, kCupBannerW, kCupBannerH);
     textCalls.fontSetActive(kCupFontBits, -1);
     textCalls.twoCycleTextOn();
     uiCalls.setPrimColor(255, 255, 50, 255);
-    const s32 title = sCupClearTitleIndex;
+    const s32 title = gCupClear.cupClearTitleIndex;
     if (title >= 0 && title < CUP_CLEAR_TITLES && d.titles[title] != nullptr) {
         textCalls.print(kCupTitleX[title], kCupTitleY, d.titles[title]);
     }
-    if (CupClear_ClearLineShown(sCupScene.textFrame, sCupScene.textBlink) != 0) {
+    if (CupClear_ClearLineShown(gCupClear.scene.textFrame, gCupClear.scene.textBlink) != 0) {
         uiCalls.setEnvColor(255, 255, 150, 255);
         if (d.clearText != nullptr) {
             textCalls.print(261, 410, d.clearText);
@@ -127,13 +115,11 @@ void CupDrawBannerText() {
     textCalls.twoCycleTextOff();
 }
 
+// Everything but the scene's data, which a run reads.
 void CupResetScene() {
-    sCupClearTitleIndex = 0;
-    sCupClearTrophyIndex = 0;
-    sCupClearStageRoot = nullptr;
-    sCupClearTrophyModel = nullptr;
-    sCupClearTrophy = DisplayObject{};
-    sCupScene = CupScene{};
+    const CupClearData data = gCupClear.cupClearData;
+    gCupClear = {};
+    gCupClear.cupClearData = data;
 }
 
 } // namespace
@@ -146,8 +132,8 @@ void CupClear_SetFrames(const CupClearFrames* frames) {
 
 s32 CupClear_Main(s32 /*arg*/, intptr_t cup) {
     CupResetScene();
-    sCupClearTitleIndex = static_cast<s32>(cup);
-    sCupClearTrophyIndex = cup == kCupTournament ? kCupLastTrophy : static_cast<s32>(cup);
+    gCupClear.cupClearTitleIndex = static_cast<s32>(cup);
+    gCupClear.cupClearTrophyIndex = cup == kCupTournament ? kCupLastTrophy : static_cast<s32>(cup);
     sCupFrames.openScene();
     CupClear_PlaySequence();
     sCupFrames.closeScene();
@@ -156,28 +142,30 @@ s32 CupClear_Main(s32 /*arg*/, intptr_t cup) {
 
 s32 CupClear_SelectTrophyCallback(s32 event, GraphNode* node) {
     if (event == GEO_CALLBACK_RENDER && node != nullptr) {
-        reinterpret_cast<GeoSwitchCaseNode*>(node)->selectedChild = static_cast<s16>(sCupClearTrophyIndex);
+        reinterpret_cast<GeoSwitchCaseNode*>(node)->selectedChild = static_cast<s16>(gCupClear.cupClearTrophyIndex);
     }
     return 0;
 }
 
 void CupClear_InitScene(void) {
-    const CupClearData& d = gCupClearData;
+    const CupClearData& d = gCupClear.cupClearData;
     MainPoolState* arena = MainPool_AllocState(static_cast<u32>(MainPool_GetAvailable()), MAIN_POOL_SIDE_LEFT);
     if (arena == nullptr) {
         SPDLOG_ERROR("[cup clear] no room for the stage; only the banner is drawn");
     }
-    sCupClearStageRoot = arena != nullptr && d.stageLayout != 0 ? GeoLayout_Process(arena, d.stageLayout) : nullptr;
-    sCupClearTrophyModel = arena != nullptr && d.trophyLayout != 0 ? GeoLayout_Process(arena, d.trophyLayout) : nullptr;
+    gCupClear.cupClearStageRoot =
+        arena != nullptr && d.stageLayout != 0 ? GeoLayout_Process(arena, d.stageLayout) : nullptr;
+    gCupClear.cupClearTrophyModel =
+        arena != nullptr && d.trophyLayout != 0 ? GeoLayout_Process(arena, d.trophyLayout) : nullptr;
     if (arena != nullptr) {
         MainPool_FinalizeAllocation(arena);
     }
     ModelRenderer_InitDisplayRoots();
-    ModelRenderer_AttachDisplayObject(&sCupClearTrophy);
-    if (sCupClearTrophyModel != nullptr) {
-        Model_InitDisplayObject(&sCupClearTrophy, 0, 0, sCupClearTrophyModel);
+    ModelRenderer_AttachDisplayObject(&gCupClear.cupClearTrophy);
+    if (gCupClear.cupClearTrophyModel != nullptr) {
+        Model_InitDisplayObject(&gCupClear.cupClearTrophy, 0, 0, gCupClear.cupClearTrophyModel);
     }
-    sCupClearTrophy.rotation.y = 0x4000;
+    gCupClear.cupClearTrophy.rotation.y = 0x4000;
 }
 
 void CupClear_PollInput(void) {
@@ -190,8 +178,8 @@ s32 CupClear_DrawFrame(void) {
     GeoRender_AdvanceFrameCounter();
     BgStage_DrawFrame();
     GfxImage_FillCurrent(&gDisplayListHead, kCupFill);
-    if (sCupClearStageRoot != nullptr) {
-        Geo_RenderRootNode(sCupClearStageRoot);
+    if (gCupClear.cupClearStageRoot != nullptr) {
+        Geo_RenderRootNode(gCupClear.cupClearStageRoot);
     }
     return 0;
 }
@@ -220,8 +208,8 @@ void CupClear_PullBackCamera(void) {
 
 void CupClear_OpenBannerPanel(void) {
     for (s32 k = 0; k < 8; k++) {
-        sCupScene.panelW = 58 + 30 * k;
-        sCupScene.panelH = 24 + 6 * k;
+        gCupClear.scene.panelW = 58 + 30 * k;
+        gCupClear.scene.panelH = 24 + 6 * k;
         CupFrame(CupDrawGrowingPanel);
     }
 }
@@ -234,9 +222,9 @@ s32 CupClear_ClearLineShown(s32 frame, s32 blink) {
 }
 
 void CupClear_ShowBannerText(s32 frames, s32 blink) {
-    sCupScene.textBlink = blink;
+    gCupClear.scene.textBlink = blink;
     for (s32 i = 0; i < frames; i++) {
-        sCupScene.textFrame = i;
+        gCupClear.scene.textFrame = i;
         CupFrame(CupDrawBannerText);
     }
 }
@@ -261,9 +249,8 @@ void CupClear_PlaySequence(void) {
 namespace CupClear {
 
 void Reset() {
-    CupResetScene();
+    gCupClear = {};
     sCupFrames = kCupOwnFrames;
-    gCupClearData = CupClearData{};
 }
 
 } // namespace CupClear

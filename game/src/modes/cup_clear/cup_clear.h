@@ -26,8 +26,10 @@ typedef struct CupClearData {
     const char* titles[CUP_CLEAR_TITLES]; /* the four cups, then the tournament */
     const char* clearText;
     const char* exclamationText;
+#ifdef __cplusplus
+    bool operator==(const CupClearData&) const = default;
+#endif
 } CupClearData;
-extern CupClearData gCupClearData;
 
 /* How the scene meets the display: set-up and tear-down of its stage, reading the controllers, and one frame (the
  * scene, then the step's extras drawn by draw) handed over; frames of the bare stage. Tests put scripted ones in;
@@ -41,12 +43,6 @@ typedef struct CupClearFrames {
     void (*runFrames)(s32 count);
 } CupClearFrames;
 void CupClear_SetFrames(const CupClearFrames* frames);
-
-extern s32 sCupClearTitleIndex;
-extern s32 sCupClearTrophyIndex;
-extern GraphNode* sCupClearStageRoot;
-extern GraphNode* sCupClearTrophyModel;
-extern DisplayObject sCupClearTrophy;
 
 s32 CupClear_Main(s32 arg, intptr_t cup);
 s32 CupClear_SelectTrophyCallback(s32 event, GraphNode* node);
@@ -65,6 +61,38 @@ s32 CupClear_ClearLineShown(s32 frame, s32 blink);
 
 #ifdef __cplusplus
 }
+
+#include "game/runtime/display_state.h"
+#include "game/scene/display_object_compare.h"
+
+// The scene's stage and its text and banner steps.
+struct CupClearScene {
+    StageContext* stage = nullptr;
+    s32 textFrame = 0;
+    s32 textBlink = 0;
+    s32 panelW = 0;
+    s32 panelH = 0;
+    bool operator==(const CupClearScene&) const = default;
+};
+
+// The scene's state, reset whole with the rest of the game's. Its frames stay outside: a seam that tests put in,
+// which the reset gives back to the scene's own.
+struct CupClearState {
+    CupClearData cupClearData = {};
+    s32 cupClearTitleIndex = 0;
+    s32 cupClearTrophyIndex = 0;
+    GraphNode* cupClearStageRoot = nullptr;
+    GraphNode* cupClearTrophyModel = nullptr;
+    DisplayObject cupClearTrophy = {};
+    CupClearScene scene = {};
+    bool operator==(const CupClearState& other) const {
+        return cupClearData == other.cupClearData && cupClearTitleIndex == other.cupClearTitleIndex &&
+               cupClearTrophyIndex == other.cupClearTrophyIndex && cupClearStageRoot == other.cupClearStageRoot &&
+               cupClearTrophyModel == other.cupClearTrophyModel &&
+               DisplayObject_Same(cupClearTrophy, other.cupClearTrophy) && scene == other.scene;
+    }
+};
+extern CupClearState gCupClear;
 
 namespace CupClear {
 // The scene, its data and its frames back to program start.

@@ -39,7 +39,7 @@ protected:
         const CupClearFrames frames = {[] {}, [] {}, [] {}, CupScriptPresent,
                                        [](s32 n) { sCupScript->bareFrames += n; }};
         CupClear_SetFrames(&frames);
-        CupClearData& d = gCupClearData;
+        CupClearData& d = gCupClear.cupClearData;
         d.titles[0] = "VORP";
         d.titles[1] = "BRISK";
         d.titles[2] = "ORVEL";
@@ -75,7 +75,7 @@ TEST_F(CupClearScene, ShowsTheCupsTitleAndTrophy) {
         mScript = CupScript{&mServices};
         mServices.Clear();
         EXPECT_EQ(CupClear_Main(0, c.cup), 0);
-        EXPECT_EQ(sCupClearTrophyIndex, c.trophy) << c.cup;
+        EXPECT_EQ(gCupClear.cupClearTrophyIndex, c.trophy) << c.cup;
         GeoSwitchCaseNode trophies{};
         CupClear_SelectTrophyCallback(GEO_CALLBACK_RENDER, &trophies.node);
         EXPECT_EQ(trophies.selectedChild, c.trophy) << c.cup;
