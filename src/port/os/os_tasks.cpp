@@ -70,7 +70,7 @@ struct TasksRecord {
     uint64_t processed = 0;
     bool swapPosted = false; // a lockstep swap waits for the pump; the next wait for tasks ends at once
 
-    PumpStats pump;
+    PumpStats pump; // main thread only
     bool operator==(const TasksRecord&) const = default;
 };
 
