@@ -1,7 +1,7 @@
 #include "game/runtime/dma.h"
 
-#include "game/runtime/os_compare.h"
 #include "game/runtime/storage_thread.h"
+#include "liblumo/libhexos/os_compare.h"
 #include "lumo/utils/StateRecords.h"
 #include "port/devices/save_devices.h"
 #include "port/os/port_os.h"

@@ -2,7 +2,7 @@
 
 #include "game/runtime/disk/durm.h"
 #include "game/runtime/memory/memory_main.h"
-#include "game/runtime/os_compare.h"
+#include "liblumo/libhexos/os_compare.h"
 #include "lumo/utils/StateRecords.h"
 #include "port/app/host_routines.h"
 #include "port/devices/pi_bus.h"

@@ -3,6 +3,7 @@
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/utils/Env.h"
 #include "lumo/utils/RegularFile.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/cvar_keys.h"
 #include "port/devices/rom_image.h"
 #include "port/lift/addrmap.h"
@@ -33,10 +34,12 @@ struct LogState {
     std::array<int, 6> lastPhase = {-9, 0, 0, 0, 0, 0};
     bool soundOpened = false;
     std::FILE* soundLog = nullptr;
+    bool operator==(const LogState&) const = default;
 };
 LogState sLogs;
+[[maybe_unused]] const bool kGameHooksRegistered = Lumo::StateRecords::Register("battle logs and HUD anchors", sLogs);
 
-// Set while the battle HUD is drawn, read by the battle stage's callbacks.
+// Set while the battle HUD is drawn, read by the battle stage's callbacks: atomics, beside the record.
 std::atomic<const void*> sHudCamLeft{nullptr};
 std::atomic<const void*> sHudCamRight{nullptr};
 std::atomic<uint64_t> sHudCamTick{0};
@@ -77,7 +80,7 @@ void Reset() {
     if (sLogs.soundLog != nullptr) {
         std::fclose(sLogs.soundLog);
     }
-    sLogs = LogState{};
+    sLogs = {};
     sHudCamLeft.store(nullptr);
     sHudCamRight.store(nullptr);
     sHudCamTick.store(0);

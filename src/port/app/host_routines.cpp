@@ -1,5 +1,6 @@
 #include "port/app/host_routines.h"
 
+#include "lumo/utils/StateRecords.h"
 #include "port/devices/rom_image.h"
 #include "port/lift/frist_lift.h"
 #include "port/lift/kiv9.h"
@@ -16,10 +17,17 @@
 namespace Port {
 namespace {
 
+// Guarded by HostRoutinesState::lock.
+struct HostRoutinesRecord {
+    std::vector<BufferExtent> providers;
+    std::vector<std::pair<const uint8_t*, size_t>> buffers;
+    bool operator==(const HostRoutinesRecord&) const = default;
+};
+
+// The lock and the atomic are not copyable and stay beside the record.
 struct HostRoutinesState {
     std::mutex lock;
-    std::vector<BufferExtent> providers;                    // guarded by lock
-    std::vector<std::pair<const uint8_t*, size_t>> buffers; // guarded by lock
+    HostRoutinesRecord record;
     std::atomic<bool> modelCallbackReported{false};
 };
 
@@ -27,6 +35,9 @@ HostRoutinesState& TheHostRoutinesState() {
     static HostRoutinesState sState;
     return sState;
 }
+
+[[maybe_unused]] const bool kHostRoutinesRegistered =
+    Lumo::StateRecords::Register("host routines", TheHostRoutinesState().record);
 
 size_t RomExtent(const void* address) {
     const auto* p = static_cast<const uint8_t*>(address);
@@ -39,15 +50,16 @@ size_t RomExtent(const void* address) {
 void AddBufferExtentProvider(BufferExtent provider) {
     HostRoutinesState& state = TheHostRoutinesState();
     std::lock_guard lock(state.lock);
-    if (std::find(state.providers.begin(), state.providers.end(), provider) == state.providers.end()) {
-        state.providers.push_back(provider);
+    if (std::find(state.record.providers.begin(), state.record.providers.end(), provider) ==
+        state.record.providers.end()) {
+        state.record.providers.push_back(provider);
     }
 }
 
 void RegisterBuffer(const void* start, size_t size) {
     HostRoutinesState& state = TheHostRoutinesState();
     std::lock_guard lock(state.lock);
-    state.buffers.emplace_back(static_cast<const uint8_t*>(start), size);
+    state.record.buffers.emplace_back(static_cast<const uint8_t*>(start), size);
 }
 
 size_t BufferExtentOf(const void* address) {
@@ -65,12 +77,12 @@ size_t BufferExtentOf(const void* address) {
         HostRoutinesState& state = TheHostRoutinesState();
         std::lock_guard lock(state.lock);
         const auto* p = static_cast<const uint8_t*>(address);
-        for (const auto& [start, size] : state.buffers) {
+        for (const auto& [start, size] : state.record.buffers) {
             if (p >= start && p < start + size) {
                 return static_cast<size_t>(start + size - p);
             }
         }
-        providers = state.providers;
+        providers = state.record.providers;
     }
     for (BufferExtent provider : providers) {
         if (const size_t n = provider(address)) {
@@ -85,8 +97,7 @@ size_t BufferExtentOf(const void* address) {
 void Port::HostRoutines::Reset() {
     HostRoutinesState& state = TheHostRoutinesState();
     std::lock_guard lock(state.lock);
-    state.providers.clear();
-    state.buffers.clear();
+    state.record = {};
     state.modelCallbackReported.store(false);
 }
 

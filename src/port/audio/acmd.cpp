@@ -1,6 +1,7 @@
 #include "port/audio/acmd.h"
 
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/audio/acmd_state.h"
 
 #include <algorithm>
@@ -22,6 +23,8 @@ constexpr uint64_t kTracedTasks = 3;
 
 // A plain static record; nothing in it needs tearing down.
 AcmdState sState;
+[[maybe_unused]] const bool kAcmdRegistered =
+    Lumo::StateRecords::Register("audio command lists", static_cast<const AcmdRecord&>(sState));
 
 class LiveLookup final : public AddrLookup {
 public:
@@ -275,18 +278,8 @@ void Reset() {
     AcmdState& s = State();
     {
         std::lock_guard lock(s.gAddrLock);
-        s.gAddr.clear();
+        Lumo::StateRecords::Reset(static_cast<AcmdRecord&>(s));
     }
-    std::memset(s.gDmem, 0, sizeof s.gDmem);
-    std::memset(s.gTable, 0, sizeof s.gTable);
-    s.predictorsBuilt = 0;
-    std::memset(s.gLut, 0, sizeof s.gLut);
-    s.gLutLoaded = false;
-    s.gLoop = 0;
-    s.gVol = s.gDry = s.gWet = 0;
-    s.gTarget[0] = s.gTarget[1] = 0;
-    s.gRate[0] = s.gRate[1] = 0;
-    s.tasks = 0;
     s.warnings.store(0);
 }
 

@@ -18,12 +18,13 @@ struct AddrEntry {
     // What a load may read of host memory; bytes of its transfer outside [begin, end) read as zero.
     uintptr_t begin = 0;
     uintptr_t end = UINTPTR_MAX;
+    bool operator==(const AddrEntry&) const = default;
 };
 
-struct AcmdState {
+// What the reset sets back; the lock and the atomic are not copyable and stay in AcmdState beside it.
+struct AcmdRecord {
     // The registry: written by the audio thread, read by the main thread.
-    std::mutex gAddrLock;
-    std::unordered_map<const void*, AddrEntry> gAddr; // guarded by gAddrLock
+    std::unordered_map<const void*, AddrEntry> gAddr; // guarded by AcmdState::gAddrLock
 
     // The main thread's own: DMEM and the registers kept between tasks. DMEM is held as 16-bit words in memory
     // order (big-endian samples); byte access goes through Dmem().
@@ -44,6 +45,11 @@ struct AcmdState {
     int16_t gTarget[2] = {};
     int32_t gRate[2] = {};
     uint64_t tasks = 0;
+    bool operator==(const AcmdRecord&) const = default;
+};
+
+struct AcmdState : AcmdRecord {
+    std::mutex gAddrLock;
     std::atomic<int> warnings{0};
 };
 

@@ -1,5 +1,7 @@
 #include "port/audio/sound_settings.h"
 
+#include "lumo/utils/StateRecords.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -22,6 +24,10 @@ struct SoundSettingsState {
 
 // Trivially destructible in effect (atomics of plain values): safe to read during static destruction.
 SoundSettingsState sSoundSettings;
+
+// Atomics cannot be gathered in a copyable record: the register compares what they hold with the defaults.
+[[maybe_unused]] const bool kSoundSettingsRegistered = Lumo::StateRecords::Register(
+    "sound settings", &sSoundSettings, [] { return GetSoundSettings() == SoundSettings{} && SoundWindowFocused(); });
 
 int Percent(int value) {
     return std::clamp(value, 0, 100);

@@ -16,6 +16,7 @@ struct SoundSettings {
     bool on = true;
     bool muteInBackground = false;
     int delay = 0; // 0 automatic, 1 low, 2 safe
+    bool operator==(const SoundSettings&) const = default;
 };
 
 inline constexpr int kSoundDelayAutomatic = 0;

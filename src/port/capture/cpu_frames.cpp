@@ -2,6 +2,7 @@
 
 #include "lumo/utils/Env.h"
 #include "lumo/utils/Fnv.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/app/host_routines.h"
 #include "port/capture/freeze_check.h"
 #include "port/gfx/gfx_types.h"
@@ -42,19 +43,19 @@ constexpr int kStripCommands = 10;
 constexpr int kListCommands = kHeaderCommands + kStrips * kStripCommands + 2;
 
 // Main thread only: the task pump shows CPU frames and checks the capture schedule there.
-std::unordered_map<uint64_t, uint64_t> gViStampAtLastSwap;
-bool gViCurrentIsCpu = false;
-uint64_t gViCurrentHash = 0;
-bool gViCurrentBlack = false;
-uint64_t gViRescanTick = std::numeric_limits<uint64_t>::max();
-
 struct CpuFrameState {
+    std::unordered_map<uint64_t, uint64_t> viStampAtLastSwap;
+    bool viCurrentIsCpu = false;
+    uint64_t viCurrentHash = 0;
+    bool viCurrentBlack = false;
+    uint64_t viRescanTick = std::numeric_limits<uint64_t>::max();
     // Buffers already reported as not holding a whole frame (one line each).
     std::unordered_set<const void*> refused;
     bool shotsRead = false;
     std::vector<uint64_t> shots; // ascending route ticks of PORT_SHOT_AT
     size_t nextShot = 0;
     CaptureSeams seams;
+    bool operator==(const CpuFrameState&) const = default;
 };
 
 CpuFrameState& TheCpuFrameState() {
@@ -62,6 +63,10 @@ CpuFrameState& TheCpuFrameState() {
     return sState;
 }
 
+[[maybe_unused]] const bool kCpuFramesRegistered =
+    Lumo::StateRecords::Register("CPU frames, capture schedule and freeze check", TheCpuFrameState());
+
+// Scratch that each CPU frame fills before it is read, outside the record.
 // The display list that shows a CPU frame, refilled for each one; the renderer runs it before the next fill.
 Gfx sCpuFrameList[kListCommands];
 // Six rows of black, and six copies of a line-repeated buffer's row 0.
@@ -231,10 +236,12 @@ void TryPresentCpuFrame() {
             Os::gSwap.current = fb;
             Os::gSwap.pending = nullptr;
             Os::gSwapDone.notify_all();
-        } else if (Os::gSwap.pending == nullptr && !graphicsQueued && Os::gSwap.current != nullptr && gViCurrentIsCpu &&
-                   !Os::gSwap.repeatLine && Os::gTick.load() != gViRescanTick) {
-            gViRescanTick = Os::gTick.load();
-            if (HashFrame(Os::gSwap.current) != gViCurrentHash || Os::gSwap.black != gViCurrentBlack) {
+        } else if (Os::gSwap.pending == nullptr && !graphicsQueued && Os::gSwap.current != nullptr &&
+                   TheCpuFrameState().viCurrentIsCpu && !Os::gSwap.repeatLine &&
+                   Os::gTick.load() != TheCpuFrameState().viRescanTick) {
+            TheCpuFrameState().viRescanTick = Os::gTick.load();
+            if (HashFrame(Os::gSwap.current) != TheCpuFrameState().viCurrentHash ||
+                Os::gSwap.black != TheCpuFrameState().viCurrentBlack) {
                 rescan = Os::gSwap.current;
             }
         }
@@ -248,17 +255,17 @@ void TryPresentCpuFrame() {
             return;
         }
         const uint64_t stamp = DrawStamp(rescan);
-        if (const auto known = gViStampAtLastSwap.find(reinterpret_cast<uint64_t>(rescan));
-            known == gViStampAtLastSwap.end() || known->second != stamp) {
+        if (const auto known = TheCpuFrameState().viStampAtLastSwap.find(reinterpret_cast<uint64_t>(rescan));
+            known == TheCpuFrameState().viStampAtLastSwap.end() || known->second != stamp) {
             return; // the renderer drew into it since
         }
         bool stopFrame = false;
         bool shotFrame = false;
         CheckCapture(&stopFrame, &shotFrame);
         PresentCpuFrame(rescan, black, xscale, repeatLine);
-        gViCurrentHash = HashFrame(rescan);
-        gViCurrentBlack = black;
-        gViStampAtLastSwap[reinterpret_cast<uint64_t>(rescan)] = DrawStamp(rescan);
+        TheCpuFrameState().viCurrentHash = HashFrame(rescan);
+        TheCpuFrameState().viCurrentBlack = black;
+        TheCpuFrameState().viStampAtLastSwap[reinterpret_cast<uint64_t>(rescan)] = DrawStamp(rescan);
         if (stopFrame) {
             EndRunAtStopFrame();
         }
@@ -266,14 +273,14 @@ void TryPresentCpuFrame() {
     }
 
     const uint64_t stamp = DrawStamp(fb);
-    const auto known = gViStampAtLastSwap.find(reinterpret_cast<uint64_t>(fb));
+    const auto known = TheCpuFrameState().viStampAtLastSwap.find(reinterpret_cast<uint64_t>(fb));
     if (sTraceViSwitch.IsSet()) {
         std::fprintf(stderr, "[vi] swap %p stamp %llu last %lld frame %llu\n", fb,
                      static_cast<unsigned long long>(stamp),
-                     known == gViStampAtLastSwap.end() ? -1LL : static_cast<long long>(known->second),
+                     known == TheCpuFrameState().viStampAtLastSwap.end() ? -1LL : static_cast<long long>(known->second),
                      static_cast<unsigned long long>(Os::gTick.load()));
     }
-    const bool cpuDrawn = stamp == 0 || (known != gViStampAtLastSwap.end() && known->second == stamp);
+    const bool cpuDrawn = stamp == 0 || (known != TheCpuFrameState().viStampAtLastSwap.end() && known->second == stamp);
     if (cpuDrawn && WholeFrameKnown(fb, repeatLine)) {
         bool stopFrame = false;
         bool shotFrame = false;
@@ -282,17 +289,17 @@ void TryPresentCpuFrame() {
             TraceCpuPresent(fb, black);
         }
         PresentCpuFrame(fb, black, xscale, repeatLine);
-        gViCurrentIsCpu = !repeatLine;
-        gViCurrentHash = repeatLine ? 0 : HashFrame(fb);
-        gViCurrentBlack = black;
-        gViStampAtLastSwap[reinterpret_cast<uint64_t>(fb)] = DrawStamp(fb);
+        TheCpuFrameState().viCurrentIsCpu = !repeatLine;
+        TheCpuFrameState().viCurrentHash = repeatLine ? 0 : HashFrame(fb);
+        TheCpuFrameState().viCurrentBlack = black;
+        TheCpuFrameState().viStampAtLastSwap[reinterpret_cast<uint64_t>(fb)] = DrawStamp(fb);
         if (stopFrame) {
             EndRunAtStopFrame();
         }
         return;
     }
-    gViCurrentIsCpu = false;
-    gViStampAtLastSwap[reinterpret_cast<uint64_t>(fb)] = DrawStamp(fb);
+    TheCpuFrameState().viCurrentIsCpu = false;
+    TheCpuFrameState().viStampAtLastSwap[reinterpret_cast<uint64_t>(fb)] = DrawStamp(fb);
 }
 
 void CheckCapture(bool* stopFrame, bool* shotFrame) {
@@ -325,12 +332,7 @@ void InstallHooks() {
 }
 
 void Reset() {
-    gViStampAtLastSwap.clear();
-    gViCurrentIsCpu = false;
-    gViCurrentHash = 0;
-    gViCurrentBlack = false;
-    gViRescanTick = std::numeric_limits<uint64_t>::max();
-    TheCpuFrameState() = CpuFrameState{};
+    TheCpuFrameState() = {};
     ResetFreezeCheck();
 }
 

@@ -23,6 +23,7 @@ struct CaptureSeams {
     bool (*lastFrameFilledWide)() = nullptr;
     // Takes a screenshot of the frame about to be drawn (route tick given).
     void (*requestCapture)(uint64_t routeTick) = nullptr;
+    bool operator==(const CaptureSeams&) const = default;
 };
 void SetCaptureSeams(const CaptureSeams& seams);
 const CaptureSeams& TheCaptureSeams();

@@ -3,6 +3,7 @@
 #include "lumo/utils/Env.h"
 #include "lumo/utils/Fnv.h"
 #include "lumo/utils/RegularFile.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/capture/cpu_frames.h"
 #include "port/capture/ppm_file.h"
 #include "port/harness/xcheck_hooks.h"
@@ -49,12 +50,16 @@ struct CaptureRun {
     bool xcheckAnim = false;
     bool battleBoot = false;
     std::vector<uint16_t> pixels;
+    bool operator==(const CaptureRun&) const = default;
 };
 
 CaptureRun& TheCaptureRun() {
     static CaptureRun sRun;
     return sRun;
 }
+
+[[maybe_unused]] const bool kCaptureRunRegistered =
+    Lumo::StateRecords::Register("debug captures, list check and window actions", TheCaptureRun());
 
 void ReadHarnesses(CaptureRun& run) {
     if (!run.harnessRead) {
@@ -248,7 +253,7 @@ void CaptureAfterDraw() {
 }
 
 void ResetCaptures() {
-    TheCaptureRun() = CaptureRun{};
+    TheCaptureRun() = {};
 }
 
 } // namespace Port::Shots

@@ -1,6 +1,7 @@
 #include "port/capture/freeze_check.h"
 
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/capture/cpu_frames.h"
 #include "port/capture/frame_captures.h"
 #include "port/os/env_switches.h"
@@ -32,17 +33,27 @@ constexpr size_t kMostPictures = 20'000;
 constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 
 // Pictures come from the main thread, the check runs on the clock thread.
+// Guarded by gPicLock, which is not copyable and stays beside the record.
+struct PicturesSeenState {
+    std::unordered_map<uint64_t, uint64_t> picLastSeen; // hash -> retrace last seen
+    size_t picLoopSize = 0;
+    bool operator==(const PicturesSeenState&) const = default;
+};
 std::mutex gPicLock;
-std::unordered_map<uint64_t, uint64_t> gPicLastSeen; // guarded by gPicLock: hash -> retrace last seen
-size_t gPicLoopSize = 0;                             // guarded by gPicLock
+PicturesSeenState sPictures;
+[[maybe_unused]] const bool kPicturesSeenRegistered =
+    Lumo::StateRecords::Register("CPU frames, capture schedule and freeze check, pictures seen", sPictures);
 std::atomic<uint64_t> gPictureChangedTick{0};
 
 // Clock thread only.
 struct FreezeState {
     uint64_t changedAtLastCheck = kNever;
     uint64_t reportDue = 0;
+    bool operator==(const FreezeState&) const = default;
 };
 FreezeState sFreeze;
+[[maybe_unused]] const bool kFreezeRegistered =
+    Lumo::StateRecords::Register("CPU frames, capture schedule and freeze check, freeze", sFreeze);
 
 // -1 until computed.
 std::atomic<int> sFreezeCheckOn{-1};
@@ -63,7 +74,7 @@ void FreezeCheck(uint64_t retrace) {
     size_t loop;
     {
         std::lock_guard lock(gPicLock);
-        loop = gPicLoopSize;
+        loop = sPictures.picLoopSize;
     }
     if (loop < 2) {
         std::fprintf(stderr, "[freeze] frame %llu: picture unchanged since frame %llu; game threads:\n",
@@ -88,11 +99,10 @@ void FreezeCheck(uint64_t retrace) {
 void ResetFreezeCheck() {
     {
         std::lock_guard lock(gPicLock);
-        gPicLastSeen.clear();
-        gPicLoopSize = 0;
+        sPictures = {};
     }
     gPictureChangedTick.store(0);
-    sFreeze = FreezeState{};
+    sFreeze = {};
     sFreezeCheckOn.store(-1);
 }
 
@@ -106,21 +116,21 @@ void Port_NotePictureHash(uint64_t hash) {
     const uint64_t window = static_cast<uint64_t>(sLoopWindowSwitch.Integer(600));
     std::lock_guard lock(gPicLock);
     const uint64_t tick = Port::Os::gTick.load();
-    const auto seen = gPicLastSeen.find(hash);
-    if (seen == gPicLastSeen.end() || tick - seen->second > window) {
+    const auto seen = sPictures.picLastSeen.find(hash);
+    if (seen == sPictures.picLastSeen.end() || tick - seen->second > window) {
         if (sTracePicturesSwitch.IsSet()) {
             std::fprintf(stderr, "[pic] frame %llu new picture %016llx (known %zu)\n",
                          static_cast<unsigned long long>(tick), static_cast<unsigned long long>(hash),
-                         gPicLastSeen.size());
+                         sPictures.picLastSeen.size());
         }
         gPictureChangedTick.store(tick);
-        gPicLoopSize = 0;
+        sPictures.picLoopSize = 0;
     } else if (seen->second < gPictureChangedTick.load()) {
-        gPicLoopSize++;
+        sPictures.picLoopSize++;
     }
-    gPicLastSeen[hash] = tick;
-    if (gPicLastSeen.size() > kMostPictures) {
-        std::erase_if(gPicLastSeen, [&](const auto& entry) { return tick - entry.second > window; });
+    sPictures.picLastSeen[hash] = tick;
+    if (sPictures.picLastSeen.size() > kMostPictures) {
+        std::erase_if(sPictures.picLastSeen, [&](const auto& entry) { return tick - entry.second > window; });
     }
 }
 

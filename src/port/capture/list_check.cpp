@@ -1,5 +1,6 @@
 #include "port/capture/list_check.h"
 
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/gfx/gfx_types.h"
 
@@ -30,12 +31,16 @@ struct ListCheckState {
     // Pages found readable during the current frame's check; a list points into the same few pages many times,
     // and a probe through the pipe costs two system calls.
     std::array<uintptr_t, kKnownPages> readablePages{};
+    bool operator==(const ListCheckState&) const = default;
 };
 
 ListCheckState& TheListCheckState() {
     static ListCheckState sState;
     return sState;
 }
+
+[[maybe_unused]] const bool kListCheckRegistered =
+    Lumo::StateRecords::Register("debug captures, list check and window actions, list check", TheListCheckState());
 
 bool ListCheckReport() {
     ListCheckState& state = TheListCheckState();
@@ -149,7 +154,7 @@ void ResetListCheck() {
             close(fd);
         }
     }
-    state = ListCheckState{};
+    state = {};
 }
 
 } // namespace Port::Shots

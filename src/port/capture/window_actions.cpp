@@ -2,6 +2,7 @@
 
 #include "liblumo/bridge/windowbridge.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 #include "lumo/window/Window.h"
 
 #include <SDL.h>
@@ -35,12 +36,16 @@ struct WindowActionState {
     uint64_t minimizeAt = 0;
     uint64_t restoreAt = 0;
     bool minimized = false;
+    bool operator==(const WindowActionState&) const = default;
 };
 
 WindowActionState& TheWindowActionState() {
     static WindowActionState sState;
     return sState;
 }
+
+[[maybe_unused]] const bool kWindowActionsRegistered = Lumo::StateRecords::Register(
+    "debug captures, list check and window actions, window actions", TheWindowActionState());
 
 SDL_Window* FirstWindowForActions() {
     for (Uint32 id = 1; id < 64; ++id) {
@@ -115,7 +120,7 @@ void RunWindowActions(uint64_t retrace) {
 }
 
 void ResetWindowActions() {
-    TheWindowActionState() = WindowActionState{};
+    TheWindowActionState() = {};
 }
 
 } // namespace Port::Shots

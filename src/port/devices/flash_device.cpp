@@ -1,4 +1,5 @@
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/devices/save_devices.h"
 #include "port/devices/save_file.h"
 
@@ -27,10 +28,19 @@ std::array<u8, kFlashSize> Erased() {
 }
 
 // Lock order: writeLock before lock; neither is held while the other device's locks are taken.
+struct FlashLocks {
+    std::mutex writeLock; // gFlashWriteLock: serialises loading and file writes; guards FlashState::file
+    std::mutex lock;      // gFlashLock: guards the rest of FlashState
+};
+
+FlashLocks& TheFlashLocks() {
+    static FlashLocks sLocks;
+    return sLocks;
+}
+
+// The chip and its file; the locks that guard them are not copyable and stay beside it.
 struct FlashState {
-    std::mutex writeLock; // gFlashWriteLock: serialises loading and file writes; guards file
     SaveFileState file{"flash", {}, {}};
-    std::mutex lock; // gFlashLock: guards everything below
     std::array<u8, kFlashSize> chip = Erased();
     bool loaded = false;
     bool bankWrite = false;
@@ -40,12 +50,15 @@ struct FlashState {
     u8 writeBuf[kFlashPage] = {};
     bool eraseChip = false;
     size_t eraseFirstPage = 0;
+    bool operator==(const FlashState&) const = default;
 };
 
 FlashState& TheFlashState() {
     static FlashState sState;
     return sState;
 }
+
+[[maybe_unused]] const bool kFlashRegistered = Lumo::StateRecords::Register("flash", TheFlashState());
 
 } // namespace
 
@@ -58,8 +71,8 @@ std::string FlashPath() {
 }
 
 void FlashLoad() {
-    std::lock_guard writeLock(TheFlashState().writeLock);
-    std::lock_guard lock(TheFlashState().lock);
+    std::lock_guard writeLock(TheFlashLocks().writeLock);
+    std::lock_guard lock(TheFlashLocks().lock);
     if (TheFlashState().loaded) {
         return;
     }
@@ -83,10 +96,10 @@ void FlashLoad() {
 }
 
 void FlashSave() {
-    std::lock_guard writeLock(TheFlashState().writeLock);
+    std::lock_guard writeLock(TheFlashLocks().writeLock);
     std::vector<u8> snapshot;
     {
-        std::lock_guard lock(TheFlashState().lock);
+        std::lock_guard lock(TheFlashLocks().lock);
         if (TheFlashState().bankWrite) {
             TheFlashState().bankWriteDirty = true;
             return;
@@ -98,7 +111,7 @@ void FlashSave() {
 
 void FlashDma(s32 direction, u32 devAddr, u8* buffer, size_t size) {
     FlashLoad();
-    std::lock_guard lock(TheFlashState().lock);
+    std::lock_guard lock(TheFlashLocks().lock);
     if (TraceFlash()) {
         std::fprintf(stderr, "[flash] dma dir=%d dev=0x%x size=0x%zx mode=%d\n", direction, devAddr, size,
                      static_cast<int>(TheFlashState().mode));
@@ -127,7 +140,7 @@ void FlashCommand(u32 devAddr, u32 data) {
     const size_t page = data & 0xFFFFu;
     bool save = false;
     {
-        std::lock_guard lock(TheFlashState().lock);
+        std::lock_guard lock(TheFlashLocks().lock);
         switch (data >> 24) {
         case 0xD2:
             TheFlashState().mode = FlashMode::Status;
@@ -180,7 +193,7 @@ void FlashCommand(u32 devAddr, u32 data) {
 }
 
 u32 FlashRegisterRead() {
-    std::lock_guard lock(TheFlashState().lock);
+    std::lock_guard lock(TheFlashLocks().lock);
     const u32 value = TheFlashState().mode == FlashMode::Status ? TheFlashState().status : 0;
     if (TraceFlash()) {
         std::fprintf(stderr, "[flash] status read -> 0x%x (mode %d)\n", value, static_cast<int>(TheFlashState().mode));
@@ -189,30 +202,19 @@ u32 FlashRegisterRead() {
 }
 
 FlashMode CurrentFlashMode() {
-    std::lock_guard lock(TheFlashState().lock);
+    std::lock_guard lock(TheFlashLocks().lock);
     return TheFlashState().mode;
 }
 
 std::vector<uint8_t> FlashContentsForTesting() {
-    std::lock_guard lock(TheFlashState().lock);
+    std::lock_guard lock(TheFlashLocks().lock);
     return {TheFlashState().chip.begin(), TheFlashState().chip.end()};
 }
 
 void Flash::Reset() {
-    FlashState& state = TheFlashState();
-    std::lock_guard writeLock(state.writeLock);
-    std::lock_guard lock(state.lock);
-    state.chip.fill(0xFF);
-    state.loaded = false;
-    state.bankWrite = false;
-    state.bankWriteDirty = false;
-    state.mode = FlashMode::Array;
-    state.status = 0;
-    std::memset(state.writeBuf, 0, sizeof state.writeBuf);
-    state.eraseChip = false;
-    state.eraseFirstPage = 0;
-    state.file.unreadable.clear();
-    state.file.invalid.clear();
+    std::lock_guard writeLock(TheFlashLocks().writeLock);
+    std::lock_guard lock(TheFlashLocks().lock);
+    Lumo::StateRecords::Reset(TheFlashState());
 }
 
 } // namespace Port::Os
@@ -220,7 +222,7 @@ void Flash::Reset() {
 using namespace Port::Os;
 
 extern "C" void Port_BeginFlashBankWrite(void) {
-    std::lock_guard lock(TheFlashState().lock);
+    std::lock_guard lock(TheFlashLocks().lock);
     TheFlashState().bankWrite = true;
     TheFlashState().bankWriteDirty = false;
 }
@@ -228,7 +230,7 @@ extern "C" void Port_BeginFlashBankWrite(void) {
 extern "C" void Port_EndFlashBankWrite(void) {
     bool held = false;
     {
-        std::lock_guard lock(TheFlashState().lock);
+        std::lock_guard lock(TheFlashLocks().lock);
         TheFlashState().bankWrite = false;
         held = TheFlashState().bankWriteDirty;
         TheFlashState().bankWriteDirty = false;

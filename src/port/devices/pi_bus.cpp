@@ -1,5 +1,7 @@
 #include "port/devices/pi_bus.h"
 
+#include "liblumo/libhexos/os_compare.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/devices/rom_image.h"
 #include "port/devices/save_devices.h"
 #include "port/os/address_space.h"
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+// The console library's own names, which the console code links against: they stay outside the record.
 OSPiHandle* __osPiTable = nullptr;
 OSPiHandle __osFlashHandler = {};
 OSIoMesg __osFlashMsg = {};
@@ -25,17 +28,22 @@ namespace {
 // Requests with a buffer that is not a host pointer are reported this many times per run.
 constexpr int kBadBufferReports = 4;
 
-// Game threads call the bus one at a time; the report count is shared with host threads.
+// Game threads call the bus one at a time.
 struct PiBusState {
     OSPiHandle cartHandle = {};  // gCartHandle
     OSPiHandle driveHandle = {}; // gDriveHandle
-    std::atomic<int> badBufferCount{0};
+    bool operator==(const PiBusState&) const = default;
 };
 
 PiBusState& ThePiBusState() {
     static PiBusState sState;
     return sState;
 }
+
+[[maybe_unused]] const bool kPiBusRegistered = Lumo::StateRecords::Register("peripheral bus", ThePiBusState());
+
+// Shared with host threads: an atomic beside the record.
+std::atomic<int> sBadBufferCount{0};
 
 void CartRead(u32 devAddr, u8* buffer, size_t size) {
     // A plain ROM offset and its bus address 0x10000000 + offset reach the same byte.
@@ -49,9 +57,8 @@ void CartRead(u32 devAddr, u8* buffer, size_t size) {
 } // namespace
 
 void PiBus::Reset() {
-    ThePiBusState().cartHandle = OSPiHandle{};
-    ThePiBusState().driveHandle = OSPiHandle{};
-    ThePiBusState().badBufferCount.store(0);
+    ThePiBusState() = {};
+    sBadBufferCount.store(0);
     __osPiTable = nullptr;
     __osFlashHandler = OSPiHandle{};
     __osFlashMsg = OSIoMesg{};
@@ -96,7 +103,7 @@ extern "C" s32 port_osEPiStartDma(OSPiHandle* handle, OSIoMesg* mb, s32 directio
     u8* buffer = static_cast<u8*>(mb->dramAddr);
     if ((static_cast<uint64_t>(dram) >> 32) == 0) {
         // A console address that was never made a host pointer, or null: nothing moves.
-        if (ThePiBusState().badBufferCount.fetch_add(1) < kBadBufferReports) {
+        if (sBadBufferCount.fetch_add(1) < kBadBufferReports) {
             std::fprintf(stderr, "[dma-bad] dram=%p dev=0x%x size=0x%x caller=%p slide=0x%lx\n", mb->dramAddr,
                          mb->devAddr, static_cast<unsigned>(mb->size), __builtin_return_address(0),
                          static_cast<unsigned long>(Port::ProgramSlide()));

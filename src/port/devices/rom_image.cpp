@@ -3,6 +3,7 @@
 #include "lumo/utils/ByteOrder.h"
 #include "lumo/utils/Env.h"
 #include "lumo/utils/RegularFile.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/os/os_hooks.h"
 #include "port/userfiles/digest.h"
 #include "port/userfiles/rom_check.h"
@@ -32,12 +33,15 @@ struct RomState {
     std::string sha1; // of rom, once taken
     bool sha1Known = false;
     RomHooks hooks; // set at composition
+    bool operator==(const RomState&) const = default;
 };
 
 RomState& TheRomState() {
     static RomState sState;
     return sState;
 }
+
+[[maybe_unused]] const bool kRomImageRegistered = Lumo::StateRecords::Register("ROM image", TheRomState());
 
 void DropImage(RomState& state) {
     state.rom.reset();
@@ -174,8 +178,7 @@ void SetRomHooks(const RomHooks& hooks) {
 }
 
 void RomImage::Reset() {
-    DropImage(TheRomState());
-    TheRomState().hooks = RomHooks{};
+    TheRomState() = {};
 }
 
 } // namespace Port

@@ -49,6 +49,7 @@ struct RomHooks {
     void (*liftResidentImage)() = nullptr;
     // Port_DumpMovesets with the switch's value.
     void (*dumpMovesets)(const char* value) = nullptr;
+    bool operator==(const RomHooks&) const = default;
 };
 void SetRomHooks(const RomHooks& hooks);
 

@@ -15,6 +15,7 @@ struct SaveFileState {
     const char* tag;        // "flash" or "sram": the bracketed tag of its standard-error lines
     std::string unreadable; // why an existing file could not be read; then it is never written
     std::string invalid;    // why the file's contents were not a valid save; moved aside before the first write
+    bool operator==(const SaveFileState&) const = default;
 };
 
 enum class SaveFileRead { Missing, Read, Unreadable };

@@ -1,3 +1,4 @@
+#include "lumo/utils/StateRecords.h"
 #include "port/devices/save_devices.h"
 #include "port/devices/save_file.h"
 #include "port/devices/sram_codec.h"
@@ -16,16 +17,26 @@ namespace Port::Os {
 namespace {
 
 // Lock order: writeLock before lock; the save writer's own lock is taken only under writeLock.
-struct SramState {
-    std::mutex writeLock; // gSramWriteLock: serialises loading and file writes; guards file
-    SaveFileState file{"sram", {}, {}};
-    std::mutex lock;                  // gSramLock: guards sram and loaded
-    std::array<u8, kSramSize> sram{}; // always in QZX byte order
-    bool loaded = false;
+// The locks and atomics are not copyable and stay beside the record; pathText is not reset either.
+struct SramLocks {
+    std::mutex writeLock; // gSramWriteLock: serialises loading and file writes; guards SramState::file
+    std::mutex lock;      // gSramLock: guards SramState::sram and SramState::loaded
     std::atomic<int> bracket{0};
     std::atomic<bool> bracketDirty{false};
     std::mutex pathTextLock; // guards pathText
     std::string pathText;    // storage of Port_SramFilePath's answer
+};
+
+SramLocks& TheSramLocks() {
+    static SramLocks sLocks;
+    return sLocks;
+}
+
+struct SramState {
+    SaveFileState file{"sram", {}, {}};
+    std::array<u8, kSramSize> sram{}; // always in QZX byte order
+    bool loaded = false;
+    bool operator==(const SramState&) const = default;
 };
 
 SramState& TheSramState() {
@@ -33,8 +44,10 @@ SramState& TheSramState() {
     return sState;
 }
 
+[[maybe_unused]] const bool kSramRegistered = Lumo::StateRecords::Register("SRAM", TheSramState());
+
 bool BracketOpen() {
-    return TheSramState().bracket.load() > 0;
+    return TheSramLocks().bracket.load() > 0;
 }
 
 } // namespace
@@ -49,8 +62,8 @@ std::string SramPath() {
 void SramLoad() {
     bool rewrite = false;
     {
-        std::lock_guard writeLock(TheSramState().writeLock);
-        std::lock_guard lock(TheSramState().lock);
+        std::lock_guard writeLock(TheSramLocks().writeLock);
+        std::lock_guard lock(TheSramLocks().lock);
         if (TheSramState().loaded) {
             return;
         }
@@ -102,17 +115,17 @@ void SramLoad() {
 
 void SramSave() {
     if (BracketOpen()) {
-        TheSramState().bracketDirty.store(true);
+        TheSramLocks().bracketDirty.store(true);
         return;
     }
     SramWriteFile();
 }
 
 void SramWriteFile() {
-    std::lock_guard writeLock(TheSramState().writeLock);
+    std::lock_guard writeLock(TheSramLocks().writeLock);
     std::array<u8, kSramSize> snapshot;
     {
-        std::lock_guard lock(TheSramState().lock);
+        std::lock_guard lock(TheSramLocks().lock);
         snapshot = TheSramState().sram;
     }
     WriteSaveFile(TheSramState().file, SramPath(), snapshot.data(), snapshot.size());
@@ -131,7 +144,7 @@ void SramDma(s32 direction, u32 devAddr, u8* buffer, size_t size) {
         }
         bool changed = false;
         {
-            std::lock_guard lock(TheSramState().lock);
+            std::lock_guard lock(TheSramLocks().lock);
             if (std::memcmp(TheSramState().sram.data() + offset, converted.data(), count) != 0) {
                 std::memcpy(TheSramState().sram.data() + offset, converted.data(), count);
                 changed = true;
@@ -143,7 +156,7 @@ void SramDma(s32 direction, u32 devAddr, u8* buffer, size_t size) {
         return;
     }
     {
-        std::lock_guard lock(TheSramState().lock);
+        std::lock_guard lock(TheSramLocks().lock);
         std::memcpy(buffer, TheSramState().sram.data() + offset, count);
     }
     if (codec.toHost != nullptr) {
@@ -152,20 +165,17 @@ void SramDma(s32 direction, u32 devAddr, u8* buffer, size_t size) {
 }
 
 std::vector<uint8_t> SramContentsForTesting() {
-    std::lock_guard lock(TheSramState().lock);
+    std::lock_guard lock(TheSramLocks().lock);
     return {TheSramState().sram.begin(), TheSramState().sram.end()};
 }
 
 void Sram::Reset() {
-    SramState& state = TheSramState();
-    std::lock_guard writeLock(state.writeLock);
-    std::lock_guard lock(state.lock);
-    state.sram.fill(0);
-    state.loaded = false;
-    state.bracket.store(0);
-    state.bracketDirty.store(false);
-    state.file.unreadable.clear();
-    state.file.invalid.clear();
+    SramLocks& locks = TheSramLocks();
+    std::lock_guard writeLock(locks.writeLock);
+    std::lock_guard lock(locks.lock);
+    Lumo::StateRecords::Reset(TheSramState());
+    locks.bracket.store(0);
+    locks.bracketDirty.store(false);
 }
 
 } // namespace Port::Os
@@ -173,23 +183,23 @@ void Sram::Reset() {
 using namespace Port::Os;
 
 extern "C" const char* Port_SramFilePath(void) {
-    std::lock_guard lock(TheSramState().pathTextLock);
-    TheSramState().pathText = SramPath();
-    return TheSramState().pathText.c_str();
+    std::lock_guard lock(TheSramLocks().pathTextLock);
+    TheSramLocks().pathText = SramPath();
+    return TheSramLocks().pathText.c_str();
 }
 
 extern "C" void Port_BeginSramWrite(void) {
-    TheSramState().bracket.fetch_add(1);
+    TheSramLocks().bracket.fetch_add(1);
 }
 
 extern "C" void Port_EndSramWrite(void) {
-    int open = TheSramState().bracket.load();
+    int open = TheSramLocks().bracket.load();
     do {
         if (open <= 0) {
             return; // an end without a begin closes nothing
         }
-    } while (!TheSramState().bracket.compare_exchange_weak(open, open - 1));
-    if (open == 1 && TheSramState().bracketDirty.exchange(false)) {
+    } while (!TheSramLocks().bracket.compare_exchange_weak(open, open - 1));
+    if (open == 1 && TheSramLocks().bracketDirty.exchange(false)) {
         SramWriteFile();
     }
 }

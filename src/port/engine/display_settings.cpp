@@ -3,6 +3,7 @@
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "liblumo/bridge/windowbridge.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 #include "lumo/window/Window.h"
 #include "port/cvar_keys.h"
 #include "rastra/CVarKeys.h"
@@ -68,16 +69,26 @@ void ApplyResolutionOverride(const char* text, ResolutionSetting& setting) {
     }
 }
 
+// Guarded by SoundState::lock.
+struct SoundRecord {
+    SoundSettingsSink sink = nullptr; // set at composition by the audio output
+    SoundSettings last;
+    bool operator==(const SoundRecord&) const = default;
+};
+
+// The lock is not copyable and stays beside the record.
 struct SoundState {
     std::mutex lock;
-    SoundSettingsSink sink = nullptr; // guarded by lock; set at composition by the audio output
-    SoundSettings last;               // guarded by lock
+    SoundRecord record;
 };
 
 SoundState& Sound() {
     static SoundState sState;
     return sState;
 }
+
+[[maybe_unused]] const bool kDisplaySettingsRegistered =
+    Lumo::StateRecords::Register("display and sound settings", Sound().record);
 
 } // namespace
 
@@ -205,8 +216,8 @@ void SetSoundSettings(const SoundSettings& settings) {
     {
         SoundState& sound = Sound();
         std::lock_guard guard(sound.lock);
-        sound.last = settings;
-        sink = sound.sink;
+        sound.record.last = settings;
+        sink = sound.record.sink;
     }
     if (sink != nullptr) {
         sink(settings);
@@ -222,20 +233,19 @@ void NoteSoundWindowFocus(bool focused) {
 void SetSoundSettingsSink(SoundSettingsSink sink) {
     SoundState& sound = Sound();
     std::lock_guard guard(sound.lock);
-    sound.sink = sink;
+    sound.record.sink = sink;
 }
 
 SoundSettings LastSoundSettings() {
     SoundState& sound = Sound();
     std::lock_guard guard(sound.lock);
-    return sound.last;
+    return sound.record.last;
 }
 
 void DisplaySettings::Reset() {
     SoundState& sound = Sound();
     std::lock_guard guard(sound.lock);
-    sound.sink = nullptr;
-    sound.last = SoundSettings{};
+    sound.record = {};
 }
 
 } // namespace Port

@@ -7,6 +7,7 @@
 #include "lumo/debug/CrashHandler.h"
 #include "lumo/utils/Env.h"
 #include "lumo/utils/MessageBox.h"
+#include "lumo/utils/StateRecords.h"
 #include "lumo/window/MouseStateManager.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/gui/Gui.h"
@@ -65,14 +66,18 @@ struct MainLoopState {
     int lastTracedButtons = -1;
     int64_t lastPresentNs = -1;
     TitleCounter title;
-
-    std::atomic<uint64_t> framesDrawn{0};
+    bool operator==(const MainLoopState&) const = default;
 };
 
 MainLoopState& TheMainLoopState() {
     static MainLoopState sState;
     return sState;
 }
+
+[[maybe_unused]] const bool kMainLoopRegistered = Lumo::StateRecords::Register("main loop", TheMainLoopState());
+
+// Read from other threads: an atomic beside the record.
+std::atomic<uint64_t> sFramesDrawn{0};
 
 std::shared_ptr<Rastra::RastraWindow> Renderer(const std::shared_ptr<Lumo::Window>& window) {
     return std::dynamic_pointer_cast<Rastra::RastraWindow>(window);
@@ -160,7 +165,7 @@ void UpdateTitle() {
 }
 
 void CountPicture() {
-    TheMainLoopState().framesDrawn.fetch_add(1);
+    sFramesDrawn.fetch_add(1);
     Port_PacingNote(PORT_PACE_DRAWN, Port_SteadyNs());
 }
 
@@ -363,7 +368,7 @@ bool PresentGuiFrame() {
 }
 
 uint64_t FramesDrawn() {
-    return TheMainLoopState().framesDrawn.load();
+    return sFramesDrawn.load();
 }
 
 void RunMainLoop(bool guiOnly) {
@@ -388,14 +393,8 @@ void RunMainLoop(bool guiOnly) {
 }
 
 void MainLoop::Reset() {
-    MainLoopState& state = TheMainLoopState();
-    state.lastPumpNs = 0;
-    state.autostartFromNs = -1;
-    state.keyTestCount = 0;
-    state.lastTracedButtons = -1;
-    state.lastPresentNs = -1;
-    state.title = TitleCounter{};
-    state.framesDrawn.store(0);
+    TheMainLoopState() = {};
+    sFramesDrawn.store(0);
 }
 
 } // namespace Port

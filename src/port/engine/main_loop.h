@@ -43,6 +43,8 @@ class TitleCounter {
 public:
     std::optional<std::string> Count(int64_t nowNs);
 
+    bool operator==(const TitleCounter&) const = default;
+
 private:
     int64_t mSinceNs = -1;
     uint64_t mPictures = 0;

@@ -1,5 +1,6 @@
 #include "port/engine/shader_warmup.h"
 
+#include "lumo/utils/StateRecords.h"
 #include "rastra/interpreter/Interpreter.h"
 #include "rastra/interpreter/PortServices.h"
 
@@ -32,12 +33,21 @@ struct ShaderWarmupState {
     std::set<ShaderKey> known;
     std::string listPath;
     std::shared_ptr<ShaderWarmupWindow> screen;
-    ShaderWarmupHost host; // set at composition
+    bool operator==(const ShaderWarmupState&) const = default;
 };
 
 ShaderWarmupState& TheShaderWarmupState() {
     static ShaderWarmupState sState;
     return sState;
+}
+
+[[maybe_unused]] const bool kShaderWarmupRegistered =
+    Lumo::StateRecords::Register("shader warm-up", TheShaderWarmupState());
+
+// Set at composition; functions are not comparable, so it stays beside the record (the reset drops it too).
+ShaderWarmupHost& TheShaderWarmupHost() {
+    static ShaderWarmupHost sHost;
+    return sHost;
 }
 
 // Builds no shader programs ahead of use at start-up.
@@ -50,16 +60,16 @@ bool Tracing() {
 }
 
 std::shared_ptr<Lumo::ResourceManager> Resources() {
-    return TheShaderWarmupState().host.resourceManager ? TheShaderWarmupState().host.resourceManager()
-                                                       : ResourceGetResourceManager();
+    return TheShaderWarmupHost().resourceManager ? TheShaderWarmupHost().resourceManager()
+                                                 : ResourceGetResourceManager();
 }
 
 std::shared_ptr<Rastra::Interpreter> WarmupInterpreter() {
-    return TheShaderWarmupState().host.interpreter ? TheShaderWarmupState().host.interpreter() : nullptr;
+    return TheShaderWarmupHost().interpreter ? TheShaderWarmupHost().interpreter() : nullptr;
 }
 
 bool WindowRunning() {
-    return TheShaderWarmupState().host.isRunning ? TheShaderWarmupState().host.isRunning() : false;
+    return TheShaderWarmupHost().isRunning ? TheShaderWarmupHost().isRunning() : false;
 }
 
 void RecordHook(uint64_t id0, uint64_t id1) {
@@ -69,11 +79,12 @@ void RecordHook(uint64_t id0, uint64_t id1) {
 } // namespace
 
 void SetShaderWarmupHost(ShaderWarmupHost host) {
-    TheShaderWarmupState().host = std::move(host);
+    TheShaderWarmupHost() = std::move(host);
 }
 
 void ShaderWarmup::Reset() {
-    TheShaderWarmupState() = ShaderWarmupState{};
+    TheShaderWarmupState() = {};
+    TheShaderWarmupHost() = {};
 }
 
 std::shared_ptr<ShaderWarmupWindow> ShaderWarmupScreen() {
@@ -149,8 +160,8 @@ void BeginShaderWarmup() {
         return;
     }
     TheShaderWarmupState().screen = std::make_shared<ShaderWarmupWindow>();
-    if (TheShaderWarmupState().host.addWindow) {
-        TheShaderWarmupState().host.addWindow(TheShaderWarmupState().screen);
+    if (TheShaderWarmupHost().addWindow) {
+        TheShaderWarmupHost().addWindow(TheShaderWarmupState().screen);
     }
 }
 
@@ -160,21 +171,20 @@ bool PumpShaderWarmup() {
     }
     auto gfx = WarmupInterpreter();
     if (gfx && WindowRunning()) {
-        if (TheShaderWarmupState().host.handleEvents) {
-            TheShaderWarmupState().host.handleEvents();
+        if (TheShaderWarmupHost().handleEvents) {
+            TheShaderWarmupHost().handleEvents();
         }
         if (WindowRunning()) {
             TheShaderWarmupState().screen->progress = gfx->ShaderWarmupProgress();
             Rastra::RastraGfx endOfList[1] = {{{0xDF000000u, 0}}};
-            const bool drawn =
-                TheShaderWarmupState().host.drawFrame ? TheShaderWarmupState().host.drawFrame(endOfList) : false;
+            const bool drawn = TheShaderWarmupHost().drawFrame ? TheShaderWarmupHost().drawFrame(endOfList) : false;
             if (!drawn || TheShaderWarmupState().screen->progress < 1.0f) {
                 return true;
             }
         }
     }
-    if (TheShaderWarmupState().host.removeWindow) {
-        TheShaderWarmupState().host.removeWindow(ShaderWarmupWindow::kName);
+    if (TheShaderWarmupHost().removeWindow) {
+        TheShaderWarmupHost().removeWindow(ShaderWarmupWindow::kName);
     }
     TheShaderWarmupState().screen.reset();
     if (WindowRunning() && Tracing()) {
@@ -186,8 +196,8 @@ bool PumpShaderWarmup() {
 bool RunShaderWarmup() {
     BeginShaderWarmup();
     while (PumpShaderWarmup()) {
-        if (TheShaderWarmupState().host.pause) {
-            TheShaderWarmupState().host.pause();
+        if (TheShaderWarmupHost().pause) {
+            TheShaderWarmupHost().pause();
         } else {
             Lumo::TheClock().SleepForNs(1'000'000);
         }

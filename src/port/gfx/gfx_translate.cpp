@@ -1,6 +1,7 @@
 #include "port/gfx/gfx_translate.h"
 
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/gfx_translate_state.h"
 
 #include "rastra/interpreter/Diagnostics.h"
@@ -17,20 +18,12 @@ namespace Port::GfxTranslate {
 using Rastra::RastraGfx;
 
 std::mutex gLock;
-std::unordered_map<const uint8_t*, RastraGfx*> gCache;
-std::unordered_map<const uint8_t*, void*> gDescCache;
-std::unordered_map<const uint8_t*, void*> gPaletteDescCache;
-Arena gArena;
-size_t gArenaBytes = 0;
-std::deque<std::pair<uint64_t, Arena>> gRetired;
-uint64_t gFramesDone = 0;
-uintptr_t gListSegs[16] = {};
-std::unordered_set<const uint8_t*> gInProgress;
-std::unordered_map<const void*, LiftedCopy> gLiftedVtxCopies;
-std::unordered_set<const void*> gLiftedCopySet;
-std::unordered_map<const void*, const uint8_t*> gLiftedRawCalls;
-std::unordered_map<const void*, uintptr_t> gLiftedHostCalls;
-uint64_t gFlushes = 0;
+GfxTranslateState gTranslate;
+
+namespace {
+[[maybe_unused]] const bool kGfxTranslateRegistered =
+    Lumo::StateRecords::Register("display-list translator and renderer services", gTranslate);
+} // namespace
 
 ReportLimits& Reports() {
     static ReportLimits sReports;
@@ -83,10 +76,10 @@ void* ConvertBounded(const uint8_t* raw, size_t unit, size_t count, Convert&& co
 // The translation of a raw list that a call or branch names, or null when following it would be a cycle or nest
 // too deep; the caller then ends its list there.
 RastraGfx* TranslateTarget(const uint8_t* target, const uint8_t* from, int depth) {
-    if (const auto it = gCache.find(target); it != gCache.end()) {
+    if (const auto it = gTranslate.cache.find(target); it != gTranslate.cache.end()) {
         return it->second;
     }
-    if (gInProgress.contains(target) || depth >= kGfxMaxTranslateDepth) {
+    if (gTranslate.inProgress.contains(target) || depth >= kGfxMaxTranslateDepth) {
         if (Reports().cycle.Take()) {
             SPDLOG_ERROR("Display list at {} leads back into {} (or nests more than {} lists); the list ends there",
                          static_cast<const void*>(from), static_cast<const void*>(target), kGfxMaxTranslateDepth);
@@ -125,20 +118,20 @@ void ListTarget(RastraGfx& native, uint32_t w1, const uint8_t* raw, int depth, b
 } // namespace
 
 uint8_t* Alloc(size_t n) {
-    auto& block = gArena.emplace_back(n + 16, uint8_t{0});
-    gArenaBytes += n + 16;
+    auto& block = gTranslate.arena.emplace_back(n + 16, uint8_t{0});
+    gTranslate.arenaBytes += n + 16;
     const auto addr = reinterpret_cast<uintptr_t>(block.data());
     return reinterpret_cast<uint8_t*>((addr + 15) & ~uintptr_t{15});
 }
 
 void RetireArena() {
-    gCache.clear();
-    gDescCache.clear();
-    gPaletteDescCache.clear();
-    if (!gArena.empty()) {
-        gRetired.emplace_back(gFramesDone, std::move(gArena));
-        gArena = Arena();
-        gArenaBytes = 0;
+    gTranslate.cache.clear();
+    gTranslate.descCache.clear();
+    gTranslate.paletteDescCache.clear();
+    if (!gTranslate.arena.empty()) {
+        gTranslate.retired.emplace_back(gTranslate.framesDone, std::move(gTranslate.arena));
+        gTranslate.arena = Arena();
+        gTranslate.arenaBytes = 0;
     }
 }
 
@@ -177,10 +170,10 @@ void DumpBytes(const uint8_t* p, size_t n) {
 }
 
 RastraGfx* TranslateList(const uint8_t* raw, int depth) {
-    if (const auto it = gCache.find(raw); it != gCache.end()) {
+    if (const auto it = gTranslate.cache.find(raw); it != gTranslate.cache.end()) {
         return it->second;
     }
-    gInProgress.insert(raw);
+    gTranslate.inProgress.insert(raw);
     const size_t extent = RawExtent(raw);
     std::vector<RastraGfx> out;
     out.reserve(64);
@@ -224,10 +217,10 @@ RastraGfx* TranslateList(const uint8_t* raw, int depth) {
             }
             const auto target = reinterpret_cast<uintptr_t>(ResolveRaw(w1, &resolved));
             if (resolved) {
-                gListSegs[offset / 4] = target;
+                gTranslate.listSegs[offset / 4] = target;
                 native.words.w1 = target;
             } else if (w1 == 0) {
-                gListSegs[offset / 4] = 0;
+                gTranslate.listSegs[offset / 4] = 0;
                 native.words.w1 = 0;
             }
             break;
@@ -320,8 +313,8 @@ RastraGfx* TranslateList(const uint8_t* raw, int depth) {
     }
     auto* list = reinterpret_cast<RastraGfx*>(Alloc(out.size() * sizeof(RastraGfx)));
     std::memcpy(list, out.data(), out.size() * sizeof(RastraGfx));
-    gInProgress.erase(raw);
-    gCache.emplace(raw, list);
+    gTranslate.inProgress.erase(raw);
+    gTranslate.cache.emplace(raw, list);
     return list;
 }
 

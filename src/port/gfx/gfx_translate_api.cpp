@@ -60,7 +60,7 @@ void* ConvertDescLocked(void* link) {
     if (!InRaw(entry)) {
         return const_cast<uint8_t*>(entry);
     }
-    if (const auto it = gDescCache.find(entry); it != gDescCache.end()) {
+    if (const auto it = gTranslate.descCache.find(entry); it != gTranslate.descCache.end()) {
         return it->second;
     }
     const size_t extent = RawExtent(entry);
@@ -77,7 +77,7 @@ void* ConvertDescLocked(void* link) {
         desc->num_texels = static_cast<int16_t>(Lumo::LoadBe16(entry + 6));
         desc->texture = reinterpret_cast<void*>(uintptr_t{Be32(entry + 8)});
     }
-    gDescCache.emplace(entry, desc);
+    gTranslate.descCache.emplace(entry, desc);
     return desc;
 }
 
@@ -102,11 +102,11 @@ void* Port_GfxPrepareDL(uintptr_t dl) {
         return reinterpret_cast<void*>(dl);
     }
     // A cached translation was raw when it was made, and any mapping change since would have emptied the cache.
-    if (const auto it = gCache.find(list); it != gCache.end()) {
+    if (const auto it = gTranslate.cache.find(list); it != gTranslate.cache.end()) {
         return it->second;
     }
     if (InRaw(list)) {
-        std::memset(gListSegs, 0, sizeof(gListSegs));
+        std::memset(gTranslate.listSegs, 0, sizeof(gTranslate.listSegs));
         if (ValidateDL() && IsHostPointer(reinterpret_cast<uintptr_t>(list)) && list[0] >= 0x09 && list[0] <= 0xD6 &&
             Reports().badDl.Take()) {
             std::fprintf(stderr, "@bad-dl raw=%p link=0x%lx slide=0x%lx:", static_cast<const void*>(list),
@@ -210,7 +210,7 @@ void* Port_PaletteDescAt(void* base, int idx) {
         return const_cast<uint8_t*>(table + static_cast<ptrdiff_t>(idx) * 24);
     }
     const uint8_t* entry = table + static_cast<ptrdiff_t>(idx) * 12;
-    if (const auto it = gPaletteDescCache.find(entry); it != gPaletteDescCache.end()) {
+    if (const auto it = gTranslate.paletteDescCache.find(entry); it != gTranslate.paletteDescCache.end()) {
         return it->second;
     }
     auto* palette = reinterpret_cast<GeoPalette*>(Alloc(sizeof(GeoPalette)));
@@ -219,7 +219,7 @@ void* Port_PaletteDescAt(void* base, int idx) {
         palette->data = reinterpret_cast<void*>(uintptr_t{Be32(entry + 4)});
         palette->loadDisplayList = reinterpret_cast<void*>(uintptr_t{Be32(entry + 8)});
     }
-    gPaletteDescCache.emplace(entry, palette);
+    gTranslate.paletteDescCache.emplace(entry, palette);
     return palette;
 }
 
@@ -238,24 +238,26 @@ void Port_GfxFlushCache() {
         s.InterpMapsChanged();
     }
     std::lock_guard lock(gLock);
-    gFlushes += 1;
+    gTranslate.flushes += 1;
     RetireArena();
 }
 
 void Port_GfxFrameDone() {
     std::lock_guard lock(gLock);
-    gFramesDone += 1;
-    while (!gRetired.empty() && gRetired.front().first + kGfxRetireFrames <= gFramesDone) {
-        gRetired.pop_front();
+    gTranslate.framesDone += 1;
+    while (!gTranslate.retired.empty() &&
+           gTranslate.retired.front().first + kGfxRetireFrames <= gTranslate.framesDone) {
+        gTranslate.retired.pop_front();
     }
-    if (gArenaBytes > kGfxArenaLimit) {
+    if (gTranslate.arenaBytes > kGfxArenaLimit) {
         RetireArena();
     }
 }
 
 GfxTranslateStats Port_GfxTranslateStatsForTesting() {
     std::lock_guard lock(gLock);
-    return {gArenaBytes, gRetired.size(), gFramesDone, gCache.size(), gFlushes};
+    return {gTranslate.arenaBytes, gTranslate.retired.size(), gTranslate.framesDone, gTranslate.cache.size(),
+            gTranslate.flushes};
 }
 
 void Port::GfxTranslate::Reset() {
@@ -264,18 +266,9 @@ void Port::GfxTranslate::Reset() {
         std::lock_guard diag(Reports().diagLock);
         Reports().Restart();
     }
-    RetireArena();
-    gRetired.clear();
-    gFramesDone = 0;
-    gFlushes = 0;
-    std::memset(gListSegs, 0, sizeof(gListSegs));
-    gInProgress.clear();
-    for (const void* copy : gLiftedCopySet) {
+    for (const void* copy : gTranslate.liftedCopySet) {
         std::free(const_cast<void*>(copy));
     }
-    gLiftedVtxCopies.clear();
-    gLiftedCopySet.clear();
-    gLiftedRawCalls.clear();
-    gLiftedHostCalls.clear();
+    gTranslate = {};
     ResetLiftBounds();
 }

@@ -71,19 +71,20 @@ void FixLiftedList(Rastra::RastraGfx* g, int depth) {
         const uintptr_t w1 = cmd.words.w1;
         if ((op == 0x01 || op == 0xDA) && IsHostPointer(w1)) {
             const auto* target = reinterpret_cast<const void*>(w1);
-            if (gLiftedCopySet.contains(target) || !IsLiftedRaw(target)) {
+            if (gTranslate.liftedCopySet.contains(target) || !IsLiftedRaw(target)) {
                 continue;
             }
             const bool mtx = op == 0xDA;
             const size_t n = mtx ? 1 : ((cmd.words.w0 >> 12) & 0xFF);
-            if (const auto it = gLiftedVtxCopies.find(target); it != gLiftedVtxCopies.end() && it->second.count >= n) {
+            if (const auto it = gTranslate.liftedVtxCopies.find(target);
+                it != gTranslate.liftedVtxCopies.end() && it->second.count >= n) {
                 cmd.words.w1 = reinterpret_cast<uintptr_t>(it->second.copy);
                 continue;
             }
             void* copy = MakeLiftedCopy(static_cast<const uint8_t*>(target), n, mtx);
             // The smaller copy it replaces may still be named by lists patched before; it stays allocated.
-            gLiftedVtxCopies[target] = {copy, n};
-            gLiftedCopySet.insert(copy);
+            gTranslate.liftedVtxCopies[target] = {copy, n};
+            gTranslate.liftedCopySet.insert(copy);
             cmd.words.w1 = reinterpret_cast<uintptr_t>(copy);
             continue;
         }
@@ -92,20 +93,21 @@ void FixLiftedList(Rastra::RastraGfx* g, int depth) {
         }
         const bool branch = ((cmd.words.w0 >> 16) & 0xFF) == 1;
         const void* key = &cmd;
-        if (const auto it = gLiftedRawCalls.find(key); it != gLiftedRawCalls.end() && it->second != nullptr) {
-            std::memset(gListSegs, 0, sizeof(gListSegs));
+        if (const auto it = gTranslate.liftedRawCalls.find(key);
+            it != gTranslate.liftedRawCalls.end() && it->second != nullptr) {
+            std::memset(gTranslate.listSegs, 0, sizeof(gTranslate.listSegs));
             cmd.words.w1 = reinterpret_cast<uintptr_t>(TranslateList(it->second, 0));
         } else if (IsHostPointer(w1)) {
-            const auto host = gLiftedHostCalls.find(key);
-            const bool known = host != gLiftedHostCalls.end() && host->second == w1;
+            const auto host = gTranslate.liftedHostCalls.find(key);
+            const bool known = host != gTranslate.liftedHostCalls.end() && host->second == w1;
             const auto* target = reinterpret_cast<const uint8_t*>(w1);
             if (!known && IsLifted(target) && IsLiftedRaw(target)) {
-                gLiftedRawCalls[key] = target;
-                std::memset(gListSegs, 0, sizeof(gListSegs));
+                gTranslate.liftedRawCalls[key] = target;
+                std::memset(gTranslate.listSegs, 0, sizeof(gTranslate.listSegs));
                 cmd.words.w1 = reinterpret_cast<uintptr_t>(TranslateList(target, 0));
             } else {
                 if (!known) {
-                    gLiftedHostCalls[key] = w1;
+                    gTranslate.liftedHostCalls[key] = w1;
                 }
                 if (InLiftedStorage(target) && IsLifted(target) && !IsLiftedRaw(target)) {
                     FixLiftedList(reinterpret_cast<Rastra::RastraGfx*>(w1), depth + 1);

@@ -55,7 +55,8 @@ const void* ResolveRaw(uint32_t addr, bool* resolved) {
             return nullptr;
         }
         const uint32_t segment = addr >> 24;
-        const uintptr_t base = gListSegs[segment] != 0 ? gListSegs[segment] : gSegments[segment].vaddr;
+        const uintptr_t base =
+            gTranslate.listSegs[segment] != 0 ? gTranslate.listSegs[segment] : gSegments[segment].vaddr;
         if (!IsHostPointer(base)) {
             return nullptr;
         }

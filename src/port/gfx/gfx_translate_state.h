@@ -22,28 +22,36 @@ using Arena = std::deque<std::vector<uint8_t>>;
 struct LiftedCopy {
     void* copy;
     size_t count;
+    bool operator==(const LiftedCopy&) const = default;
 };
 
+// The lock is not copyable and stays beside the record.
 extern std::mutex gLock;
-// Guarded by gLock.
-extern std::unordered_map<const uint8_t*, Rastra::RastraGfx*> gCache;
-extern std::unordered_map<const uint8_t*, void*> gDescCache;
-extern std::unordered_map<const uint8_t*, void*> gPaletteDescCache;
-extern Arena gArena;
-extern size_t gArenaBytes;
-extern std::deque<std::pair<uint64_t, Arena>> gRetired;
-extern uint64_t gFramesDone;
-extern uintptr_t gListSegs[16];
-// Raw lists whose translation is under way: a call back into one of them is a cycle.
-extern std::unordered_set<const uint8_t*> gInProgress;
-// Lifted lists (live until the reset). Guarded by gLock.
-extern std::unordered_map<const void*, LiftedCopy> gLiftedVtxCopies;
-extern std::unordered_set<const void*> gLiftedCopySet;
-extern std::unordered_map<const void*, const uint8_t*> gLiftedRawCalls;
-extern std::unordered_map<const void*, uintptr_t> gLiftedHostCalls;
-extern uint64_t gFlushes;
 
-// How many times each diagnostic is reported in a run; the reset starts them again.
+// Guarded by gLock.
+struct GfxTranslateState {
+    std::unordered_map<const uint8_t*, Rastra::RastraGfx*> cache;
+    std::unordered_map<const uint8_t*, void*> descCache;
+    std::unordered_map<const uint8_t*, void*> paletteDescCache;
+    Arena arena;
+    size_t arenaBytes = 0;
+    std::deque<std::pair<uint64_t, Arena>> retired;
+    uint64_t framesDone = 0;
+    uintptr_t listSegs[16] = {};
+    // Raw lists whose translation is under way: a call back into one of them is a cycle.
+    std::unordered_set<const uint8_t*> inProgress;
+    // Lifted lists (live until the reset); liftedCopySet holds the copies the reset frees.
+    std::unordered_map<const void*, LiftedCopy> liftedVtxCopies;
+    std::unordered_set<const void*> liftedCopySet;
+    std::unordered_map<const void*, const uint8_t*> liftedRawCalls;
+    std::unordered_map<const void*, uintptr_t> liftedHostCalls;
+    uint64_t flushes = 0;
+    bool operator==(const GfxTranslateState&) const = default;
+};
+extern GfxTranslateState gTranslate;
+
+// How many times each diagnostic is reported in a run; the reset starts them again. Beside the record: it holds a
+// lock.
 struct ReportLimits {
     // Guarded by gLock.
     Rastra::OccurrenceLimit invalidOpcode{4};

@@ -25,6 +25,7 @@ struct CrinLine {
     int slot = -1; // -1: every slot
     std::vector<std::pair<const CrinField*, uint32_t>> set;
     std::string nick;
+    bool operator==(const CrinLine&) const = default;
 };
 
 // Values handed out in turn, cycling, to the random source `fn` (0 battle, 1 computer player) when asked from
@@ -34,11 +35,13 @@ struct Rule {
     std::string caller;
     std::vector<uint32_t> values;
     size_t next = 0;
+    bool operator==(const Rule&) const = default;
 };
 
 struct BootAction {
     char kind = 'm';
     int arg = 0;
+    bool operator==(const BootAction&) const = default;
 };
 
 struct BootSide {
@@ -46,6 +49,7 @@ struct BootSide {
     bool scripted = false;
     std::vector<BootAction> acts;
     size_t next = 0;
+    bool operator==(const BootSide&) const = default;
 };
 
 // What a case file sets; a second file read into the same record adds to it.
@@ -66,6 +70,7 @@ struct CaseFile {
     std::string dumpRes;
     int dumpEvery = 1;
     int maxFrames = 0;
+    bool operator==(const CaseFile&) const = default;
 };
 
 // The random sources' names in rules and in the event log.

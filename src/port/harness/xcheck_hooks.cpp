@@ -2,6 +2,7 @@
 
 #include "lumo/utils/Env.h"
 #include "lumo/utils/RegularFile.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
 
@@ -83,10 +84,14 @@ struct XcheckState {
     unsigned long long dumpLast = kXcheckNone;
     std::string framePath;
     std::string battlePath;
-    GameSeams game;
+    bool operator==(const XcheckState&) const = default;
 };
 
 XcheckState g;
+[[maybe_unused]] const bool kXcheckRegistered = Lumo::StateRecords::Register("cross-check harness", g);
+
+// Installed once at composition; kept across resets, so outside the record.
+GameSeams sGameSeams;
 
 // Case files and reference schedules: text of a few kilobytes.
 constexpr uint64_t kMaxHarnessFileBytes = uint64_t{16} << 20;
@@ -100,7 +105,7 @@ std::string ReadWhole(const char* path) {
 }
 
 void ReadCaseFile(const char* path) {
-    ReadCase(ReadWhole(path), g.game.crinFields, g.kase);
+    ReadCase(ReadWhole(path), sGameSeams.crinFields, g.kase);
     if (g.kase.seed) {
         g.force = true;
         g.seed = *g.kase.seed;
@@ -209,8 +214,8 @@ void Init() {
 }
 
 void Reseed() {
-    if (g.game.guRandomSeed != nullptr) {
-        g.game.guRandomSeed(kGuRandomBattleSeed);
+    if (sGameSeams.guRandomSeed != nullptr) {
+        sGameSeams.guRandomSeed(kGuRandomBattleSeed);
     }
 }
 
@@ -253,7 +258,7 @@ bool CrinApplies(const CrinLine& line, int side, int slot) {
 } // namespace
 
 void SetGameSeams(GameSeams seams) {
-    g.game = std::move(seams);
+    sGameSeams = std::move(seams);
 }
 
 uint32_t StreamValue(uint32_t seed, uint32_t key, uint32_t k) {
@@ -269,9 +274,7 @@ void Reset() {
     if (g.out != nullptr) {
         std::fclose(g.out);
     }
-    GameSeams game = std::move(g.game);
-    g = XcheckState{};
-    g.game = std::move(game);
+    g = {};
     gPortXcheckTraceGuRandom = 0;
 }
 

@@ -3,6 +3,7 @@
 #include "lumo/core/Context.h"
 #include "lumo/utils/Env.h"
 #include "lumo/utils/RegularFile.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/os/env_switches.h"
 #include "port/os/os_controller_bits.h"
 #include "port/os/os_hooks.h"
@@ -60,6 +61,7 @@ constexpr u16 kStartAndA = 0x9000;
 struct SyncPoint {
     uint64_t at;
     std::string event;
+    bool operator==(const SyncPoint&) const = default;
 };
 
 // A feature whose default follows the replayed recording: on unless the recording predates its tag.
@@ -81,37 +83,45 @@ enum FeatureIndex { kGameAudio, kLoadWaits, kPacedLogoHold, kFristLogoHold, kDov
 // -1 until computed, then 0 or 1.
 std::atomic<int> sFeatureOn[kFeatureCount] = {-1, -1, -1, -1, -1};
 
-// Replay: the clock applies it, the planner inserts into it.
+struct InputStageState {
+    // Replay: the clock applies it, the planner inserts into it. Guarded by gReplayLock.
+    std::vector<PadFrame> replay; // ascending tick
+    size_t replayIdx = 0;
+    OSContPad replayCur[MAXCONTROLLERS] = {};
+
+    // Recording: written by the clock; the end line also comes from whichever thread ends the program, which waits
+    // only so long for the lock (a crash may have left it held). Guarded by gRecordLock.
+    std::FILE* record = nullptr;
+    std::string recordPath;
+    OSContPad recordLast[MAXCONTROLLERS] = {};
+    bool recordAny = false;
+
+    // Sync points: the list is fixed when the clock starts; game threads report events while the clock steps.
+    std::vector<SyncPoint> sync;
+    uint64_t syncWaitStart = 0;   // clock thread
+    std::FILE* syncLog = nullptr; // clock thread
+
+    // Planner: the clock polls it, game threads report events to it. Guarded by gPlanLock.
+    bool planOpened = false;
+    std::FILE* planOut = nullptr;
+    std::FILE* planIn = nullptr;
+    uint64_t planPollAt = 0;
+    uint64_t planLastContact = 0;
+    uint64_t planIdle = 1500;
+    bool operator==(const InputStageState&) const = default;
+};
+InputStageState sInput;
+[[maybe_unused]] const bool kInputStageRegistered =
+    Lumo::StateRecords::Register("input recording, replay and planner", sInput);
+
+// The locks and the atomics are not copyable and stay beside the record.
 std::mutex gReplayLock;
-std::vector<PadFrame> gReplay;             // guarded by gReplayLock, ascending tick
-size_t gReplayIdx = 0;                     // guarded by gReplayLock
-OSContPad gReplayCur[MAXCONTROLLERS] = {}; // guarded by gReplayLock
-std::atomic<uint64_t> gReplayEnd{0};       // 0: no replay
-
-// Recording: written by the clock; the end line also comes from whichever thread ends the program, which waits
-// only so long for the lock (a crash may have left it held).
 std::mutex gRecordLock;
-std::FILE* gRecord = nullptr;               // guarded by gRecordLock
-std::string sRecordPath;                    // guarded by gRecordLock
-OSContPad gRecordLast[MAXCONTROLLERS] = {}; // guarded by gRecordLock
-bool gRecordAny = false;                    // guarded by gRecordLock
-
-// Sync points: the list is fixed when the clock starts; game threads report events while the clock steps.
-std::vector<SyncPoint> gSync;
+std::mutex gPlanLock;
+std::atomic<uint64_t> gReplayEnd{0}; // 0: no replay
 std::atomic<size_t> gSyncNext{0};
 std::atomic<bool> gSyncSeen{false};
 std::atomic<uint64_t> gSyncLag{0};
-uint64_t gSyncWaitStart = 0;   // clock thread
-std::FILE* gSyncLog = nullptr; // clock thread
-
-// Planner: the clock polls it, game threads report events to it.
-std::mutex gPlanLock;
-bool gPlanOpened = false;      // guarded by gPlanLock
-std::FILE* gPlanOut = nullptr; // guarded by gPlanLock
-std::FILE* gPlanIn = nullptr;  // guarded by gPlanLock
-uint64_t gPlanPollAt = 0;      // guarded by gPlanLock
-uint64_t gPlanLastContact = 0; // guarded by gPlanLock
-uint64_t gPlanIdle = 1500;     // guarded by gPlanLock
 std::atomic<BattleStateSource> sBattleState{nullptr};
 
 std::string AppFile(const char* name) {
@@ -167,8 +177,8 @@ std::optional<size_t> LoadReplay(const char* path) {
     const size_t count = recording.frames.size();
     {
         std::lock_guard lock(gReplayLock);
-        gReplay = std::move(recording.frames);
-        gReplayIdx = 0;
+        sInput.replay = std::move(recording.frames);
+        sInput.replayIdx = 0;
     }
     gReplayEnd.store(recording.end);
     return count;
@@ -178,10 +188,10 @@ std::optional<size_t> LoadReplay(const char* path) {
 void InsertPadLocked(uint64_t tick, u16 button) {
     PadFrame frame{tick, {}};
     frame.pads[0].button = button;
-    const auto first = gReplay.begin() + static_cast<ptrdiff_t>(std::min(gReplayIdx, gReplay.size()));
-    const auto at =
-        std::upper_bound(first, gReplay.end(), tick, [](uint64_t t, const PadFrame& entry) { return t < entry.tick; });
-    gReplay.insert(at, frame);
+    const auto first = sInput.replay.begin() + static_cast<ptrdiff_t>(std::min(sInput.replayIdx, sInput.replay.size()));
+    const auto at = std::upper_bound(first, sInput.replay.end(), tick,
+                                     [](uint64_t t, const PadFrame& entry) { return t < entry.tick; });
+    sInput.replay.insert(at, frame);
 }
 
 void ApplyReplay(uint64_t route, OSContPad* pads) {
@@ -190,14 +200,14 @@ void ApplyReplay(uint64_t route, OSContPad* pads) {
         return;
     }
     std::lock_guard lock(gReplayLock);
-    if (end == 0 && gReplay.empty()) {
+    if (end == 0 && sInput.replay.empty()) {
         return;
     }
-    while (gReplayIdx < gReplay.size() && gReplay[gReplayIdx].tick <= route) {
-        std::memcpy(gReplayCur, gReplay[gReplayIdx].pads, sizeof gReplayCur);
-        gReplayIdx++;
+    while (sInput.replayIdx < sInput.replay.size() && sInput.replay[sInput.replayIdx].tick <= route) {
+        std::memcpy(sInput.replayCur, sInput.replay[sInput.replayIdx].pads, sizeof sInput.replayCur);
+        sInput.replayIdx++;
     }
-    std::memcpy(pads, gReplayCur, sizeof gReplayCur);
+    std::memcpy(pads, sInput.replayCur, sizeof sInput.replayCur);
     if (route == end) {
         std::fprintf(stderr, "[input] replay finished at frame %llu, live input from here\n",
                      static_cast<unsigned long long>(route));
@@ -208,16 +218,16 @@ void ApplyReplay(uint64_t route, OSContPad* pads) {
 
 // A recording that cannot be written is reported once; the run goes on without it.
 void StopRecordingLocked(const char* why) {
-    std::fprintf(stderr, "[input] cannot write recording %s (%s); recording stops\n", sRecordPath.c_str(), why);
-    std::fclose(gRecord);
-    gRecord = nullptr;
+    std::fprintf(stderr, "[input] cannot write recording %s (%s); recording stops\n", sInput.recordPath.c_str(), why);
+    std::fclose(sInput.record);
+    sInput.record = nullptr;
 }
 
 void WriteRecordLocked(const std::string& text) {
-    if (gRecord == nullptr) {
+    if (sInput.record == nullptr) {
         return;
     }
-    if (std::fputs(text.c_str(), gRecord) < 0 || std::fflush(gRecord) != 0) {
+    if (std::fputs(text.c_str(), sInput.record) < 0 || std::fflush(sInput.record) != 0) {
         StopRecordingLocked(std::strerror(errno));
     }
 }
@@ -270,22 +280,22 @@ void StartRecording() {
         header += '\n';
     }
     std::lock_guard lock(gRecordLock);
-    sRecordPath = path;
-    gRecord = Lumo::RegularFile::OpenStream(path, "w", &why);
-    if (gRecord == nullptr) {
+    sInput.recordPath = path;
+    sInput.record = Lumo::RegularFile::OpenStream(path, "w", &why);
+    if (sInput.record == nullptr) {
         std::fprintf(stderr, "[input] cannot write recording %s (%s); recording stops\n", path.c_str(), why.c_str());
         return;
     }
-    gRecordAny = false;
+    sInput.recordAny = false;
     WriteRecordLocked(header);
 }
 
 void RecordPads(uint64_t route, const OSContPad* pads) {
     std::lock_guard lock(gRecordLock);
-    if (gRecord == nullptr) {
+    if (sInput.record == nullptr) {
         return;
     }
-    if (!gRecordAny || PadsDiffer(pads, gRecordLast)) {
+    if (!sInput.recordAny || PadsDiffer(pads, sInput.recordLast)) {
         char line[160];
         int length = std::snprintf(line, sizeof line, "%llu", static_cast<unsigned long long>(route));
         for (int pad = 0; pad < MAXCONTROLLERS; pad++) {
@@ -293,8 +303,8 @@ void RecordPads(uint64_t route, const OSContPad* pads) {
                                     pads[pad].button, pads[pad].stick_x, pads[pad].stick_y);
         }
         std::snprintf(line + length, sizeof line - static_cast<size_t>(length), "\n");
-        std::memcpy(gRecordLast, pads, sizeof gRecordLast);
-        gRecordAny = true;
+        std::memcpy(sInput.recordLast, pads, sizeof sInput.recordLast);
+        sInput.recordAny = true;
         WriteRecordLocked(line);
     }
     if (route % kEndEvery == 0) {
@@ -319,36 +329,36 @@ void LoadSyncPoints() {
         }
         start = comma + 1;
     }
-    gSync = std::move(points);
+    sInput.sync = std::move(points);
     if (sSyncLogSwitch.IsSet()) {
         std::string why;
-        gSyncLog = Lumo::RegularFile::OpenStream(sSyncLogSwitch.Text(), "w", &why);
-        if (gSyncLog == nullptr) {
+        sInput.syncLog = Lumo::RegularFile::OpenStream(sSyncLogSwitch.Text(), "w", &why);
+        if (sInput.syncLog == nullptr) {
             std::fprintf(stderr, "[sync] cannot write sync log %s (%s)\n", sSyncLogSwitch.CString(), why.c_str());
         }
     }
-    std::fprintf(stderr, "[sync] %zu sync points\n", gSync.size());
+    std::fprintf(stderr, "[sync] %zu sync points\n", sInput.sync.size());
 }
 
 void SyncStep(uint64_t retrace) {
     const size_t next = gSyncNext.load();
-    if (next >= gSync.size()) {
+    if (next >= sInput.sync.size()) {
         return;
     }
-    const SyncPoint& point = gSync[next];
+    const SyncPoint& point = sInput.sync[next];
     const uint64_t route = Route(retrace);
     if (route <= point.at) {
-        gSyncWaitStart = retrace;
+        sInput.syncWaitStart = retrace;
         return;
     }
     const bool seen = gSyncSeen.load();
-    if (seen || retrace - gSyncWaitStart > kSyncTimeout) {
-        if (gSyncLog != nullptr) {
+    if (seen || retrace - sInput.syncWaitStart > kSyncTimeout) {
+        if (sInput.syncLog != nullptr) {
             // The retraces for which the route stood still at this point.
-            std::fprintf(gSyncLog, "sync %zu %s %llu waited %llu%s\n", next, point.event.c_str(),
+            std::fprintf(sInput.syncLog, "sync %zu %s %llu waited %llu%s\n", next, point.event.c_str(),
                          static_cast<unsigned long long>(point.at),
-                         static_cast<unsigned long long>(retrace - gSyncWaitStart - 1), seen ? "" : " timeout");
-            std::fflush(gSyncLog);
+                         static_cast<unsigned long long>(retrace - sInput.syncWaitStart - 1), seen ? "" : " timeout");
+            std::fflush(sInput.syncLog);
         }
         gSyncSeen.store(false);
         gSyncNext.store(next + 1);
@@ -360,35 +370,35 @@ void SyncStep(uint64_t retrace) {
 // ---- Planner ----
 
 void ClosePlannerLocked() {
-    if (gPlanOut != nullptr) {
-        std::fclose(gPlanOut);
+    if (sInput.planOut != nullptr) {
+        std::fclose(sInput.planOut);
     }
-    if (gPlanIn != nullptr) {
-        std::fclose(gPlanIn);
+    if (sInput.planIn != nullptr) {
+        std::fclose(sInput.planIn);
     }
-    gPlanOut = nullptr;
-    gPlanIn = nullptr;
+    sInput.planOut = nullptr;
+    sInput.planIn = nullptr;
 }
 
 void OpenPlannerLocked() {
-    if (gPlanOpened) {
+    if (sInput.planOpened) {
         return;
     }
-    gPlanOpened = true;
+    sInput.planOpened = true;
     if (!sPlannerOutSwitch.IsSet() || !sPlannerInSwitch.IsSet()) {
         return;
     }
     // These two are meant to be pipes of an outside script: opening them waits for it, unlike every other file.
-    gPlanOut = std::fopen(sPlannerOutSwitch.CString(), "w");
-    gPlanIn = gPlanOut != nullptr ? std::fopen(sPlannerInSwitch.CString(), "r") : nullptr;
-    if (gPlanOut == nullptr || gPlanIn == nullptr) {
+    sInput.planOut = std::fopen(sPlannerOutSwitch.CString(), "w");
+    sInput.planIn = sInput.planOut != nullptr ? std::fopen(sPlannerInSwitch.CString(), "r") : nullptr;
+    if (sInput.planOut == nullptr || sInput.planIn == nullptr) {
         std::fprintf(stderr, "[planner] cannot open %s / %s\n", sPlannerOutSwitch.CString(),
                      sPlannerInSwitch.CString());
         ClosePlannerLocked();
         return;
     }
     if (sPlannerIdleSwitch.IsSet()) {
-        gPlanIdle = static_cast<uint64_t>(sPlannerIdleSwitch.Integer(1500));
+        sInput.planIdle = static_cast<uint64_t>(sPlannerIdleSwitch.Integer(1500));
     }
     // The planner's presses go through the replay, which then never ends, with or without a replayed file.
     gReplayEnd.store(kReplayForever);
@@ -396,22 +406,22 @@ void OpenPlannerLocked() {
 }
 
 void ExchangeLocked(const char* head, uint64_t route, bool withState) {
-    std::fprintf(gPlanOut, "%s %llu\n", head, static_cast<unsigned long long>(route));
+    std::fprintf(sInput.planOut, "%s %llu\n", head, static_cast<unsigned long long>(route));
     if (withState) {
         if (const BattleStateSource source = sBattleState.load()) {
             char state[kStateBytes];
             state[0] = '\0';
             source(state, static_cast<int>(sizeof state));
             state[sizeof state - 1] = '\0';
-            std::fputs(state, gPlanOut);
+            std::fputs(state, sInput.planOut);
         }
     }
-    std::fputs("?\n", gPlanOut);
-    std::fflush(gPlanOut);
-    gPlanLastContact = route;
+    std::fputs("?\n", sInput.planOut);
+    std::fflush(sInput.planOut);
+    sInput.planLastContact = route;
     char line[256];
     for (;;) {
-        if (std::fgets(line, sizeof line, gPlanIn) == nullptr) {
+        if (std::fgets(line, sizeof line, sInput.planIn) == nullptr) {
             std::fprintf(stderr, "[planner] the script closed its pipe\n");
             ClosePlannerLocked();
             return;
@@ -423,7 +433,7 @@ void ExchangeLocked(const char* head, uint64_t route, bool withState) {
         unsigned button = 0;
         unsigned hold = 0;
         if (std::sscanf(line, "poll %llu", &tick) == 1) {
-            gPlanPollAt = tick;
+            sInput.planPollAt = tick;
         } else if (std::sscanf(line, "stop %llu", &tick) == 1) {
             Port::SetStopFrame(tick);
         } else if (std::sscanf(line, "p %llu %u %u", &tick, &button, &hold) == 3) {
@@ -442,14 +452,14 @@ void ExchangeLocked(const char* head, uint64_t route, bool withState) {
 
 void PlannerPoll(uint64_t retrace) {
     std::lock_guard lock(gPlanLock);
-    if (gPlanOut == nullptr) {
+    if (sInput.planOut == nullptr) {
         return;
     }
     const uint64_t route = Route(retrace);
-    if (gPlanPollAt != 0 && route >= gPlanPollAt) {
-        gPlanPollAt = 0;
+    if (sInput.planPollAt != 0 && route >= sInput.planPollAt) {
+        sInput.planPollAt = 0;
         ExchangeLocked("poll", route, true);
-    } else if (route >= gPlanLastContact + gPlanIdle) {
+    } else if (route >= sInput.planLastContact + sInput.planIdle) {
         ExchangeLocked("idle", route, false);
     }
 }
@@ -571,33 +581,16 @@ void FilterLatchedPads(uint64_t route, OSContPad pads[MAXCONTROLLERS]) {
 
 void Reset() {
     {
-        std::lock_guard lock(gPlanLock);
+        const std::scoped_lock locks(gPlanLock, gRecordLock, gReplayLock);
         ClosePlannerLocked();
-        gPlanOpened = false;
-        gPlanPollAt = 0;
-        gPlanLastContact = 0;
-        gPlanIdle = 1500;
-    }
-    {
-        std::lock_guard lock(gRecordLock);
-        CloseFile(gRecord);
-        sRecordPath.clear();
-        std::memset(gRecordLast, 0, sizeof gRecordLast);
-        gRecordAny = false;
-    }
-    {
-        std::lock_guard lock(gReplayLock);
-        gReplay.clear();
-        gReplayIdx = 0;
-        std::memset(gReplayCur, 0, sizeof gReplayCur);
+        CloseFile(sInput.record);
+        CloseFile(sInput.syncLog);
+        sInput = {};
     }
     gReplayEnd.store(0);
-    gSync.clear();
     gSyncNext.store(0);
     gSyncSeen.store(false);
     gSyncLag.store(0);
-    gSyncWaitStart = 0;
-    CloseFile(gSyncLog);
     for (std::atomic<int>& on : sFeatureOn) {
         on.store(-1);
     }
@@ -635,31 +628,32 @@ void Port_SyncEvent(const char* name) {
         return;
     }
     const size_t next = gSyncNext.load();
-    if (next < gSync.size() && gSync[next].event == name) {
+    if (next < sInput.sync.size() && sInput.sync[next].event == name) {
         gSyncSeen.store(true);
     }
     std::lock_guard lock(gPlanLock);
     OpenPlannerLocked();
-    if (gPlanOut == nullptr) {
+    if (sInput.planOut == nullptr) {
         return;
     }
     const uint64_t route = Port_RouteTick();
     if (std::strcmp(name, "cmd") == 0) {
         ExchangeLocked("cmd", route, true);
     } else if (std::strcmp(name, "move") == 0) {
-        std::fprintf(gPlanOut, "move %llu\n", static_cast<unsigned long long>(route));
-        std::fflush(gPlanOut);
+        std::fprintf(sInput.planOut, "move %llu\n", static_cast<unsigned long long>(route));
+        std::fflush(sInput.planOut);
     }
 }
 
 void Port_PlannerEvent(const char* kind, int side, int move) {
     std::lock_guard lock(gPlanLock);
     OpenPlannerLocked();
-    if (gPlanOut == nullptr || kind == nullptr) {
+    if (sInput.planOut == nullptr || kind == nullptr) {
         return;
     }
-    std::fprintf(gPlanOut, "%s %llu %d %d\n", kind, static_cast<unsigned long long>(Port_RouteTick()), side, move);
-    std::fflush(gPlanOut);
+    std::fprintf(sInput.planOut, "%s %llu %d %d\n", kind, static_cast<unsigned long long>(Port_RouteTick()), side,
+                 move);
+    std::fflush(sInput.planOut);
 }
 
 uint64_t Port_RouteTick(void) {
@@ -671,7 +665,7 @@ void Port_InputFinish(void) {
     for (int tries = 0; tries < 100 && !lock.try_lock(); tries++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (!lock.owns_lock() || gRecord == nullptr) {
+    if (!lock.owns_lock() || sInput.record == nullptr) {
         return;
     }
     WriteRecordLocked("# end " + std::to_string(Port_ViTick()) + "\n");

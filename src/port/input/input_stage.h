@@ -4,6 +4,7 @@
 // an outside script presses buttons and follows a battle, and the feature switches whose defaults follow the
 // replayed recording. Everything counts in route ticks: the retrace number less the lag the sync points added.
 
+#include "liblumo/libhexos/os_compare.h"
 #include "liblumo/libhexos/os_types.h"
 #include "lumo/utils/Env.h"
 
@@ -51,6 +52,7 @@ inline constinit Lumo::EnvSwitch sAutoASwitch("PORT_AUTOA");
 struct PadFrame {
     uint64_t tick;
     OSContPad pads[MAXCONTROLLERS];
+    bool operator==(const PadFrame&) const = default;
 };
 struct Recording {
     std::vector<PadFrame> frames; // in the order of the file

@@ -1,6 +1,7 @@
 #include "port/input/touch_controls.h"
 
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 #include "lumo/window/gui/Gui.h"
 #include "port/cvar_keys.h"
 
@@ -16,8 +17,16 @@
 namespace Port::Touch {
 
 State gState;
+std::atomic<bool> gVisible{false};
 std::mutex gTapLock;
 std::vector<Tap> gTaps;
+
+namespace {
+[[maybe_unused]] const bool kTouchRegistered = Lumo::StateRecords::Register("touch controls", gState);
+// A list under its lock: the register looks at whether it is empty.
+[[maybe_unused]] const bool kTouchTapsRegistered =
+    Lumo::StateRecords::Register("touch controls, taps", &gTaps, [] { return gTaps.empty(); });
+} // namespace
 
 namespace {
 constexpr float kStickGrab = 1.4f; // a finger this many stick radii from the centre takes the stick
@@ -94,7 +103,7 @@ uint16_t Hit(Point point) {
 }
 
 int OnEvent(void* /*userdata*/, SDL_Event* event) {
-    if (event->type == SDL_FINGERDOWN && gState.visible.load()) {
+    if (event->type == SDL_FINGERDOWN && gVisible.load()) {
         const Clock::time_point until = Clock::now() + kTapLife;
         std::lock_guard lock(gTapLock);
         gTaps.push_back({event->tfinger.x, event->tfinger.y, until});
@@ -173,12 +182,8 @@ void Reset() {
         SDL_DelEventWatch(&OnEvent, nullptr);
         sEventWatch = false;
     }
-    gState.visible = false;
-    gState.buttons = 0;
-    gState.stickDx = gState.stickDy = 0.0f;
-    gState.stickHeld = false;
-    gState.stickFinger = 0;
-    gState.width = gState.height = 1.0f;
+    gVisible = false;
+    gState = {};
     std::lock_guard lock(gTapLock);
     gTaps.clear();
 }
@@ -190,6 +195,7 @@ void Port_TouchControlsApply(OSContPad* pad, const std::shared_ptr<Lumo::Gui>& g
     // Named here too, so that another file's names of the same spelling met in a unity batch cannot compete.
     using Port::Touch::Clock;
     using Port::Touch::gState;
+    using Port::Touch::gVisible;
     if (gui && !gui->GetGuiWindow(kWindowName)) {
         auto window = std::make_shared<TouchControlsWindow>(Port::kCVarTouchControlsOpen.Name, kWindowName);
         gui->AddGuiWindow(window);
@@ -200,8 +206,8 @@ void Port_TouchControlsApply(OSContPad* pad, const std::shared_ptr<Lumo::Gui>& g
         }
     }
 
-    gState.visible = TouchEnabled();
-    if (!gState.visible) {
+    gVisible = TouchEnabled();
+    if (!gVisible) {
         gState.buttons = 0;
         gState.stickHeld = false;
         return;

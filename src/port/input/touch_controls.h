@@ -60,9 +60,8 @@ inline constexpr float kStickR = 0.13f;
 inline constexpr int kStickMax = 80;
 inline constexpr auto kTapLife = std::chrono::milliseconds(70);
 
+// The main thread's.
 struct State {
-    // Read by the event watch on SDL's event thread, so atomic; every other field is the main thread's.
-    std::atomic<bool> visible{false};
     uint16_t buttons = 0;
     float stickDx = 0.0f;
     float stickDy = 0.0f;
@@ -70,6 +69,7 @@ struct State {
     int64_t stickFinger = 0;
     float width = 1.0f;
     float height = 1.0f;
+    bool operator==(const State&) const = default;
 };
 
 struct Tap {
@@ -86,6 +86,8 @@ struct Finger {
 };
 
 extern State gState;
+// Read by the event watch on SDL's event thread, so an atomic beside the record.
+extern std::atomic<bool> gVisible;
 extern std::mutex gTapLock;
 extern std::vector<Tap> gTaps; // guarded by gTapLock
 

@@ -32,7 +32,7 @@ TouchControlsWindow::TouchControlsWindow(std::string visibilityCvar, std::string
 TouchControlsWindow::~TouchControlsWindow() = default;
 
 void TouchControlsWindow::Draw() {
-    if (!gState.visible.load()) {
+    if (!gVisible.load()) {
         return;
     }
     ImDrawList* list = ImGui::GetForegroundDrawList(ImGui::GetMainViewport());

@@ -2,6 +2,7 @@
 
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/capture/frame_captures.h"
 #include "port/cvar_keys.h"
 #include "port/interp/interp_record.h"
@@ -56,6 +57,7 @@ struct Pending {
     uint64_t mapGen = 0;
     uint64_t tick = 0;
     int64_t frameDue = 0;
+    bool operator==(const Pending&) const = default;
 };
 
 struct BudgetState {
@@ -66,6 +68,7 @@ struct BudgetState {
     int32_t dropsInRow = 0;
     bool overran = false;
     uint64_t overruns = 0;
+    bool operator==(const BudgetState&) const = default;
 };
 
 // Main thread only.
@@ -77,13 +80,28 @@ struct InterpDriverState {
     uint64_t prevTick = 0;
     BudgetState budget;
     uint64_t lastLateTick = 0;
-    PictureHost host;
-    Replacements scratch; // reused between pictures: its buckets stay allocated
+    bool operator==(const InterpDriverState&) const = default;
 };
 
 InterpDriverState& TheInterpDriverState() {
     static InterpDriverState state;
     return state;
+}
+
+[[maybe_unused]] const bool kInterpDriverRegistered =
+    Lumo::StateRecords::Register("in-between picture driver", TheInterpDriverState());
+
+// The renderer's functions, installed by the shell; not comparable, so beside the record (the reset drops them too).
+PictureHost& ThePictureHost() {
+    static PictureHost sHost;
+    return sHost;
+}
+
+// Reused between pictures so that its buckets stay allocated; its matrices have no comparison, so it stays beside
+// the record and the reset empties it.
+Replacements& TheScratch() {
+    static Replacements sScratch;
+    return sScratch;
 }
 
 bool Logging() {
@@ -108,27 +126,27 @@ int64_t LagThresholdNs() {
 }
 
 uint64_t Tick() {
-    const auto& host = TheInterpDriverState().host;
+    const auto& host = ThePictureHost();
     return host.viTick ? host.viTick() : Port_ViTick();
 }
 
 int64_t ClockLag() {
-    const auto& host = TheInterpDriverState().host;
+    const auto& host = ThePictureHost();
     return host.clockLagNs ? host.clockLagNs() : Port_ClockLagNs();
 }
 
 bool TaskPending() {
-    const auto& host = TheInterpDriverState().host;
+    const auto& host = ThePictureHost();
     return host.taskPending ? host.taskPending() : Port_ZspTaskPending();
 }
 
 double Speed() {
-    const auto& host = TheInterpDriverState().host;
+    const auto& host = ThePictureHost();
     return host.speed ? host.speed() : Port_Speed();
 }
 
 const PictureHost::Interpreter* TheInterpreter() {
-    const auto& host = TheInterpDriverState().host;
+    const auto& host = ThePictureHost();
     return host.interpreter ? host.interpreter() : nullptr;
 }
 
@@ -145,7 +163,7 @@ bool ShotWanted(uint64_t tick) {
 }
 
 void DrawPlain(void* dl, uint64_t tick) {
-    const auto& host = TheInterpDriverState().host;
+    const auto& host = ThePictureHost();
     if (ShotWanted(tick) && host.runFrameWith) {
         host.runFrameWith(dl, nullptr, false, true);
     } else if (host.runFrame) {
@@ -154,7 +172,7 @@ void DrawPlain(void* dl, uint64_t tick) {
 }
 
 void DrawWith(void* dl, const Replacements* replacements, bool subFrame, uint64_t tick) {
-    const auto& host = TheInterpDriverState().host;
+    const auto& host = ThePictureHost();
     if (host.runFrameWith) {
         host.runFrameWith(dl, replacements, subFrame, ShotWanted(tick));
     }
@@ -165,7 +183,7 @@ void Shot(uint64_t tick, int32_t i, int32_t k) {
         std::fprintf(stderr, "[picture] frame %llu %d/%d at %.2f ms\n", static_cast<unsigned long long>(tick), i + 1, k,
                      static_cast<double>(Port_SteadyNs()) / 1e6);
     }
-    const auto& host = TheInterpDriverState().host;
+    const auto& host = ThePictureHost();
     if (ShotWanted(tick) && host.saveScreen) {
         char path[1024];
         std::snprintf(path, sizeof path, "%s/interp_%05llu_%dof%d.ppm", Shots::sShotDirSwitch.Text().c_str(),
@@ -271,8 +289,8 @@ void DrawNext() {
     const int32_t j = p.next;
     p.next = j + 1;
     const float t = j + 1 < p.k ? static_cast<float>(j + 1) / static_cast<float>(p.k) : 1.0f;
-    state.scratch.clear();
-    Build(p.plan, t, state.scratch);
+    TheScratch().clear();
+    Build(p.plan, t, TheScratch());
     if (const auto* interp = TheInterpreter()) {
         if (interp->replayPassStart) {
             interp->replayPassStart();
@@ -281,7 +299,7 @@ void DrawNext() {
             interp->setReplayT(t);
         }
     }
-    DrawWith(p.dl, &state.scratch, true, p.tick);
+    DrawWith(p.dl, &TheScratch(), true, p.tick);
     Shot(p.tick, j, p.k);
     if (Port_SteadyNs() > p.frameDue + 2'000'000) {
         NoteLatePicture("a picture ended after the next game frame was due");
@@ -362,7 +380,7 @@ void LogFrame(uint64_t tick, bool recorded, int32_t k, bool repaint, const Stats
 } // namespace
 
 void SetPictureHost(PictureHost host) {
-    TheInterpDriverState().host = std::move(host);
+    ThePictureHost() = std::move(host);
 }
 
 BudgetView Budget() {
@@ -376,16 +394,9 @@ int32_t PicturesLeft() {
 }
 
 void ResetDriver() {
-    InterpDriverState& state = TheInterpDriverState();
-    state.havePending = false;
-    state.pending = Pending{};
-    state.forcedFinish = false;
-    state.prev = nullptr;
-    state.prevTick = 0;
-    state.budget = BudgetState{};
-    state.lastLateTick = 0;
-    state.host = PictureHost{};
-    state.scratch = Replacements{};
+    TheInterpDriverState() = {};
+    ThePictureHost() = {};
+    TheScratch() = {};
     ReleaseList();
 }
 
@@ -439,8 +450,8 @@ void RunGameFrame(void* gfx, bool exact) {
     std::vector<PlanEntry> plan;
     if (interpolate) {
         plan = Plan(*state.prev, *cur, st);
-        state.scratch.clear();
-        Build(plan, 1.0f / static_cast<float>(k), state.scratch);
+        TheScratch().clear();
+        Build(plan, 1.0f / static_cast<float>(k), TheScratch());
     }
     if (Logging()) {
         LogFrame(tick, cur != nullptr, k, repaint, st);
@@ -477,7 +488,7 @@ void RunGameFrame(void* gfx, bool exact) {
         if (interp->setReplayT) {
             interp->setReplayT(1.0f / static_cast<float>(k));
         }
-        DrawWith(gfx, &state.scratch, false, tick);
+        DrawWith(gfx, &TheScratch(), false, tick);
         Shot(tick, 0, k);
         if (Port_SteadyNs() - start > 2 * p.period) {
             NoteLatePicture("the first picture took two refreshes");

@@ -8,6 +8,7 @@
 #include "rastra/interpreter/RastraTypes.h"
 
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct PlanEntry {
     Rastra::MtxF a; // the partner's value, or the new value without a partner
     Rastra::MtxF b;
     bool blend;
+    // The renderer's matrices have no comparison: compared as the floats' bytes.
+    bool operator==(const PlanEntry& o) const {
+        return mtx == o.mtx && std::memcmp(&a, &o.a, sizeof a) == 0 && std::memcmp(&b, &o.b, sizeof b) == 0 &&
+               blend == o.blend;
+    }
 };
 
 struct Stats {

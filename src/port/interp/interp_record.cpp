@@ -1,5 +1,7 @@
 #include "port/interp/interp_record.h"
 
+#include "lumo/utils/StateRecords.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -13,20 +15,27 @@ namespace {
 
 constexpr size_t kMaxQueuedFrames = 4;
 
+// Guarded by InterpRecordState's lock, the list gate by its gateLock.
+struct InterpRecordRecord {
+    FramePtr building;
+    std::deque<FramePtr> finished; // oldest first
+    uint64_t serial = 0;
+
+    const void* heldList = nullptr; // the gate
+    std::thread::id holder;         // the gate
+    bool operator==(const InterpRecordRecord&) const = default;
+};
+
+// The locks, the condition and the atomics are not copyable and stay beside the record.
 struct InterpRecordState {
     std::atomic<bool> recording{false};
     std::atomic<uint64_t> mapGen{0};
     // Written and read by the game thread that draws; atomic only so the main thread's reset is clean.
     std::atomic<const void*> node{nullptr};
     std::mutex lock;
-    FramePtr building;             // guarded by lock
-    std::deque<FramePtr> finished; // guarded by lock; oldest first
-    uint64_t serial = 0;           // guarded by lock
-
-    std::mutex gateLock;
+    std::mutex gateLock; // taken after lock where both are held
     std::condition_variable gateFreed;
-    const void* heldList = nullptr; // guarded by gateLock
-    std::thread::id holder;         // guarded by gateLock
+    InterpRecordRecord record;
     std::atomic<bool> listWanted{false};
 };
 
@@ -34,6 +43,9 @@ InterpRecordState& TheInterpRecordState() {
     static InterpRecordState state;
     return state;
 }
+
+[[maybe_unused]] const bool kInterpRecordRegistered =
+    Lumo::StateRecords::Register("interpolation recording", TheInterpRecordState().record);
 
 // Values are read now, not when tagged: the game fills a matrix after handing its address to the list.
 void Finish(Frame& frame) {
@@ -64,17 +76,17 @@ uint64_t MapGeneration() {
 FramePtr Take(const void* dl) {
     InterpRecordState& state = TheInterpRecordState();
     std::lock_guard guard(state.lock);
-    if (state.building && state.building->dl == dl) {
-        FramePtr frame = std::move(state.building);
-        state.building = nullptr;
+    if (state.record.building && state.record.building->dl == dl) {
+        FramePtr frame = std::move(state.record.building);
+        state.record.building = nullptr;
         Finish(*frame);
-        state.finished.clear();
+        state.record.finished.clear();
         return frame;
     }
-    for (auto it = state.finished.rbegin(); it != state.finished.rend(); ++it) {
+    for (auto it = state.record.finished.rbegin(); it != state.record.finished.rend(); ++it) {
         if ((*it)->dl == dl) {
             FramePtr frame = *it;
-            state.finished.erase(state.finished.begin(), it.base());
+            state.record.finished.erase(state.record.finished.begin(), it.base());
             return frame;
         }
     }
@@ -84,16 +96,16 @@ FramePtr Take(const void* dl) {
 void HoldList(const void* dl) {
     InterpRecordState& state = TheInterpRecordState();
     std::lock_guard guard(state.gateLock);
-    state.heldList = dl;
-    state.holder = std::this_thread::get_id();
+    state.record.heldList = dl;
+    state.record.holder = std::this_thread::get_id();
 }
 
 void ReleaseList() {
     InterpRecordState& state = TheInterpRecordState();
     {
         std::lock_guard guard(state.gateLock);
-        state.heldList = nullptr;
-        state.holder = {};
+        state.record.heldList = nullptr;
+        state.record.holder = {};
     }
     state.gateFreed.notify_all();
 }
@@ -107,11 +119,11 @@ namespace {
 // The holder never waits on itself: it lets the list go before it draws from another.
 void WaitUntilListFree(InterpRecordState& state, const void* dl) {
     std::unique_lock gate(state.gateLock);
-    if (state.heldList != dl || state.holder == std::this_thread::get_id()) {
+    if (state.record.heldList != dl || state.record.holder == std::this_thread::get_id()) {
         return;
     }
     state.listWanted.store(true);
-    state.gateFreed.wait(gate, [&] { return state.heldList != dl; });
+    state.gateFreed.wait(gate, [&] { return state.record.heldList != dl; });
     state.listWanted.store(false);
 }
 
@@ -120,7 +132,7 @@ void WaitUntilListFree(InterpRecordState& state, const void* dl) {
 size_t QueuedFrames() {
     InterpRecordState& state = TheInterpRecordState();
     std::lock_guard guard(state.lock);
-    return state.finished.size();
+    return state.record.finished.size();
 }
 
 Rastra::MtxF ReadFixed(const void* mtx) {
@@ -151,10 +163,11 @@ void Reset() {
     state.recording.store(false);
     state.mapGen.store(0);
     state.node.store(nullptr);
-    state.building = nullptr;
-    state.finished.clear();
-    state.serial = 0;
-    ReleaseList();
+    {
+        std::lock_guard gate(state.gateLock);
+        state.record = {};
+    }
+    state.gateFreed.notify_all();
 }
 
 } // namespace Port::Interp
@@ -166,19 +179,19 @@ extern "C" void Port_InterpBeginFrame(const void* dlStart) {
     Port::Interp::WaitUntilListFree(state, dlStart);
     const bool recording = state.recording.load();
     std::lock_guard guard(state.lock);
-    if (state.building && !state.building->tags.empty()) {
-        Port::Interp::Finish(*state.building);
-        state.finished.push_back(std::move(state.building));
-        while (state.finished.size() > Port::Interp::kMaxQueuedFrames) {
-            state.finished.pop_front();
+    if (state.record.building && !state.record.building->tags.empty()) {
+        Port::Interp::Finish(*state.record.building);
+        state.record.finished.push_back(std::move(state.record.building));
+        while (state.record.finished.size() > Port::Interp::kMaxQueuedFrames) {
+            state.record.finished.pop_front();
         }
     }
-    state.building = nullptr;
+    state.record.building = nullptr;
     if (recording) {
         auto frame = std::make_shared<Port::Interp::Frame>();
         frame->dl = dlStart;
-        frame->serial = ++state.serial;
-        state.building = std::move(frame);
+        frame->serial = ++state.record.serial;
+        state.record.building = std::move(frame);
     }
     state.node.store(nullptr, std::memory_order_relaxed);
 }
@@ -195,8 +208,8 @@ extern "C" void Port_InterpTagMtx(const void* mtx, const void* site) {
     const uint64_t key = Port::Interp::Mix(Port::Interp::Mix(0, reinterpret_cast<uintptr_t>(site)),
                                            reinterpret_cast<uintptr_t>(state.node.load(std::memory_order_relaxed)));
     std::lock_guard guard(state.lock);
-    if (state.building) {
-        state.building->tags.push_back(Port::Interp::Tag{mtx, key});
+    if (state.record.building) {
+        state.record.building->tags.push_back(Port::Interp::Tag{mtx, key});
     }
 }
 

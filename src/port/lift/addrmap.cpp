@@ -1,10 +1,13 @@
 #include "port/lift/addrmap.h"
 
+#include "lumo/utils/StateRecords.h"
+
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cstring>
 
+// The console code's tables under its own names, kept outside the record.
 MemoryMap gSegments[MEMMAP_SEGMENT_COUNT] = {};
 MemoryMap gFragments[MEMMAP_FRAGMENT_SLOTS] = {};
 uintptr_t gFragmentsLo = 0;
@@ -18,7 +21,13 @@ struct VBlobSpan {
     uintptr_t lo;
     uintptr_t end;
     int slot;
+    bool operator==(const VBlobSpan&) const = default;
 };
+
+// The blob is a C record without a comparison.
+bool operator==(const PortVBlob& a, const PortVBlob& b) {
+    return a.host == b.host && a.size == b.size && a.link == b.link;
+}
 
 // Console threads change and read the tables one at a time: no lock. The index changes with the table, so the
 // same holds for it.
@@ -29,12 +38,15 @@ struct AddressMapState {
     // Blobs never overlap (a new one frees those it overlaps), so a pointer lies in at most one span.
     VBlobSpan spans[PORT_VBLOB_COUNT] = {};
     int spanCount = 0;
+    bool operator==(const AddressMapState&) const = default;
 };
 
 AddressMapState& TheAddressMapState() {
     static AddressMapState sState;
     return sState;
 }
+
+[[maybe_unused]] const bool kAddressMapRegistered = Lumo::StateRecords::Register("address map", TheAddressMapState());
 
 bool Inside(const MemoryMap& map, uintptr_t host) {
     return map.vaddr != 0 && host >= map.vaddr && host - map.vaddr < map.size;
@@ -91,8 +103,7 @@ void Reset() {
     std::memset(gSegments, 0, sizeof gSegments);
     std::memset(gFragments, 0, sizeof gFragments);
     gFragmentsLo = gFragmentsHi = 0;
-    std::memset(TheAddressMapState().vblobs, 0, sizeof TheAddressMapState().vblobs);
-    TheAddressMapState().spanCount = 0;
+    Lumo::StateRecords::Reset(TheAddressMapState());
 }
 
 } // namespace Port::AddressMap

@@ -1,6 +1,7 @@
 // Image bytes, the conversion of console elements into host ones, and whole-image lifts.
 
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/devices/rom_image.h"
 #include "port/lift/frist_lift_internal.h"
 #include "port/lift/kiv9.h"
@@ -221,6 +222,10 @@ State& S() {
     return sState;
 }
 
+namespace {
+[[maybe_unused]] const bool kLiftRegistered = Lumo::StateRecords::Register("data lifting", S());
+} // namespace
+
 const Tables& T() {
     const Tables* tables = S().tables;
     return tables != nullptr ? *tables : kNoTables;
@@ -277,7 +282,7 @@ void SetTables(const Tables* tables) {
 }
 
 void Reset() {
-    SetTables(nullptr);
+    S() = {};
 }
 
 uint32_t PointerTails() {

@@ -19,6 +19,7 @@ struct ImageBytes {
     size_t size = 0;
     size_t dataEnd = 0;
     std::unique_ptr<uint8_t[]> owned; // a decompressed container
+    bool operator==(const ImageBytes&) const = default;
 };
 
 struct LazyBlock {
@@ -30,6 +31,7 @@ struct LazyBlock {
     int32_t image;
     std::unique_ptr<uint8_t[]> host;
     uint32_t hostSize;
+    bool operator==(const LazyBlock&) const = default;
 };
 
 // The lifting's whole state; Reset (or SetTables) starts it afresh.
@@ -47,6 +49,7 @@ struct State {
     uint32_t pointerTails = 0;
     uint32_t warnedUnknown = 0;
     int depth = 0;
+    bool operator==(const State&) const = default;
 };
 
 State& S();

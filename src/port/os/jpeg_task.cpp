@@ -1,5 +1,6 @@
 #include "port/os/jpeg_task.h"
 
+#include "lumo/utils/StateRecords.h"
 #include "port/os/env_switches.h"
 
 #include <atomic>
@@ -17,6 +18,9 @@ namespace {
 
 constexpr int kTracedCalls = 5;
 std::atomic<int> sTraced{0};
+// A lone atomic, not a copyable record: the register looks at what it holds.
+[[maybe_unused]] const bool kJpegTraceRegistered =
+    Lumo::StateRecords::Register("JPEG task trace", &sTraced, [] { return sTraced.load() == 0; });
 
 // Four lanes of samples; a row of eight is two of them. Each lane adds its products in the same order as a plain
 // loop over that lane would, and nothing is fused, so the samples are the same to the bit; the lanes only run side

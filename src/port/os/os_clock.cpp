@@ -1,8 +1,10 @@
 #include "port/os/os_clock.h"
 
 #include "liblumo/libhexos/os.h"
+#include "liblumo/libhexos/os_compare.h"
 #include "lumo/utils/Clock.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/os/env_switches.h"
 #include "port/os/host_threads.h"
 #include "port/os/os_core.h"
@@ -46,36 +48,43 @@ struct VTimer {
     uint64_t seq;
     OSMesgQueue* mq;
     OSMesg msg;
+    bool operator==(const VTimer&) const = default;
 };
 
-// The clock's state beside the published facts above.
-struct ClockState {
-    std::mutex clockLock; // gClockLock
+// The clock's resettable state; the locks that guard it are in ClockState.
+struct ClockRecord {
     // Guarded by clockLock.
     uint64_t vTime = 0;     // gVTime
     uint64_t countBump = 0; // gCountBump
     std::vector<VTimer> vTimers;
     uint64_t timerSeq = 0;
 
-    std::mutex idleLock; // gIdleLock
-    std::condition_variable idleCv;
     uint64_t idleEpoch = 0; // guarded by idleLock
 
-    std::mutex viLock; // gViLock
     // Guarded by viLock.
     OSMesgQueue* viQueue = nullptr;
     OSMesg viMsg{};
     uint32_t viEvery = 1;
 
-    std::atomic<bool> viRunning{false}; // the clock or the retrace thread was started
-
-    // One lockstep step at a time: the clock thread's, or one that a console thread takes as it leaves the game
-    // idle, so that the retrace or timer message goes straight to its receiver without waking the clock first.
-    std::mutex stepLock;
     // Guarded by stepLock; made when the lockstep clock starts.
     std::optional<RetraceSchedule> schedule;
     double slowRetraceMs = 0;
+    bool operator==(const ClockRecord&) const = default;
+};
 
+// The clock's state beside the published facts above: the locks, the condition and the atomics are not copyable
+// and stay beside the record.
+struct ClockState {
+    std::mutex clockLock; // gClockLock
+    std::mutex idleLock;  // gIdleLock
+    std::condition_variable idleCv;
+    std::mutex viLock; // gViLock
+    // One lockstep step at a time: the clock thread's, or one that a console thread takes as it leaves the game
+    // idle, so that the retrace or timer message goes straight to its receiver without waking the clock first.
+    std::mutex stepLock;
+    ClockRecord record;
+
+    std::atomic<bool> viRunning{false};       // the clock or the retrace thread was started
     std::atomic<bool> lockstepRunning{false}; // console threads may take steps
     std::atomic<int64_t> waitStartNs{0};      // when the last step set the game going
     std::atomic<uint64_t> steps{0};
@@ -86,6 +95,9 @@ ClockState& TheClockState() {
     return sState;
 }
 
+[[maybe_unused]] const bool kClockRegistered =
+    Lumo::StateRecords::Register("console time and retrace clock", TheClockState().record);
+
 void PostRetraceMessage(uint64_t retrace) {
     OSMesgQueue* queue;
     OSMesg msg;
@@ -93,9 +105,9 @@ void PostRetraceMessage(uint64_t retrace) {
     {
         ClockState& state = TheClockState();
         std::lock_guard lock(state.viLock);
-        queue = state.viQueue;
-        msg = state.viMsg;
-        every = state.viEvery;
+        queue = state.record.viQueue;
+        msg = state.record.viMsg;
+        every = state.record.viEvery;
     }
     if (queue != nullptr && retrace % every == 0) {
         port_PostMesgFromIrq(queue, msg);
@@ -119,7 +131,7 @@ void StepClock(ClockState& state) {
     const uint64_t nextVi = (tick + 1) * kTicksPerRetrace;
     {
         std::unique_lock lock(state.clockLock);
-        auto& timers = state.vTimers;
+        auto& timers = state.record.vTimers;
         auto due = timers.end();
         for (auto it = timers.begin(); it != timers.end(); ++it) {
             if (it->due <= nextVi &&
@@ -130,8 +142,8 @@ void StepClock(ClockState& state) {
         if (due != timers.end()) {
             const VTimer timer = *due;
             timers.erase(due);
-            state.vTime = std::max(state.vTime + state.countBump, timer.due);
-            state.countBump = 0;
+            state.record.vTime = std::max(state.record.vTime + state.record.countBump, timer.due);
+            state.record.countBump = 0;
             lock.unlock();
             port_PostMesgFromIrq(timer.mq, timer.msg);
             state.waitStartNs.store(Port_SteadyNs());
@@ -143,17 +155,17 @@ void StepClock(ClockState& state) {
     if (Port::sPortTracePacing.IsSet()) {
         const int64_t now = Port_SteadyNs();
         const int64_t last = gLastRetraceNs.load();
-        if (last != 0 && Ms(now - last) > state.slowRetraceMs) {
+        if (last != 0 && Ms(now - last) > state.record.slowRetraceMs) {
             std::fprintf(stderr, "[pace] frame %llu: %.1f ms since the last retrace (game busy %.1f ms)\n",
                          static_cast<unsigned long long>(tick), Ms(now - last), Ms(now - state.waitStartNs.load()));
         }
     }
-    state.schedule->Wait();
+    state.record.schedule->Wait();
     Port_PacingNote(PORT_PACE_RETRACE, Port_SteadyNs());
     {
         std::lock_guard lock(state.clockLock);
-        state.vTime = std::max(state.vTime + state.countBump, nextVi);
-        state.countBump = 0;
+        state.record.vTime = std::max(state.record.vTime + state.record.countBump, nextVi);
+        state.record.countBump = 0;
     }
     const uint64_t retrace = tick + 1;
     gTick.store(retrace);
@@ -182,8 +194,8 @@ void LockstepClock() {
     {
         std::lock_guard step(state.stepLock);
         const auto periodUs = static_cast<int64_t>(16667.0 / speed);
-        state.slowRetraceMs = static_cast<double>(periodUs) / 1000.0 * 1.5 + 2.0;
-        state.schedule.emplace();
+        state.record.slowRetraceMs = static_cast<double>(periodUs) / 1000.0 * 1.5 + 2.0;
+        state.record.schedule.emplace();
     }
     state.waitStartNs.store(Port_SteadyNs());
     state.lockstepRunning.store(true);
@@ -195,7 +207,7 @@ void LockstepClock() {
         uint64_t epoch;
         {
             std::lock_guard lock(state.idleLock);
-            epoch = state.idleEpoch;
+            epoch = state.record.idleEpoch;
         }
         {
             std::lock_guard step(state.stepLock);
@@ -210,7 +222,7 @@ void LockstepClock() {
         {
             std::unique_lock lock(state.idleLock);
             Lumo::TheClock().WaitForNs(state.idleCv, lock, 1'000'000,
-                                       [&] { return state.idleEpoch != epoch || gStop.load(); });
+                                       [&] { return state.record.idleEpoch != epoch || gStop.load(); });
         }
         if (const uint64_t steps = state.steps.load(); steps != stepsSeen) {
             stepsSeen = steps;
@@ -258,7 +270,7 @@ void BumpIdleEpoch() {
     ClockState& state = TheClockState();
     {
         std::lock_guard lock(state.idleLock);
-        state.idleEpoch++;
+        state.record.idleEpoch++;
     }
     state.idleCv.notify_all();
 }
@@ -295,29 +307,13 @@ bool StepFromIdleThread() {
 void Clock::Reset() {
     ClockState& state = TheClockState();
     {
-        std::lock_guard step(state.stepLock);
-        state.schedule.reset();
+        const std::scoped_lock locks(state.stepLock, state.clockLock, state.viLock, state.idleLock);
+        // Byte for byte: the retrace message is a union.
+        Lumo::StateRecords::Reset(state.record);
     }
     state.lockstepRunning.store(false);
     state.waitStartNs.store(0);
     state.steps.store(0);
-    {
-        std::lock_guard lock(state.clockLock);
-        state.vTime = 0;
-        state.countBump = 0;
-        state.vTimers.clear();
-        state.timerSeq = 0;
-    }
-    {
-        std::lock_guard lock(state.viLock);
-        state.viQueue = nullptr;
-        state.viMsg = OSMesg{};
-        state.viEvery = 1;
-    }
-    {
-        std::lock_guard lock(state.idleLock);
-        state.idleEpoch = 0;
-    }
     state.viRunning.store(false);
     gTick.store(0);
     gLastRetraceNs.store(0);
@@ -338,8 +334,8 @@ extern "C" OSTime port_osGetTime(void) {
     }
     ClockState& state = TheClockState();
     std::lock_guard lock(state.clockLock);
-    state.countBump += 1000;
-    return state.vTime + state.countBump;
+    state.record.countBump += 1000;
+    return state.record.vTime + state.record.countBump;
 }
 
 extern "C" u32 port_osGetCount(void) {
@@ -353,8 +349,9 @@ extern "C" s32 port_osSetTimer(OSTimer* /*timer*/, OSTime countdown, OSTime /*in
     if (Port_Lockstep()) {
         ClockState& state = TheClockState();
         std::lock_guard lock(state.clockLock);
-        state.vTimers.push_back(
-            VTimer{state.vTime + state.countBump + std::max<OSTime>(countdown, 2000), ++state.timerSeq, mq, msg});
+        state.record.vTimers.push_back(
+            VTimer{state.record.vTime + state.record.countBump + std::max<OSTime>(countdown, 2000),
+                   ++state.record.timerSeq, mq, msg});
         if (sTraceTimers.IsSet()) {
             std::fprintf(stderr, "[timer] frame %llu countdown %llu\n", static_cast<unsigned long long>(gTick.load()),
                          static_cast<unsigned long long>(countdown));
@@ -377,15 +374,15 @@ extern "C" s32 port_osSetTimer(OSTimer* /*timer*/, OSTime countdown, OSTime /*in
 Port::Os::RetraceQueue Port::Os::CurrentRetraceQueue() {
     ClockState& state = TheClockState();
     std::lock_guard lock(state.viLock);
-    return {state.viQueue, state.viEvery};
+    return {state.record.viQueue, state.record.viEvery};
 }
 
 extern "C" void port_osViSetEvent(OSMesgQueue* mq, OSMesg msg, u32 retraceCount) {
     ClockState& state = TheClockState();
     std::lock_guard lock(state.viLock);
-    state.viQueue = mq;
-    state.viMsg = msg;
-    state.viEvery = retraceCount == 0 ? 1 : retraceCount;
+    state.record.viQueue = mq;
+    state.record.viMsg = msg;
+    state.record.viEvery = retraceCount == 0 ? 1 : retraceCount;
 }
 
 extern "C" void port_osCreateViManager(OSPri /*pri*/) {

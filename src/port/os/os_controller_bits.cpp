@@ -3,6 +3,7 @@
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/utils/Env.h"
 #include "lumo/utils/RegularFile.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/cvar_keys.h"
 #include "port/os/env_switches.h"
 
@@ -16,6 +17,9 @@ namespace {
 constinit Lumo::EnvSwitch sControllers("PORT_CONTROLLERS");
 // -1 until computed.
 std::atomic<int> sControllerBits{-1};
+// A lone atomic, not a copyable record: the register looks at what it holds.
+[[maybe_unused]] const bool kControllerBitsRegistered =
+    Lumo::StateRecords::Register("controller bits", &sControllerBits, [] { return sControllerBits.load() == -1; });
 
 int BitsFromDigits(std::string_view digits) {
     int bits = 1;

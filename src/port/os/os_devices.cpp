@@ -2,6 +2,7 @@
 
 #include "liblumo/libhexos/os_cont.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/os/env_switches.h"
 #include "port/os/os_tasks.h"
 #include "port/os/port_os.h"
@@ -23,6 +24,9 @@ SwapState gSwap;
 
 namespace {
 
+[[maybe_unused]] const bool kSwapRegistered =
+    Lumo::StateRecords::Register("video interface and controllers, swap", gSwap);
+
 // Runs in real time: retraces follow the host clock instead of the game's lockstep.
 constinit Lumo::EnvSwitch sRealtime("PORT_REALTIME");
 struct ControllerInitRequest {
@@ -32,19 +36,29 @@ struct ControllerInitRequest {
     std::promise<int> completion;
 };
 
-struct DevicesState {
-    std::mutex viFbLock;                // gViFbLock
+struct DevicesRecord {
     std::unordered_set<uint64_t> viFbs; // guarded by viFbLock; only grows until the reset
-    std::mutex controllerInitLock;      // gControllerInitLock
     // Guarded by controllerInitLock.
     std::deque<std::shared_ptr<ControllerInitRequest>> controllerInitRequests;
-    bool refusing = false; // set at the console threads' end: requests are answered at once
+    // Guarded by controllerInitLock; set at the console threads' end: requests are answered at once.
+    bool refusing = false;
+    bool operator==(const DevicesRecord&) const = default;
+};
+
+// The locks are not copyable and stay beside the record.
+struct DevicesState {
+    std::mutex viFbLock;           // gViFbLock
+    std::mutex controllerInitLock; // gControllerInitLock
+    DevicesRecord record;
 };
 
 DevicesState& TheDevicesState() {
     static DevicesState sState;
     return sState;
 }
+
+[[maybe_unused]] const bool kDevicesRegistered =
+    Lumo::StateRecords::Register("video interface and controllers", TheDevicesState().record);
 
 // Answers the requests taken out of the queue.
 void RefuseInitRequests(std::deque<std::shared_ptr<ControllerInitRequest>>& requests) {
@@ -92,8 +106,8 @@ void Port::Os::Devices::RefuseControllerRequests() {
     std::deque<std::shared_ptr<ControllerInitRequest>> pending;
     {
         std::lock_guard lock(state.controllerInitLock);
-        state.refusing = true;
-        pending.swap(state.controllerInitRequests);
+        state.record.refusing = true;
+        pending.swap(state.record.controllerInitRequests);
     }
     RefuseInitRequests(pending);
 }
@@ -101,19 +115,16 @@ void Port::Os::Devices::RefuseControllerRequests() {
 void Port::Os::Devices::Reset() {
     DevicesState& state = TheDevicesState();
     {
-        std::lock_guard lock(state.viFbLock);
-        state.viFbs.clear();
-    }
-    {
         std::lock_guard lock(gSwapLock);
-        gSwap = SwapState{};
+        gSwap = {};
     }
     gSwapDone.notify_all();
     std::deque<std::shared_ptr<ControllerInitRequest>> pending;
     {
+        std::lock_guard fbLock(state.viFbLock);
         std::lock_guard lock(state.controllerInitLock);
-        state.refusing = false;
-        pending.swap(state.controllerInitRequests);
+        pending.swap(state.record.controllerInitRequests);
+        state.record = {};
     }
     RefuseInitRequests(pending);
 }
@@ -135,16 +146,16 @@ extern "C" void Port_NoteFrameBuffer(const void* fb) {
     }
     DevicesState& state = TheDevicesState();
     std::lock_guard lock(state.viFbLock);
-    state.viFbs.insert(reinterpret_cast<uint64_t>(fb));
+    state.record.viFbs.insert(reinterpret_cast<uint64_t>(fb));
 }
 
 extern "C" int Port_ViFrameBufferState(const void* addr) {
     DevicesState& state = TheDevicesState();
     std::lock_guard lock(state.viFbLock);
-    if (state.viFbs.size() < 2) {
+    if (state.record.viFbs.size() < 2) {
         return -1;
     }
-    return state.viFbs.count(reinterpret_cast<uint64_t>(addr)) ? 1 : 0;
+    return state.record.viFbs.count(reinterpret_cast<uint64_t>(addr)) ? 1 : 0;
 }
 
 extern "C" void port_osViSwapBuffer(void* fb) {
@@ -201,10 +212,10 @@ extern "C" s32 port_osContInit(OSMesgQueue* mq, u8* bits, OSContStatus* status) 
     {
         DevicesState& state = TheDevicesState();
         std::lock_guard lock(state.controllerInitLock);
-        if (state.refusing) {
+        if (state.record.refusing) {
             return -1;
         }
-        state.controllerInitRequests.push_back(std::move(request));
+        state.record.controllerInitRequests.push_back(std::move(request));
     }
     // The caller keeps the console token until the main thread has answered.
     return result.get();
@@ -216,11 +227,11 @@ extern "C" void Port_ProcessControllerInitRequests(void) {
         {
             DevicesState& state = TheDevicesState();
             std::lock_guard lock(state.controllerInitLock);
-            if (state.controllerInitRequests.empty()) {
+            if (state.record.controllerInitRequests.empty()) {
                 return;
             }
-            request = std::move(state.controllerInitRequests.front());
-            state.controllerInitRequests.pop_front();
+            request = std::move(state.record.controllerInitRequests.front());
+            state.record.controllerInitRequests.pop_front();
         }
         request->completion.set_value(osContInit(request->mq, request->bits, request->status));
     }

@@ -12,6 +12,7 @@ struct SwapState {
     bool repeatLine = false;
     bool black = false;
     float xScale = 1.0f;
+    bool operator==(const SwapState&) const = default;
 };
 extern std::mutex gSwapLock;
 extern std::condition_variable gSwapDone; // notified (all) when the display side takes the pending buffer

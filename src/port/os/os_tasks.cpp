@@ -2,6 +2,7 @@
 
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/cvar_keys.h"
 #include "port/os/env_switches.h"
 #include "port/os/os_clock.h"
@@ -46,6 +47,7 @@ struct QueuedTask {
     u32 size;
     bool mustDraw;                         // submitted after Port_MustDrawThisFrame
     std::shared_ptr<const void> audioCopy; // an audio list as it was at submission (OsHooks::copyAudioTask)
+    bool operator==(const QueuedTask&) const = default;
 };
 
 // Pump statistics: main thread only.
@@ -58,27 +60,37 @@ struct PumpStats {
     double typeMs[8] = {};
     int typeCount[8] = {};
     uint64_t sumsTick = 0;
+    bool operator==(const PumpStats&) const = default;
 };
 
-struct TasksState {
-    std::mutex taskLock;              // gTaskLock
-    std::condition_variable queuedCv; // gTaskQueuedCv
-    std::condition_variable doneCv;   // gTaskDoneCv
-    // Guarded by taskLock.
+struct TasksRecord {
+    // Guarded by TasksState::taskLock.
     std::deque<QueuedTask> tasks;
     uint64_t submitted = 0;
     uint64_t processed = 0;
     bool swapPosted = false; // a lockstep swap waits for the pump; the next wait for tasks ends at once
 
+    PumpStats pump; // main thread only
+    bool operator==(const TasksRecord&) const = default;
+};
+
+// The lock, the conditions and the atomics are not copyable and stay beside the record.
+struct TasksState {
+    std::mutex taskLock;              // gTaskLock
+    std::condition_variable queuedCv; // gTaskQueuedCv
+    std::condition_variable doneCv;   // gTaskDoneCv
+    TasksRecord record;
+
     std::atomic<OSTask*> loaded{nullptr};
     std::atomic<int> mustDrawPending{0};
-    PumpStats pump;
 };
 
 TasksState& TheTasksState() {
     static TasksState sState;
     return sState;
 }
+
+[[maybe_unused]] const bool kTasksRegistered = Lumo::StateRecords::Register("task pump", TheTasksState().record);
 
 uint64_t RenderEvery() {
     if (sRenderEvery.IsSet()) {
@@ -90,8 +102,8 @@ uint64_t RenderEvery() {
 }
 
 bool CatchUpSkipWanted() {
-    return TheTasksState().pump.skipsInRow < 2 && !sNoFrameSkip.Flag() && Port_Speed() == 1.0 && Port_Lockstep() &&
-           CVarGet(kCVarFrameSkip) != 0 && Port_ClockLagNs() >= 16'666'668;
+    return TheTasksState().record.pump.skipsInRow < 2 && !sNoFrameSkip.Flag() && Port_Speed() == 1.0 &&
+           Port_Lockstep() && CVarGet(kCVarFrameSkip) != 0 && Port_ClockLagNs() >= 16'666'668;
 }
 
 // wakeClock false: the finisher is the console thread holding the token, so the clock cannot find the game idle
@@ -100,7 +112,7 @@ void FinishTask(bool wakeClock = true) {
     TasksState& state = TheTasksState();
     {
         std::lock_guard lock(state.taskLock);
-        state.processed++;
+        state.record.processed++;
     }
     state.doneCv.notify_all();
     if (wakeClock) {
@@ -109,7 +121,7 @@ void FinishTask(bool wakeClock = true) {
 }
 
 void RunGraphicsTask(const QueuedTask& task) {
-    PumpStats& pump = TheTasksState().pump;
+    PumpStats& pump = TheTasksState().record.pump;
     const OsHooks& hooks = Hooks();
     bool stopFrame = false;
     bool shotFrame = false;
@@ -164,7 +176,7 @@ void RunGraphicsTask(const QueuedTask& task) {
 }
 
 void NoteTaskTime(u32 type, int64_t startNs) {
-    PumpStats& pump = TheTasksState().pump;
+    PumpStats& pump = TheTasksState().record.pump;
     const uint64_t tick = gTick.load();
     if (tick != pump.sumsTick) {
         for (int slot = 0; slot < 8; slot++) {
@@ -186,8 +198,8 @@ void NoteTaskTime(u32 type, int64_t startNs) {
 // A JPEG task runs at once on its submitter's thread: lockstep, nothing queued or running, neither switch set.
 // Under the task lock.
 bool JpegRunsAtOnce(const TasksState& state, bool lockstep, bool async) {
-    return !sJpegOnWindowThread.IsSet() && !async && lockstep && state.tasks.empty() &&
-           state.submitted == state.processed;
+    return !sJpegOnWindowThread.IsSet() && !async && lockstep && state.record.tasks.empty() &&
+           state.record.submitted == state.record.processed;
 }
 
 } // namespace
@@ -195,21 +207,17 @@ bool JpegRunsAtOnce(const TasksState& state, bool lockstep, bool async) {
 bool TasksDrained() {
     TasksState& state = TheTasksState();
     std::lock_guard lock(state.taskLock);
-    return state.tasks.empty() && state.submitted == state.processed;
+    return state.record.tasks.empty() && state.record.submitted == state.record.processed;
 }
 
 void Tasks::Reset() {
     TasksState& state = TheTasksState();
     {
         std::lock_guard lock(state.taskLock);
-        state.tasks.clear();
-        state.submitted = 0;
-        state.processed = 0;
-        state.swapPosted = false;
+        state.record = {};
     }
     state.loaded.store(nullptr);
     state.mustDrawPending.store(0);
-    state.pump = PumpStats{};
 }
 
 } // namespace Port::Os
@@ -243,7 +251,7 @@ extern "C" void osSpTaskStartGo(OSTask* t) {
     std::unique_lock lock(state.taskLock);
 
     if (task.type == M_NJPEGTASK && JpegRunsAtOnce(state, lockstep, async)) {
-        state.submitted++;
+        state.record.submitted++;
         lock.unlock();
         if (Port::Hooks().runJpegTask) {
             Port::Hooks().runJpegTask(task.data, task.size);
@@ -256,18 +264,18 @@ extern "C" void osSpTaskStartGo(OSTask* t) {
     QueuedTask queued = task;
     queued.mustDraw = task.type == M_GFXTASK && state.mustDrawPending.exchange(0) != 0;
     queued.audioCopy = std::move(audioCopy);
-    state.tasks.push_back(queued);
-    const uint64_t mine = ++state.submitted;
+    state.record.tasks.push_back(queued);
+    const uint64_t mine = ++state.record.submitted;
     state.queuedCv.notify_one();
 
     // The submitter keeps the console token while it waits: no other game thread runs meanwhile.
     if (lockstep) {
-        while (state.processed < mine && !gStop.load()) {
+        while (state.record.processed < mine && !gStop.load()) {
             state.doneCv.wait_for(lock, std::chrono::milliseconds(250));
         }
     } else if (!async) {
         state.doneCv.wait_for(lock, std::chrono::milliseconds(250),
-                              [&] { return state.processed >= mine || gStop.load(); });
+                              [&] { return state.record.processed >= mine || gStop.load(); });
     }
 }
 
@@ -289,7 +297,7 @@ extern "C" bool Port_RunJpegTaskAtOnce(OSTask* t, OSMesgQueue* events) {
         if (!JpegRunsAtOnce(state, Port_Lockstep(), sAsyncTasks.IsSet())) {
             return false;
         }
-        state.submitted++;
+        state.record.submitted++;
     }
     if (Port::sPortTrace.IsSet()) {
         std::fprintf(stderr, "[sp] task type=%u flags=0x%x data=%p\n", t->t.type, t->t.flags,
@@ -311,7 +319,7 @@ extern "C" u32 osSpTaskYielded(OSTask* /*t*/) {
 extern "C" bool Port_ZspTaskPending(void) {
     TasksState& state = TheTasksState();
     std::lock_guard lock(state.taskLock);
-    return !state.tasks.empty();
+    return !state.record.tasks.empty();
 }
 
 extern "C" void Port_MustDrawThisFrame(void) {
@@ -328,11 +336,11 @@ void Port::PumpZspTasks() {
         QueuedTask task;
         {
             std::lock_guard lock(state.taskLock);
-            if (state.tasks.empty()) {
+            if (state.record.tasks.empty()) {
                 break;
             }
-            task = state.tasks.front();
-            state.tasks.pop_front();
+            task = state.record.tasks.front();
+            state.record.tasks.pop_front();
         }
         const int64_t start = Port_SteadyNs();
         if (task.type == M_GFXTASK) {
@@ -362,24 +370,25 @@ void Port::PumpZspTasks() {
 bool Port::Os::GraphicsTaskQueued() {
     TasksState& state = TheTasksState();
     std::lock_guard lock(state.taskLock);
-    return std::any_of(state.tasks.begin(), state.tasks.end(),
+    return std::any_of(state.record.tasks.begin(), state.record.tasks.end(),
                        [](const QueuedTask& task) { return task.type == M_GFXTASK; });
 }
 
 bool Port::WaitForZspTasks(int timeoutMs) {
     TasksState& state = TheTasksState();
     std::unique_lock lock(state.taskLock);
-    state.queuedCv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                            [&state] { return !state.tasks.empty() || state.swapPosted || gStop.load(); });
-    state.swapPosted = false;
-    return !state.tasks.empty() && !gStop.load();
+    state.queuedCv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&state] {
+        return !state.record.tasks.empty() || state.record.swapPosted || gStop.load();
+    });
+    state.record.swapPosted = false;
+    return !state.record.tasks.empty() && !gStop.load();
 }
 
 void Port::Os::WakePumpForSwap() {
     TasksState& state = TheTasksState();
     {
         std::lock_guard lock(state.taskLock);
-        state.swapPosted = true;
+        state.record.swapPosted = true;
     }
     state.queuedCv.notify_all();
 }

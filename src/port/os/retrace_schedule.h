@@ -10,6 +10,7 @@ class RetraceSchedule {
 public:
     RetraceSchedule();
     void Wait();
+    bool operator==(const RetraceSchedule&) const = default;
 
 private:
     int64_t mNext;       // steady ns of the next free-running retrace

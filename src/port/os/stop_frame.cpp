@@ -1,5 +1,6 @@
 #include "port/os/stop_frame.h"
 
+#include "lumo/utils/StateRecords.h"
 #include "port/os/port_os.h"
 
 #include <atomic>
@@ -7,6 +8,9 @@
 namespace {
 std::atomic<uint64_t> gStopAt{0};
 static_assert(std::atomic<uint64_t>::is_always_lock_free, "the signal handler stores into it");
+// A lone atomic, not a copyable record: the register looks at what it holds.
+[[maybe_unused]] const bool kStopFrameRegistered =
+    Lumo::StateRecords::Register("stop frame", &gStopAt, [] { return gStopAt.load() == 0; });
 } // namespace
 
 namespace Port {

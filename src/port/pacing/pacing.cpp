@@ -2,6 +2,7 @@
 
 #include "port/pacing/pacing_stats.h"
 
+#include "lumo/utils/StateRecords.h"
 #include "port/pacing/steady_clock.h"
 #include "rastra/backends/BackendEnv.h"
 
@@ -24,27 +25,38 @@ struct Stats {
     uint64_t offGrid = 0;
     uint64_t breaks = 0;
     uint64_t hist[kHist] = {};
+    bool operator==(const Stats&) const = default;
 };
 
+// The series' names, by kind.
+constexpr const char* kSeriesNames[PORT_PACE_KINDS] = {"retrace", "drawn", "shown"};
+
 struct Series {
-    const char* name;
     int64_t last = 0;
     int32_t lastFrames = -1;
     Stats window;
     Stats total;
+    bool operator==(const Series&) const = default;
 };
 
 using Rastra::BackendEnv::sTracePacing;
 
-struct PacingState {
-    std::mutex statsLock; // gStatsLock
-    // Guarded by statsLock.
-    Series series[PORT_PACE_KINDS] = {{"retrace"}, {"drawn"}, {"shown"}};
+// The resettable part of the pacing state.
+struct PacingRecord {
+    // Guarded by PacingState::statsLock.
+    Series series[PORT_PACE_KINDS] = {};
     uint64_t retraces = 0;
 
     // Main thread only (Port_DisplayFollowWindow).
     int64_t nextDisplayCheck = 0;
     int lastDisplay = -1;
+    bool operator==(const PacingRecord&) const = default;
+};
+
+// The lock and the atomic seams are not copyable and stay beside the record.
+struct PacingState {
+    std::mutex statsLock; // guards record.series and record.retraces
+    PacingRecord record;
 
     // Set at composition or by a test while no clock thread runs.
     std::atomic<uint64_t (*)()> retraceCounter{nullptr};
@@ -55,6 +67,8 @@ PacingState& ThePacingState() {
     static PacingState sState;
     return sState;
 }
+
+[[maybe_unused]] const bool kPacingRegistered = Lumo::StateRecords::Register("pacing", ThePacingState().record);
 
 uint64_t RetraceCount() {
     const auto counter = ThePacingState().retraceCounter.load();
@@ -70,9 +84,8 @@ void Add(Stats& s, float ms, int frames, bool off, bool brk) {
     }
 }
 
-void Print(const char* scope, const Series& series, const Stats& stats) {
-    const std::string line =
-        Port::Pacing::StatsLine(scope, series.name, stats.ms, stats.offGrid, stats.breaks, stats.hist);
+void Print(const char* scope, const char* series, const Stats& stats) {
+    const std::string line = Port::Pacing::StatsLine(scope, series, stats.ms, stats.offGrid, stats.breaks, stats.hist);
     if (!line.empty()) {
         std::fputs(line.c_str(), stderr);
     }
@@ -93,15 +106,15 @@ extern "C" void Port_PreciseTimingThread(void) {}
 extern "C" void Port_DisplayFollowWindow(void* sdlWindow) {
     PacingState& state = ThePacingState();
     const int64_t now = Port_SteadyNs();
-    if (sdlWindow == nullptr || now < state.nextDisplayCheck) {
+    if (sdlWindow == nullptr || now < state.record.nextDisplayCheck) {
         return;
     }
-    state.nextDisplayCheck = now + 500'000'000;
+    state.record.nextDisplayCheck = now + 500'000'000;
     const int display = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(sdlWindow));
-    if (display < 0 || display == state.lastDisplay) {
+    if (display < 0 || display == state.record.lastDisplay) {
         return;
     }
-    state.lastDisplay = display;
+    state.record.lastDisplay = display;
     SDL_DisplayMode mode{};
     if (SDL_GetCurrentDisplayMode(display, &mode) != 0) {
         return;
@@ -123,12 +136,12 @@ extern "C" void Port_PacingNote(int32_t kind, int64_t tNs) {
     }
     PacingState& state = ThePacingState();
     std::lock_guard lock(state.statsLock);
-    Series& s = state.series[kind];
+    Series& s = state.record.series[kind];
     if (s.last != 0 && tNs > s.last) {
         const float ms = static_cast<float>(static_cast<double>(tNs - s.last) / 1'000'000.0);
         if (sTracePacing.Text() == "2") {
-            std::fprintf(stderr, "[pacing] %s %.2f phase %.2f at %.3f\n", s.name, static_cast<double>(ms), -1.0,
-                         static_cast<double>(tNs) / 1'000'000.0);
+            std::fprintf(stderr, "[pacing] %s %.2f phase %.2f at %.3f\n", kSeriesNames[kind], static_cast<double>(ms),
+                         -1.0, static_cast<double>(tNs) / 1'000'000.0);
         }
         if (ms > 1000.0f) {
             s.lastFrames = -1;
@@ -145,15 +158,15 @@ extern "C" void Port_PacingNote(int32_t kind, int64_t tNs) {
         s.last = tNs;
     }
     if (kind == PORT_PACE_RETRACE) {
-        state.retraces += 1;
-        if (state.retraces % 600 == 0) {
+        state.record.retraces += 1;
+        if (state.record.retraces % 600 == 0) {
             std::fprintf(stderr, "[pacing] frame %llu:\n", static_cast<unsigned long long>(RetraceCount()));
-            for (Series& each : state.series) {
-                Print("10s", each, each.window);
-                each.window = Stats{};
+            for (int each = 0; each < PORT_PACE_KINDS; each++) {
+                Print("10s", kSeriesNames[each], state.record.series[each].window);
+                state.record.series[each].window = Stats{};
             }
-            for (const Series& each : state.series) {
-                Print("total", each, each.total);
+            for (int each = 0; each < PORT_PACE_KINDS; each++) {
+                Print("total", kSeriesNames[each], state.record.series[each].total);
             }
         }
     }
@@ -173,16 +186,8 @@ void Reset() {
     PacingState& state = ThePacingState();
     {
         std::lock_guard lock(state.statsLock);
-        for (Series& s : state.series) {
-            s.last = 0;
-            s.lastFrames = -1;
-            s.window = Stats{};
-            s.total = Stats{};
-        }
-        state.retraces = 0;
+        state.record = {};
     }
-    state.nextDisplayCheck = 0;
-    state.lastDisplay = -1;
     state.retraceCounter.store(nullptr);
     state.vblankSource.store(nullptr);
 }
@@ -190,7 +195,7 @@ void Reset() {
 Totals TotalsForTesting(int kind) {
     PacingState& state = ThePacingState();
     std::lock_guard lock(state.statsLock);
-    const Stats& stats = state.series[kind].total;
+    const Stats& stats = state.record.series[kind].total;
     Totals totals;
     totals.count = stats.ms.size();
     totals.offGrid = stats.offGrid;

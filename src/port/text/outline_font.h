@@ -9,6 +9,7 @@
 #include "port/text/truetype.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ struct OutlineFont {
     // The glyph of a code point, or 0 when the font has none or that glyph's outline did not pass the checks. Only
     // glyphs from here may be handed to stb_truetype.
     int Glyph(uint32_t codePoint) const;
+
+    // The parse's info compared as bytes: it is a C record, value-initialised before the parse fills it.
+    bool operator==(const OutlineFont& other) const {
+        return ok == other.ok && data == other.data && std::memcmp(&info, &other.info, sizeof info) == 0 &&
+               unitsPerEm == other.unitsPerEm && numGlyphs == other.numGlyphs && glyfLength == other.glyfLength &&
+               glyphChecked == other.glyphChecked && glyphPoints == other.glyphPoints;
+    }
 };
 
 enum class FontLoad { Loaded, Missing, NotAFont };

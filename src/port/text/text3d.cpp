@@ -1,6 +1,7 @@
 #include "port/text/text3d.h"
 
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 #include "lumo/utils/Utf8.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/text/outline_font.h"
@@ -53,26 +54,28 @@ struct Layout {
     float ux, uy, originX, baseline, sx, uniform, followerShift, width, avail;
 };
 
-// Everything below is touched by console threads only, one at a time (no lock): builds and clears in the versus
-// scene, lookups while its scene graph is drawn.
-std::unordered_map<uint32_t, Gfx*> gReplacements;
-std::unordered_map<uint32_t, Follower*> gFollowerOf;
-std::vector<std::unique_ptr<Follower>> gFollowers;
-std::vector<std::unique_ptr<Follower>> gRetiredFollowers;
-std::vector<std::unique_ptr<Built>> gLive;
-
+// Touched by console threads only, one at a time (no lock): builds and clears in the versus scene, lookups while
+// its scene graph is drawn.
 struct Text3DState {
+    std::unordered_map<uint32_t, Gfx*> replacements;
+    std::unordered_map<uint32_t, Follower*> followerOf;
+    std::vector<std::unique_ptr<Follower>> followers;
+    std::vector<std::unique_ptr<Follower>> retiredFollowers;
+    std::vector<std::unique_ptr<Built>> live;
     bool fontTried = false;
     Text::OutlineFont font;
     std::vector<std::unique_ptr<Built>> retired;
     bool any = false;
     Port3DTranslateMatrix translate = nullptr;
+    bool operator==(const Text3DState&) const = default;
 };
 
 Text3DState& TheText3DState() {
     static Text3DState state;
     return state;
 }
+
+[[maybe_unused]] const bool kText3DRegistered = Lumo::StateRecords::Register("3D words", TheText3DState());
 
 bool FontReady(Text3DState& s) {
     if (!s.fontTried) {
@@ -340,8 +343,8 @@ void Register(Text3DState& s, const Word& word, const Layout& l, std::vector<std
     for (int i = 0; i < word.count; i++) {
         const Port3DTextSlot& slot = word.slots[i];
         Built* mesh = meshes[static_cast<size_t>(i)].get();
-        gReplacements[slot.dl] = mesh->gfx.data();
-        gLive.push_back(std::move(meshes[static_cast<size_t>(i)]));
+        s.replacements[slot.dl] = mesh->gfx.data();
+        s.live.push_back(std::move(meshes[static_cast<size_t>(i)]));
         s.any = true;
         total += stats[static_cast<size_t>(i)].second;
         if (log) {
@@ -359,9 +362,9 @@ void Register(Text3DState& s, const Word& word, const Layout& l, std::vector<std
             record->gfx[2] = {0xD8380002, 64};
             record->gfx[3] = {0xDF000000, 0};
             record->link = followers[i].dl;
-            gFollowerOf[followers[i].dl] = record.get();
-            gReplacements[followers[i].dl] = record->gfx;
-            gFollowers.push_back(std::move(record));
+            s.followerOf[followers[i].dl] = record.get();
+            s.replacements[followers[i].dl] = record->gfx;
+            s.followers.push_back(std::move(record));
             s.any = true;
         }
     }
@@ -376,12 +379,7 @@ void Register(Text3DState& s, const Word& word, const Layout& l, std::vector<std
 } // namespace
 
 void Reset() {
-    gReplacements.clear();
-    gFollowerOf.clear();
-    gFollowers.clear();
-    gRetiredFollowers.clear();
-    gLive.clear();
-    TheText3DState() = Text3DState{};
+    TheText3DState() = {};
 }
 
 } // namespace Port::Text3D
@@ -411,9 +409,9 @@ void Port_Text3D_Build(const char* id, const Port3DTextSlot* slots, int count, f
     if (!FontReady(s)) {
         return;
     }
-    if (gReplacements.empty()) {
+    if (s.replacements.empty()) {
         s.retired.clear();
-        gRetiredFollowers.clear();
+        s.retiredFollowers.clear();
     }
 
     const Word word{id, text, slots, count};
@@ -444,11 +442,11 @@ void* Port_Text3D_Replacement(uintptr_t dl) {
     if (dl >= kHostAddressFloor || !s.any) {
         return nullptr;
     }
-    const auto entry = gReplacements.find(static_cast<uint32_t>(dl));
-    if (entry == gReplacements.end()) {
+    const auto entry = s.replacements.find(static_cast<uint32_t>(dl));
+    if (entry == s.replacements.end()) {
         return nullptr;
     }
-    if (const auto follower = gFollowerOf.find(static_cast<uint32_t>(dl)); follower != gFollowerOf.end()) {
+    if (const auto follower = s.followerOf.find(static_cast<uint32_t>(dl)); follower != s.followerOf.end()) {
         void* g = Port_GfxPrepareDL(dl);
         if (g == nullptr || reinterpret_cast<uintptr_t>(g) == dl) {
             return nullptr;
@@ -460,17 +458,17 @@ void* Port_Text3D_Replacement(uintptr_t dl) {
 
 void Port_Text3D_Clear(void) {
     Text3DState& s = TheText3DState();
-    gReplacements.clear();
-    gFollowerOf.clear();
+    s.replacements.clear();
+    s.followerOf.clear();
     s.any = false;
-    for (auto& f : gFollowers) {
-        gRetiredFollowers.push_back(std::move(f));
+    for (auto& f : s.followers) {
+        s.retiredFollowers.push_back(std::move(f));
     }
-    gFollowers.clear();
-    for (auto& b : gLive) {
+    s.followers.clear();
+    for (auto& b : s.live) {
         s.retired.push_back(std::move(b));
     }
-    gLive.clear();
+    s.live.clear();
 }
 
 } // extern "C"

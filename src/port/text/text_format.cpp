@@ -168,13 +168,13 @@ void Port_Text_LogOverflow(const char* utf8, int width, int avail) {
     const char* column = lang >= 0 && lang < PORT_LANG_COUNT ? kColumns[lang] : "";
     TextState& state = Port::Text::State();
     std::lock_guard lock(state.mutex);
-    if (!sOverflowed.insert(std::string(column) + ":" + line).second) {
+    if (!state.tables.overflowed.insert(std::string(column) + ":" + line).second) {
         return;
     }
-    if (sOverflowLog == nullptr) {
-        sOverflowLog =
+    if (state.tables.overflowLog == nullptr) {
+        state.tables.overflowLog =
             Lumo::RegularFile::OpenForAppend(Lumo::Context::GetPathRelativeToAppDirectory("text_overflows.csv", ""));
-        if (sOverflowLog == nullptr) {
+        if (state.tables.overflowLog == nullptr) {
             return;
         }
     }
@@ -185,8 +185,8 @@ void Port_Text_LogOverflow(const char* utf8, int width, int avail) {
             quoted += '"';
         }
     }
-    std::fprintf(sOverflowLog, "%s,%d,%d,\"%s\"\n", column, width, avail, quoted.c_str());
-    std::fflush(sOverflowLog);
+    std::fprintf(state.tables.overflowLog, "%s,%d,%d,\"%s\"\n", column, width, avail, quoted.c_str());
+    std::fflush(state.tables.overflowLog);
 }
 
 } // extern "C"

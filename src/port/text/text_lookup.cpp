@@ -4,6 +4,7 @@
 #include "lumo/core/Context.h"
 #include "lumo/utils/Env.h"
 #include "lumo/utils/RegularFile.h"
+#include "lumo/utils/StateRecords.h"
 #include "lumo/utils/StringHelper.h"
 #include "port/app/app_file.h"
 #include "port/cvar_keys.h"
@@ -181,10 +182,12 @@ TextState& State() {
     return state;
 }
 
+namespace {
+[[maybe_unused]] const bool kTextTablesRegistered = Lumo::StateRecords::Register("text tables", State().tables);
+} // namespace
+
 std::atomic<int> sLanguage{PORT_LANG_ORIGINAL};
 std::atomic<int> sNameStyleTest{-1};
-std::unordered_set<std::string> sOverflowed;
-std::FILE* sOverflowLog = nullptr;
 
 std::string Md5(const char* s, size_t len) {
     return Md5Hex(reinterpret_cast<const uint8_t*>(s), len);
@@ -270,12 +273,10 @@ void Reset() {
     if (t.missLog != nullptr) {
         std::fclose(t.missLog);
     }
-    if (sOverflowLog != nullptr) {
-        std::fclose(sOverflowLog);
-        sOverflowLog = nullptr;
+    if (t.overflowLog != nullptr) {
+        std::fclose(t.overflowLog);
     }
-    sOverflowed.clear();
-    t = Tables{};
+    t = {};
     sLanguage = PORT_LANG_ORIGINAL;
     state.languageSwitchRead = false;
     state.nameStyleSwitch = -2;

@@ -22,18 +22,21 @@ namespace Port::Text {
 struct Row {
     std::array<std::string, PORT_LANG_COUNT> text;
     std::vector<uint32_t> addrs;
+    bool operator==(const Row&) const = default;
 };
 
 // A buffer that holds a copy of a known string: its row and the bytes it had when noted.
 struct CopyNote {
     std::string id;
     std::string bytes;
+    bool operator==(const CopyNote&) const = default;
 };
 
 // A buffer whose display text is known: the bytes it had when noted and the text, owned by `interned`.
 struct FormattedNote {
     std::string bytes;
     const char* text;
+    bool operator==(const FormattedNote&) const = default;
 };
 
 using RowTable = std::unordered_map<std::string, Row>;
@@ -53,8 +56,13 @@ struct Tables {
     std::unordered_set<std::string> badFormats; // translated formats already reported as unusable
     std::FILE* missLog = nullptr;
     bool loaded = false;
+    // The overflow log: "column:first line" keys already written, and the file, opened on first need.
+    std::unordered_set<std::string> overflowed;
+    std::FILE* overflowLog = nullptr;
+    bool operator==(const Tables&) const = default;
 };
 
+// The lock and the atomics are not copyable and stay beside the tables.
 struct TextState {
     std::mutex mutex;
     Tables tables; // guarded by mutex
@@ -68,10 +76,6 @@ TextState& State();
 extern std::atomic<int> sLanguage;
 // The self-test's name style override, -1 none.
 extern std::atomic<int> sNameStyleTest;
-// The overflow log: "column:first line" keys already written, and the file, opened on first need. Both guarded by
-// State().mutex.
-extern std::unordered_set<std::string> sOverflowed;
-extern std::FILE* sOverflowLog;
 
 // The column name of each language ("" for language 0).
 extern const std::array<const char*, PORT_LANG_COUNT> kColumns;

@@ -2,6 +2,7 @@
 
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 #include "lumo/utils/StringHelper.h"
 #include "lumo/utils/Utf8.h"
 #include "port/app/app_file.h"
@@ -35,6 +36,7 @@ constinit Lumo::EnvSwitch sTextFontSwitch("PORT_TEXT_FONT");
 struct Bitmap {
     int width = 8;
     uint16_t rows[16] = {};
+    bool operator==(const Bitmap&) const = default;
 };
 
 struct Glyph {
@@ -42,6 +44,7 @@ struct Glyph {
     int texWidth = 0;
     int drawWidth = 0;
     int advance = 0;
+    bool operator==(const Glyph&) const = default;
 };
 
 // Glyphs by code point and height; each texture stays where it was built.
@@ -55,21 +58,30 @@ struct UnifontSet {
     bool loaded = false;
     std::unordered_map<uint32_t, Bitmap> bitmaps;
     GlyphCache glyphs;
+    bool operator==(const UnifontSet&) const = default;
 };
 
 struct PopFont {
     bool loaded = false;
     Port::Text::OutlineFont font;
     GlyphCache glyphs;
+    bool operator==(const PopFont&) const = default;
 };
 
+// Guarded by FontState::mutex.
+struct FontRecord {
+    UnifontSet unifont;
+    PopFont pop;
+    int popChoice = -2; // -2 switch not read, -1 console variable decides, 0 Unifont, 1 Pop
+    bool operator==(const FontRecord&) const = default;
+};
+
+// The lock is not copyable and stays beside the record.
 struct FontState {
     // Callers are console threads one at a time in the game, but the self-test and tools call from the main thread;
     // the lock keeps the caches whole either way.
     std::mutex mutex;
-    UnifontSet unifont; // guarded by mutex
-    PopFont pop;        // guarded by mutex
-    int popChoice = -2; // guarded by mutex: -2 switch not read, -1 console variable decides, 0 Unifont, 1 Pop
+    FontRecord record;
 };
 
 FontState& TheFontState() {
@@ -77,17 +89,19 @@ FontState& TheFontState() {
     return state;
 }
 
+[[maybe_unused]] const bool kFontsRegistered = Lumo::StateRecords::Register("text fonts", TheFontState().record);
+
 int Round(double v) {
     return static_cast<int>(std::lround(v));
 }
 
 // Caller holds s.mutex.
 bool UsePop(FontState& s) {
-    if (s.popChoice == -2) {
-        s.popChoice = sTextFontSwitch.IsSet() ? (sTextFontSwitch.Text() == "pop" ? 1 : 0) : -1;
+    if (s.record.popChoice == -2) {
+        s.record.popChoice = sTextFontSwitch.IsSet() ? (sTextFontSwitch.Text() == "pop" ? 1 : 0) : -1;
     }
-    if (s.popChoice >= 0) {
-        return s.popChoice == 1;
+    if (s.record.popChoice >= 0) {
+        return s.record.popChoice == 1;
     }
     return CVarGet(Port::kCVarTextFont) == 1;
 }
@@ -123,7 +137,7 @@ void ParseUnifont(std::string_view all, std::unordered_map<uint32_t, Bitmap>& bi
 }
 
 UnifontSet& UnifontLocked(FontState& s) {
-    UnifontSet& set = s.unifont;
+    UnifontSet& set = s.record.unifont;
     if (set.loaded) {
         return set;
     }
@@ -140,7 +154,7 @@ UnifontSet& UnifontLocked(FontState& s) {
 
 // Caller holds s.mutex; loads the Pop font on first use.
 PopFont& GetPopFont(FontState& s) {
-    PopFont& pop = s.pop;
+    PopFont& pop = s.record.pop;
     if (!pop.loaded) {
         pop.loaded = true;
         std::string where;
@@ -329,28 +343,24 @@ const unsigned char* Hand(const Glyph& glyph, int* texWidth, int* drawWidth, int
 void UseUnifontText(std::string_view text) {
     FontState& s = TheFontState();
     std::lock_guard lock(s.mutex);
-    s.unifont = UnifontSet{};
-    s.unifont.loaded = true;
-    ParseUnifont(text, s.unifont.bitmaps);
+    s.record.unifont = UnifontSet{};
+    s.record.unifont.loaded = true;
+    ParseUnifont(text, s.record.unifont.bitmaps);
 }
 
 bool UsePopFontBytes(std::vector<unsigned char> bytes) {
     FontState& s = TheFontState();
     std::lock_guard lock(s.mutex);
-    s.pop.glyphs.clear();
-    s.pop.loaded = true;
+    s.record.pop.glyphs.clear();
+    s.record.pop.loaded = true;
     std::string why;
-    return Port::Text::ParseOutlineFont(std::move(bytes), s.pop.font, why) == Port::Text::FontLoad::Loaded;
+    return Port::Text::ParseOutlineFont(std::move(bytes), s.record.pop.font, why) == Port::Text::FontLoad::Loaded;
 }
 
 void Reset() {
     FontState& s = TheFontState();
     std::lock_guard lock(s.mutex);
-    s.unifont = UnifontSet{};
-    s.pop.glyphs.clear();
-    s.pop.font = Port::Text::OutlineFont{};
-    s.pop.loaded = false;
-    s.popChoice = -2;
+    s.record = {};
 }
 
 } // namespace Port::Font

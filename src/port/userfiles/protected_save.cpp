@@ -4,6 +4,7 @@
 
 #include "lumo/utils/AtomicFile.h"
 #include "lumo/utils/RegularFile.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <algorithm>
 #include <atomic>
@@ -32,10 +33,17 @@ long long NowNanoseconds() {
             .count());
 }
 
+// What a run's saves have done so far, guarded by ProtectedSavesState::saveLock.
+struct ProtectedSavesRecord {
+    std::set<fs::path> backedUp; // saves already backed up in this run
+    std::set<fs::path> swept;    // folders whose stale temporaries were removed in this run
+    bool operator==(const ProtectedSavesRecord&) const = default;
+};
+
+// The lock, the atomics and the run's start stay beside the record: not copyable, or not reset.
 struct ProtectedSavesState {
-    std::mutex saveLock;         // held by every protected write from start to end
-    std::set<fs::path> backedUp; // guarded by saveLock: saves already backed up in this run
-    std::set<fs::path> swept;    // guarded by saveLock: folders whose stale temporaries were removed in this run
+    std::mutex saveLock; // held by every protected write from start to end
+    ProtectedSavesRecord record;
     // Not reset: the names made with it never repeat within a run.
     std::atomic<uint32_t> serial{0};
     std::atomic<void (*)(ProtectedSaveStage)> stageHook{nullptr};
@@ -48,6 +56,9 @@ ProtectedSavesState& TheProtectedSavesState() {
     static ProtectedSavesState sState;
     return sState;
 }
+
+[[maybe_unused]] const bool kProtectedSavesRegistered =
+    Lumo::StateRecords::Register("protected saves", TheProtectedSavesState().record);
 
 void AtStage(ProtectedSaveStage stage) {
     if (auto hook = TheProtectedSavesState().stageHook.load()) {
@@ -115,7 +126,7 @@ bool Abandoned(const ProtectedSavesState& state, const TemporaryName& name) {
 
 // Once per folder and run (under saveLock): the temporaries of writes that were killed go.
 void SweepOnce(ProtectedSavesState& state, const fs::path& folder) {
-    if (!state.swept.insert(folder).second) {
+    if (!state.record.swept.insert(folder).second) {
         return;
     }
     std::error_code ec;
@@ -282,7 +293,7 @@ bool WriteProtectedSave(const fs::path& source, const uint8_t* data, size_t size
         }
         AtStage(ProtectedSaveStage::TemporaryWritten);
 
-        if (state.backedUp.count(save) == 0) {
+        if (state.record.backedUp.count(save) == 0) {
             std::error_code statusError;
             const fs::file_status status = fs::status(target, statusError);
             if (!statusError && fs::exists(status) &&
@@ -298,7 +309,7 @@ bool WriteProtectedSave(const fs::path& source, const uint8_t* data, size_t size
             error = "Could not replace save; the previous file was preserved.";
             return false;
         }
-        state.backedUp.insert(save);
+        state.record.backedUp.insert(save);
     }
     NoteSaveSucceeded();
     return true;
@@ -314,8 +325,7 @@ void Port::ProtectedSaves::Reset() {
     ProtectedSavesState& state = TheProtectedSavesState();
     {
         std::lock_guard lock(state.saveLock);
-        state.backedUp.clear();
-        state.swept.clear();
+        state.record = {};
     }
     state.stageHook.store(nullptr);
 }

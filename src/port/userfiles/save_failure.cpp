@@ -1,5 +1,6 @@
 #include "port/userfiles/save_failure.h"
 
+#include "lumo/utils/StateRecords.h"
 #include "port/userfiles/protected_save.h"
 
 #include <cctype>
@@ -15,16 +16,26 @@ namespace {
 // Waiting failures are few in practice; the cap only keeps a pathological run bounded.
 constexpr size_t kMaxWaiting = 32;
 
+// Guarded by MailboxState::lock.
+struct MailboxRecord {
+    std::deque<std::string> waiting; // not yet taken by the main loop, oldest first
+    std::set<std::string> told;      // keys of failures queued since the last success
+    bool operator==(const MailboxRecord&) const = default;
+};
+
+// The lock is not copyable and stays beside the record.
 struct MailboxState {
     std::mutex lock;
-    std::deque<std::string> waiting; // guarded by lock: not yet taken by the main loop, oldest first
-    std::set<std::string> told;      // guarded by lock: keys of failures queued since the last success
+    MailboxRecord record;
 };
 
 MailboxState& TheMailboxState() {
     static MailboxState sState;
     return sState;
 }
+
+[[maybe_unused]] const bool kSaveFailuresRegistered =
+    Lumo::StateRecords::Register("save-failure mailbox", TheMailboxState().record);
 
 // Two reports of the same failure differ only in the temporary file's unique name, which is left out.
 std::string FailureKey(const std::string& message) {
@@ -51,34 +62,33 @@ std::string FailureKey(const std::string& message) {
 void ReportSaveFailure(const std::string& message) {
     MailboxState& state = TheMailboxState();
     std::lock_guard lock(state.lock);
-    if (!state.told.insert(FailureKey(message)).second || state.waiting.size() >= kMaxWaiting) {
+    if (!state.record.told.insert(FailureKey(message)).second || state.record.waiting.size() >= kMaxWaiting) {
         return;
     }
-    state.waiting.push_back(message);
+    state.record.waiting.push_back(message);
 }
 
 std::string TakeSaveFailure() {
     MailboxState& state = TheMailboxState();
     std::lock_guard lock(state.lock);
-    if (state.waiting.empty()) {
+    if (state.record.waiting.empty()) {
         return {};
     }
-    std::string message = std::move(state.waiting.front());
-    state.waiting.pop_front();
+    std::string message = std::move(state.record.waiting.front());
+    state.record.waiting.pop_front();
     return message;
 }
 
 void NoteSaveSucceeded() {
     MailboxState& state = TheMailboxState();
     std::lock_guard lock(state.lock);
-    state.told.clear();
+    state.record.told.clear();
 }
 
 void SaveFailures::Reset() {
     MailboxState& state = TheMailboxState();
     std::lock_guard lock(state.lock);
-    state.waiting.clear();
-    state.told.clear();
+    state.record = {};
 }
 
 } // namespace Port

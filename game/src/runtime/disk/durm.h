@@ -11,7 +11,7 @@
 #include "port/os/sdk/sdk_surface.h"
 
 #ifdef __cplusplus
-#include "game/runtime/os_compare.h"
+#include "liblumo/libhexos/os_compare.h"
 #endif
 
 #ifdef __cplusplus

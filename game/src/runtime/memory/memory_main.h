@@ -12,7 +12,7 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
-#include "game/runtime/os_compare.h"
+#include "liblumo/libhexos/os_compare.h"
 #endif
 
 #ifdef __cplusplus

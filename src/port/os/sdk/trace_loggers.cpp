@@ -1,4 +1,5 @@
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/os/address_space.h"
 #include "port/os/env_switches.h"
 #include "port/os/port_os.h"
@@ -26,10 +27,19 @@ constexpr int kAlloc64Lines = 401;
 constexpr long kAllocAllCalls = 2000001;
 
 struct AllocWindow {
-    unsigned long lo;
-    unsigned long hi;
+    unsigned long lo = 0;
+    unsigned long hi = 0;
+    bool operator==(const AllocWindow&) const = default;
 };
 
+// Guarded by TraceLoggersState::windowLock.
+struct AllocWindowRecord {
+    bool windowLoaded = false;
+    AllocWindow window{};
+    bool operator==(const AllocWindowRecord&) const = default;
+};
+
+// The counters are atomics and the lock is not copyable: they stay beside the record.
 struct TraceLoggersState {
     // Counters of concurrent callers may miscount by one now and then, which is fine for a trace.
     std::atomic<int> lastState{-1};
@@ -38,8 +48,7 @@ struct TraceLoggersState {
     std::atomic<long> allocCalls{0};
 
     std::mutex windowLock;
-    bool windowLoaded = false; // guarded by windowLock
-    AllocWindow window{};      // guarded by windowLock
+    AllocWindowRecord record;
 };
 
 TraceLoggersState& TheTraceLoggersState() {
@@ -47,16 +56,19 @@ TraceLoggersState& TheTraceLoggersState() {
     return sState;
 }
 
+[[maybe_unused]] const bool kTraceLoggersRegistered =
+    Lumo::StateRecords::Register("trace loggers", TheTraceLoggersState().record);
+
 // The window is read from its switches on first use.
 AllocWindow TheAllocWindow() {
     TraceLoggersState& state = TheTraceLoggersState();
     std::lock_guard lock(state.windowLock);
-    if (!state.windowLoaded) {
-        state.window.lo = sAllocLogLo.IsSet() ? std::strtoul(sAllocLogLo.Text().c_str(), nullptr, 16) : 0;
-        state.window.hi = sAllocLogHi.IsSet() ? std::strtoul(sAllocLogHi.Text().c_str(), nullptr, 16) : 0xFFFFF;
-        state.windowLoaded = true;
+    if (!state.record.windowLoaded) {
+        state.record.window.lo = sAllocLogLo.IsSet() ? std::strtoul(sAllocLogLo.Text().c_str(), nullptr, 16) : 0;
+        state.record.window.hi = sAllocLogHi.IsSet() ? std::strtoul(sAllocLogHi.Text().c_str(), nullptr, 16) : 0xFFFFF;
+        state.record.windowLoaded = true;
     }
-    return state.window;
+    return state.record.window;
 }
 
 } // namespace
@@ -68,7 +80,7 @@ void Port::TraceLoggers::Reset() {
     state.alloc64Count.store(0);
     state.allocCalls.store(0);
     std::lock_guard lock(state.windowLock);
-    state.windowLoaded = false;
+    state.record = {};
 }
 
 extern "C" void Port_TraceState(int state) {

@@ -1,4 +1,5 @@
 #include "fakes/ScriptedGameThreads.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/engine/module_teardown.h"
 #include "port/engine/runtime.h"
 #include "port/os/port_os.h"
@@ -10,7 +11,9 @@
 #include <vector>
 
 using namespace OsTesting;
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::Not;
 
 namespace {
 
@@ -92,5 +95,60 @@ INSTANTIATE_TEST_SUITE_P(Places, RuntimeReset,
                                            Place{"BlockedOnAQueue",
                                                  [](std::atomic<bool>& arrived) { arrived = true; }}),
                          CaseName<Place>);
+
+// The runtime's module records, each registered and fresh again after the runtime's resets, whatever the suite's
+// earlier tests left in them.
+constexpr const char* kRuntimeRecords[] = {"steady clock",
+                                           "pacing",
+                                           "protected saves",
+                                           "save-failure mailbox",
+                                           "sound settings",
+                                           "stop frame",
+                                           "trace loggers",
+                                           "controller bits",
+                                           "ROM image",
+                                           "flash",
+                                           "SRAM",
+                                           "peripheral bus",
+                                           "pads",
+                                           "input recording, replay and planner",
+                                           "video interface and controllers",
+                                           "video interface and controllers, swap",
+                                           "console time and retrace clock",
+                                           "task pump",
+                                           "JPEG task trace",
+                                           "audio command lists",
+                                           "data lifting",
+                                           "address map",
+                                           "display-list translator and renderer services",
+                                           "text tables",
+                                           "text fonts",
+                                           "3D words",
+                                           "host routines",
+                                           "battle logs and HUD anchors",
+                                           "interpolation recording",
+                                           "in-between picture driver",
+                                           "CPU frames, capture schedule and freeze check",
+                                           "CPU frames, capture schedule and freeze check, pictures seen",
+                                           "CPU frames, capture schedule and freeze check, freeze",
+                                           "debug captures, list check and window actions",
+                                           "debug captures, list check and window actions, list check",
+                                           "debug captures, list check and window actions, window actions",
+                                           "cross-check harness",
+                                           "touch controls",
+                                           "touch controls, taps",
+                                           "shader warm-up",
+                                           "display and sound settings",
+                                           "main loop"};
+
+TEST(RuntimeRecords, EveryModuleRecordIsFreshAfterTheRuntimeResets) {
+    Port::ResetRuntime();
+    const std::vector<std::string> stale = Lumo::StateRecords::Stale();
+    const std::vector<std::string> names = Lumo::StateRecords::Names();
+    for (const char* record : kRuntimeRecords) {
+        EXPECT_THAT(names, Contains(record));
+        EXPECT_THAT(stale, Not(Contains(record)));
+    }
+}
 
 } // namespace

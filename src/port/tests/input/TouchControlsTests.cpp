@@ -30,7 +30,7 @@ protected:
 
     // A frame with the feature on and these fingers down (positions in display pixels).
     OSContPad Frame(const std::vector<Finger>& fingers, OSContPad pad = {}) {
-        gState.visible = true;
+        gVisible = true;
         std::vector<Finger> normalised;
         for (const Finger& finger : fingers) {
             normalised.push_back({finger.id, finger.x / kW, finger.y / kH});
@@ -80,7 +80,7 @@ TEST_P(TouchSwitch, OffLeavesThePadAlone) {
     Port_TouchControlsApply(&pad, nullptr);
     EXPECT_EQ(pad.button, 0x8000);
     EXPECT_EQ(pad.stick_x, 12);
-    EXPECT_FALSE(gState.visible.load());
+    EXPECT_FALSE(gVisible.load());
     SDL_Event tap = FingerDown(0.5f, 0.5f);
     EXPECT_EQ(OnEvent(nullptr, &tap), 1);
     std::lock_guard lock(gTapLock);
@@ -96,7 +96,7 @@ TEST_F(TouchControls, PositiveSwitchTurnsThemOn) {
     Fakes::ScopedEnv env("PORT_TOUCH_CONTROLS", std::string("1"));
     OSContPad pad{};
     Port_TouchControlsApply(&pad, nullptr);
-    EXPECT_TRUE(gState.visible.load());
+    EXPECT_TRUE(gVisible.load());
 }
 
 TEST_F(TouchControls, FingerSlidingFarAwayKeepsFullDeflectionInItsDirection) {
@@ -161,7 +161,7 @@ TEST_F(TouchControls, ButtonsAndPillsHaveTheirOwnReach) {
 }
 
 TEST_F(TouchControls, ShortTapPressesItsButtonFor70Milliseconds) {
-    gState.visible = true;
+    gVisible = true;
     const Point b = At("B");
     SDL_Event tap = FingerDown(b.x / kW, b.y / kH);
     EXPECT_EQ(OnEvent(nullptr, &tap), 1);
@@ -196,7 +196,7 @@ TEST_F(TouchControls, VisibilityIsSafeToReadFromTheEventThread) {
     }
     stop = true;
     events.join();
-    EXPECT_TRUE(gState.visible.load());
+    EXPECT_TRUE(gVisible.load());
 }
 
 TEST_F(TouchControls, WindowDrawsOnlyWhileOn) {
@@ -211,7 +211,7 @@ TEST_F(TouchControls, WindowDrawsOnlyWhileOn) {
         return count;
     };
     EXPECT_EQ(foregroundVertices(), 0);
-    gState.visible = true;
+    gVisible = true;
     gState.width = 640;
     gState.height = 480;
     EXPECT_GT(foregroundVertices(), 0);
