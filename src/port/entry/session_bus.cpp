@@ -16,7 +16,7 @@ constinit Lumo::EnvSwitch sSearchPath("PATH");
 // Where libdbus's own build looks before the search path.
 constexpr const char* kDbusLaunchFolders[] = {"/usr/bin", "/bin", "/usr/local/bin"};
 
-std::optional<std::string> Read(const Lumo::EnvSwitch& variable) {
+std::optional<std::string> SessionVariable(const Lumo::EnvSwitch& variable) {
     return variable.IsSet() ? std::optional<std::string>(variable.Text()) : std::nullopt;
 }
 
@@ -52,7 +52,8 @@ bool SessionBusMayBeFound(const SessionBusEnvironment& environment,
 }
 
 NoSessionBusAutolaunch::NoSessionBusAutolaunch() {
-    const SessionBusEnvironment environment{Read(sSessionBusAddress), Read(sSessionRuntimeDir), sSearchPath.Text()};
+    const SessionBusEnvironment environment{SessionVariable(sSessionBusAddress), SessionVariable(sSessionRuntimeDir),
+                                            sSearchPath.Text()};
     const auto exists = [](const std::filesystem::path& path) {
         std::error_code error;
         return std::filesystem::exists(path, error) || error;
