@@ -11,6 +11,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace Port::Launcher {
@@ -78,11 +79,40 @@ bool LoadSubsetFont() {
     return true;
 }
 
+// ImGui's built-in font, decompressed once per program: ImGui unpacks it again for every font added through
+// AddFontDefault, and for forty fonts that was most of adding them. The atlas reads the bytes whenever it is built.
+std::vector<unsigned char> gDefaultFont;
+
+const std::vector<unsigned char>& DefaultFontData() {
+    if (gDefaultFont.empty()) {
+        ImFontAtlas unpacked;
+        unpacked.AddFontDefault();
+        const ImFontConfig& config = unpacked.ConfigData[0];
+        const auto* bytes = static_cast<const unsigned char*>(config.FontData);
+        gDefaultFont.assign(bytes, bytes + config.FontDataSize);
+    }
+    return gDefaultFont;
+}
+
+// What AddFontDefault adds for a font of `config`'s size and ranges, from the bytes decompressed once (the font
+// cache's digest covers every field, so a difference would only cost a rebuild, and the tests compare them).
+ImFont* AddBuiltInFont(ImFontAtlas* atlas, ImFontConfig config) {
+    const std::vector<unsigned char>& data = DefaultFontData();
+    std::snprintf(config.Name, sizeof(config.Name), "ProggyClean.ttf, %dpx", static_cast<int>(config.SizePixels));
+    config.EllipsisChar = static_cast<ImWchar>(0x0085);
+    // One pixel lower per whole 13 pixels of size.
+    config.GlyphOffset.y = static_cast<float>(static_cast<int>(config.SizePixels / 13.0f));
+    config.FontData = const_cast<unsigned char*>(data.data());
+    config.FontDataSize = static_cast<int>(data.size());
+    config.FontDataOwnedByAtlas = false;
+    return atlas->AddFont(&config);
+}
+
 ImFont* AddDefaultFont(ImFontAtlas* atlas, float pixels, float rasterScale, bool subset) {
     ImFontConfig config;
     config.SizePixels = pixels * rasterScale;
     config.GlyphRanges = atlas->GetGlyphRangesDefault();
-    ImFont* font = atlas->AddFontDefault(&config);
+    ImFont* font = AddBuiltInFont(atlas, config);
     if (font == nullptr) {
         return nullptr;
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,42 @@ TEST_F(LauncherFonts, JapaneseGlyphsSitOnTheLineOfTheFontTheyJoined) {
         EXPECT_GE(kana->Y0, -1.0f) << set.rasterScale;
         EXPECT_LE(kana->Y1, body->FontSize + 2.0f) << set.rasterScale;
     }
+}
+
+// The built-in font is unpacked once for all the launcher's fonts, and each is added as ImGui's own AddFontDefault
+// adds it: the same bytes and the same options, so that the glyphs (and the font cache's digest) stay the same.
+TEST_F(LauncherFonts, BuiltInFontsAreAddedAsImGuiAddsItsDefaultFont) {
+    int compared = 0;
+    for (const auto& set : Port::Launcher::gFontSets) {
+        for (const ImFont* font : {set.fonts.body, set.fonts.small, set.fonts.game, set.fonts.title, set.fonts.play}) {
+            ASSERT_NE(font, nullptr);
+            ASSERT_NE(font->ConfigData, nullptr);
+            const ImFontConfig& made = *font->ConfigData;
+            ImFontAtlas reference;
+            ImFontConfig request;
+            request.SizePixels = made.SizePixels;
+            request.GlyphRanges = made.GlyphRanges;
+            reference.AddFontDefault(&request);
+            const ImFontConfig& expected = reference.ConfigData[0];
+            const std::string where = made.Name;
+            EXPECT_STREQ(made.Name, expected.Name);
+            EXPECT_EQ(made.SizePixels, expected.SizePixels) << where;
+            EXPECT_EQ(made.GlyphRanges, expected.GlyphRanges) << where;
+            EXPECT_EQ(made.EllipsisChar, expected.EllipsisChar) << where;
+            EXPECT_EQ(made.GlyphOffset.x, expected.GlyphOffset.x) << where;
+            EXPECT_EQ(made.GlyphOffset.y, expected.GlyphOffset.y) << where;
+            EXPECT_EQ(made.OversampleH, expected.OversampleH) << where;
+            EXPECT_EQ(made.OversampleV, expected.OversampleV) << where;
+            EXPECT_EQ(made.PixelSnapH, expected.PixelSnapH) << where;
+            EXPECT_EQ(made.FontNo, expected.FontNo) << where;
+            ASSERT_EQ(made.FontDataSize, expected.FontDataSize) << where;
+            EXPECT_EQ(std::memcmp(made.FontData, expected.FontData, static_cast<size_t>(made.FontDataSize)), 0)
+                << where;
+            compared++;
+        }
+    }
+    // Five sizes for each raster scale.
+    EXPECT_EQ(compared, 5 * static_cast<int>(std::size(Port::Launcher::kFontRasterScales)));
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "port/entry/home_defaults.h"
 #include "port/entry/recovery.h"
 #include "port/entry/run_lock.h"
+#include "port/entry/session_bus.h"
 #include "port/entry/startup_log.h"
 #include "port/entry/terminal_log.h"
 #include "port/entry/tool_options.h"
@@ -338,6 +339,8 @@ int RunGameSteps(int argc, const char* const* argv, std::string& why) {
         why = "the text self-test's result";
         return hooks.textSelfTest();
     }
+    // Until the window is open, the time SDL's start would spend on a session bus that cannot be found.
+    NoSessionBusAutolaunch noBusAutolaunch;
     if (const DisplayChoice display = ChooseDisplay(); !display.problem.empty()) {
         SPDLOG_ERROR("{}", display.problem);
         std::fprintf(stderr, "%s\n", display.problem.c_str());
@@ -383,6 +386,7 @@ int RunGameSteps(int argc, const char* const* argv, std::string& why) {
         why = "the framework could not start";
         return 1;
     }
+    noBusAutolaunch.End();
     if (run.interactive) {
         WriteRecoveryMarker(run.marker, "game");
     }
