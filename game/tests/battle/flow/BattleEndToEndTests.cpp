@@ -429,7 +429,8 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "handheld sequence engine output",
                                                                       "audio manager",
                                                                       "session context",
-                                                                      "session context, continue record and port"}));
+                                                                      "session context, continue record and port",
+                                                                      "scene-graph renderer"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.
@@ -447,8 +448,6 @@ TEST(BattleRecordsUnplayed, TheDemoAndParticleDescriptorRecordsAreFreshAfterTheR
     Lumo::ResetProcessState();
     Rastra::ResetProcessState();
     EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::IsEmpty());
-    "scene-graph renderer"
-}));
 }
 
 TEST_F(BattleEndToEnd, ABootedBattlePlaysToItsWinnerTheSameWayTwice) {
