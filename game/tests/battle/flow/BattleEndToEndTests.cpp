@@ -389,7 +389,9 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "handheld sequence engine output",
                                                                       "audio manager",
                                                                       "session context",
-                                                                      "session context, continue record and port"}));
+                                                                      "session context, continue record and port",
+                                                                      "cup clear",
+                                                                      "cartridge check"}));
 }
 
 TEST_F(BattleEndToEnd, ABootedBattlePlaysToItsWinnerTheSameWayTwice) {
