@@ -7,7 +7,8 @@
 
 #include <cstring>
 
-static_assert(sizeof(BattleCrin) == 80 && sizeof(BattleCrinSpecies) == 2, "a creature field added needs no padding");
+static_assert(sizeof(BattleCrin) == 80 && sizeof(BattleCrinSpecies) == 2,
+              "a field added must keep the creature free of padding");
 
 inline bool operator==(const BattleCrin& a, const BattleCrin& b) {
     return std::memcmp(&a, &b, sizeof(BattleCrin)) == 0;

@@ -7,8 +7,8 @@
 #include "game/records/session_context.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 // A field added to one of these records changes its size; its comparison below must then name it.
 static_assert(sizeof(ExtendedRosterInfo) == 520 && sizeof(TeamRoster) == 536 && sizeof(BattleSide) == 80 &&

@@ -19,28 +19,19 @@
 #include "game/scene/geo_layout.h"
 #include "game/scene/geo_render.h"
 #include "game/text/print_buffer.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cstring>
 
-extern "C" {
-
-CartridgeCheckPort gCartridgeCheckPorts[CHECK_PORTS] = {};
-s32 sCartridgeCheckCursor = -1;
-CameraNode* sCartridgeCheckCamera = nullptr;
-DisplayObject sTerminalObject = {};
-DisplayObject sHandheldObject = {};
-DisplayObject sGiftObject = {};
-s32 sGlareScroll084[2] = {};
-s32 sGlareScroll085[2] = {};
-
-} // extern "C"
+extern "C" {} // extern "C"
 
 namespace CheckScreen {
 
 CartridgeCheckState sCheck;
+[[maybe_unused]] const bool kCartridgeCheckRegistered = Lumo::StateRecords::Register("cartridge check", sCheck);
 
 constexpr u32 kTagCheck = 0x42434D50; // "BCMP"
 constexpr uintptr_t kMenuAssetStart = 0x400F70;
@@ -75,11 +66,15 @@ void Frames(s32 n) {
 }
 
 Vec3f* Eye() {
-    return sCartridgeCheckCamera != nullptr ? &sCartridgeCheckCamera->view.eyePosition : &sCheck.spareEye;
+    return CheckScreen::sCheck.cartridgeCheckCamera != nullptr
+               ? &CheckScreen::sCheck.cartridgeCheckCamera->view.eyePosition
+               : &sCheck.spareEye;
 }
 
 Vec3f* Target() {
-    return sCartridgeCheckCamera != nullptr ? &sCartridgeCheckCamera->view.targetPosition : &sCheck.spareTarget;
+    return CheckScreen::sCheck.cartridgeCheckCamera != nullptr
+               ? &CheckScreen::sCheck.cartridgeCheckCamera->view.targetPosition
+               : &sCheck.spareTarget;
 }
 
 s32 FrameTier() {
@@ -111,14 +106,14 @@ void SetUpGift(MainPoolState* arena, u16 flags) {
         return;
     }
     if (root != nullptr) {
-        Model_InitDisplayObject(&sGiftObject, rootId, 0, root);
+        Model_InitDisplayObject(&CheckScreen::sCheck.giftObject, rootId, 0, root);
     }
     if (curve != 0) {
-        ModelAnim_BindTransformCurve(&sGiftObject, 0, curve, kForward);
+        ModelAnim_BindTransformCurve(&CheckScreen::sCheck.giftObject, 0, curve, kForward);
     }
-    sGiftObject.node.flags &= static_cast<u8>(~GEO_FLAG_ENABLED);
-    sGiftObject.position = {0.0f, kGiftY, kGiftZ};
-    sGiftObject.scale = {kGiftScale, kGiftScale, kGiftScale};
+    CheckScreen::sCheck.giftObject.node.flags &= static_cast<u8>(~GEO_FLAG_ENABLED);
+    CheckScreen::sCheck.giftObject.position = {0.0f, kGiftY, kGiftZ};
+    CheckScreen::sCheck.giftObject.scale = {kGiftScale, kGiftScale, kGiftScale};
 }
 
 // A render target of the screen's own: a 320 x 240 image over another's pixels, or a new one.
@@ -172,7 +167,7 @@ s32 CartridgeCheck_DrawFrame(u8 /*fadeMode*/) {
 void CartridgeCheck_ReadPortSummaries(void) {
     const LinkServiceCalls& linkCalls = *LinkService_Calls();
     for (s32 port = 0; port < CHECK_PORTS; port++) {
-        CartridgeCheckPort& p = gCartridgeCheckPorts[port];
+        CartridgeCheckPort& p = CheckScreen::sCheck.cartridgeCheckPorts[port];
         TobikPlayerIdentity identity{};
         linkCalls.tobikCopyPlayerIdentity(port, &identity);
         // The name is at most 6 codes ended by 0x50; a name filling all six has no end of its own.
@@ -191,18 +186,18 @@ void CartridgeCheck_ReadPortSummaries(void) {
 
 void CartridgeCheck_InitCursor(void) {
     if (LinkService_Calls()->tobikGetPresentPortMask() == 0) {
-        sCartridgeCheckCursor = -1;
+        CheckScreen::sCheck.cartridgeCheckCursor = -1;
         return;
     }
     const s32 active = TobikSave_GetActivePort();
-    if (active >= 0 && active < CHECK_PORTS && gCartridgeCheckPorts[active].game != 0) {
-        sCartridgeCheckCursor = active;
+    if (active >= 0 && active < CHECK_PORTS && CheckScreen::sCheck.cartridgeCheckPorts[active].game != 0) {
+        CheckScreen::sCheck.cartridgeCheckCursor = active;
         return;
     }
-    sCartridgeCheckCursor = -1;
+    CheckScreen::sCheck.cartridgeCheckCursor = -1;
     for (s32 port = 0; port < CHECK_PORTS; port++) {
-        if (gCartridgeCheckPorts[port].game != 0) {
-            sCartridgeCheckCursor = port;
+        if (CheckScreen::sCheck.cartridgeCheckPorts[port].game != 0) {
+            CheckScreen::sCheck.cartridgeCheckCursor = port;
             return;
         }
     }
@@ -215,42 +210,43 @@ void CartridgeCheck_InitModels(s32 fromMainMenu) {
         SPDLOG_ERROR("cartridge check: no room for the terminal scene; it is not drawn");
     }
     ModelRenderer_InitDisplayRoots();
-    ModelRenderer_AttachDisplayObject(&sTerminalObject);
-    ModelRenderer_AttachDisplayObject(&sHandheldObject);
-    ModelRenderer_AttachDisplayObject(&sGiftObject);
+    ModelRenderer_AttachDisplayObject(&CheckScreen::sCheck.terminalObject);
+    ModelRenderer_AttachDisplayObject(&CheckScreen::sCheck.handheldObject);
+    ModelRenderer_AttachDisplayObject(&CheckScreen::sCheck.giftObject);
     sCheck.sceneRoot = Layout(arena, d.sceneLayout);
-    sCartridgeCheckCamera = sCheck.sceneRoot != nullptr && sCheck.sceneRoot->type == GEO_NODE_CAMERA
-                                ? reinterpret_cast<CameraNode*>(sCheck.sceneRoot)
-                                : nullptr;
+    CheckScreen::sCheck.cartridgeCheckCamera = sCheck.sceneRoot != nullptr && sCheck.sceneRoot->type == GEO_NODE_CAMERA
+                                                   ? reinterpret_cast<CameraNode*>(sCheck.sceneRoot)
+                                                   : nullptr;
     for (s32 i = 0; i < 3; i++) {
         sCheck.handheldRoots[i] = Layout(arena, d.handheldLayouts[i]);
     }
     sCheck.terminalRoot = Layout(arena, d.terminalLayout);
     if (sCheck.terminalRoot != nullptr) {
-        Model_InitDisplayObject(&sTerminalObject, kTerminalRoot, 0, sCheck.terminalRoot);
+        Model_InitDisplayObject(&CheckScreen::sCheck.terminalObject, kTerminalRoot, 0, sCheck.terminalRoot);
     }
     SetUpGift(arena, gSessionContext.transitionFlags);
     if (arena != nullptr) {
         MainPool_FinalizeAllocation(arena);
     }
     if (fromMainMenu != 0) {
-        ModelAnim_BindTransformCurve(&sTerminalObject, 0, d.terminalInsertCurve, kBackward);
-        ModelAnim_SetFrame(&sTerminalObject, kFromMenuFrame);
-        sTerminalObject.node.renderFlags &= static_cast<u8>(~GEO_OBJECT_ANIMATE);
-        if (sCartridgeCheckCursor != -1) {
+        ModelAnim_BindTransformCurve(&CheckScreen::sCheck.terminalObject, 0, d.terminalInsertCurve, kBackward);
+        ModelAnim_SetFrame(&CheckScreen::sCheck.terminalObject, kFromMenuFrame);
+        CheckScreen::sCheck.terminalObject.node.renderFlags &= static_cast<u8>(~GEO_OBJECT_ANIMATE);
+        if (CheckScreen::sCheck.cartridgeCheckCursor != -1) {
             const s32 tier = FrameTier();
             if (sCheck.handheldRoots[tier] != nullptr) {
-                Model_InitDisplayObject(&sHandheldObject, kHandheldRoot, 0, sCheck.handheldRoots[tier]);
+                Model_InitDisplayObject(&CheckScreen::sCheck.handheldObject, kHandheldRoot, 0,
+                                        sCheck.handheldRoots[tier]);
             }
-            ModelAnim_BindTransformCurve(&sHandheldObject, 0, d.handheldCurves[tier], kBackward);
-            ModelAnim_SetFrame(&sHandheldObject, kFromMenuFrame);
-            sHandheldObject.node.renderFlags &= static_cast<u8>(~GEO_OBJECT_ANIMATE);
+            ModelAnim_BindTransformCurve(&CheckScreen::sCheck.handheldObject, 0, d.handheldCurves[tier], kBackward);
+            ModelAnim_SetFrame(&CheckScreen::sCheck.handheldObject, kFromMenuFrame);
+            CheckScreen::sCheck.handheldObject.node.renderFlags &= static_cast<u8>(~GEO_OBJECT_ANIMATE);
         }
-        sTerminalObject.node.callbackArg = reinterpret_cast<void*>(1);
+        CheckScreen::sCheck.terminalObject.node.callbackArg = reinterpret_cast<void*>(1);
     } else {
-        ModelAnim_BindTransformCurve(&sTerminalObject, 0, d.terminalIdleCurve, kForward);
-        sTerminalObject.node.callbackArg = nullptr;
-        sTerminalObject.node.renderFlags &= static_cast<u8>(~GEO_OBJECT_ANIMATE);
+        ModelAnim_BindTransformCurve(&CheckScreen::sCheck.terminalObject, 0, d.terminalIdleCurve, kForward);
+        CheckScreen::sCheck.terminalObject.node.callbackArg = nullptr;
+        CheckScreen::sCheck.terminalObject.node.renderFlags &= static_cast<u8>(~GEO_OBJECT_ANIMATE);
     }
 }
 
@@ -273,8 +269,8 @@ s32 CartridgeCheck_RunScreen(void) {
         const u16 pressed = Pressed();
         if ((pressed & kA) != 0) {
             AudioService_Calls()->playSystemSound(kPickSound);
-            if (sCartridgeCheckCursor != -1) {
-                TobikSave_SetActivePort(sCartridgeCheckCursor);
+            if (CheckScreen::sCheck.cartridgeCheckCursor != -1) {
+                TobikSave_SetActivePort(CheckScreen::sCheck.cartridgeCheckCursor);
             }
             return 1;
         }
@@ -342,15 +338,7 @@ s32 CartridgeCheck_Main(s32 fromMainMenu, intptr_t session) {
 namespace CheckScreen {
 
 void Reset() {
-    sCheck = CartridgeCheckState{};
-    std::memset(gCartridgeCheckPorts, 0, sizeof gCartridgeCheckPorts);
-    sCartridgeCheckCursor = -1;
-    sCartridgeCheckCamera = nullptr;
-    sTerminalObject = DisplayObject{};
-    sHandheldObject = DisplayObject{};
-    sGiftObject = DisplayObject{};
-    sGlareScroll084[0] = sGlareScroll084[1] = 0;
-    sGlareScroll085[0] = sGlareScroll085[1] = 0;
+    sCheck = {};
 }
 
 } // namespace CheckScreen

@@ -106,16 +106,6 @@ extern uintptr_t gSpecies084ScreenDL;
 extern uintptr_t gSpecies085GlareSetupDL;
 extern uintptr_t gSpecies085ScreenDL;
 
-/* ---- The screen's state, readable by tests and the model callbacks ---- */
-extern CartridgeCheckPort gCartridgeCheckPorts[CHECK_PORTS];
-extern s32 sCartridgeCheckCursor; /* the port under the cursor, -1 when no port holds a recognised game */
-extern CameraNode* sCartridgeCheckCamera;
-extern DisplayObject sTerminalObject;
-extern DisplayObject sHandheldObject;
-extern DisplayObject sGiftObject;
-extern s32 sGlareScroll084[2]; /* A, B */
-extern s32 sGlareScroll085[2];
-
 /* ---- The screen (fragment 006) ---- */
 /* (from_main_menu, session): 0x8040 after queueing the main menu, or 0x8010 (the title). */
 s32 CartridgeCheck_Main(s32 fromMainMenu, intptr_t session);

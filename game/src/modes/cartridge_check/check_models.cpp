@@ -2,6 +2,7 @@
 #include "game/gfx/gfx_words.h"
 #include "game/math/vector_math.h"
 #include "game/modes/cartridge_check/cartridge_check.h"
+#include "game/modes/cartridge_check/check_state.h"
 #include "game/scene/geo_render.h"
 #include "port/gfx/gfx_translate.h"
 
@@ -56,7 +57,7 @@ s32 CartridgeCheck_VorpBallVisibilityCallback(s32 event, GraphNode* node) {
     if (event != GEO_CALLBACK_RENDER || node == nullptr) {
         return 0;
     }
-    if (sCartridgeCheckCursor != -1) {
+    if (CheckScreen::sCheck.cartridgeCheckCursor != -1) {
         node->flags |= GEO_FLAG_ENABLED;
     } else {
         node->flags &= static_cast<u8>(~GEO_FLAG_ENABLED);
@@ -91,14 +92,16 @@ s32 CartridgeCheckModels_GeoSwitchTerminal(s32 event, GraphNode* node) {
 
 s32 Species085Tobik_ScrollScreenGlare(s32 event, GraphNode* node) {
     if (event == GEO_CALLBACK_RENDER && node != nullptr) {
-        CheckModels::ScrollGlare(node, sGlareScroll085, gSpecies085GlareSetupDL, gSpecies085ScreenDL);
+        CheckModels::ScrollGlare(node, CheckScreen::sCheck.glareScroll085, gSpecies085GlareSetupDL,
+                                 gSpecies085ScreenDL);
     }
     return 0;
 }
 
 s32 Species084Tobik_ScrollScreenGlare(s32 event, GraphNode* node) {
     if (event == GEO_CALLBACK_RENDER && node != nullptr) {
-        CheckModels::ScrollGlare(node, sGlareScroll084, gSpecies084GlareSetupDL, gSpecies084ScreenDL);
+        CheckModels::ScrollGlare(node, CheckScreen::sCheck.glareScroll084, gSpecies084GlareSetupDL,
+                                 gSpecies084ScreenDL);
     }
     return 0;
 }

@@ -45,7 +45,7 @@ void Panel(s32 x, s32 y, s32 w, s32 h, const Color_RGB8 (&colours)[2]) {
 }
 
 bool HasGame(s32 port) {
-    return port >= 0 && port < CHECK_PORTS && gCartridgeCheckPorts[port].game != 0;
+    return port >= 0 && port < CHECK_PORTS && CheckScreen::sCheck.cartridgeCheckPorts[port].game != 0;
 }
 
 // A move to `first`, else to `second`; the cursor stays when neither holds a game. false when it stayed.
@@ -116,8 +116,9 @@ void CartridgeCheck_DrawTobikIcon(s32 x, s32 y, s32 port, s32 game) {
 
 void CartridgeCheck_DrawPortPanel(s32 port, s32 x, s32 y) {
     const CartridgeCheckData& d = gCartridgeCheckData;
-    const CartridgeCheckPort& p = gCartridgeCheckPorts[port];
-    Panel(x, y, kPanelWidth, kPanelHeight, port == sCartridgeCheckCursor ? d.selectedPanel : d.portPanel);
+    const CartridgeCheckPort& p = CheckScreen::sCheck.cartridgeCheckPorts[port];
+    Panel(x, y, kPanelWidth, kPanelHeight,
+          port == CheckScreen::sCheck.cartridgeCheckCursor ? d.selectedPanel : d.portPanel);
     CartridgeCheck_DrawTobikIcon(x + 6, y + 6, port, p.game);
     const LinkServiceCalls& linkCalls = *LinkService_Calls();
     const TextServiceCalls& textCalls = *TextService_Calls();
@@ -164,7 +165,7 @@ void CartridgeCheck_DrawPortPanel(s32 port, s32 x, s32 y) {
 void CartridgeCheck_DrawScreen(void) {
     const CartridgeCheckData& d = gCartridgeCheckData;
     const TextServiceCalls& textCalls = *TextService_Calls();
-    if (sCartridgeCheckCursor == -1) {
+    if (CheckScreen::sCheck.cartridgeCheckCursor == -1) {
         Panel(30, 30, 260, 74, d.screenPanel);
         textCalls.beginText();
         textCalls.fontSetActive(2, -1);
@@ -174,7 +175,7 @@ void CartridgeCheck_DrawScreen(void) {
         }
         textCalls.endText();
     } else {
-        sCartridgeCheckCursor = CartridgeCheck_MoveCursor(sCartridgeCheckCursor);
+        CheckScreen::sCheck.cartridgeCheckCursor = CartridgeCheck_MoveCursor(CheckScreen::sCheck.cartridgeCheckCursor);
         Panel(30, 30, 260, 24, d.screenPanel);
         textCalls.beginText();
         textCalls.fontSetActive(2, -1);

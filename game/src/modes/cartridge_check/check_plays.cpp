@@ -91,13 +91,13 @@ void Fly(const CartridgeCheckPaths& paths) {
 }
 
 void SwitchTerminalOn() {
-    sTerminalObject.node.callbackArg = reinterpret_cast<void*>(1);
+    CheckScreen::sCheck.terminalObject.node.callbackArg = reinterpret_cast<void*>(1);
     AudioService_Calls()->playSystemSound(16);
-    sTerminalObject.node.renderFlags |= GEO_OBJECT_ANIMATE;
+    CheckScreen::sCheck.terminalObject.node.renderFlags |= GEO_OBJECT_ANIMATE;
 }
 
 bool PortSelected() {
-    return sCartridgeCheckCursor != -1;
+    return CheckScreen::sCheck.cartridgeCheckCursor != -1;
 }
 
 void MessagePanel(s32 x, s32 y, s32 w, s32 h) {
@@ -135,9 +135,9 @@ void CartridgeCheck_PlayCupWinIntro(void) {
 }
 
 void CartridgeCheck_PlayExitToTitle(void) {
-    ModelAnim_SetSpeed(&sTerminalObject, kBackward);
-    ModelAnim_SetFrame(&sTerminalObject, kInsertFrame);
-    sTerminalObject.node.renderFlags |= GEO_OBJECT_ANIMATE;
+    ModelAnim_SetSpeed(&CheckScreen::sCheck.terminalObject, kBackward);
+    ModelAnim_SetFrame(&CheckScreen::sCheck.terminalObject, kInsertFrame);
+    CheckScreen::sCheck.terminalObject.node.renderFlags |= GEO_OBJECT_ANIMATE;
     StageContext_SetClearColor(kWhite);
     StageFade_Start(30);
     AudioService_Calls()->stopMusic(60);
@@ -149,16 +149,16 @@ void CartridgeCheck_PlayExitToTitle(void) {
 void CartridgeCheck_PlaySetCartridgeAnimation(void) {
     const CartridgeCheckData& d = gCartridgeCheckData;
     const s32 tier = FrameTier();
-    ModelAnim_BindEventTrack(&sTerminalObject, 0, d.terminalEventTrack);
-    ModelAnim_BindTransformCurve(&sTerminalObject, 0, d.terminalInsertCurve, kForward);
-    ModelAnim_SetFrame(&sTerminalObject, kInsertFrame);
-    sTerminalObject.node.renderFlags |= GEO_OBJECT_ANIMATE;
+    ModelAnim_BindEventTrack(&CheckScreen::sCheck.terminalObject, 0, d.terminalEventTrack);
+    ModelAnim_BindTransformCurve(&CheckScreen::sCheck.terminalObject, 0, d.terminalInsertCurve, kForward);
+    ModelAnim_SetFrame(&CheckScreen::sCheck.terminalObject, kInsertFrame);
+    CheckScreen::sCheck.terminalObject.node.renderFlags |= GEO_OBJECT_ANIMATE;
     if (PortSelected()) {
         if (sCheck.handheldRoots[tier] != nullptr) {
-            Model_InitDisplayObject(&sHandheldObject, 0, 0, sCheck.handheldRoots[tier]);
+            Model_InitDisplayObject(&CheckScreen::sCheck.handheldObject, 0, 0, sCheck.handheldRoots[tier]);
         }
-        ModelAnim_BindTransformCurve(&sHandheldObject, 0, d.handheldCurves[tier], kForward);
-        ModelAnim_SetFrame(&sHandheldObject, kInsertFrame);
+        ModelAnim_BindTransformCurve(&CheckScreen::sCheck.handheldObject, 0, d.handheldCurves[tier], kForward);
+        ModelAnim_SetFrame(&CheckScreen::sCheck.handheldObject, kInsertFrame);
     }
     AudioService_Calls()->playSystemSound(11);
     Frames(kInsertFrames);
@@ -167,9 +167,9 @@ void CartridgeCheck_PlaySetCartridgeAnimation(void) {
 void CartridgeCheck_PlayLowerMonitor(void) {
     StageContext_SetClearColor(kWhite);
     Frames(kLowerFrames);
-    sTerminalObject.node.renderFlags &= static_cast<u8>(~GEO_OBJECT_ANIMATE);
+    CheckScreen::sCheck.terminalObject.node.renderFlags &= static_cast<u8>(~GEO_OBJECT_ANIMATE);
     if (PortSelected()) {
-        ModelRenderer_ClearDisplayObject(&sHandheldObject);
+        ModelRenderer_ClearDisplayObject(&CheckScreen::sCheck.handheldObject);
     }
 }
 
@@ -180,9 +180,9 @@ void CartridgeCheck_PlayZoomIntoMonitor(void) {
 
 void CartridgeCheck_PlayZoomOutOfMonitor(void) {
     Fly(gCartridgeCheckData.zoomOutPaths, kZoomOutLightPass, [] {
-        sTerminalObject.node.renderFlags |= GEO_OBJECT_ANIMATE;
+        CheckScreen::sCheck.terminalObject.node.renderFlags |= GEO_OBJECT_ANIMATE;
         if (PortSelected()) {
-            sHandheldObject.node.renderFlags |= GEO_OBJECT_ANIMATE;
+            CheckScreen::sCheck.handheldObject.node.renderFlags |= GEO_OBJECT_ANIMATE;
         }
         AudioService_Calls()->playSystemSound(17);
     });
@@ -194,8 +194,8 @@ void CartridgeCheck_TransitionToMainMenu(void) {
     StageContext_SetClearColor(kBlack);
     Frames(kSettleFrames);
     AudioService_Calls()->stopSoundByCategory(kStartCommand, 30);
-    const s32 cursor = sCartridgeCheckCursor;
-    if (cursor < 0 || cursor >= CHECK_PORTS || gCartridgeCheckPorts[cursor].state != 0) {
+    const s32 cursor = CheckScreen::sCheck.cartridgeCheckCursor;
+    if (cursor < 0 || cursor >= CHECK_PORTS || CheckScreen::sCheck.cartridgeCheckPorts[cursor].state != 0) {
         Frames(kNoSaveFrames);
     }
 }
@@ -218,7 +218,7 @@ s32 CartridgeCheck_EnterFromBoot(void) {
 }
 
 void CartridgeCheck_EnterAfterCupWin(void) {
-    TobikSave_SetActivePort(sCartridgeCheckCursor);
+    TobikSave_SetActivePort(CheckScreen::sCheck.cartridgeCheckCursor);
     CartridgeCheck_ReadInputs();
     Frames(1);
     StageFade_Start(kFadeIn);
@@ -319,9 +319,9 @@ void CartridgeCheck_ScrollToNextMessage(const char* text) {
 
 void CartridgeCheck_RunTobikGiftEvent(void) {
     AudioService_Calls()->playMusicIfChanged(12);
-    sGiftObject.node.flags |= GEO_FLAG_ENABLED;
+    CheckScreen::sCheck.giftObject.node.flags |= GEO_FLAG_ENABLED;
     Frames(kGiftShowFrames);
-    sGiftObject.node.renderFlags &= static_cast<u8>(~GEO_OBJECT_ANIMATE);
+    CheckScreen::sCheck.giftObject.node.renderFlags &= static_cast<u8>(~GEO_OBJECT_ANIMATE);
     CartridgeCheck_OpenMessageWindow();
     AudioService_Calls()->playSoundCommand(81, 0, 0);
     const bool first = (gSessionContext.transitionFlags & kGift084Flag) != 0;
@@ -330,7 +330,7 @@ void CartridgeCheck_RunTobikGiftEvent(void) {
     CartridgeCheck_ScrollToNextMessage(pair[1]);
     CartridgeCheck_ShowMessageUntilA(pair[1]);
     CartridgeCheck_CloseMessageWindow();
-    sGiftObject.node.renderFlags |= GEO_OBJECT_ANIMATE;
+    CheckScreen::sCheck.giftObject.node.renderFlags |= GEO_OBJECT_ANIMATE;
     Frames(kGiftLeaveFrames);
 }
 

@@ -430,7 +430,9 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "audio manager",
                                                                       "session context",
                                                                       "session context, continue record and port",
-                                                                      "scene-graph renderer"}));
+                                                                      "scene-graph renderer",
+                                                                      "cup clear",
+                                                                      "cartridge check"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.

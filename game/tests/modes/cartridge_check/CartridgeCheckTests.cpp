@@ -8,6 +8,7 @@
 #include "game/composition/game_modules.h"
 #include "game/input/controller.h"
 #include "game/modes/cartridge_check/cartridge_check.h"
+#include "game/modes/cartridge_check/check_state.h"
 #include "game/modes/session_setup.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ protected:
     static void Games(std::initializer_list<u8> games) {
         s32 port = 0;
         for (const u8 g : games) {
-            gCartridgeCheckPorts[port++].game = g;
+            CheckScreen::sCheck.cartridgeCheckPorts[port++].game = g;
         }
     }
     static void Text(s32 offset, const char* text) {
@@ -75,7 +76,7 @@ TEST_F(CheckOverlayTest, CursorStartsOnTheActivePortWithAGameElseTheFirstOne) {
         gSessionSetup.activeTobikPort = c.active;
         CartridgeCheck_ReadPortSummaries();
         CartridgeCheck_InitCursor();
-        EXPECT_EQ(sCartridgeCheckCursor, c.cursor) << c.active;
+        EXPECT_EQ(CheckScreen::sCheck.cartridgeCheckCursor, c.cursor) << c.active;
     }
 }
 
@@ -112,7 +113,7 @@ TEST_F(CheckOverlayTest, CursorMovesOnlyToPortsWithAGame) {
 TEST_F(CheckOverlayTest, WithoutACartridgeOnlyTheLargePanelAndTheBackButtonShow) {
     gCartridgeCheckData.noCartridgeText = "NONE";
     gCartridgeCheckData.backText = "BACK";
-    sCartridgeCheckCursor = -1;
+    CheckScreen::sCheck.cartridgeCheckCursor = -1;
     CartridgeCheck_DrawScreen();
     EXPECT_EQ(mServices.Starting("panel "),
               (std::vector<std::string>{"panel 30,30,260,74 0,0,0 0,0,0", "panel 190,202,100,24 0,0,0 0,0,0"}));
@@ -160,10 +161,11 @@ TEST_F(CheckOverlayTest, PortNamesAreCutToTheRecordAndTerminated) {
         out[20] = 0;
         return out;
     };
-    std::memset(gCartridgeCheckPorts[0].name, 0x55, sizeof gCartridgeCheckPorts[0].name);
+    std::memset(CheckScreen::sCheck.cartridgeCheckPorts[0].name, 0x55,
+                sizeof CheckScreen::sCheck.cartridgeCheckPorts[0].name);
     CartridgeCheck_ReadPortSummaries();
-    EXPECT_EQ(std::string(gCartridgeCheckPorts[0].name), std::string(12, 'W'));
-    EXPECT_EQ(gCartridgeCheckPorts[0].trainerId, 0);
+    EXPECT_EQ(std::string(CheckScreen::sCheck.cartridgeCheckPorts[0].name), std::string(12, 'W'));
+    EXPECT_EQ(CheckScreen::sCheck.cartridgeCheckPorts[0].trainerId, 0);
 }
 
 TEST_F(CheckOverlayTest, NextPageMarkPulses) {

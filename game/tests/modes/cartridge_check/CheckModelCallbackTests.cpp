@@ -1,6 +1,7 @@
 #include "fakes/SceneGraphFixture.h"
 
 #include "game/modes/cartridge_check/cartridge_check.h"
+#include "game/modes/cartridge_check/check_state.h"
 #include "game/scene/geo_render.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +34,10 @@ protected:
 TEST_F(CheckModelCallbacks, BallShowsOnlyWhileAPortIsSelected) {
     GraphNode ball{};
     ball.flags = GEO_FLAG_ENABLED;
-    sCartridgeCheckCursor = -1;
+    CheckScreen::sCheck.cartridgeCheckCursor = -1;
     CartridgeCheck_VorpBallVisibilityCallback(GEO_CALLBACK_RENDER, &ball);
     EXPECT_EQ(ball.flags & GEO_FLAG_ENABLED, 0);
-    sCartridgeCheckCursor = 2;
+    CheckScreen::sCheck.cartridgeCheckCursor = 2;
     CartridgeCheck_VorpBallVisibilityCallback(GEO_CALLBACK_INSTALLED, &ball);
     EXPECT_EQ(ball.flags & GEO_FLAG_ENABLED, 0) << "event 0 changes nothing";
     CartridgeCheck_VorpBallVisibilityCallback(GEO_CALLBACK_RENDER, &ball);
@@ -79,7 +80,7 @@ TEST_F(CheckModelCallbacks, MonitorShowsThePictureOfTheObjectsArgument) {
 TEST_F(CheckModelCallbacks, GlareLayersDriftOppositeWaysAQuarterTexelARender) {
     Gfx screen[1] = {{0xDF000000, 0}};
     gSpecies085ScreenDL = reinterpret_cast<uintptr_t>(screen);
-    sGlareScroll085[0] = sGlareScroll085[1] = 0;
+    CheckScreen::sCheck.glareScroll085[0] = CheckScreen::sCheck.glareScroll085[1] = 0;
     GeoDisplayListNode node{};
     Species085Tobik_ScrollScreenGlare(GEO_CALLBACK_RENDER, &node.node);
     const std::vector<Words> first = GlareList(node);
@@ -96,14 +97,14 @@ TEST_F(CheckModelCallbacks, GlareLayersDriftOppositeWaysAQuarterTexelARender) {
 }
 
 TEST_F(CheckModelCallbacks, GlareWithoutTheScreenListEndsAfterTheTileSizes) {
-    sGlareScroll084[0] = sGlareScroll084[1] = 0;
+    CheckScreen::sCheck.glareScroll084[0] = CheckScreen::sCheck.glareScroll084[1] = 0;
     GeoDisplayListNode node{};
     Species084Tobik_ScrollScreenGlare(GEO_CALLBACK_INSTALLED, &node.node);
     EXPECT_EQ(node.displayList, nullptr) << "only the render event acts";
     Species084Tobik_ScrollScreenGlare(GEO_CALLBACK_RENDER, &node.node);
     ASSERT_NE(node.displayList, nullptr);
     EXPECT_EQ(GlareList(node)[3], (Words{0xDF000000, 0}));
-    EXPECT_EQ(sGlareScroll085[0], 0) << "each handheld keeps its own glare";
+    EXPECT_EQ(CheckScreen::sCheck.glareScroll085[0], 0) << "each handheld keeps its own glare";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "fakes/ScreenFrameFixture.h"
 
 #include "game/modes/cartridge_check/cartridge_check.h"
+#include "game/modes/cartridge_check/check_state.h"
 #include "game/modes/game_state.h"
 #include "game/modes/session_setup.h"
 #include "game/records/session_context.h"
@@ -144,7 +145,7 @@ TEST_P(CheckGift, TalksUntilAIsPressedOnEachMessageAndKeepsThePort) {
     EXPECT_EQ(sMenuArg, 1) << "the menu follows without asking, as a first visit";
     EXPECT_EQ(gSessionSetup.activeTobikPort, 2);
     EXPECT_EQ(sLoadedPort, 2) << "the kept port's save is loaded for the menu";
-    EXPECT_NE(sGiftObject.node.flags & GEO_FLAG_ENABLED, 0) << "the gift handheld is shown";
+    EXPECT_NE(CheckScreen::sCheck.giftObject.node.flags & GEO_FLAG_ENABLED, 0) << "the gift handheld is shown";
 
     EXPECT_LT(PlaysFirstAt(calls, "music 12"), PlaysFirstAt(calls, "command 81,0,0"));
     const std::string first = std::string("print 46,40 ") + c.first;
@@ -199,7 +200,7 @@ TEST_F(CheckPlays, AfterACupWithoutAGiftNoMessageShows) {
     EXPECT_EQ(sMenuArg, 1);
     EXPECT_EQ(gSessionSetup.activeTobikPort, 1);
     EXPECT_EQ(PlaysCount(calls, "music 12"), 0u);
-    EXPECT_EQ(sGiftObject.node.flags & GEO_FLAG_ENABLED, 0);
+    EXPECT_EQ(CheckScreen::sCheck.giftObject.node.flags & GEO_FLAG_ENABLED, 0);
     EXPECT_TRUE(
         std::none_of(calls.begin(), calls.end(), [](const std::string& c) { return c.ends_with(kMessagePanel); }));
     EXPECT_LT(PlaysFirstAt(calls, "sound 11"), calls.size()) << "straight into the insertion";
