@@ -15,8 +15,6 @@ namespace Port {
 
 namespace {
 
-// The folder of the session's sockets, where a relative Wayland display lies.
-constinit Lumo::EnvSwitch sRuntimeDir("XDG_RUNTIME_DIR");
 // SDL's video driver; named by the caller, it is used as it is, else the program sets the one that answers.
 constinit Lumo::EnvSwitch sVideoDriver("SDL_VIDEODRIVER");
 
@@ -38,10 +36,10 @@ bool WaylandSocketAnswers() {
     }
     std::filesystem::path socketPath = Lumo::DisplayEnv::sWaylandDisplay.Path();
     if (socketPath.is_relative()) {
-        if (!sRuntimeDir.IsSet() || sRuntimeDir.Text().empty()) {
+        if (!sSessionRuntimeDir.IsSet() || sSessionRuntimeDir.Text().empty()) {
             return false;
         }
-        socketPath = sRuntimeDir.Path() / socketPath;
+        socketPath = sSessionRuntimeDir.Path() / socketPath;
     }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;

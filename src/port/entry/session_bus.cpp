@@ -1,5 +1,7 @@
 #include "port/entry/session_bus.h"
 
+#include "port/entry/display_check.h"
+
 #include "lumo/utils/Env.h"
 
 #include <string_view>
@@ -9,8 +11,9 @@ namespace Port {
 
 namespace {
 
+// The session bus to use; when none can be found, one that cannot connect stands in until SDL has started.
 constinit Lumo::EnvSwitch sSessionBusAddress("DBUS_SESSION_BUS_ADDRESS");
-constinit Lumo::EnvSwitch sSessionRuntimeDir("XDG_RUNTIME_DIR");
+// The program search path, where the session bus's launcher (dbus-launch) may be found.
 constinit Lumo::EnvSwitch sSearchPath("PATH");
 
 // Where libdbus's own build looks before the search path.
