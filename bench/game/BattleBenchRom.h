@@ -86,7 +86,8 @@ inline std::vector<uintptr_t> BattleBenchLayout(CameraNode* camera, uintptr_t fi
     for (int i = 0; i < roots; i++) {
         w.push_back(0x0D000000 | (firstRoot + static_cast<uintptr_t>(i)));
         if (drawsModels) {
-            w.insert(w.end(), {0x05000000, 0x0A000000, reinterpret_cast<uintptr_t>(&D_800AD1D0), 0x06000000});
+            w.insert(w.end(),
+                     {0x05000000, 0x0A000000, reinterpret_cast<uintptr_t>(&gModelRenderer.D_800AD1D0), 0x06000000});
         }
     }
     if (drawsModels) {
