@@ -3,6 +3,7 @@
 // Radial20_Draw with ten kind-2 meshes in flight (under 100 µs) and one water wave step on the 256 points (under
 // 10 µs).
 
+#include "game/battle/geometry/geometry_state.h"
 #include "game/battle/geometry/grid_sheets.h"
 #include "game/battle/geometry/node_trails.h"
 #include "game/battle/geometry/radial_mesh.h"
@@ -92,8 +93,8 @@ void BM_WaterWaveStep(benchmark::State& state) {
         Move057TerrainGrid_UpdateWaves();
     }
     for (auto _ : state) {
-        if (sWaterHeightMap.frame > 29000) {
-            sWaterHeightMap.frame = 100;
+        if (gMoveGeometry.waterHeightMap.frame > 29000) {
+            gMoveGeometry.waterHeightMap.frame = 100;
         }
         benchmark::DoNotOptimize(Move057TerrainGrid_UpdateWaves());
     }

@@ -2,6 +2,7 @@
 
 #include "game/battle/anim/anim_effect_queue.h"
 #include "game/battle/anim/anim_owner_bones.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/gfx_words.h"
 #include "port/gfx/gfx_translate.h"
@@ -9,18 +10,17 @@
 
 #include <cmath>
 
-Mtx gBattleAnimSharedEffectMatrix;
 char sAtToDmZeroDirectionText[64];
 
 extern "C" {
 
 void BattleAnim_ResetSharedEffectMatrix(void) {
-    guMtxIdent(&gBattleAnimSharedEffectMatrix);
+    guMtxIdent(&gMoveGeometry.battleAnimSharedEffectMatrix);
 }
 
 Gfx* BattleAnim_LoadSharedEffectMatrix(Gfx* gfx) {
     Gfx_Append(&gfx, GfxWords::kLoadModelView,
-               reinterpret_cast<uintptr_t>(Port_GfxPrepareMtx(&gBattleAnimSharedEffectMatrix)));
+               reinterpret_cast<uintptr_t>(Port_GfxPrepareMtx(&gMoveGeometry.battleAnimSharedEffectMatrix)));
     return gfx;
 }
 

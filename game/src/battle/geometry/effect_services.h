@@ -14,9 +14,6 @@
 extern "C" {
 #endif
 
-/* Identity while the geometry effects run; their draws load it before their geometry. */
-extern Mtx gBattleAnimSharedEffectMatrix;
-
 /* The battle data's diagnostic for a user anchor on the target's body, printed by the debug monitor. */
 extern char sAtToDmZeroDirectionText[64];
 

@@ -2,6 +2,7 @@
 #include "game/battle/anim/particle_lifecycle.h"
 #include "game/battle/geometry/effect_services.h"
 #include "game/battle/geometry/geometry_gfx.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/battle/geometry/node_trails.h"
 #include "game/math/matrix.h"
 
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 
-OwnerLinkedFourStream sMove131Streams[FOUR_STREAM_POOL];
 Gfx* sMove131HeadDisplayList = nullptr;
 Gfx* sMove131StripDisplayList = nullptr;
 
@@ -98,7 +98,7 @@ void FourStreamHeadMatrix(const OwnerLinkedFourStream& s, Mtx* matrix) {
 extern "C" {
 
 void Move131FourStream_Init(void) {
-    for (OwnerLinkedFourStream& s : sMove131Streams) {
+    for (OwnerLinkedFourStream& s : gMoveGeometry.move131Streams) {
         s.active = 0;
         s.frame = 0;
         s.duration = 0;
@@ -115,9 +115,10 @@ void Move131FourStream_Init(void) {
 
 void Move131FourStream_Start(f32 x, f32 y, f32 z, f32 vx, f32 vy, f32 vz, u8 r, u8 g, u8 b, u8 alpha, f32 angleStep,
                              f32 halfWidth, f32 maxHalfWidth, s16 duration) {
-    OwnerLinkedFourStream* s = std::find_if(std::begin(sMove131Streams), std::end(sMove131Streams),
-                                            [](const OwnerLinkedFourStream& e) { return e.active == 0; });
-    if (s == std::end(sMove131Streams)) {
+    OwnerLinkedFourStream* s =
+        std::find_if(std::begin(gMoveGeometry.move131Streams), std::end(gMoveGeometry.move131Streams),
+                     [](const OwnerLinkedFourStream& e) { return e.active == 0; });
+    if (s == std::end(gMoveGeometry.move131Streams)) {
         return;
     }
     s->active = 1;
@@ -140,7 +141,7 @@ void Move131FourStream_Start(f32 x, f32 y, f32 z, f32 vx, f32 vy, f32 vz, u8 r, 
 }
 
 s32 Move131FourStream_IsComplete(void) {
-    for (OwnerLinkedFourStream& s : sMove131Streams) {
+    for (OwnerLinkedFourStream& s : gMoveGeometry.move131Streams) {
         if (s.active != 1) {
             continue;
         }
@@ -181,7 +182,7 @@ void Move131FourStream_Update(f32 angle, Vec3f* out, f32 radius) {
 }
 
 Gfx* Move131FourStream_Draw(Gfx* gfx) {
-    for (OwnerLinkedFourStream& s : sMove131Streams) {
+    for (OwnerLinkedFourStream& s : gMoveGeometry.move131Streams) {
         if (s.active != 1) {
             continue;
         }

@@ -53,8 +53,6 @@ typedef struct Trail40Sheet {
     Trail40Node nodes[GRID_SHEET_NODES];
 } Trail40Sheet;
 
-extern Trail40VariantSheet sRippleSheet;
-extern Trail40Sheet sRadialWaveSheet;
 /* The battle data's set-up lists of the two sheets (null: none called). */
 extern Gfx* sRippleSheetSetupDisplayList;
 extern Gfx* sRadialWaveSheetSetupDisplayList;

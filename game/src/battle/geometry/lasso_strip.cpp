@@ -2,13 +2,12 @@
 
 #include "game/battle/anim/anim_owner_bones.h"
 #include "game/battle/geometry/geometry_gfx.h"
+#include "game/battle/geometry/geometry_state.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-Strip400State sTrailState;
-Strip400Node sTrailPoints[STRIP400_POINTS];
 Gfx* sStrip400SetupDisplayList = nullptr;
 
 namespace {
@@ -20,8 +19,8 @@ constexpr s16 kLassoGrowth = 6;
 
 // The radius change and the wobble of pair phase u at the current frame.
 f32 LassoShapeRadius(f32 radius, s32 u, f32* wobble) {
-    const s16 f = sTrailState.frame;
-    const s16 d = sTrailState.duration;
+    const s16 f = gMoveGeometry.trailState.frame;
+    const s16 d = gMoveGeometry.trailState.duration;
     if (f <= d - 52) {
         const f32 wind = std::sin(u * 188.4955644607544f / 200.0f);
         *wobble = wind;
@@ -29,7 +28,7 @@ f32 LassoShapeRadius(f32 radius, s32 u, f32* wobble) {
     }
     if (f <= d - 45) {
         *wobble = 0.1f * std::sin(u * 251.32741928100586f / 200.0f);
-        return std::max(radius - 8.0f, sTrailState.minRadius);
+        return std::max(radius - 8.0f, gMoveGeometry.trailState.minRadius);
     }
     const f32 release = std::sin(u * 251.32741928100586f / 200.0f) + 2.0f;
     *wobble = release;
@@ -41,26 +40,26 @@ f32 LassoShapeRadius(f32 radius, s32 u, f32* wobble) {
 extern "C" {
 
 void LassoHit_Init(f32 x, f32 y, f32 z, f32 scale, u8 innerR, u8 innerG, u8 innerB, u8 outerR, u8 outerG, u8 outerB) {
-    sTrailState.frame = 0;
-    sTrailState.loopCount = 0;
-    sTrailState.duration = kLassoDuration;
-    sTrailState.startPos = {x, y, z};
-    sTrailState.startRadius = 40.0f * scale;
-    sTrailState.minRadius = 20.0f * scale;
-    sTrailState.scale = scale;
-    sTrailState.fadeScale = 1.0f;
-    sTrailState.pointCount = 0;
-    sTrailState.alpha = 0;
-    sTrailState.innerColor = {innerR, innerG, innerB};
-    sTrailState.outerColor = {outerR, outerG, outerB};
-    for (Strip400Node& p : sTrailPoints) {
+    gMoveGeometry.trailState.frame = 0;
+    gMoveGeometry.trailState.loopCount = 0;
+    gMoveGeometry.trailState.duration = kLassoDuration;
+    gMoveGeometry.trailState.startPos = {x, y, z};
+    gMoveGeometry.trailState.startRadius = 40.0f * scale;
+    gMoveGeometry.trailState.minRadius = 20.0f * scale;
+    gMoveGeometry.trailState.scale = scale;
+    gMoveGeometry.trailState.fadeScale = 1.0f;
+    gMoveGeometry.trailState.pointCount = 0;
+    gMoveGeometry.trailState.alpha = 0;
+    gMoveGeometry.trailState.innerColor = {innerR, innerG, innerB};
+    gMoveGeometry.trailState.outerColor = {outerR, outerG, outerB};
+    for (Strip400Node& p : gMoveGeometry.trailPoints) {
         p.position = {x, y, z};
         p.radius = 40.0f * scale;
     }
 }
 
 s32 LassoHit_Update(void) {
-    Strip400State& s = sTrailState;
+    Strip400State& s = gMoveGeometry.trailState;
     s.frame++;
     if (s.frame > s.duration) {
         return -1;
@@ -80,8 +79,8 @@ s32 LassoHit_Update(void) {
     s.pointCount = std::min<s16>(static_cast<s16>(s.pointCount + kLassoGrowth), STRIP400_PAIRS);
     for (s32 i = 0; i < s.pointCount; i++) {
         const s32 u = (i + s.frame) % STRIP400_PAIRS;
-        Strip400Node& inner = sTrailPoints[2 * i];
-        Strip400Node& outer = sTrailPoints[2 * i + 1];
+        Strip400Node& inner = gMoveGeometry.trailPoints[2 * i];
+        Strip400Node& outer = gMoveGeometry.trailPoints[2 * i + 1];
         f32 wobble = 0.0f;
         const f32 r = LassoShapeRadius(inner.radius, u, &wobble);
         inner.radius = r;
@@ -97,7 +96,7 @@ s32 LassoHit_Update(void) {
 }
 
 Gfx* Strip400_Draw(Gfx* gfx) {
-    const Strip400State& s = sTrailState;
+    const Strip400State& s = gMoveGeometry.trailState;
     if (s.pointCount <= 1) {
         return gfx;
     }
@@ -106,10 +105,10 @@ Gfx* Strip400_Draw(Gfx* gfx) {
         return gfx;
     }
     std::memset(vtx, 0, sizeof(Vtx) * s.pointCount * 2);
-    sTrailState.vtx = vtx;
+    gMoveGeometry.trailState.vtx = vtx;
     const auto alpha = static_cast<u8>(s.alpha & 0xFF);
     for (s32 i = 0; i < s.pointCount * 2; i++) {
-        const Vec3f& p = sTrailPoints[i].position;
+        const Vec3f& p = gMoveGeometry.trailPoints[i].position;
         const Color_RGB8& c = (i & 1) == 0 ? s.innerColor : s.outerColor;
         BattleGeometry::SetVertex(&vtx[i], p.x, p.y, p.z, c.r, c.g, c.b, (i & 1) == 0 ? alpha : alpha / 2);
         vtx[i].v.ob[1] = std::max<s16>(vtx[i].v.ob[1], 0);
@@ -124,9 +123,9 @@ Gfx* Strip400_Draw(Gfx* gfx) {
 }
 
 f32 Strip400_GetTailFadeRatio(void) {
-    const Strip400State& s = sTrailState;
+    const Strip400State& s = gMoveGeometry.trailState;
     if (s.frame >= s.duration - 52 && s.minRadius != 0.0f) {
-        return 2.0f * sTrailPoints[0].radius / (s.minRadius + s.startRadius);
+        return 2.0f * gMoveGeometry.trailPoints[0].radius / (s.minRadius + s.startRadius);
     }
     return 1.0f;
 }

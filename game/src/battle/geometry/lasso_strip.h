@@ -38,8 +38,6 @@ typedef struct Strip400Node {
     f32 radius;
 } Strip400Node;
 
-extern Strip400State sTrailState;
-extern Strip400Node sTrailPoints[STRIP400_POINTS];
 /* The battle data's strip set-up list (null: none called). */
 extern Gfx* sStrip400SetupDisplayList;
 

@@ -2,6 +2,7 @@
 
 #include "game/battle/anim/anim_owner_bones.h"
 #include "game/battle/geometry/geometry_gfx.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/gfx/texture_words.h"
 #include "game/math/matrix.h"
 
@@ -9,8 +10,6 @@
 #include <cmath>
 #include <cstring>
 
-Trail50Effect sMove080Trails[TRAIL50_POOL];
-Trail50Effect sMove075Trails[TRAIL50_POOL];
 Gfx* sMove080HeadDisplayList = nullptr;
 Gfx* sMove080StripDisplayList = nullptr;
 Gfx* sMove075HeadDisplayList = nullptr;
@@ -34,9 +33,9 @@ struct Trail50Kind {
     const char* name;
 };
 
-const Trail50Kind kTrail50Petals{sMove080Trails, 30, &sMove080HeadDisplayList, &sMove080StripDisplayList,
+const Trail50Kind kTrail50Petals{gMoveGeometry.move080Trails, 30, &sMove080HeadDisplayList, &sMove080StripDisplayList,
                                  "move 80 trail"};
-const Trail50Kind kTrail50Leaves{sMove075Trails, 28, &sMove075HeadDisplayList, &sMove075StripDisplayList,
+const Trail50Kind kTrail50Leaves{gMoveGeometry.move075Trails, 28, &sMove075HeadDisplayList, &sMove075StripDisplayList,
                                  "move 75 trail"};
 
 void Trail50InitPool(Trail50Effect* pool) {
@@ -217,16 +216,17 @@ Gfx* Trail50DrawPool(const Trail50Kind& kind, Gfx* gfx) {
 extern "C" {
 
 void Move080Trail_Init(void) {
-    Trail50InitPool(sMove080Trails);
+    Trail50InitPool(gMoveGeometry.move080Trails);
 }
 
 void Move080Trail_Start(f32 x, f32 y, f32 z, f32 vx, f32 vy, f32 vz, u8 r, u8 g, u8 b, u8 alpha, f32 angleStep,
                         f32 halfWidth, f32 maxHalfWidth, s16 duration) {
-    Trail50StartIn(sMove080Trails, x, y, z, vx, vy, vz, r, g, b, alpha, angleStep, halfWidth, maxHalfWidth, duration);
+    Trail50StartIn(gMoveGeometry.move080Trails, x, y, z, vx, vy, vz, r, g, b, alpha, angleStep, halfWidth, maxHalfWidth,
+                   duration);
 }
 
 s32 Move080Trail_IsComplete(void) {
-    return Trail50UpdatePool(sMove080Trails);
+    return Trail50UpdatePool(gMoveGeometry.move080Trails);
 }
 
 void Move080Trail_AdvanceNodes(Trail50Effect* trail) {
@@ -242,16 +242,17 @@ Gfx* Move080Trail_Draw(Gfx* gfx) {
 }
 
 void Move075Trail_Init(void) {
-    Trail50InitPool(sMove075Trails);
+    Trail50InitPool(gMoveGeometry.move075Trails);
 }
 
 void Move075Trail_Start(f32 x, f32 y, f32 z, f32 vx, f32 vy, f32 vz, u8 r, u8 g, u8 b, u8 alpha, f32 angleStep,
                         f32 halfWidth, f32 maxHalfWidth, s16 duration) {
-    Trail50StartIn(sMove075Trails, x, y, z, vx, vy, vz, r, g, b, alpha, angleStep, halfWidth, maxHalfWidth, duration);
+    Trail50StartIn(gMoveGeometry.move075Trails, x, y, z, vx, vy, vz, r, g, b, alpha, angleStep, halfWidth, maxHalfWidth,
+                   duration);
 }
 
 s32 Move075Trail_IsComplete(void) {
-    return Trail50UpdatePool(sMove075Trails);
+    return Trail50UpdatePool(gMoveGeometry.move075Trails);
 }
 
 void Move075Trail_AdvanceNodes(Trail50Effect* trail) {

@@ -76,9 +76,6 @@ typedef struct OwnerLinkedFourStream {
     FourStreamTrailNode nodes[FOUR_STREAM_NODES];
 } OwnerLinkedFourStream;
 
-extern Trail50Effect sMove080Trails[TRAIL50_POOL];
-extern Trail50Effect sMove075Trails[TRAIL50_POOL];
-extern OwnerLinkedFourStream sMove131Streams[FOUR_STREAM_POOL];
 /* The battle data's head objects and strip set-up lists (null: none called). */
 extern Gfx* sMove080HeadDisplayList;
 extern Gfx* sMove080StripDisplayList;

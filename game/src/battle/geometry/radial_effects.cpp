@@ -2,14 +2,11 @@
 
 #include "game/battle/anim/anim_owner_bones.h"
 #include "game/battle/geometry/effect_services.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/battle/geometry/lasso_strip.h"
 #include "game/battle/geometry/radial_mesh.h"
 #include "game/battle/geometry/star_ribbons.h"
 #include "game/gfx/gfx_buffer.h"
-
-s16 sTrappingLassoMoveCounter = 0;
-s16 sMove081UseRadialCounter = 0;
-s16 sMove129UseRibbonCounter = 0;
 
 namespace {
 
@@ -65,14 +62,14 @@ void BattleAnim_StartEffect19Radial20_EmitVariantD(void) {
 }
 
 void BattleAnim_StartTrappingLassoMove_Init(void) {
-    sTrappingLassoMoveCounter = 0;
+    gMoveGeometry.trappingLassoMoveCounter = 0;
     BattleAnim_ResetSharedEffectMatrix();
     Radial20_ResetPool();
     BattleAnim_StartEffect19Radial20_EmitVariantD();
 }
 
 s32 BattleAnim_StartTrappingLassoMove_Update(void) {
-    return RadialEffectRun(&sTrappingLassoMoveCounter, BattleAnim_StartEffect19Radial20_EmitVariantD);
+    return RadialEffectRun(&gMoveGeometry.trappingLassoMoveCounter, BattleAnim_StartEffect19Radial20_EmitVariantD);
 }
 
 void BattleAnim_StartTrappingLassoMove_Draw(void) {
@@ -86,14 +83,14 @@ void BattleAnim_StartEffect33Radial20_EmitVariantC(void) {
 }
 
 void BattleAnim_SetupMove081UseRadial(void) {
-    sMove081UseRadialCounter = 0;
+    gMoveGeometry.move081UseRadialCounter = 0;
     BattleAnim_ResetSharedEffectMatrix();
     Radial20_ResetPool();
     BattleAnim_StartEffect33Radial20_EmitVariantC();
 }
 
 s32 BattleAnim_RunMove081UseRadial(void) {
-    return RadialEffectRun(&sMove081UseRadialCounter, BattleAnim_StartEffect33Radial20_EmitVariantC);
+    return RadialEffectRun(&gMoveGeometry.move081UseRadialCounter, BattleAnim_StartEffect33Radial20_EmitVariantC);
 }
 
 void BattleAnim_DrawMove081UseRadial(void) {
@@ -153,18 +150,18 @@ void BattleAnim_StartEffect7TexturedRibbonSheet_Emit(void) {
 }
 
 void BattleAnim_SetupMove129UseRibbonSheet(void) {
-    sMove129UseRibbonCounter = 0;
+    gMoveGeometry.move129UseRibbonCounter = 0;
     BattleAnim_ResetSharedEffectMatrix();
     Move129RibbonSheet_Init();
     BattleAnim_StartEffect7TexturedRibbonSheet_Emit();
 }
 
 s32 BattleAnim_RunMove129UseRibbonSheet(void) {
-    sMove129UseRibbonCounter++;
-    if (sMove129UseRibbonCounter > 1800) {
+    gMoveGeometry.move129UseRibbonCounter++;
+    if (gMoveGeometry.move129UseRibbonCounter > 1800) {
         return -1;
     }
-    if (sMove129UseRibbonCounter < 1770 && sMove129UseRibbonCounter % 3 == 0) {
+    if (gMoveGeometry.move129UseRibbonCounter < 1770 && gMoveGeometry.move129UseRibbonCounter % 3 == 0) {
         BattleAnim_StartEffect7TexturedRibbonSheet_Emit();
     }
     return Move129RibbonSheet_IsComplete();

@@ -11,11 +11,6 @@
 extern "C" {
 #endif
 
-/* The three emitting effects' frame counters, each reset by its own setup. */
-extern s16 sTrappingLassoMoveCounter;
-extern s16 sMove081UseRadialCounter;
-extern s16 sMove129UseRibbonCounter;
-
 /* ---- Radial meshes ---- */
 void BattleAnim_StartEffect19Radial20_EmitVariantD(void);
 void BattleAnim_StartTrappingLassoMove_Init(void);

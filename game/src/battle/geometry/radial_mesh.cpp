@@ -2,11 +2,10 @@
 #include "game/battle/anim/anim_owner_bones.h"
 #include "game/battle/anim/auxiliary_effect.h"
 #include "game/battle/geometry/geometry_gfx.h"
+#include "game/battle/geometry/geometry_state.h"
 
 #include <algorithm>
 #include <cmath>
-
-Radial20 sRadial20Pool[RADIAL20_POOL];
 
 namespace {
 
@@ -59,9 +58,9 @@ void RadialShapeNode(Radial20Node& node, s32 j, RadialShaping shaping, const Rad
 
 void RadialStart(RadialShaping shaping, f32 x, f32 y, f32 z, f32 vx, f32 vy, f32 vz, s16 kind, u8 r, u8 g, u8 b,
                  u8 alpha, f32 angleStep, f32 halfWidth, f32 maxHalfWidth, s16 duration) {
-    Radial20* mesh = std::find_if(std::begin(sRadial20Pool), std::end(sRadial20Pool),
+    Radial20* mesh = std::find_if(std::begin(gMoveGeometry.radial20Pool), std::end(gMoveGeometry.radial20Pool),
                                   [](const Radial20& m) { return m.active == 0; });
-    if (mesh == std::end(sRadial20Pool)) {
+    if (mesh == std::end(gMoveGeometry.radial20Pool)) {
         return;
     }
     RadialWave wave{};
@@ -139,7 +138,7 @@ extern "C" {
 
 s16 Radial20_ResetPool(void) {
     const s16 aux = AuxiliaryEffect_Alloc();
-    for (Radial20& mesh : sRadial20Pool) {
+    for (Radial20& mesh : gMoveGeometry.radial20Pool) {
         mesh.active = 0;
         mesh.frame = 0;
         mesh.duration = 0;
@@ -188,7 +187,7 @@ void Radial20_VariantE(f32 x, f32 y, f32 z, f32 vx, f32 vy, f32 vz, s16 kind, u8
 
 s32 Radial20_IsComplete(void) {
     s32 updated = 0;
-    for (Radial20& mesh : sRadial20Pool) {
+    for (Radial20& mesh : gMoveGeometry.radial20Pool) {
         if (mesh.active != 1) {
             continue;
         }

@@ -41,7 +41,6 @@ typedef struct Radial20 {
     Radial20Node nodes[RADIAL20_NODES];
 } Radial20;
 
-extern Radial20 sRadial20Pool[RADIAL20_POOL];
 /* Battle data: the mesh set-up list (null: none called), kind 9's three radius factors and its 3 x 3 colour table
  * (channel k of arm x at byte 4 k + x). */
 extern Gfx* sRadial20SetupDisplayList;

@@ -1,5 +1,6 @@
 #include "game/battle/anim/auxiliary_effect.h"
 #include "game/battle/geometry/geometry_gfx.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/battle/geometry/radial_mesh.h"
 
 #include <cstring>
@@ -201,7 +202,7 @@ Gfx* RadialDrawOne(Radial20& mesh, Gfx* gfx) {
 extern "C" {
 
 Gfx* Radial20_Draw(Gfx* gfx) {
-    for (Radial20& mesh : sRadial20Pool) {
+    for (Radial20& mesh : gMoveGeometry.radial20Pool) {
         if (mesh.active != 1) {
             continue;
         }

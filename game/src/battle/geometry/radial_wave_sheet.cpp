@@ -1,10 +1,10 @@
+#include "game/battle/geometry/geometry_state.h"
 #include "game/battle/geometry/grid_sheet_build.h"
 #include "game/battle/geometry/grid_sheets.h"
 #include "port/engine/display_settings.h"
 
 #include <cmath>
 
-Trail40Sheet sRadialWaveSheet;
 Gfx* sRadialWaveSheetSetupDisplayList = nullptr;
 
 namespace {
@@ -18,13 +18,13 @@ constexpr f32 kRadialWaveReach = 101.8224f;
 extern "C" {
 
 void Trail40GridAlt_Init(s16 duration) {
-    sRadialWaveSheet.frame = 0;
-    sRadialWaveSheet.duration = duration;
-    sRadialWaveSheet.alpha = 0;
-    sRadialWaveSheet.amplitude = 0.0f;
+    gMoveGeometry.radialWaveSheet.frame = 0;
+    gMoveGeometry.radialWaveSheet.duration = duration;
+    gMoveGeometry.radialWaveSheet.alpha = 0;
+    gMoveGeometry.radialWaveSheet.amplitude = 0.0f;
     for (s32 i = 0; i < GRID_SHEET_SIDE; i++) {
         for (s32 k = 0; k < GRID_SHEET_SIDE; k++) {
-            Trail40Node& node = sRadialWaveSheet.nodes[GRID_SHEET_SIDE * i + k];
+            Trail40Node& node = gMoveGeometry.radialWaveSheet.nodes[GRID_SHEET_SIDE * i + k];
             node.position = {Port_WidenEffectGridX(static_cast<f32>(9 * i - 72)), 1.0f, static_cast<f32>(7 * k - 56)};
             node.normal = {0.0f, 1.0f, 0.0f};
             node.texS = static_cast<s16>(512 * i);
@@ -34,7 +34,7 @@ void Trail40GridAlt_Init(s16 duration) {
 }
 
 s32 Trail40GridAlt_IsComplete(void) {
-    Trail40Sheet& sheet = sRadialWaveSheet;
+    Trail40Sheet& sheet = gMoveGeometry.radialWaveSheet;
     sheet.frame++;
     if (sheet.frame > sheet.duration) {
         return -1;
@@ -58,22 +58,22 @@ s32 Trail40GridAlt_IsComplete(void) {
 }
 
 void Trail40GridAlt_Start(s32 i, s32 k) {
-    BattleGeometry::GridSheetNormal(sRadialWaveSheet.nodes, i, k);
+    BattleGeometry::GridSheetNormal(gMoveGeometry.radialWaveSheet.nodes, i, k);
 }
 
 void Trail40GridAlt_FillVertex(Trail40Node* node, Vtx* vtx) {
-    BattleGeometry::GridSheetVertex(*node, vtx, sRadialWaveSheet.alpha);
+    BattleGeometry::GridSheetVertex(*node, vtx, gMoveGeometry.radialWaveSheet.alpha);
 }
 
 void Trail40GridAlt_Reset(void) {
-    if (sRadialWaveSheet.matrix != nullptr) {
-        BattleGeometry::GridSheetPlacement(sRadialWaveSheet.matrix);
+    if (gMoveGeometry.radialWaveSheet.matrix != nullptr) {
+        BattleGeometry::GridSheetPlacement(gMoveGeometry.radialWaveSheet.matrix);
     }
 }
 
 Gfx* Trail40GridAlt_Draw(Gfx* gfx) {
-    return BattleGeometry::GridSheetDraw(sRadialWaveSheet, gfx, sRadialWaveSheetSetupDisplayList, "radial-wave sheet",
-                                         Trail40GridAlt_FillVertex);
+    return BattleGeometry::GridSheetDraw(gMoveGeometry.radialWaveSheet, gfx, sRadialWaveSheetSetupDisplayList,
+                                         "radial-wave sheet", Trail40GridAlt_FillVertex);
 }
 
 } // extern "C"

@@ -1,10 +1,10 @@
+#include "game/battle/geometry/geometry_state.h"
 #include "game/battle/geometry/grid_sheet_build.h"
 #include "game/battle/geometry/grid_sheets.h"
 #include "port/engine/display_settings.h"
 
 #include <cmath>
 
-Trail40VariantSheet sRippleSheet;
 Gfx* sRippleSheetSetupDisplayList = nullptr;
 
 namespace {
@@ -15,7 +15,7 @@ constexpr s16 kRippleAlphaCap = 128;
 constexpr f32 kRippleAmplitudeCap = 0.5f;
 
 void RippleSetHeights() {
-    for (Trail40VariantNode& node : sRippleSheet.nodes) {
+    for (Trail40VariantNode& node : gMoveGeometry.rippleSheet.nodes) {
         node.position.y = std::sin(node.wavePhase) * 0.5f + 1.0f;
     }
 }
@@ -25,13 +25,13 @@ void RippleSetHeights() {
 extern "C" {
 
 void Move047Trail_InitPool(s16 duration) {
-    sRippleSheet.frame = 0;
-    sRippleSheet.duration = duration;
-    sRippleSheet.alpha = 0;
-    sRippleSheet.amplitude = 0.01f;
+    gMoveGeometry.rippleSheet.frame = 0;
+    gMoveGeometry.rippleSheet.duration = duration;
+    gMoveGeometry.rippleSheet.alpha = 0;
+    gMoveGeometry.rippleSheet.amplitude = 0.01f;
     for (s32 i = 0; i < GRID_SHEET_SIDE; i++) {
         for (s32 k = 0; k < GRID_SHEET_SIDE; k++) {
-            Trail40VariantNode& node = sRippleSheet.nodes[GRID_SHEET_SIDE * i + k];
+            Trail40VariantNode& node = gMoveGeometry.rippleSheet.nodes[GRID_SHEET_SIDE * i + k];
             node.position = {Port_WidenEffectGridX(static_cast<f32>(9 * i - 72)), 1.0f, static_cast<f32>(7 * k - 56)};
             node.normal = {0.0f, 1.0f, 0.0f};
             node.texS = static_cast<s16>(512 * i);
@@ -51,7 +51,7 @@ void Move047Trail_InitPool(s16 duration) {
 void Move047Trail_ApplyRippleAtPoint(s16 k, s16 i) {
     for (s32 ii = 0; ii < GRID_SHEET_SIDE; ii++) {
         for (s32 kk = 0; kk < GRID_SHEET_SIDE; kk++) {
-            Trail40VariantNode& node = sRippleSheet.nodes[GRID_SHEET_SIDE * ii + kk];
+            Trail40VariantNode& node = gMoveGeometry.rippleSheet.nodes[GRID_SHEET_SIDE * ii + kk];
             if (ii == i && kk == k) {
                 node.wavePhase += kRippleHalfPi;
                 continue;
@@ -64,15 +64,15 @@ void Move047Trail_ApplyRippleAtPoint(s16 k, s16 i) {
 }
 
 s32 Move047Trail_AdvanceTimer(void) {
-    sRippleSheet.frame++;
-    if (sRippleSheet.frame > sRippleSheet.duration) {
+    gMoveGeometry.rippleSheet.frame++;
+    if (gMoveGeometry.rippleSheet.frame > gMoveGeometry.rippleSheet.duration) {
         return -1;
     }
-    BattleGeometry::GridSheetOpacity(&sRippleSheet.alpha, sRippleSheet.frame, sRippleSheet.duration, kRippleAlphaCap,
-                                     30);
+    BattleGeometry::GridSheetOpacity(&gMoveGeometry.rippleSheet.alpha, gMoveGeometry.rippleSheet.frame,
+                                     gMoveGeometry.rippleSheet.duration, kRippleAlphaCap, 30);
     // Nothing reads this factor (the height comes from the wave phase), but it grows as the radial sheet's does.
-    BattleGeometry::GridSheetGrowAmplitude(&sRippleSheet.amplitude, kRippleAmplitudeCap);
-    for (Trail40VariantNode& node : sRippleSheet.nodes) {
+    BattleGeometry::GridSheetGrowAmplitude(&gMoveGeometry.rippleSheet.amplitude, kRippleAmplitudeCap);
+    for (Trail40VariantNode& node : gMoveGeometry.rippleSheet.nodes) {
         node.position.y = std::sin(node.wavePhase) * 0.5f + 1.0f;
         node.wavePhase += 0.1f;
     }
@@ -85,22 +85,22 @@ s32 Move047Trail_AdvanceTimer(void) {
 }
 
 void Move047Trail_UpdateNodes(s32 i, s32 k) {
-    BattleGeometry::GridSheetNormal(sRippleSheet.nodes, i, k);
+    BattleGeometry::GridSheetNormal(gMoveGeometry.rippleSheet.nodes, i, k);
 }
 
 void Move047Trail_WriteVertex(Trail40VariantNode* node, Vtx* vtx) {
-    BattleGeometry::GridSheetVertex(*node, vtx, sRippleSheet.alpha);
+    BattleGeometry::GridSheetVertex(*node, vtx, gMoveGeometry.rippleSheet.alpha);
 }
 
 void Trail40Variant_SetupCameraTransform(void) {
-    if (sRippleSheet.matrix != nullptr) {
-        BattleGeometry::GridSheetPlacement(sRippleSheet.matrix);
+    if (gMoveGeometry.rippleSheet.matrix != nullptr) {
+        BattleGeometry::GridSheetPlacement(gMoveGeometry.rippleSheet.matrix);
     }
 }
 
 Gfx* Move047Trail_BuildGfx(Gfx* gfx) {
-    return BattleGeometry::GridSheetDraw(sRippleSheet, gfx, sRippleSheetSetupDisplayList, "move 47 ripple sheet",
-                                         Move047Trail_WriteVertex);
+    return BattleGeometry::GridSheetDraw(gMoveGeometry.rippleSheet, gfx, sRippleSheetSetupDisplayList,
+                                         "move 47 ripple sheet", Move047Trail_WriteVertex);
 }
 
 } // extern "C"

@@ -2,12 +2,12 @@
 
 #include "game/battle/anim/anim_owner_bones.h"
 #include "game/battle/geometry/geometry_gfx.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/math/matrix.h"
 
 #include <algorithm>
 #include <cstring>
 
-TexturedRibbonSheet sMove129RibbonSheets[RIBBON_SHEET_POOL];
 Gfx* sMove129StarDisplayList = nullptr;
 Gfx* sMove129RibbonSetupDisplayList = nullptr;
 
@@ -66,16 +66,17 @@ void StarWriteRibbon(TexturedRibbonSheet& sheet, Vtx* vtx) {
 extern "C" {
 
 void Move129RibbonSheet_Init(void) {
-    for (TexturedRibbonSheet& sheet : sMove129RibbonSheets) {
+    for (TexturedRibbonSheet& sheet : gMoveGeometry.move129RibbonSheets) {
         std::memset(&sheet, 0, sizeof sheet);
     }
 }
 
 void Move129RibbonSheet_Start(f32 x, f32 y, f32 z, f32 vx, f32 vy, f32 vz, u8 r, u8 g, u8 b, u8 alpha, f32 angleStep,
                               s16 duration) {
-    TexturedRibbonSheet* sheet = std::find_if(std::begin(sMove129RibbonSheets), std::end(sMove129RibbonSheets),
-                                              [](const TexturedRibbonSheet& s) { return s.active == 0; });
-    if (sheet == std::end(sMove129RibbonSheets)) {
+    TexturedRibbonSheet* sheet =
+        std::find_if(std::begin(gMoveGeometry.move129RibbonSheets), std::end(gMoveGeometry.move129RibbonSheets),
+                     [](const TexturedRibbonSheet& s) { return s.active == 0; });
+    if (sheet == std::end(gMoveGeometry.move129RibbonSheets)) {
         return;
     }
     sheet->active = 1;
@@ -99,7 +100,7 @@ void Move129RibbonSheet_Start(f32 x, f32 y, f32 z, f32 vx, f32 vy, f32 vz, u8 r,
 
 s32 Move129RibbonSheet_IsComplete(void) {
     s32 updated = 0;
-    for (TexturedRibbonSheet& sheet : sMove129RibbonSheets) {
+    for (TexturedRibbonSheet& sheet : gMoveGeometry.move129RibbonSheets) {
         if (sheet.active != 1) {
             continue;
         }
@@ -144,7 +145,7 @@ void Move129RibbonSheet_Update(f32 angle, Vec3f* out, f32 radius) {
 
 Gfx* Move129RibbonSheet_Draw(Gfx* gfx) {
     BattleGeometry::AppendI4Texture32(&gfx, BattleGeometry::Asset(16), 0, 0, 0, 0);
-    for (TexturedRibbonSheet& sheet : sMove129RibbonSheets) {
+    for (TexturedRibbonSheet& sheet : gMoveGeometry.move129RibbonSheets) {
         if (sheet.active != 1) {
             continue;
         }

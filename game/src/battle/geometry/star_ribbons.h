@@ -40,7 +40,6 @@ typedef struct TexturedRibbonSheet {
     TexturedRibbonSheetNode nodes[RIBBON_SHEET_NODES];
 } TexturedRibbonSheet;
 
-extern TexturedRibbonSheet sMove129RibbonSheets[RIBBON_SHEET_POOL];
 /* The battle data's star model and ribbon set-up list (null: none called). */
 extern Gfx* sMove129StarDisplayList;
 extern Gfx* sMove129RibbonSetupDisplayList;

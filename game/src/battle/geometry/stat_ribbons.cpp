@@ -2,6 +2,7 @@
 
 #include "game/battle/anim/auxiliary_effect.h"
 #include "game/battle/geometry/geometry_gfx.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/gfx/texture_words.h"
 
 #include <algorithm>
@@ -9,9 +10,6 @@
 #include <cstring>
 #include <iterator>
 
-RibbonMesh sStatRibbons[STAT_RIBBON_POOL];
-s16 sStatRibbonScrollA = 0;
-s16 sStatRibbonScrollB = 0;
 f64 sStatRibbonPhaseConstants[8] = {};
 Gfx* sStatRibbonSetupDisplayList = nullptr;
 
@@ -81,7 +79,7 @@ Gfx* StatRibbonSegments(Gfx* gfx, const RibbonMesh& mesh, const char* name) {
 extern "C" {
 
 void StatRibbon_Init(void) {
-    for (RibbonMesh& mesh : sStatRibbons) {
+    for (RibbonMesh& mesh : gMoveGeometry.statRibbons) {
         mesh.active = 0;
         mesh.frame = 0;
     }
@@ -101,9 +99,9 @@ void StatRibbon_Configure(RibbonMesh* mesh, s32 primR, s32 primG, s32 primB, s32
 }
 
 void StatRibbon_Spawn(f32 x, f32 y, f32 z, f32 radius, f32 scale, s32 kind) {
-    RibbonMesh* mesh = std::find_if(std::begin(sStatRibbons), std::end(sStatRibbons),
+    RibbonMesh* mesh = std::find_if(std::begin(gMoveGeometry.statRibbons), std::end(gMoveGeometry.statRibbons),
                                     [](const RibbonMesh& m) { return m.active == 0; });
-    if (mesh == std::end(sStatRibbons)) {
+    if (mesh == std::end(gMoveGeometry.statRibbons)) {
         return;
     }
     const bool falling = kind == 1;
@@ -204,10 +202,10 @@ s32 StatRibbon_Update(RibbonMesh* mesh) {
 }
 
 s32 StatRibbon_UpdatePool(void) {
-    sStatRibbonScrollA = static_cast<s16>((sStatRibbonScrollA + 1) & 0x3FFF);
-    sStatRibbonScrollB = static_cast<s16>((sStatRibbonScrollB - 1) & 0x3FFF);
+    gMoveGeometry.statRibbonScrollA = static_cast<s16>((gMoveGeometry.statRibbonScrollA + 1) & 0x3FFF);
+    gMoveGeometry.statRibbonScrollB = static_cast<s16>((gMoveGeometry.statRibbonScrollB - 1) & 0x3FFF);
     s32 running = 0;
-    for (RibbonMesh& mesh : sStatRibbons) {
+    for (RibbonMesh& mesh : gMoveGeometry.statRibbons) {
         if (mesh.active != 1) {
             continue;
         }
@@ -228,9 +226,9 @@ Gfx* StatRibbon_Draw(Gfx* gfx, RibbonMesh* mesh) {
 Gfx* StatRibbon_DrawPool(Gfx* gfx) {
     BattleGeometry::AppendDataList(&gfx, sStatRibbonSetupDisplayList);
     BattleGeometry::AppendPipeSync(&gfx);
-    StatRibbonTexture(&gfx, BattleGeometry::Asset(67), 0, 0, sStatRibbonScrollA);
-    StatRibbonTexture(&gfx, BattleGeometry::Asset(68), 1, 256, sStatRibbonScrollB);
-    for (RibbonMesh& mesh : sStatRibbons) {
+    StatRibbonTexture(&gfx, BattleGeometry::Asset(67), 0, 0, gMoveGeometry.statRibbonScrollA);
+    StatRibbonTexture(&gfx, BattleGeometry::Asset(68), 1, 256, gMoveGeometry.statRibbonScrollB);
+    for (RibbonMesh& mesh : gMoveGeometry.statRibbons) {
         if (mesh.active != 1) {
             continue;
         }
@@ -251,7 +249,7 @@ Gfx* StatRibbon_DrawPool(Gfx* gfx) {
         }
         gfx = outside;
     }
-    for (RibbonMesh& mesh : sStatRibbons) {
+    for (RibbonMesh& mesh : gMoveGeometry.statRibbons) {
         if (mesh.active == 1 && mesh.auxEffectId >= 0) {
             gfx = AuxiliaryEffect_Draw(mesh.auxEffectId, gfx);
         }

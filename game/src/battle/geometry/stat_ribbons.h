@@ -44,9 +44,6 @@ typedef struct RibbonMesh {
     RibbonMeshVertexState points[STAT_RIBBON_VERTICES];
 } RibbonMesh;
 
-extern RibbonMesh sStatRibbons[STAT_RIBBON_POOL];
-extern s16 sStatRibbonScrollA;
-extern s16 sStatRibbonScrollB;
 /* Battle data: the phase constants K1..K8 (K2 is single precision there) and the pool's set-up list. */
 extern f64 sStatRibbonPhaseConstants[8];
 extern Gfx* sStatRibbonSetupDisplayList;

@@ -2,17 +2,13 @@
 
 #include "game/battle/anim/anim_owner_bones.h"
 #include "game/battle/geometry/geometry_gfx.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/scene/geo_node.h"
 #include "port/engine/display_settings.h"
 
 #include <algorithm>
 #include <cmath>
 
-Move057WaterHeightMap sWaterHeightMap;
-CameraFacingQuad sMove057ViewQuad;
-s16 sMove057ScrollA = 0;
-s16 sMove057ScrollB = 8;
-s16 sMove057ScrollC = 0;
 f64 sMove057RampStep = 0.0;
 f64 sMove057RampLateStep = 0.0;
 f64 sMove057RampLimit = 0.0;
@@ -25,11 +21,11 @@ constexpr s32 kWaterDriveFrames = 60;
 constexpr f32 kWaterTwoPi = 6.2831854820251465f;
 
 Move057WaterGridPoint& WaterPoint(s32 i, s32 j) {
-    return sWaterHeightMap.points[kWaterSide * i + j];
+    return gMoveGeometry.waterHeightMap.points[kWaterSide * i + j];
 }
 
 void WaterDriveFirstRow() {
-    Move057WaterHeightMap& map = sWaterHeightMap;
+    Move057WaterHeightMap& map = gMoveGeometry.waterHeightMap;
     const s32 frame = map.frame;
     if (frame < kWaterDriveFrames) {
         for (s32 j = 0; j < kWaterSide; j++) {
@@ -56,7 +52,7 @@ void WaterDriveFirstRow() {
 
 // Each point follows its side neighbours and the one ahead of it; the one behind does not pull.
 void WaterSpread() {
-    const f32 d = sWaterHeightMap.coupling;
+    const f32 d = gMoveGeometry.waterHeightMap.coupling;
     for (s32 i = 0; i < kWaterSide; i++) {
         for (s32 j = 0; j < kWaterSide; j++) {
             const f32 y = WaterPoint(i, j).position.y;
@@ -73,7 +69,7 @@ void WaterSpread() {
             WaterPoint(i, j).nextHeight = y + d * pull;
         }
     }
-    for (Move057WaterGridPoint& p : sWaterHeightMap.points) {
+    for (Move057WaterGridPoint& p : gMoveGeometry.waterHeightMap.points) {
         p.position.y = std::max(p.nextHeight, 0.0f);
     }
 }
@@ -92,7 +88,7 @@ s16 WaterScrollDown(s16 v) {
 }
 
 Gfx* WaterDrawCurtain(Gfx* gfx) {
-    const CameraFacingQuad& q = sMove057ViewQuad;
+    const CameraFacingQuad& q = gMoveGeometry.move057ViewQuad;
     const Vec3f p1{q.center.x - q.halfRight.x + q.halfUp.x, q.center.y - q.halfRight.y + q.halfUp.y,
                    q.center.z - q.halfRight.z + q.halfUp.z};
     const Vec3f p2{q.center.x + q.halfRight.x + q.halfUp.x, q.center.y + q.halfRight.y + q.halfUp.y,
@@ -117,7 +113,7 @@ Gfx* WaterDrawCurtain(Gfx* gfx) {
         vtx[n].v.tc[0] = kCurtainTexCoords[n][0];
         vtx[n].v.tc[1] = kCurtainTexCoords[n][1];
     }
-    const s32 s = sMove057ScrollC;
+    const s32 s = gMoveGeometry.move057ScrollC;
     BattleGeometry::AppendDataList(&gfx, sMove057CurtainSetupDisplayList);
     BattleGeometry::AppendI4Texture32(&gfx, BattleGeometry::Asset(186), 0, 0, 15, 0);
     BattleGeometry::AppendTileSizeQuarters(&gfx, 0, s, 0, s + 31, 31);
@@ -136,7 +132,7 @@ Gfx* sMove057CurtainSetupDisplayList = nullptr;
 extern "C" {
 
 void Move057TerrainGrid_Init(s32 side, s16 preSteps, s16 duration) {
-    Move057WaterHeightMap& map = sWaterHeightMap;
+    Move057WaterHeightMap& map = gMoveGeometry.waterHeightMap;
     map.frame = 0;
     map.coupling = 0.0f;
     map.preSteps = preSteps;
@@ -150,29 +146,29 @@ void Move057TerrainGrid_Init(s32 side, s16 preSteps, s16 duration) {
             p.alpha = j == 0 || j == kWaterSide - 1 || i == kWaterSide - 1 ? 0 : 255;
         }
     }
-    sMove057ScrollA = 0;
-    sMove057ScrollB = 8;
-    sMove057ScrollC = 0;
+    gMoveGeometry.move057ScrollA = 0;
+    gMoveGeometry.move057ScrollB = 8;
+    gMoveGeometry.move057ScrollC = 0;
     if (preSteps > 0) {
         for (s32 n = 0; n < preSteps; n++) {
             Move057TerrainGrid_UpdateWaves();
         }
-        Move057TerrainGrid_BuildCameraBounds(&sMove057ViewQuad, 50.0f);
+        Move057TerrainGrid_BuildCameraBounds(&gMoveGeometry.move057ViewQuad, 50.0f);
     }
 }
 
 s32 Move057TerrainGrid_Update(void) {
     const s32 result = Move057TerrainGrid_UpdateWaves();
-    sMove057ScrollA = WaterScrollDown(sMove057ScrollA);
-    sMove057ScrollB = WaterScrollDown(sMove057ScrollB);
-    sMove057ScrollC = WaterScrollDown(sMove057ScrollC);
-    Move057TerrainGrid_BuildCameraBounds(&sMove057ViewQuad, 50.0f);
+    gMoveGeometry.move057ScrollA = WaterScrollDown(gMoveGeometry.move057ScrollA);
+    gMoveGeometry.move057ScrollB = WaterScrollDown(gMoveGeometry.move057ScrollB);
+    gMoveGeometry.move057ScrollC = WaterScrollDown(gMoveGeometry.move057ScrollC);
+    Move057TerrainGrid_BuildCameraBounds(&gMoveGeometry.move057ViewQuad, 50.0f);
     return result;
 }
 
 s32 Move057TerrainGrid_UpdateWaves(void) {
-    sWaterHeightMap.frame++;
-    if (sWaterHeightMap.frame > sWaterHeightMap.duration) {
+    gMoveGeometry.waterHeightMap.frame++;
+    if (gMoveGeometry.waterHeightMap.frame > gMoveGeometry.waterHeightMap.duration) {
         return -1;
     }
     WaterDriveFirstRow();
@@ -239,7 +235,7 @@ Gfx* Move057TerrainGrid_Draw(Gfx* gfx) {
     if (vtx == nullptr) {
         return gfx;
     }
-    sWaterHeightMap.vtx = vtx;
+    gMoveGeometry.waterHeightMap.vtx = vtx;
     for (s32 i = 0; i < kWaterSide; i++) {
         for (s32 j = 0; j < kWaterSide; j++) {
             const Move057WaterGridPoint& p = WaterPoint(i, j);
@@ -254,14 +250,14 @@ Gfx* Move057TerrainGrid_Draw(Gfx* gfx) {
     const Vtx* dl = BattleGeometry::PrepareVertices(vtx, kWaterSide * kWaterSide);
     BattleGeometry::AppendDataList(&gfx, sMove057WaterSetupDisplayList);
     BattleGeometry::AppendPipeSync(&gfx);
-    const s32 frame = sWaterHeightMap.frame;
+    const s32 frame = gMoveGeometry.waterHeightMap.frame;
     const auto primAlpha = static_cast<u8>(frame <= 9 ? static_cast<s32>(25.5f * static_cast<f32>(frame)) : 255);
     const auto envAlpha = static_cast<u8>(frame <= 9 ? 0 : frame <= 19 ? (frame * 255 - 2550) / 10 : 255);
     BattleGeometry::AppendPrimColor(&gfx, 180, 255, 255, 255, primAlpha);
     BattleGeometry::AppendEnvColor(&gfx, 0, 100, 200, envAlpha);
     BattleGeometry::AppendBlendColor(&gfx, 255, 255, 255, 255);
-    const s32 a = sMove057ScrollA;
-    const s32 b = sMove057ScrollB;
+    const s32 a = gMoveGeometry.move057ScrollA;
+    const s32 b = gMoveGeometry.move057ScrollB;
     BattleGeometry::AppendI4Texture32(&gfx, BattleGeometry::Asset(184), 0, 0, 1, 1);
     BattleGeometry::AppendTileSizeQuarters(&gfx, 0, a, -a, a + 31, 31 - a);
     BattleGeometry::AppendI4Texture32(&gfx, BattleGeometry::Asset(185), 1, 256, 1, 1);

@@ -36,11 +36,6 @@ typedef struct CameraFacingQuad {
     Vec3f halfUp;
 } CameraFacingQuad;
 
-extern Move057WaterHeightMap sWaterHeightMap;
-extern CameraFacingQuad sMove057ViewQuad;
-extern s16 sMove057ScrollA;
-extern s16 sMove057ScrollB;
-extern s16 sMove057ScrollC;
 /* The ramp constants R1..R4 of the battle data (R1..R3 double, R4 single). */
 extern f64 sMove057RampStep;
 extern f64 sMove057RampLateStep;

@@ -432,7 +432,8 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "session context, continue record and port",
                                                                       "scene-graph renderer",
                                                                       "cup clear",
-                                                                      "cartridge check"}));
+                                                                      "cartridge check",
+                                                                      "move geometry"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.

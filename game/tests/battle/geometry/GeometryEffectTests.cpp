@@ -1,5 +1,7 @@
 #include "GeometryTesting.h"
 #include "game/battle/geometry/effect_services.h"
+#include "game/battle/geometry/geometry_reset.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/battle/geometry/grid_sheets.h"
 #include "game/battle/geometry/lasso_strip.h"
 #include "game/battle/geometry/node_trails.h"
@@ -9,11 +11,14 @@
 #include "game/battle/geometry/stat_ribbons.h"
 #include "game/battle/geometry/water_grid.h"
 #include "game/gfx/gfx_buffer.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/lift/frist_lift.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -21,7 +26,7 @@ namespace {
 using namespace GeometryTesting;
 
 int ActiveMeshes() {
-    return static_cast<int>(std::count_if(std::begin(sRadial20Pool), std::end(sRadial20Pool),
+    return static_cast<int>(std::count_if(std::begin(gMoveGeometry.radial20Pool), std::end(gMoveGeometry.radial20Pool),
                                           [](const Radial20& m) { return m.active == 1; }));
 }
 
@@ -36,7 +41,7 @@ TEST_F(GeometryEffects, TrappingTubesEmitEverySeventhFrameAndEndAfter180) {
     std::vector<int> emittedOn;
     while (result == 0 && runs < 400) {
         // Keep every mesh alive so that only the counter ends the effect.
-        for (Radial20& m : sRadial20Pool) {
+        for (Radial20& m : gMoveGeometry.radial20Pool) {
             m.duration = 1000;
         }
         const int before = ActiveMeshes();
@@ -108,7 +113,7 @@ TEST_F(GeometryEffects, GeometryIsReachableByConsoleAddress) {
     ASSERT_NE(update, nullptr);
     start(0, 100, 0, 1, 0, 0, 1, 2, 3, 100, 0.1f, 2, 4, 5);
     EXPECT_EQ(update(), 0);
-    EXPECT_EQ(sMove080Trails[0].frame, 1);
+    EXPECT_EQ(gMoveGeometry.move080Trails[0].frame, 1);
     for (const FLiftFunc& f : funcs) {
         EXPECT_EQ(FLift_FindFunc(f.addr), f.fn);
     }
@@ -148,3 +153,47 @@ TEST_F(GeometryEffects, EveryWriterSkipsItsDrawWhenTheFrameIsFull) {
 }
 
 } // namespace
+
+// The module's record: every field its comparison must see, one per nested record, and the reset that clears them.
+TEST(MoveGeometryRecord, EveryNestedFieldCountsAndTheResetClearsIt) {
+    using Write = void (*)(MoveGeometryState&);
+    const Write writes[] = {
+        [](MoveGeometryState& s) { s.battleAnimSharedEffectMatrix.m[3][3] = 1; },
+        [](MoveGeometryState& s) { s.rippleSheet.nodes[GRID_SHEET_NODES - 1].wavePhase = 1.0f; },
+        [](MoveGeometryState& s) { s.radialWaveSheet.nodes[7].texT = 2; },
+        [](MoveGeometryState& s) { s.trailState.outerColor.b = 3; },
+        [](MoveGeometryState& s) { s.trailPoints[STRIP400_POINTS - 1].radius = 4.0f; },
+        [](MoveGeometryState& s) { s.move080Trails[TRAIL50_POOL - 1].nodes[9].prevVelocity.z = 5.0f; },
+        [](MoveGeometryState& s) { s.move075Trails[0].startPos.y = 6.0f; },
+        [](MoveGeometryState& s) { s.move131Streams[3].unused[11] = 7; },
+        [](MoveGeometryState& s) { s.move131Streams[1].nodes[14].prevVelocity.x = 8.0f; },
+        [](MoveGeometryState& s) { s.move129UseRibbonCounter = 9; },
+        [](MoveGeometryState& s) { s.radial20Pool[9].color.a = 10; },
+        [](MoveGeometryState& s) { s.move129RibbonSheets[39].nodes[9].vertices[1].v.cn[3] = 11; },
+        [](MoveGeometryState& s) { s.statRibbons[3].points[STAT_RIBBON_VERTICES - 1].wavePhase = 12.0f; },
+        [](MoveGeometryState& s) { s.statRibbons[2].vertices[STAT_RIBBON_VERTICES - 1].n.a = 13; },
+        [](MoveGeometryState& s) { s.waterHeightMap.points[255].alpha = 14; },
+        [](MoveGeometryState& s) { s.move057ViewQuad.halfUp.z = 15.0f; },
+        [](MoveGeometryState& s) { s.move057ScrollC = 16; },
+    };
+    const MoveGeometryState fresh{};
+    for (size_t i = 0; i < std::size(writes); i++) {
+        SCOPED_TRACE(i);
+        writes[i](gMoveGeometry);
+        EXPECT_FALSE(gMoveGeometry == fresh);
+        EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::Contains("move geometry"));
+        BattleGeometry::Reset();
+        EXPECT_TRUE(gMoveGeometry == fresh);
+        EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::Not(::testing::Contains("move geometry")));
+    }
+}
+
+// The water's setup starts its middle scroll at 8; the reset, like the program's start, leaves it at 0.
+TEST(MoveGeometryRecord, TheWaterScrollsStartAtZeroUntilTheWaterIsSetUp) {
+    BattleGeometry::Reset();
+    EXPECT_EQ(gMoveGeometry.move057ScrollB, 0);
+    Move057TerrainGrid_Init(1, 0, 10);
+    EXPECT_EQ(gMoveGeometry.move057ScrollB, 8);
+    BattleGeometry::Reset();
+    EXPECT_EQ(gMoveGeometry.move057ScrollB, 0);
+}

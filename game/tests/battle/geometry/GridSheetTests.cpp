@@ -1,5 +1,6 @@
 #include "GeometryTesting.h"
 #include "game/battle/geometry/geometry_gfx.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/battle/geometry/grid_sheets.h"
 
 #include <gtest/gtest.h>
@@ -60,17 +61,17 @@ TEST_F(GridSheets, OpacityRampsCapsAndFadesToZero) {
             Move047Trail_AdvanceTimer();
             Trail40GridAlt_IsComplete();
         }
-        EXPECT_EQ(sRippleSheet.alpha, c.ripple) << "duration " << c.duration << " frame " << c.frame;
-        EXPECT_EQ(sRadialWaveSheet.alpha, c.radial) << "duration " << c.duration << " frame " << c.frame;
+        EXPECT_EQ(gMoveGeometry.rippleSheet.alpha, c.ripple) << "duration " << c.duration << " frame " << c.frame;
+        EXPECT_EQ(gMoveGeometry.radialWaveSheet.alpha, c.radial) << "duration " << c.duration << " frame " << c.frame;
     }
 }
 
 TEST_F(GridSheets, FadeFromSevenStopsAtZero) {
     Move047Trail_InitPool(100);
-    sRippleSheet.frame = 80;
-    sRippleSheet.alpha = 7;
+    gMoveGeometry.rippleSheet.frame = 80;
+    gMoveGeometry.rippleSheet.alpha = 7;
     Move047Trail_AdvanceTimer();
-    EXPECT_EQ(sRippleSheet.alpha, 0);
+    EXPECT_EQ(gMoveGeometry.rippleSheet.alpha, 0);
 }
 
 TEST_F(GridSheets, EndsOnceTheFramePassesTheDuration) {
@@ -86,26 +87,27 @@ TEST_F(GridSheets, EndsOnceTheFramePassesTheDuration) {
 
 TEST_F(GridSheets, ARippleAddsAQuarterTurnAtItsCentreAndNextDoor) {
     Move047Trail_InitPool(1800);
-    const f32 centre = sRippleSheet.nodes[16 * 3 + 5].wavePhase;
-    const f32 beside = sRippleSheet.nodes[16 * 4 + 5].wavePhase;
-    const f32 far = sRippleSheet.nodes[16 * 15 + 0].wavePhase;
+    const f32 centre = gMoveGeometry.rippleSheet.nodes[16 * 3 + 5].wavePhase;
+    const f32 beside = gMoveGeometry.rippleSheet.nodes[16 * 4 + 5].wavePhase;
+    const f32 far = gMoveGeometry.rippleSheet.nodes[16 * 15 + 0].wavePhase;
     Move047Trail_ApplyRippleAtPoint(5, 3); // k 5, i 3
-    EXPECT_FLOAT_EQ(sRippleSheet.nodes[16 * 3 + 5].wavePhase - centre, 1.5707964f);
-    EXPECT_FLOAT_EQ(sRippleSheet.nodes[16 * 4 + 5].wavePhase - beside, 1.5707964f);
-    EXPECT_NEAR(sRippleSheet.nodes[16 * 15 + 0].wavePhase - far, 1.5707964f / std::sqrt(25.0f + 144.0f), 1e-5f);
+    EXPECT_FLOAT_EQ(gMoveGeometry.rippleSheet.nodes[16 * 3 + 5].wavePhase - centre, 1.5707964f);
+    EXPECT_FLOAT_EQ(gMoveGeometry.rippleSheet.nodes[16 * 4 + 5].wavePhase - beside, 1.5707964f);
+    EXPECT_NEAR(gMoveGeometry.rippleSheet.nodes[16 * 15 + 0].wavePhase - far, 1.5707964f / std::sqrt(25.0f + 144.0f),
+                1e-5f);
 }
 
 TEST_F(GridSheets, CornerNormalsUseOnlyTheirOwnFace) {
     Trail40GridAlt_Init(1800);
     // Tilt the corners so that their single face is not flat.
-    sRadialWaveSheet.nodes[1].position.y = 5.0f;
-    sRadialWaveSheet.nodes[16].position.y = -3.0f;
+    gMoveGeometry.radialWaveSheet.nodes[1].position.y = 5.0f;
+    gMoveGeometry.radialWaveSheet.nodes[16].position.y = -3.0f;
     Trail40GridAlt_Start(0, 0);
-    const Vec3f n00 = sRadialWaveSheet.nodes[0].normal;
+    const Vec3f n00 = gMoveGeometry.radialWaveSheet.nodes[0].normal;
     // -N(R, U): R toward (1, 0), U toward (0, 1).
-    const Vec3f p = sRadialWaveSheet.nodes[0].position;
-    const Vec3f r = sRadialWaveSheet.nodes[16].position;
-    const Vec3f u = sRadialWaveSheet.nodes[1].position;
+    const Vec3f p = gMoveGeometry.radialWaveSheet.nodes[0].position;
+    const Vec3f r = gMoveGeometry.radialWaveSheet.nodes[16].position;
+    const Vec3f u = gMoveGeometry.radialWaveSheet.nodes[1].position;
     Vec3f a{r.x - p.x, r.y - p.y, r.z - p.z};
     Vec3f b{u.x - p.x, u.y - p.y, u.z - p.z};
     Vec3f c{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -115,7 +117,7 @@ TEST_F(GridSheets, CornerNormalsUseOnlyTheirOwnFace) {
     EXPECT_NEAR(n00.z, -c.z / len, 1e-5f);
     // A flat interior: the four faces cancel but for the signs given; a flat sheet's normals stay unit.
     Trail40GridAlt_Start(7, 7);
-    const Vec3f n77 = sRadialWaveSheet.nodes[16 * 7 + 7].normal;
+    const Vec3f n77 = gMoveGeometry.radialWaveSheet.nodes[16 * 7 + 7].normal;
     EXPECT_NEAR(n77.x * n77.x + n77.y * n77.y + n77.z * n77.z, 1.0f, 1e-5f);
 }
 
@@ -124,7 +126,7 @@ TEST_F(GridSheets, RadialWaveAmplitudeStopsAtAQuarter) {
     for (int f = 0; f < 12; f++) {
         Trail40GridAlt_IsComplete();
     }
-    EXPECT_NEAR(sRadialWaveSheet.amplitude, 0.25f, 1e-6f);
+    EXPECT_NEAR(gMoveGeometry.radialWaveSheet.amplitude, 0.25f, 1e-6f);
 }
 
 } // namespace
@@ -172,7 +174,7 @@ TEST_F(RippleSheetAmplitude, GrowsByAStepAFrameUntilItPassesAHalf) {
         for (int f = 0; f < row.frames; f++) {
             Move047Trail_AdvanceTimer();
         }
-        EXPECT_NEAR(sRippleSheet.amplitude, row.amplitude, 1e-5f) << row.frames << " frames";
+        EXPECT_NEAR(gMoveGeometry.rippleSheet.amplitude, row.amplitude, 1e-5f) << row.frames << " frames";
     }
 }
 

@@ -1,4 +1,5 @@
 #include "GeometryTesting.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/battle/geometry/lasso_strip.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ TEST_F(LassoStrip, WindsPullsReleasesThenCyclesTwentyTimes) {
         if (LassoHit_Update() == -1) {
             break;
         }
-        if (full == 0 && sTrailState.pointCount == STRIP400_PAIRS) {
+        if (full == 0 && gMoveGeometry.trailState.pointCount == STRIP400_PAIRS) {
             full = updates;
         }
     }
@@ -37,8 +38,8 @@ TEST_F(LassoStrip, NeverTightensBelowItsMinimumAndReportsTheRatio) {
         if (u < 17) {
             EXPECT_FLOAT_EQ(Strip400_GetTailFadeRatio(), 1.0f) << "winding, update " << u + 1;
         }
-        for (int i = 0; i < sTrailState.pointCount; i++) {
-            smallest = std::min(smallest, sTrailPoints[2 * i].radius);
+        for (int i = 0; i < gMoveGeometry.trailState.pointCount; i++) {
+            smallest = std::min(smallest, gMoveGeometry.trailPoints[2 * i].radius);
         }
     }
     EXPECT_FLOAT_EQ(smallest, 20.0f);

@@ -1,6 +1,7 @@
 #include "GeometryTesting.h"
 #include "fakes/LogCapture.h"
 #include "game/battle/anim/particle_pool.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/battle/geometry/node_trails.h"
 #include "game/runtime/memory/memory_main.h"
 
@@ -29,11 +30,11 @@ TEST_F(NodeTrails, NodeAlphasFallToZeroAtTheTail) {
     StartPetal(0, 100, 30);
     Move131FourStream_Start(0, 100, 0, 1, 0, 0, 255, 255, 255, 100, 0.1f, 2.0f, 8.0f, 30);
     std::vector<int> petal;
-    for (const Trail50EffectNode& n : sMove080Trails[0].nodes) {
+    for (const Trail50EffectNode& n : gMoveGeometry.move080Trails[0].nodes) {
         petal.push_back(n.alpha);
     }
     std::vector<int> spike;
-    for (const FourStreamTrailNode& n : sMove131Streams[0].nodes) {
+    for (const FourStreamTrailNode& n : gMoveGeometry.move131Streams[0].nodes) {
         spike.push_back(n.alpha);
     }
     EXPECT_EQ(petal, (std::vector<int>{90, 80, 70, 60, 50, 40, 30, 20, 10, 0}));
@@ -44,8 +45,8 @@ TEST_F(NodeTrails, PetalTrailSwirls21FliesItsDurationAndEndsOnTheNextUpdate) {
     StartPetal(10, 50, 30);
     int updates = 0;
     int swirling = 0;
-    while (sMove080Trails[0].active == 1 && updates < 200) {
-        swirling += sMove080Trails[0].phase == 0 ? 1 : 0;
+    while (gMoveGeometry.move080Trails[0].active == 1 && updates < 200) {
+        swirling += gMoveGeometry.move080Trails[0].phase == 0 ? 1 : 0;
         Move080Trail_IsComplete();
         updates++;
     }
@@ -57,12 +58,12 @@ TEST_F(NodeTrails, EveryNodeReplaysItsPredecessorOneFrameLate) {
     StartPetal(-20, 60, 30);
     std::vector<Vec3f> heads;
     for (int f = 0; f < 12; f++) {
-        heads.push_back(sMove080Trails[0].nodes[0].position);
+        heads.push_back(gMoveGeometry.move080Trails[0].nodes[0].position);
         Move080Trail_IsComplete();
     }
     // After 12 updates node n holds where the head was n updates ago.
     for (int n = 1; n < TRAIL50_NODES; n++) {
-        const Vec3f& p = sMove080Trails[0].nodes[n].position;
+        const Vec3f& p = gMoveGeometry.move080Trails[0].nodes[n].position;
         EXPECT_FLOAT_EQ(p.x, heads[12 - n].x) << "node " << n;
         EXPECT_FLOAT_EQ(p.y, heads[12 - n].y) << "node " << n;
     }
@@ -72,23 +73,23 @@ TEST_F(NodeTrails, StartsPastAPoolAreIgnored) {
     for (int i = 0; i < TRAIL50_POOL; i++) {
         StartPetal(static_cast<f32>(i), 50, 30);
     }
-    const Trail50Effect before = sMove080Trails[TRAIL50_POOL - 1];
+    const Trail50Effect before = gMoveGeometry.move080Trails[TRAIL50_POOL - 1];
     StartPetal(999, 999, 5);
-    EXPECT_EQ(sMove080Trails[TRAIL50_POOL - 1].startPos.x, before.startPos.x);
-    for (const Trail50Effect& t : sMove075Trails) {
+    EXPECT_EQ(gMoveGeometry.move080Trails[TRAIL50_POOL - 1].startPos.x, before.startPos.x);
+    for (const Trail50Effect& t : gMoveGeometry.move075Trails) {
         EXPECT_EQ(t.active, 0) << "move 75 has its own pool";
     }
     for (int i = 0; i < FOUR_STREAM_POOL + 1; i++) {
         Move131FourStream_Start(static_cast<f32>(i), 10, 0, 1, 0, 0, 1, 1, 1, 100, 0.1f, 1, 2, 10);
     }
     for (int i = 0; i < FOUR_STREAM_POOL; i++) {
-        EXPECT_EQ(sMove131Streams[i].targetPos.x, static_cast<f32>(i));
+        EXPECT_EQ(gMoveGeometry.move131Streams[i].targetPos.x, static_cast<f32>(i));
     }
 }
 
 TEST_F(NodeTrails, SpikeHeightPullEasesInOverTenFrames) {
     Move131FourStream_Start(0, 100, 0, 1, 5, 0, 1, 1, 1, 100, 0.1f, 1, 2, 60);
-    OwnerLinkedFourStream& s = sMove131Streams[0];
+    OwnerLinkedFourStream& s = gMoveGeometry.move131Streams[0];
     for (int frame = 1; frame <= 10; frame++) {
         const f32 vy = s.nodes[0].velocity.y;
         const f32 d = 100.0f - (s.nodes[0].position.y + vy);
@@ -154,7 +155,7 @@ protected:
 
 TEST_F(SpikeParticles, RiderFollowsTheHeadOneMoreIsDroppedAndTheRiderEndsWithTheStream) {
     Move131FourStream_Start(10, 100, 0, 2, 0, 0, 1, 1, 1, 100, 0.1f, 1, 2, 3);
-    OwnerLinkedFourStream& s = sMove131Streams[0];
+    OwnerLinkedFourStream& s = gMoveGeometry.move131Streams[0];
     ASSERT_NE(s.particle, PARTICLE_ALLOC_FAILED);
     EXPECT_EQ(Particle_CountActive(), 1);
     Move131FourStream_IsComplete();

@@ -1,5 +1,6 @@
 #include "GeometryTesting.h"
 #include "fakes/LogCapture.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/battle/geometry/radial_mesh.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ protected:
 TEST_F(RadialMeshes, FirstEmitterLeadsWithAnOpaqueNode) {
     Move161Radial_EmitVariantA(0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 180, 0.1f, 1, 2, 10);
     std::vector<int> alphas;
-    for (const Radial20Node& n : sRadial20Pool[0].nodes) {
+    for (const Radial20Node& n : gMoveGeometry.radial20Pool[0].nodes) {
         alphas.push_back(n.alpha);
     }
     EXPECT_EQ(alphas,
@@ -78,8 +79,8 @@ TEST_F(RadialMeshes, WaitingRingsReuseTheLastOffset) {
         EXPECT_EQ(v[30 + m].v.ob[2], v[30].v.ob[2]);
         EXPECT_EQ(v[30 + m].v.ob[1], v[30].v.ob[1]);
     }
-    EXPECT_EQ(v[30].v.ob[1] - static_cast<int>(sRadial20Pool[0].nodes[2].position.y),
-              v[29].v.ob[1] - static_cast<int>(sRadial20Pool[0].nodes[1].position.y));
+    EXPECT_EQ(v[30].v.ob[1] - static_cast<int>(gMoveGeometry.radial20Pool[0].nodes[2].position.y),
+              v[29].v.ob[1] - static_cast<int>(gMoveGeometry.radial20Pool[0].nodes[1].position.y));
     EXPECT_NE(v[15].v.ob[2], v[16].v.ob[2]) << "a free ring computes every vertex";
 }
 
@@ -88,7 +89,7 @@ TEST_F(RadialMeshes, FallingTubeSlidesAlongTheGround) {
     for (int f = 0; f < 5; f++) {
         Radial20_IsComplete();
     }
-    const Radial20Node& head = sRadial20Pool[0].nodes[0];
+    const Radial20Node& head = gMoveGeometry.radial20Pool[0].nodes[0];
     EXPECT_EQ(head.position.y, 0.0f);
     EXPECT_GT(head.position.x, 4.0f);
     EXPECT_GT(head.position.z, 4.0f);
@@ -99,7 +100,7 @@ TEST_F(RadialMeshes, EndsAfterItsDurationAndReportsWhenNoneMoved) {
     EXPECT_EQ(Radial20_IsComplete(), 0);
     EXPECT_EQ(Radial20_IsComplete(), 0);
     EXPECT_EQ(Radial20_IsComplete(), -1);
-    EXPECT_EQ(sRadial20Pool[0].active, 0);
+    EXPECT_EQ(gMoveGeometry.radial20Pool[0].active, 0);
 }
 
 TEST_F(RadialMeshes, AnEleventhStartIsIgnored) {
@@ -107,12 +108,12 @@ TEST_F(RadialMeshes, AnEleventhStartIsIgnored) {
         Radial20_VariantB(static_cast<f32>(i), 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 1, 1, 10);
     }
     for (int i = 0; i < RADIAL20_POOL; i++) {
-        EXPECT_EQ(sRadial20Pool[i].nodes[0].position.x, static_cast<f32>(i));
+        EXPECT_EQ(gMoveGeometry.radial20Pool[i].nodes[0].position.x, static_cast<f32>(i));
     }
 }
 
 TEST_F(RadialMeshes, TwoActiveRecordsAdvanceTheSparklesTwice) {
-    const s16 aux = sRadial20Pool[0].auxEffectId;
+    const s16 aux = gMoveGeometry.radial20Pool[0].auxEffectId;
     ASSERT_GE(aux, 0);
     AuxiliaryEffect_Spawn(aux, 0, 100, 0, 50, 1.0f);
     Start(0);

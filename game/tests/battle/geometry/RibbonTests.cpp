@@ -1,4 +1,5 @@
 #include "GeometryTesting.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/battle/geometry/star_ribbons.h"
 #include "game/battle/geometry/stat_ribbons.h"
 
@@ -24,7 +25,7 @@ protected:
 TEST_F(StarRibbons, NodeAlphasStepDownBySix) {
     Star();
     std::vector<int> alphas;
-    for (const TexturedRibbonSheetNode& n : sMove129RibbonSheets[0].nodes) {
+    for (const TexturedRibbonSheetNode& n : gMoveGeometry.move129RibbonSheets[0].nodes) {
         alphas.push_back(n.alpha);
     }
     EXPECT_EQ(alphas, (std::vector<int>{54, 48, 42, 36, 30, 24, 18, 12, 6, 0}));
@@ -47,7 +48,7 @@ TEST_F(StarRibbons, ShowsOnlyTheStarWhileDroppingThenItsRibbon) {
 TEST_F(StarRibbons, LivesItsDurationPlusTenUpdates) {
     Star(10, 30);
     int updates = 0;
-    while (sMove129RibbonSheets[0].active == 1 && updates < 100) {
+    while (gMoveGeometry.move129RibbonSheets[0].active == 1 && updates < 100) {
         Move129RibbonSheet_IsComplete();
         updates++;
     }
@@ -60,7 +61,7 @@ TEST_F(StarRibbons, AFortyFirstStarIsIgnored) {
         Star(static_cast<f32>(i));
     }
     for (int i = 0; i < RIBBON_SHEET_POOL; i++) {
-        EXPECT_EQ(sMove129RibbonSheets[i].nodes[0].position.x, static_cast<f32>(i));
+        EXPECT_EQ(gMoveGeometry.move129RibbonSheets[i].nodes[0].position.x, static_cast<f32>(i));
     }
 }
 
@@ -77,7 +78,7 @@ protected:
 
 TEST_F(StatRibbons, FallingRibbonStartsHighAndFadesIn) {
     StatRibbon_Spawn(0, 20, 0, 40, 2.0f, 1);
-    const RibbonMesh& m = sStatRibbons[0];
+    const RibbonMesh& m = gMoveGeometry.statRibbons[0];
     EXPECT_FLOAT_EQ(m.origin.y, 220.0f);
     EXPECT_FLOAT_EQ(m.radius, 80.0f);
     EXPECT_EQ(m.envA, 0);
@@ -93,7 +94,7 @@ TEST_F(StatRibbons, FallingRibbonStartsHighAndFadesIn) {
 
 TEST_F(StatRibbons, RisingRibbonFadesOutOverItsLastThirtyFrames) {
     StatRibbon_Spawn(0, 0, 0, 40, 1.0f, 0);
-    RibbonMesh& m = sStatRibbons[0];
+    RibbonMesh& m = gMoveGeometry.statRibbons[0];
     for (int f = 1; f <= 56; f++) {
         StatRibbon_Update(&m);
         if (f == 30) {
@@ -107,11 +108,11 @@ TEST_F(StatRibbons, RisingRibbonFadesOutOverItsLastThirtyFrames) {
 }
 
 TEST_F(StatRibbons, ScrollCountersWrapInFourteenBits) {
-    sStatRibbonScrollA = 0x3FFF;
-    sStatRibbonScrollB = 0;
+    gMoveGeometry.statRibbonScrollA = 0x3FFF;
+    gMoveGeometry.statRibbonScrollB = 0;
     StatRibbon_UpdatePool();
-    EXPECT_EQ(sStatRibbonScrollA, 0);
-    EXPECT_EQ(sStatRibbonScrollB, 0x3FFF);
+    EXPECT_EQ(gMoveGeometry.statRibbonScrollA, 0);
+    EXPECT_EQ(gMoveGeometry.statRibbonScrollB, 0x3FFF);
 }
 
 TEST_F(StatRibbons, AFifthSpawnDoesNothing) {
@@ -119,7 +120,7 @@ TEST_F(StatRibbons, AFifthSpawnDoesNothing) {
         StatRibbon_Spawn(static_cast<f32>(i), 0, 0, 40, 1.0f, 2);
     }
     for (int i = 0; i < STAT_RIBBON_POOL; i++) {
-        EXPECT_EQ(sStatRibbons[i].origin.x, static_cast<f32>(i));
+        EXPECT_EQ(gMoveGeometry.statRibbons[i].origin.x, static_cast<f32>(i));
     }
 }
 
@@ -128,12 +129,12 @@ TEST_F(StatRibbons, FallingRibbonEndsOnceEveryLowerEdgeIsOnTheGround) {
     int updates = 0;
     while (StatRibbon_UpdatePool() == 0 && updates < 1000) {
         updates++;
-        for (const RibbonMeshVertexState& p : sStatRibbons[0].points) {
+        for (const RibbonMeshVertexState& p : gMoveGeometry.statRibbons[0].points) {
             ASSERT_GE(p.position.y, 0.0f);
         }
     }
     EXPECT_LT(updates, 1000);
-    EXPECT_EQ(sStatRibbons[0].active, 0);
+    EXPECT_EQ(gMoveGeometry.statRibbons[0].active, 0);
 }
 
 TEST_F(StatRibbons, DrawsInsideThenOutsideAndTheSparklesOfRisingRibbons) {

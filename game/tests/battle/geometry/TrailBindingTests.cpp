@@ -8,6 +8,7 @@
 #include "game/battle/anim/particle_pool.h"
 #include "game/battle/geometry/beam_trails.h"
 #include "game/battle/geometry/effect_services.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/battle/geometry/node_trails.h"
 #include "game/battle/geometry/radial_mesh.h"
 #include "game/battle/geometry/stream_trails.h"
@@ -185,12 +186,12 @@ TEST_F(TrailBindings, Move049StartsThreeStreamsStepsFromFrameTwoAndEndsOnFrame50
 
 TEST_F(TrailBindings, Move050EmitsEverySeventhFrameUntil119AndEndsBy181) {
     BattleAnim_SetupMove050UseRadial();
-    ASSERT_EQ(BindingActiveCount(sRadial20Pool), 1);
+    ASSERT_EQ(BindingActiveCount(gMoveGeometry.radial20Pool), 1);
     // Only one mesh is kept (alive for ever), so every emission finds room and shows as a second one.
     std::vector<int> emitted;
     int ended = 0;
     for (int frame = 1; frame <= 400 && ended == 0; frame++) {
-        for (Radial20& m : sRadial20Pool) {
+        for (Radial20& m : gMoveGeometry.radial20Pool) {
             m.duration = 1000;
         }
         if (BattleAnim_RunMove050UseRadial() == -1) {
@@ -198,7 +199,7 @@ TEST_F(TrailBindings, Move050EmitsEverySeventhFrameUntil119AndEndsBy181) {
         }
         bool kept = false;
         int active = 0;
-        for (Radial20& m : sRadial20Pool) {
+        for (Radial20& m : gMoveGeometry.radial20Pool) {
             if (m.active == 1) {
                 active++;
                 if (kept) {
@@ -268,11 +269,11 @@ TEST_F(TrailBindings, Move075StartsALeafEverySecondCallFromTheSecond) {
     std::vector<int> counts;
     for (int call = 1; call <= 6; call++) {
         EXPECT_EQ(BattleAnim_RunMove075UseTrail(), 0);
-        counts.push_back(BindingActiveCount(sMove075Trails));
+        counts.push_back(BindingActiveCount(gMoveGeometry.move075Trails));
     }
     EXPECT_EQ(counts, (std::vector<int>{0, 1, 1, 2, 2, 3}));
     // The user stands at negative x: the leaves start near it and fly toward positive x.
-    for (const Trail50Effect& t : sMove075Trails) {
+    for (const Trail50Effect& t : gMoveGeometry.move075Trails) {
         if (t.active == 1) {
             EXPECT_LT(t.startPos.x, 0.0f);
         }
@@ -307,7 +308,7 @@ TEST_F(TrailBindings, EveryDrawLoadsTheSharedMatrixWithoutPushFirst) {
         NewFrame();
         b.setup();
         // A matrix left over from elsewhere is put back to identity by the setup.
-        gBattleAnimSharedEffectMatrix.m[0][0] = 0x12345;
+        gMoveGeometry.battleAnimSharedEffectMatrix.m[0][0] = 0x12345;
         b.setup();
         for (int frame = 0; frame < 4; frame++) {
             b.run();
@@ -320,7 +321,7 @@ TEST_F(TrailBindings, EveryDrawLoadsTheSharedMatrixWithoutPushFirst) {
         EXPECT_EQ(reinterpret_cast<const Mtx*>(start[0].w1) != nullptr, true) << b.name;
         Mtx identity;
         guMtxIdent(&identity);
-        EXPECT_EQ(std::memcmp(&gBattleAnimSharedEffectMatrix, &identity, sizeof identity), 0) << b.name;
+        EXPECT_EQ(std::memcmp(&gMoveGeometry.battleAnimSharedEffectMatrix, &identity, sizeof identity), 0) << b.name;
     }
 }
 
@@ -438,9 +439,9 @@ TEST_F(TrailBindings, Move131StreamsLeaveOnFramesFourEightAndTwelve) {
     BattleAnim_SetupMove131UseFourStream();
     std::vector<int> started;
     for (int frame = 1; frame <= 20; frame++) {
-        const int before = BindingActiveCount(sMove131Streams);
+        const int before = BindingActiveCount(gMoveGeometry.move131Streams);
         EXPECT_EQ(BattleAnim_RunMove131UseFourStream(), 0);
-        if (BindingActiveCount(sMove131Streams) > before) {
+        if (BindingActiveCount(gMoveGeometry.move131Streams) > before) {
             started.push_back(frame);
         }
     }

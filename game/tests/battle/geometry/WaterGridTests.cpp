@@ -1,5 +1,6 @@
 #include "GeometryTesting.h"
 #include "fakes/TrigTables.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/battle/geometry/water_grid.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,10 @@ protected:
         TrigTables::Clear();
         GeometryTest::TearDown();
     }
-    static f32 Y(int i, int j) { return sWaterHeightMap.points[16 * i + j].position.y; }
+    static f32 Y(int i, int j) { return gMoveGeometry.waterHeightMap.points[16 * i + j].position.y; }
     // Heights of row 0 as a plane with a slope in x only, for the sampler.
     static void SetPlane(f32 base, f32 perX) {
-        for (Move057WaterGridPoint& p : sWaterHeightMap.points) {
+        for (Move057WaterGridPoint& p : gMoveGeometry.waterHeightMap.points) {
             p.position.y = base + perX * p.position.x;
         }
     }
@@ -44,7 +45,7 @@ TEST_F(WaterGrid, FirstRowIsDrivenBeforeFrameSixtyAndOnlyPartlyAfter) {
     EXPECT_NE(Y(0, 0), before0);
     EXPECT_NE(Y(0, 1), before1);
     EXPECT_EQ(Y(1, 0), 1.0f);
-    while (sWaterHeightMap.frame < 59) {
+    while (gMoveGeometry.waterHeightMap.frame < 59) {
         Move057TerrainGrid_UpdateWaves();
     }
     before0 = Y(0, 0);
@@ -62,7 +63,7 @@ TEST_F(WaterGrid, HeightsNeverGoBelowZero) {
     Move057TerrainGrid_Init(-1, 0, 18000);
     for (int f = 0; f < 400; f++) {
         Move057TerrainGrid_UpdateWaves();
-        for (const Move057WaterGridPoint& p : sWaterHeightMap.points) {
+        for (const Move057WaterGridPoint& p : gMoveGeometry.waterHeightMap.points) {
             ASSERT_GE(p.position.y, 0.0f) << "frame " << f;
         }
     }
@@ -70,7 +71,7 @@ TEST_F(WaterGrid, HeightsNeverGoBelowZero) {
 
 TEST_F(WaterGrid, EndsOnceTheFramePassesTheDuration) {
     Move057TerrainGrid_Init(1, 2, 4);
-    EXPECT_EQ(sWaterHeightMap.frame, 2) << "pre-steps run at start";
+    EXPECT_EQ(gMoveGeometry.waterHeightMap.frame, 2) << "pre-steps run at start";
     EXPECT_EQ(Move057TerrainGrid_UpdateWaves(), 0);
     EXPECT_EQ(Move057TerrainGrid_UpdateWaves(), 0);
     EXPECT_EQ(Move057TerrainGrid_UpdateWaves(), -1);
@@ -98,8 +99,8 @@ TEST_F(WaterGrid, SamplerTruncatesTowardZeroAndIgnoresTheMirror) {
         Move057TerrainGrid_Init(side, 0, 18000);
         SetPlane(100.0f, 0.0f);
         for (int j = 0; j < 16; j++) {
-            sWaterHeightMap.points[16 * 8 + j].position.y = 300.0f;
-            sWaterHeightMap.points[16 * 9 + j].position.y = 300.0f;
+            gMoveGeometry.waterHeightMap.points[16 * 8 + j].position.y = 300.0f;
+            gMoveGeometry.waterHeightMap.points[16 * 9 + j].position.y = 300.0f;
         }
         f32 tilt = 0.0f;
         const f32 at = Move057TerrainGrid_SampleHeightAndSlope(-440.0f, 0.0f, &tilt);
@@ -124,7 +125,8 @@ TEST_F(WaterGrid, TiltIsFoldedIntoAQuarterTurn) {
 
 TEST_F(WaterGrid, DrawsTheGridAndFadesInThroughItsColours) {
     Move057TerrainGrid_Init(1, 0, 18000);
-    sMove057ViewQuad = {{0, 1000, 0}, {100, 0, 0}, {0, 50, 0}}; // the view well above the water: no curtain
+    gMoveGeometry.move057ViewQuad = {
+        {0, 1000, 0}, {100, 0, 0}, {0, 50, 0}}; // the view well above the water: no curtain
     struct Case {
         int frame;
         u32 primAlpha;
@@ -132,7 +134,7 @@ TEST_F(WaterGrid, DrawsTheGridAndFadesInThroughItsColours) {
     };
     const Case cases[] = {{0, 0, 0}, {4, 102, 0}, {9, 229, 0}, {10, 255, 0}, {15, 255, 127}, {20, 255, 255}};
     for (const Case& c : cases) {
-        sWaterHeightMap.frame = static_cast<s16>(c.frame);
+        gMoveGeometry.waterHeightMap.frame = static_cast<s16>(c.frame);
         NewFrame();
         Gfx* end = Move057TerrainGrid_Draw(List());
         EXPECT_EQ(CountOp(List(), end, kVertexOp), 900u);
@@ -157,7 +159,7 @@ TEST_F(WaterGrid, CurtainFillsTheViewOnlyFromBelowTheWaterLine) {
     // Upper corners at centre + 50: under the water at 200 they draw the curtain, at or above it they do not.
     const Case cases[] = {{100.0f, 1}, {149.0f, 1}, {150.0f, 0}, {400.0f, 0}};
     for (const Case& c : cases) {
-        sMove057ViewQuad = {{0, c.centreY, 0}, {100, 0, 0}, {0, 50, 0}};
+        gMoveGeometry.move057ViewQuad = {{0, c.centreY, 0}, {100, 0, 0}, {0, 50, 0}};
         NewFrame();
         Gfx* end = Move057TerrainGrid_Draw(List());
         EXPECT_EQ(CountOp(List(), end, kVertexOp), 900u + c.extraLoads) << "centre " << c.centreY;
