@@ -19,6 +19,8 @@
 #include "game/composition/game_modules.h"
 #include "game/models/model_loader.h"
 #include "game/modes/game_state.h"
+#include "game/modes/party_screen/crin_summary.h"
+#include "game/modes/party_screen/party_screen.h"
 #include "lumo/composition/ProcessState.h"
 #include "lumo/utils/StateRecords.h"
 #include "port/app/game_hooks.h"
@@ -432,7 +434,9 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "session context, continue record and port",
                                                                       "scene-graph renderer",
                                                                       "cup clear",
-                                                                      "cartridge check"}));
+                                                                      "cartridge check",
+                                                                      "party screen",
+                                                                      "party screen, creature summary"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.
@@ -450,6 +454,38 @@ TEST(BattleRecordsUnplayed, TheDemoAndParticleDescriptorRecordsAreFreshAfterTheR
     Lumo::ResetProcessState();
     Rastra::ResetProcessState();
     EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::IsEmpty());
+}
+
+// The screens a battle never enters: each case writes its record as the screen would; the resets make it fresh.
+struct UnplayedScreenCase {
+    const char* record;
+    void (*play)();
+};
+
+const UnplayedScreenCase kUnplayedScreenCases[] = {
+    {"party screen",
+     [] {
+         PartyScreen_Get()->state = PARTY_STATE_SWAP;
+         PartyScreen_Get()->listWindow.window.frame.color.g = 9;
+     }},
+    {"party screen, creature summary",
+     [] {
+         static u8 backdrop[4];
+         gCrinSummary.moveBackdrops[2] = backdrop;
+     }},
+};
+
+TEST(ScreenRecordsUnplayed, EachScreenRecordIsFreshAfterTheResets) {
+    for (const UnplayedScreenCase& c : kUnplayedScreenCases) {
+        SCOPED_TRACE(c.record);
+        c.play();
+        ASSERT_THAT(Lumo::StateRecords::Stale(), ::testing::Contains(std::string(c.record)));
+
+        Game::Reset();
+        Lumo::ResetProcessState();
+        Rastra::ResetProcessState();
+        EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::IsEmpty());
+    }
 }
 
 TEST_F(BattleEndToEnd, ABootedBattlePlaysToItsWinnerTheSameWayTwice) {
