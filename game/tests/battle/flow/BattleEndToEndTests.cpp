@@ -19,6 +19,7 @@
 #include "game/composition/game_modules.h"
 #include "game/models/model_loader.h"
 #include "game/modes/game_state.h"
+#include "game/modes/lab_terminal/lab_terminal.h"
 #include "game/modes/party_screen/crin_summary.h"
 #include "game/modes/party_screen/party_screen.h"
 #include "lumo/composition/ProcessState.h"
@@ -436,7 +437,8 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "cup clear",
                                                                       "cartridge check",
                                                                       "party screen",
-                                                                      "party screen, creature summary"}));
+                                                                      "party screen, creature summary",
+                                                                      "lab terminal"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.
@@ -473,6 +475,7 @@ const UnplayedScreenCase kUnplayedScreenCases[] = {
          static u8 backdrop[4];
          gCrinSummary.moveBackdrops[2] = backdrop;
      }},
+    {"lab terminal", [] { LabTerminal_InitMainMenu(); }},
 };
 
 TEST(ScreenRecordsUnplayed, EachScreenRecordIsFreshAfterTheResets) {
