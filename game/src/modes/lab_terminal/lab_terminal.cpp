@@ -6,13 +6,16 @@
 #include "game/input/input.h"
 #include "game/modes/game_state.h"
 #include "game/modes/lab_terminal/box_storage.h"
+#include "game/modes/lab_terminal/lab_compare.h"
 #include "game/modes/lab_terminal/sort_screen.h"
 #include "game/modes/session_setup.h"
 #include "game/modes/stage_loader.h"
+#include "game/modes/tobik_save/summary_compare.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/memory/memory_main.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
@@ -50,8 +53,11 @@ struct TerminalState {
     LabItemScreen itemScreen{};
     PcSortScreen sortScreen{};
     PcBoxScreen boxScreen{};
+
+    bool operator==(const TerminalState&) const = default;
 };
 TerminalState sTerminal;
+[[maybe_unused]] const bool kLabTerminalRegistered = Lumo::StateRecords::Register("lab terminal", sTerminal);
 
 const TobikSaveSummary* Summary() {
     return sTerminal.activePort != -1 ? &sTerminal.summary : nullptr;
@@ -85,7 +91,7 @@ void EnterScreen(s32 row) {
 }
 
 void Reset() {
-    sTerminal = TerminalState{};
+    Lumo::StateRecords::Reset(sTerminal);
 }
 
 } // namespace LabTerminalFragment

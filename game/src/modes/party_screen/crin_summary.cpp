@@ -8,6 +8,7 @@
 #include "game/records/battle_data.h"
 #include "game/records/tobik_data.h"
 #include "game/runtime/memory/memory_main.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
@@ -42,9 +43,9 @@ const BinArchiveFile* SummaryArchiveEntry(BinArchive* archive, s32 n) {
 // back, so that turning through summaries never fills the pool. A file too small for a whole picture is left out
 // rather than read past.
 void SummaryLoadBackdrop(s32 slot, s32 typeIndex) {
-    sMoveBackdrops[slot] = nullptr;
-    u8* pool = sMoveBackdropPools[slot];
-    BinArchive* archive = sMoveBackdropArchive;
+    gCrinSummary.moveBackdrops[slot] = nullptr;
+    u8* pool = gCrinSummary.moveBackdropPools[slot];
+    BinArchive* archive = gCrinSummary.moveBackdropArchive;
     if (pool == nullptr || SummaryArchiveEntry(archive, typeIndex) == nullptr) {
         return;
     }
@@ -56,7 +57,7 @@ void SummaryLoadBackdrop(s32 slot, s32 typeIndex) {
     const size_t have = MainPool_GetBlockDist(file);
     if (have >= CRIN_BACKDROP_BYTES) {
         std::memcpy(pool, file, CRIN_BACKDROP_BYTES);
-        sMoveBackdrops[slot] = pool;
+        gCrinSummary.moveBackdrops[slot] = pool;
     } else {
         SPDLOG_WARN("summary: the backdrop of type {} holds {} bytes, short of a picture; none shown", typeIndex, have);
     }
@@ -89,6 +90,10 @@ void SummaryDrawContents(CrinSummaryWindow* window, s32 page) {
 
 } // namespace CrinSummary
 
+CrinSummaryState gCrinSummary;
+[[maybe_unused]] const bool kCrinSummaryRegistered =
+    Lumo::StateRecords::Register("party screen, creature summary", gCrinSummary);
+
 extern "C" {
 
 CrinSummaryArt gCrinSummaryArt = {
@@ -96,12 +101,6 @@ CrinSummaryArt gCrinSummaryArt = {
     .panelGradients = {{{16, 24, 48, 255}, {48, 72, 120, 255}}, {{16, 24, 48, 255}, {48, 72, 120, 255}}},
     .moveInfoFrame = {200, 200, 200, 255},
 };
-
-VorpModelPreview* sPartyModelPreview = nullptr;
-BinArchive* sMoveBackdropArchive = nullptr;
-u8* sMoveBackdropPools[CRIN_SUMMARY_MOVE_SLOTS] = {};
-u8* sMoveBackdrops[CRIN_SUMMARY_MOVE_SLOTS] = {};
-u8* sMoveBackdropWorkBuffer = nullptr;
 
 s32 CrinSummary_GetExpForLevel(s32 species, s32 level) {
     // The records' formula wraps below 0 in unsigned arithmetic; read as signed it is the summary's value.
@@ -150,7 +149,7 @@ void CrinSummary_InitPageWindow(CrinSummaryWindow* window, s32 x, s32 y, BattleC
         SummaryLoadBackdrop(i, Type_ToTableIndex(type));
     }
     for (s32 i = moves; i < CRIN_SUMMARY_MOVE_SLOTS; i++) {
-        sMoveBackdrops[i] = nullptr;
+        gCrinSummary.moveBackdrops[i] = nullptr;
     }
 }
 
@@ -165,8 +164,8 @@ void CrinSummary_DrawPage(CrinSummaryWindow* window, s32 page) {
         return;
     }
     if (window->modelLoaded == 0) {
-        if (sPartyModelPreview != nullptr && window->crin != nullptr) {
-            VorpIcon_SetPreviewCrin(sPartyModelPreview, window->crin, kPreviewFill);
+        if (gCrinSummary.partyModelPreview != nullptr && window->crin != nullptr) {
+            VorpIcon_SetPreviewCrin(gCrinSummary.partyModelPreview, window->crin, kPreviewFill);
         }
         window->modelLoaded = 1;
     }
@@ -202,10 +201,10 @@ s32 CrinSummary_UpdateMoveCursor(CrinSummaryWindow* window) {
 
 void CrinSummary_DrawModelPreview(s32 x, s32 y) {
     using namespace CrinSummary;
-    if (sPartyModelPreview == nullptr) {
+    if (gCrinSummary.partyModelPreview == nullptr) {
         return;
     }
-    u8* pixels = VorpIcon_RenderPreview(sPartyModelPreview);
+    u8* pixels = VorpIcon_RenderPreview(gCrinSummary.partyModelPreview);
     BgStage_DrawFrame();
     if (pixels == nullptr) {
         return;
@@ -219,13 +218,7 @@ void CrinSummary_DrawModelPreview(s32 x, s32 y) {
 namespace CrinSummary {
 
 void Reset() {
-    sPartyModelPreview = nullptr;
-    sMoveBackdropArchive = nullptr;
-    sMoveBackdropWorkBuffer = nullptr;
-    for (s32 i = 0; i < CRIN_SUMMARY_MOVE_SLOTS; i++) {
-        sMoveBackdropPools[i] = nullptr;
-        sMoveBackdrops[i] = nullptr;
-    }
+    gCrinSummary = {};
 }
 
 } // namespace CrinSummary

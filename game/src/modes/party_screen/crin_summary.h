@@ -95,13 +95,6 @@ typedef struct CrinSummaryArt {
 } CrinSummaryArt;
 extern CrinSummaryArt gCrinSummaryArt;
 
-/* What the pages draw with; the party screen sets these up on entry. */
-extern VorpModelPreview* sPartyModelPreview;
-extern BinArchive* sMoveBackdropArchive;
-extern u8* sMoveBackdropPools[CRIN_SUMMARY_MOVE_SLOTS];
-extern u8* sMoveBackdrops[CRIN_SUMMARY_MOVE_SLOTS];
-extern u8* sMoveBackdropWorkBuffer;
-
 /* ---- Pages ---- */
 void CrinSummary_InitPageWindow(CrinSummaryWindow* window, s32 x, s32 y, BattleCrin* crin);
 void CrinSummary_DrawPage(CrinSummaryWindow* window, s32 page);
@@ -137,6 +130,18 @@ void CrinSummary_DrawStatusCondition(s32 x, s32 y, BattleCrin* crin);
 
 #ifdef __cplusplus
 }
+
+// What the pages draw with; the party screen sets these up on entry.
+struct CrinSummaryState {
+    VorpModelPreview* partyModelPreview = nullptr;
+    BinArchive* moveBackdropArchive = nullptr;
+    u8* moveBackdropPools[CRIN_SUMMARY_MOVE_SLOTS] = {};
+    u8* moveBackdrops[CRIN_SUMMARY_MOVE_SLOTS] = {};
+    u8* moveBackdropWorkBuffer = nullptr;
+
+    bool operator==(const CrinSummaryState&) const = default;
+};
+extern CrinSummaryState gCrinSummary;
 
 namespace CrinSummary {
 // The pages' buffers and preview forgotten, as a fresh load of the overlay leaves them.

@@ -270,7 +270,7 @@ void CrinSummary_DrawMoveInfo(s32 x, s32 y, BattleCrin* crin, s32 slot) {
     if (slot < 0 || slot >= CRIN_SUMMARY_MOVE_SLOTS) {
         return;
     }
-    CrinSummary_DrawMoveBackdrop(x + 4, y + 2, sMoveBackdrops[slot]);
+    CrinSummary_DrawMoveBackdrop(x + 4, y + 2, gCrinSummary.moveBackdrops[slot]);
     UiKit::FlatFill(x, y, 290, 2, art.moveInfoFrame);
     UiKit::FlatFill(x, y + 2, 4, 130, art.moveInfoFrame);
     UiKit::FlatFill(x + 286, y + 2, 4, 130, art.moveInfoFrame);

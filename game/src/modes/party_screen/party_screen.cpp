@@ -5,17 +5,20 @@
 #include "game/input/input.h"
 #include "game/models/model_loader.h"
 #include "game/modes/game_state.h"
+#include "game/modes/party_screen/party_compare.h"
 #include "game/modes/services/audio_calls.h"
 #include "game/modes/services/link_calls.h"
 #include "game/modes/services/text_calls.h"
 #include "game/modes/services/ui_calls.h"
 #include "game/modes/session_setup.h"
 #include "game/modes/stage_loader.h"
+#include "game/modes/tobik_save/summary_compare.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/scene/geo_render.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
@@ -53,8 +56,11 @@ struct PartyFragmentState {
     VorpIconRenderer* iconList = nullptr;
     s32 fadeStep = 0;
     s32 fadeOut = 0;
+
+    bool operator==(const PartyFragmentState&) const = default;
 };
 PartyFragmentState sParty;
+[[maybe_unused]] const bool kPartyScreenRegistered = Lumo::StateRecords::Register("party screen", sParty);
 
 const TobikSaveSummary* PartySummary() {
     return sParty.summaryPort != -1 ? &sParty.portSummary : nullptr;
@@ -96,20 +102,22 @@ void LoadAssets() {
 void CreateRenderers() {
     const uintptr_t* archive = gCrinSummaryArt.backdropArchive;
     if (archive[0] < archive[1]) {
-        sMoveBackdropArchive = BinArchive_Open(archive[0], archive[1], 1, 1);
+        gCrinSummary.moveBackdropArchive = BinArchive_Open(archive[0], archive[1], 1, 1);
     } else {
         SPDLOG_INFO("party screen: no move backdrop archive; the move pages show none");
     }
     ModelLoadContext* context = VorpIcon_AllocFramebuffers(1);
-    sPartyModelPreview = VorpIcon_CreateModelPreview(context, kPreviewWidth, kPreviewHeight, 0, 0, kPreviewViewWidth,
-                                                     kPreviewHeight, nullptr);
+    gCrinSummary.partyModelPreview = VorpIcon_CreateModelPreview(context, kPreviewWidth, kPreviewHeight, 0, 0,
+                                                                 kPreviewViewWidth, kPreviewHeight, nullptr);
     sParty.iconList = VorpIcon_CreateRenderList(context, PARTY_SCREEN_CRINS, kIconSize, kIconSize);
     VorpIcon_OpenModelArchives();
     Fragment_Load(kOverlayFragment001.slot, kOverlayFragment001.romStart, kOverlayFragment001.romEnd);
     LoadAssets();
-    sMoveBackdropWorkBuffer = static_cast<u8*>(MainPool_Alloc(CRIN_BACKDROP_WORK_BYTES, MAIN_POOL_SIDE_LEFT));
+    gCrinSummary.moveBackdropWorkBuffer =
+        static_cast<u8*>(MainPool_Alloc(CRIN_BACKDROP_WORK_BYTES, MAIN_POOL_SIDE_LEFT));
     for (s32 i = 0; i < CRIN_SUMMARY_MOVE_SLOTS; i++) {
-        sMoveBackdropPools[i] = static_cast<u8*>(MainPool_Alloc(CRIN_BACKDROP_POOL_BYTES, MAIN_POOL_SIDE_LEFT));
+        gCrinSummary.moveBackdropPools[i] =
+            static_cast<u8*>(MainPool_Alloc(CRIN_BACKDROP_POOL_BYTES, MAIN_POOL_SIDE_LEFT));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "game/modes/species025_reward/species025_reward.h"
 #include "game/modes/stage_loader.h"
 #include "game/runtime/memory/memory_main.h"
+#include "lumo/utils/StateRecords.h"
 
 namespace Species025Reward::Steps {
 
@@ -18,7 +19,7 @@ void OwnOpenScene() {
     Gfx_InitDisplayListBuffers(kFramesArenaUnits, MAIN_POOL_SIDE_LEFT);
     StageContext* stage = StageContext_Allocate(0, 1, 3, 1, 2, 1);
     TextService_Calls()->fontInit(kFramesFontBits, MAIN_POOL_SIDE_LEFT);
-    Species025Reward_LoadScene(sSpecies025PartyCrin);
+    Species025Reward_LoadScene(gSpecies025Reward.species025PartyCrin);
     StageContext_Activate(stage);
 }
 
@@ -38,13 +39,22 @@ void OwnPresent(void (*draw)(void)) {
 
 constexpr Species025RewardFrames kOwnFrames = {OwnOpenScene, OwnCloseScene, Controller_PollInputs, OwnPresent,
                                                Game_ShutdownAndLoadFragment};
+// The display seam tests put in: kept out of the record, the reset puts the scene's own back.
 Species025RewardFrames sFrames = kOwnFrames;
-bool sWaiting = false;
+
+struct RewardFramesState {
+    bool waiting = false;
+
+    bool operator==(const RewardFramesState&) const = default;
+};
+RewardFramesState sRewardFrames;
+[[maybe_unused]] const bool kRewardFramesRegistered =
+    Lumo::StateRecords::Register("Species025 reward, frames", sRewardFrames);
 
 } // namespace
 
 void Poll(bool waiting) {
-    sWaiting = waiting;
+    sRewardFrames.waiting = waiting;
     if (sFrames.poll != nullptr) {
         sFrames.poll();
     }
@@ -78,7 +88,7 @@ void ShutdownUnwritable(s32 port) {
 
 void ResetFrames() {
     sFrames = kOwnFrames;
-    sWaiting = false;
+    sRewardFrames = {};
 }
 
 extern "C" {
@@ -88,7 +98,7 @@ void Species025Reward_SetFrames(const Species025RewardFrames* frames) {
 }
 
 s32 Species025Reward_IsWaitingForInput(void) {
-    return sWaiting ? 1 : 0;
+    return sRewardFrames.waiting ? 1 : 0;
 }
 
 void Controller_PollInputs(void) {

@@ -5,44 +5,25 @@
 #include "game/modes/services/audio_calls.h"
 #include "game/modes/services/text_calls.h"
 #include "game/modes/services/ui_calls.h"
+#include "game/modes/species025_reward/reward_compare.h"
 #include "game/modes/species025_reward/reward_steps.h"
 #include "game/modes/species025_reward/species025_reward.h"
 #include "game/records/battle_data.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/lift/frist_lift.h"
 
 #include <spdlog/spdlog.h>
 
-u32 sTextCongratulations = 0;
-u32 sTextMove057Reward = 0;
-u32 sTextTeachMove057Prompt = 0;
-u32 sTextStopLearningMove057Prompt = 0;
-u32 sTextMove057NotLearned = 0;
-u32 sTextWantsToLearnMove057 = 0;
-u32 sTextFourMovesAlready = 0;
-u32 sTextForgetMovePrompt = 0;
-u32 sTextGiveUpMove057Prompt = 0;
-u32 sTextWhichMoveToForget = 0;
-u32 sTextForgetCountdown = 0;
-u32 sTextForgetCountdownEnd = 0;
-u32 sTextForgotMoveFormat = 0;
-u32 sTextAndThen = 0;
-u32 sTextLearnedMove057 = 0;
-u32 sTextTakeCareOfSpecies025 = 0;
-u32 sTextYes = 0;
-u32 sTextNo = 0;
-u32 sTextSaving = 0;
-u32 sTextSaveHelpLine1 = 0;
-u32 sTextSaveHelpLine2 = 0;
-u32 sTextSaveHelpLine3 = 0;
-u32 sTextSaveHelpLine4 = 0;
-u32 sTextDontTurnOffPower = 0;
-u32 sTextSaveFailed = 0;
-u32 sTextWrongCartridgeLine1 = 0;
-u32 sTextWrongCartridgeLine2 = 0;
 Species025RewardArt gSpecies025RewardArt = {};
-const char* sShownText = nullptr;
-s32 sNextArrowBlink = 0;
+Species025RewardTexts gSpecies025RewardTexts;
+Species025RewardMessages gSpecies025RewardMessages;
+[[maybe_unused]] const bool kSpecies025RewardArtRegistered =
+    Lumo::StateRecords::Register("Species025 reward, art", gSpecies025RewardArt);
+[[maybe_unused]] const bool kSpecies025RewardTextsRegistered =
+    Lumo::StateRecords::Register("Species025 reward, texts", gSpecies025RewardTexts);
+[[maybe_unused]] const bool kSpecies025RewardMessagesRegistered =
+    Lumo::StateRecords::Register("Species025 reward, messages", gSpecies025RewardMessages);
 
 namespace Species025Reward::Steps {
 
@@ -69,44 +50,33 @@ constexpr Color_RGB8 kPanelBottom = {0, 0, 200};
 // Moves the game will not let the creature forget.
 constexpr u8 kKeptMoves[] = {15, 19, 70, 148};
 
-u32* const kTexts[] = {&sTextCongratulations,
-                       &sTextMove057Reward,
-                       &sTextTeachMove057Prompt,
-                       &sTextStopLearningMove057Prompt,
-                       &sTextMove057NotLearned,
-                       &sTextWantsToLearnMove057,
-                       &sTextFourMovesAlready,
-                       &sTextForgetMovePrompt,
-                       &sTextGiveUpMove057Prompt,
-                       &sTextWhichMoveToForget,
-                       &sTextForgetCountdown,
-                       &sTextForgetCountdownEnd,
-                       &sTextForgotMoveFormat,
-                       &sTextAndThen,
-                       &sTextLearnedMove057,
-                       &sTextTakeCareOfSpecies025,
-                       &sTextYes,
-                       &sTextNo,
-                       &sTextSaving,
-                       &sTextSaveHelpLine1,
-                       &sTextSaveHelpLine2,
-                       &sTextSaveHelpLine3,
-                       &sTextSaveHelpLine4,
-                       &sTextDontTurnOffPower,
-                       &sTextSaveFailed,
-                       &sTextWrongCartridgeLine1,
-                       &sTextWrongCartridgeLine2};
-
-// What the step on screen draws.
-struct MessageState {
-    const char* text = nullptr; // the box's text (the new one while it scrolls in)
-    bool arrow = false;
-    s32 scrollY = 0; // the old text's y while the new one scrolls in under it
-    s32 growStep = 0;
-    s32 cursor = 0;
-    s32 status = 0;
-};
-MessageState sMessage;
+u32* const kTexts[] = {&gSpecies025RewardTexts.textCongratulations,
+                       &gSpecies025RewardTexts.textMove057Reward,
+                       &gSpecies025RewardTexts.textTeachMove057Prompt,
+                       &gSpecies025RewardTexts.textStopLearningMove057Prompt,
+                       &gSpecies025RewardTexts.textMove057NotLearned,
+                       &gSpecies025RewardTexts.textWantsToLearnMove057,
+                       &gSpecies025RewardTexts.textFourMovesAlready,
+                       &gSpecies025RewardTexts.textForgetMovePrompt,
+                       &gSpecies025RewardTexts.textGiveUpMove057Prompt,
+                       &gSpecies025RewardTexts.textWhichMoveToForget,
+                       &gSpecies025RewardTexts.textForgetCountdown,
+                       &gSpecies025RewardTexts.textForgetCountdownEnd,
+                       &gSpecies025RewardTexts.textForgotMoveFormat,
+                       &gSpecies025RewardTexts.textAndThen,
+                       &gSpecies025RewardTexts.textLearnedMove057,
+                       &gSpecies025RewardTexts.textTakeCareOfSpecies025,
+                       &gSpecies025RewardTexts.textYes,
+                       &gSpecies025RewardTexts.textNo,
+                       &gSpecies025RewardTexts.textSaving,
+                       &gSpecies025RewardTexts.textSaveHelpLine1,
+                       &gSpecies025RewardTexts.textSaveHelpLine2,
+                       &gSpecies025RewardTexts.textSaveHelpLine3,
+                       &gSpecies025RewardTexts.textSaveHelpLine4,
+                       &gSpecies025RewardTexts.textDontTurnOffPower,
+                       &gSpecies025RewardTexts.textSaveFailed,
+                       &gSpecies025RewardTexts.textWrongCartridgeLine1,
+                       &gSpecies025RewardTexts.textWrongCartridgeLine2};
 
 // The host bytes of a console address of lifted data, or null.
 const void* LiftedAt(u32 address) {
@@ -154,8 +124,8 @@ void DrawBox() {
     Species025Reward_DrawTextBoxPanel(30, 32, 260, 48);
     BeginText(kBoxFont, kBoxSpacing);
     UiService_Calls()->setEnvColor(255, 255, 255, 255);
-    Print(46, 40, sMessage.text);
-    if (sMessage.arrow) {
+    Print(46, 40, gSpecies025RewardMessages.message.text);
+    if (gSpecies025RewardMessages.message.arrow) {
         Species025Reward_DrawBlinkingNextArrow(260, 56);
     }
     TextService_Calls()->endText();
@@ -167,26 +137,26 @@ void DrawScroll() {
     Gfx_Append(&gDisplayListHead, GfxWords::kScissor | GfxWords::Corner(30, 40), GfxWords::Corner(290, 72));
     BeginText(kBoxFont, kBoxSpacing);
     UiService_Calls()->setEnvColor(255, 255, 255, 255);
-    Print(46, sMessage.scrollY, sShownText);
-    Print(46, sMessage.scrollY + 32, sMessage.text);
+    Print(46, gSpecies025RewardMessages.message.scrollY, gSpecies025RewardMessages.shownText);
+    Print(46, gSpecies025RewardMessages.message.scrollY + 32, gSpecies025RewardMessages.message.text);
     TextService_Calls()->endText();
 }
 
 void DrawGrowingBox() {
-    const s32 w = 20 + 30 * sMessage.growStep;
-    const s32 h = 16 + 4 * sMessage.growStep;
+    const s32 w = 20 + 30 * gSpecies025RewardMessages.message.growStep;
+    const s32 h = 16 + 4 * gSpecies025RewardMessages.message.growStep;
     Species025Reward_DrawTextBoxPanel(160 - w / 2, 56 - h / 2, w, h);
 }
 
 void DrawYesNo() {
     DrawBox();
     Species025Reward_DrawTextBoxPanel(210, 84, 80, 44);
-    Species025Reward_DrawSelectionCursor(218, 92 + 16 * sMessage.cursor);
+    Species025Reward_DrawSelectionCursor(218, 92 + 16 * gSpecies025RewardMessages.message.cursor);
     BeginText(kBoxFont, kBoxSpacing);
-    Colour(sMessage.cursor == 0);
-    Print(242, 92, Species025Reward_Text(sTextYes));
-    Colour(sMessage.cursor == 1);
-    Print(242, 108, Species025Reward_Text(sTextNo));
+    Colour(gSpecies025RewardMessages.message.cursor == 0);
+    Print(242, 92, Species025Reward_Text(gSpecies025RewardTexts.textYes));
+    Colour(gSpecies025RewardMessages.message.cursor == 1);
+    Print(242, 108, Species025Reward_Text(gSpecies025RewardTexts.textNo));
     TextService_Calls()->endText();
 }
 
@@ -194,14 +164,14 @@ void DrawMoveList() {
     Species025Reward_DrawTextBoxPanel(30, 32, 130, 48);
     BeginText(kBoxFont, kBoxSpacing);
     UiService_Calls()->setEnvColor(255, 255, 255, 255);
-    Print(46, 40, sMessage.text);
+    Print(46, 40, gSpecies025RewardMessages.message.text);
     TextService_Calls()->endText();
     Species025Reward_DrawTextBoxPanel(150, 32, 140, 76);
-    Species025Reward_DrawSelectionCursor(158, 40 + 16 * sMessage.cursor);
+    Species025Reward_DrawSelectionCursor(158, 40 + 16 * gSpecies025RewardMessages.message.cursor);
     BeginText(kBoxFont, kBoxSpacing);
-    for (s32 i = 0; i < 4 && sSpecies025PartyCrin != nullptr; i++) {
-        Colour(sMessage.cursor == i);
-        Print(182, 40 + 16 * i, Species025Reward_MoveName(sSpecies025PartyCrin->moves[i]));
+    for (s32 i = 0; i < 4 && gSpecies025Reward.species025PartyCrin != nullptr; i++) {
+        Colour(gSpecies025RewardMessages.message.cursor == i);
+        Print(182, 40 + 16 * i, Species025Reward_MoveName(gSpecies025Reward.species025PartyCrin->moves[i]));
     }
     TextService_Calls()->endText();
 }
@@ -209,40 +179,41 @@ void DrawMoveList() {
 void DrawSaveStatus() {
     const UiServiceCalls& uiCalls = *UiService_Calls();
     const TextServiceCalls& textCalls = *TextService_Calls();
-    sMessage.text = Species025Reward_Text(sTextLearnedMove057);
-    sMessage.arrow = false;
+    gSpecies025RewardMessages.message.text = Species025Reward_Text(gSpecies025RewardTexts.textLearnedMove057);
+    gSpecies025RewardMessages.message.arrow = false;
     DrawBox();
-    if (sMessage.status == kStatusSaving) {
+    if (gSpecies025RewardMessages.message.status == kStatusSaving) {
         Species025Reward_DrawTextBoxPanel(76, 100, 168, 40);
         BeginText(kLargeFont, kSavingSpacing);
         uiCalls.setEnvColor(255, 255, 255, 255);
-        Print(92, 112, Species025Reward_Text(sTextSaving));
+        Print(92, 112, Species025Reward_Text(gSpecies025RewardTexts.textSaving));
         textCalls.endText();
         return;
     }
     Species025Reward_DrawTextBoxPanel(48, 84, 224, 120);
     BeginText(kBoxFont, kBoxSpacing);
     uiCalls.setEnvColor(255, 255, 255, 255);
-    const u32 help[4] = {sTextSaveHelpLine1, sTextSaveHelpLine2, sTextSaveHelpLine3, sTextSaveHelpLine4};
+    const u32 help[4] = {gSpecies025RewardTexts.textSaveHelpLine1, gSpecies025RewardTexts.textSaveHelpLine2,
+                         gSpecies025RewardTexts.textSaveHelpLine3, gSpecies025RewardTexts.textSaveHelpLine4};
     for (s32 i = 0; i < 4; i++) {
         Print(64, 132 + 16 * i, Species025Reward_Text(help[i]));
     }
     uiCalls.setEnvColor(255, 255, 0, 255);
-    Print(148, 132, Species025Reward_Text(sTextDontTurnOffPower));
+    Print(148, 132, Species025Reward_Text(gSpecies025RewardTexts.textDontTurnOffPower));
     uiCalls.setEnvColor(255, 255, 100, 255);
-    if (sMessage.status == kStatusOtherCartridge) {
-        Print(64, 92, Species025Reward_Text(sTextWrongCartridgeLine1));
-        Print(64, 108, Species025Reward_Text(sTextWrongCartridgeLine2));
-    } else if (sMessage.status == kStatusFailed) {
+    if (gSpecies025RewardMessages.message.status == kStatusOtherCartridge) {
+        Print(64, 92, Species025Reward_Text(gSpecies025RewardTexts.textWrongCartridgeLine1));
+        Print(64, 108, Species025Reward_Text(gSpecies025RewardTexts.textWrongCartridgeLine2));
+    } else if (gSpecies025RewardMessages.message.status == kStatusFailed) {
         textCalls.fontSetActive(kLargeFont, kFailedSpacing);
-        Print(76, 100, Species025Reward_Text(sTextSaveFailed));
+        Print(76, 100, Species025Reward_Text(gSpecies025RewardTexts.textSaveFailed));
     }
     textCalls.endText();
 }
 
 void ShowBox(const char* text, bool arrow) {
-    sMessage.text = text;
-    sMessage.arrow = arrow;
+    gSpecies025RewardMessages.message.text = text;
+    gSpecies025RewardMessages.message.arrow = arrow;
 }
 
 void NoteMissing(u32 address, const char* what, s32* missing) {
@@ -255,7 +226,7 @@ void NoteMissing(u32 address, const char* what, s32* missing) {
 } // namespace
 
 void ShowGrowingBox(s32 k) {
-    sMessage.growStep = k;
+    gSpecies025RewardMessages.message.growStep = k;
     Frame(DrawGrowingBox);
 }
 
@@ -274,22 +245,18 @@ void NoteMissingData() {
 }
 
 void ForgetData() {
-    for (u32* text : kTexts) {
-        *text = 0;
-    }
+    gSpecies025RewardTexts = {};
     gSpecies025RewardArt = Species025RewardArt{};
 }
 
 void ResetMessages() {
-    sMessage = MessageState{};
-    sShownText = nullptr;
-    sNextArrowBlink = 0;
+    gSpecies025RewardMessages = {};
 }
 
 extern "C" {
 
 const char* Species025Reward_ShownText(void) {
-    return sMessage.text;
+    return gSpecies025RewardMessages.message.text;
 }
 
 const char* Species025Reward_Text(u32 address) {
@@ -337,8 +304,8 @@ s32 Species025Reward_NextArrowAlpha(s32 phase) {
 }
 
 void Species025Reward_DrawBlinkingNextArrow(s32 x, s32 y) {
-    const s32 phase = sNextArrowBlink;
-    sNextArrowBlink = phase >= kArrowPhaseEnd ? 0 : phase + 1;
+    const s32 phase = gSpecies025RewardMessages.nextArrowBlink;
+    gSpecies025RewardMessages.nextArrowBlink = phase >= kArrowPhaseEnd ? 0 : phase + 1;
     UiService_Calls()->setEnvColor(255, 255, 255, Species025Reward_NextArrowAlpha(phase));
     TextService_Calls()->drawChar(x, y, kArrowGlyph);
 }
@@ -348,48 +315,48 @@ void Species025Reward_ShowTextForFrames(const char* text, s32 frames) {
     for (s32 i = 0; i < frames; i++) {
         Frame(DrawBox);
     }
-    sShownText = text;
+    gSpecies025RewardMessages.shownText = text;
 }
 
 // Waits for a new press of A: the player's, so no frame bound.
 void Species025Reward_ShowTextWaitForA(const char* text, s32 showArrow) {
-    sNextArrowBlink = kArrowPhaseAtWait;
+    gSpecies025RewardMessages.nextArrowBlink = kArrowPhaseAtWait;
     ShowBox(text, showArrow != 0);
     do {
         Frame(DrawBox, true);
     } while ((Pressed() & A_BUTTON) == 0);
     AudioService_Calls()->playSystemSound(kSoundCursor);
-    sShownText = text;
+    gSpecies025RewardMessages.shownText = text;
 }
 
 void Species025Reward_ScrollTextIn(const char* text) {
     ShowBox(text, false);
     for (s32 y = 36; y >= 8; y -= 4) {
-        sMessage.scrollY = y;
+        gSpecies025RewardMessages.message.scrollY = y;
         Frame(DrawScroll);
     }
-    sShownText = text;
+    gSpecies025RewardMessages.shownText = text;
 }
 
 // A press is read before the frame is drawn, so a moved cursor shows on the frame that moved it.
 s32 Species025Reward_ConfirmYesNoPrompt(const char* question) {
     ShowBox(question, false);
-    sMessage.cursor = 0;
+    gSpecies025RewardMessages.message.cursor = 0;
     for (;;) {
         Poll(true);
         const u16 pressed = Pressed();
         if ((pressed & (U_JPAD | D_JPAD)) != 0) {
-            sMessage.cursor ^= 1;
+            gSpecies025RewardMessages.message.cursor ^= 1;
             AudioService_Calls()->playSystemSound(kSoundCursor);
         } else if ((pressed & A_BUTTON) != 0) {
             break;
         } else if ((pressed & B_BUTTON) != 0) {
-            sMessage.cursor = 1;
+            gSpecies025RewardMessages.message.cursor = 1;
             break;
         }
         Show(DrawYesNo);
     }
-    const bool yes = sMessage.cursor == 0;
+    const bool yes = gSpecies025RewardMessages.message.cursor == 0;
     AudioService_Calls()->playSystemSound(yes ? kSoundConfirm : kSoundCancel);
     return yes ? 1 : 0;
 }
@@ -397,27 +364,31 @@ s32 Species025Reward_ConfirmYesNoPrompt(const char* question) {
 // Up and down are both read in one frame; only down keeps A and B from being read with it.
 s32 Species025Reward_SelectMoveToForget(const char* prompt) {
     ShowBox(prompt, false);
-    sMessage.cursor = 0;
+    gSpecies025RewardMessages.message.cursor = 0;
     for (;;) {
         Poll(true);
         const u16 pressed = Pressed();
         if ((pressed & U_JPAD) != 0) {
             AudioService_Calls()->playSystemSound(kSoundCursor);
-            sMessage.cursor = sMessage.cursor == 0 ? 3 : sMessage.cursor - 1;
+            gSpecies025RewardMessages.message.cursor =
+                gSpecies025RewardMessages.message.cursor == 0 ? 3 : gSpecies025RewardMessages.message.cursor - 1;
         }
         if ((pressed & D_JPAD) != 0) {
             AudioService_Calls()->playSystemSound(kSoundCursor);
-            sMessage.cursor = sMessage.cursor == 3 ? 0 : sMessage.cursor + 1;
+            gSpecies025RewardMessages.message.cursor =
+                gSpecies025RewardMessages.message.cursor == 3 ? 0 : gSpecies025RewardMessages.message.cursor + 1;
         } else if ((pressed & A_BUTTON) != 0) {
-            const u8 move = sSpecies025PartyCrin != nullptr ? sSpecies025PartyCrin->moves[sMessage.cursor] : 0;
+            const u8 move = gSpecies025Reward.species025PartyCrin != nullptr
+                                ? gSpecies025Reward.species025PartyCrin->moves[gSpecies025RewardMessages.message.cursor]
+                                : 0;
             if (!IsKeptMove(move)) {
                 AudioService_Calls()->playSystemSound(kSoundConfirm);
-                return sMessage.cursor;
+                return gSpecies025RewardMessages.message.cursor;
             }
             AudioService_Calls()->playSystemSound(kSoundRefused);
         } else if ((pressed & B_BUTTON) != 0) {
             AudioService_Calls()->playSystemSound(kSoundCancel);
-            sMessage.cursor = -1;
+            gSpecies025RewardMessages.message.cursor = -1;
             return -1;
         }
         Show(DrawMoveList);
@@ -425,7 +396,7 @@ s32 Species025Reward_SelectMoveToForget(const char* prompt) {
 }
 
 void Species025Reward_ShowSaveStatusScreen(s32 status) {
-    sMessage.status = status;
+    gSpecies025RewardMessages.message.status = status;
     Frame(DrawSaveStatus);
 }
 

@@ -5,22 +5,23 @@
 #include "game/models/model_animation_events.h"
 #include "game/models/model_loader.h"
 #include "game/models/model_renderer.h"
+#include "game/modes/species025_reward/reward_compare.h"
 #include "game/modes/species025_reward/species025_reward.h"
 #include "game/modes/stage_loader.h"
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/scene/geo_layout.h"
 #include "game/scene/geo_render.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
 Species025RewardSceneData gSpecies025RewardSceneData = {};
-DisplayObject sSceneObjects[4] = {};
-GraphNode* sSceneRootNode = nullptr;
-GraphNode* sSpecies025Model = nullptr;
-GraphNode* sQuestionMarkGeo = nullptr;
-s32 sHideSpecies025WhenAnimDone = 0;
-s32 sQuestionMarkTimer = -1;
+Species025RewardSceneState gSpecies025RewardScene;
+[[maybe_unused]] const bool kSpecies025RewardSceneDataRegistered =
+    Lumo::StateRecords::Register("Species025 reward, scene data", gSpecies025RewardSceneData);
+[[maybe_unused]] const bool kSpecies025RewardSceneRegistered =
+    Lumo::StateRecords::Register("Species025 reward, scene", gSpecies025RewardScene);
 
 namespace {
 
@@ -31,8 +32,6 @@ constexpr f32 kSceneCreatureScale = 16.0f;
 constexpr f32 kSceneMarkScale = 1.5f;
 constexpr u8 kSceneHiddenFlag = 0x40;
 
-s32 sSceneIdleFrames = 0;
-
 void SceneLoadOverlay(const Species025RewardOverlay& overlay, const char* what) {
     if (overlay.romStart == 0 || overlay.romEnd <= overlay.romStart) {
         SPDLOG_WARN("[reward] the {} overlay has no ROM range; the scene is drawn without it", what);
@@ -42,11 +41,11 @@ void SceneLoadOverlay(const Species025RewardOverlay& overlay, const char* what) 
 }
 
 CameraNode* SceneCamera() {
-    return GeoNode_RootCamera(sSceneRootNode);
+    return GeoNode_RootCamera(gSpecies025RewardScene.sceneRootNode);
 }
 
 void SceneShowMark(s32 mark, bool shown) {
-    DisplayObject& object = sSceneObjects[1 + mark];
+    DisplayObject& object = gSpecies025RewardScene.sceneObjects[1 + mark];
     if (shown) {
         object.node.flags |= GEO_FLAG_ENABLED;
     } else {
@@ -67,7 +66,8 @@ void Species025Reward_LoadScene(const BattleCrin* record) {
     }
     VorpIcon_OpenModelArchives();
     ModelLoadResult* model = record != nullptr ? Model_LoadForVorplin(record) : nullptr;
-    sSpecies025Model = model != nullptr && model->modelRoot != nullptr ? model->modelRoot[0] : nullptr;
+    gSpecies025RewardScene.species025Model =
+        model != nullptr && model->modelRoot != nullptr ? model->modelRoot[0] : nullptr;
     Species025Reward_SetupScene();
 }
 
@@ -77,19 +77,20 @@ void Species025Reward_SetupScene(void) {
     if (arena == nullptr) {
         SPDLOG_ERROR("[reward] no room for the stage; only the messages are drawn");
     }
-    sSceneRootNode = arena != nullptr && d.sceneLayout != 0 ? GeoLayout_Process(arena, d.sceneLayout) : nullptr;
-    sQuestionMarkGeo =
+    gSpecies025RewardScene.sceneRootNode =
+        arena != nullptr && d.sceneLayout != 0 ? GeoLayout_Process(arena, d.sceneLayout) : nullptr;
+    gSpecies025RewardScene.questionMarkGeo =
         arena != nullptr && d.questionMarkLayout != 0 ? GeoLayout_Process(arena, d.questionMarkLayout) : nullptr;
     if (arena != nullptr) {
         MainPool_FinalizeAllocation(arena);
     }
     ModelRenderer_InitDisplayRoots();
-    for (DisplayObject& object : sSceneObjects) {
+    for (DisplayObject& object : gSpecies025RewardScene.sceneObjects) {
         ModelRenderer_AttachDisplayObject(&object);
     }
-    DisplayObject& creature = sSceneObjects[0];
-    if (sSpecies025Model != nullptr) {
-        Model_InitDisplayObject(&creature, 0, 0, sSpecies025Model);
+    DisplayObject& creature = gSpecies025RewardScene.sceneObjects[0];
+    if (gSpecies025RewardScene.species025Model != nullptr) {
+        Model_InitDisplayObject(&creature, 0, 0, gSpecies025RewardScene.species025Model);
     }
     creature.scale = {kSceneCreatureScale, kSceneCreatureScale, kSceneCreatureScale};
     ModelAnim_SetAnimation(&creature, 0);
@@ -97,14 +98,14 @@ void Species025Reward_SetupScene(void) {
     Species025Reward_SetupQuestionMarkModel(0, -80, 380, 0x1800);
     Species025Reward_SetupQuestionMarkModel(1, 0, 380, 0);
     Species025Reward_SetupQuestionMarkModel(2, 80, 380, static_cast<s16>(0xE800));
-    sQuestionMarkTimer = -1;
-    sHideSpecies025WhenAnimDone = 0;
+    gSpecies025RewardScene.questionMarkTimer = -1;
+    gSpecies025RewardScene.hideSpecies025WhenAnimDone = 0;
 }
 
 void Species025Reward_SetupQuestionMarkModel(s32 mark, s32 x, s32 y, s16 rotationZ) {
-    DisplayObject& object = sSceneObjects[1 + mark];
-    if (sQuestionMarkGeo != nullptr) {
-        Model_InitDisplayObject(&object, 0, 0, sQuestionMarkGeo);
+    DisplayObject& object = gSpecies025RewardScene.sceneObjects[1 + mark];
+    if (gSpecies025RewardScene.questionMarkGeo != nullptr) {
+        Model_InitDisplayObject(&object, 0, 0, gSpecies025RewardScene.questionMarkGeo);
     }
     if (gSpecies025RewardSceneData.markCurve != 0) {
         ModelAnim_BindTransformCurve(&object, 0, gSpecies025RewardSceneData.markCurve, 0x10000);
@@ -116,11 +117,11 @@ void Species025Reward_SetupQuestionMarkModel(s32 mark, s32 x, s32 y, s16 rotatio
 }
 
 void Species025Reward_UpdateSpecies025Animation(void) {
-    DisplayObject& creature = sSceneObjects[0];
+    DisplayObject& creature = gSpecies025RewardScene.sceneObjects[0];
     const s32 animation = creature.transformAnim.animationId;
     if (animation != 5 && animation != 9) {
-        if (++sSceneIdleFrames >= kSceneIdlePeriod) {
-            sSceneIdleFrames = 0;
+        if (++gSpecies025RewardScene.sceneIdleFrames >= kSceneIdlePeriod) {
+            gSpecies025RewardScene.sceneIdleFrames = 0;
             ModelAnim_SetEventTrack(&creature, -1);
             ModelAnim_SetEventTrack(&creature, kSceneIdleEvent);
         }
@@ -131,7 +132,7 @@ void Species025Reward_UpdateSpecies025Animation(void) {
     if (ModelAnim_IsAnimationDone(&creature) == 0) {
         return;
     }
-    if (sHideSpecies025WhenAnimDone == 1) {
+    if (gSpecies025RewardScene.hideSpecies025WhenAnimDone == 1) {
         creature.node.flags &= static_cast<u8>(~GEO_FLAG_ENABLED);
     } else {
         ModelAnim_SetAnimation(&creature, 0);
@@ -139,7 +140,7 @@ void Species025Reward_UpdateSpecies025Animation(void) {
 }
 
 void Species025Reward_UpdateQuestionMarks(void) {
-    const s32 t = sQuestionMarkTimer;
+    const s32 t = gSpecies025RewardScene.questionMarkTimer;
     if (t == -1) {
         for (s32 mark = 0; mark < 3; mark++) {
             SceneShowMark(mark, false);
@@ -154,7 +155,7 @@ void Species025Reward_UpdateQuestionMarks(void) {
     } else if (t == 70 || t == 78 || t == 86) {
         SceneShowMark((t - 70) / 8, false);
     }
-    sQuestionMarkTimer = t + 1;
+    gSpecies025RewardScene.questionMarkTimer = t + 1;
 }
 
 s32 Species025Reward_SpinSunburst(s32 event, GraphNode* node) {
@@ -163,8 +164,8 @@ s32 Species025Reward_SpinSunburst(s32 event, GraphNode* node) {
     }
     auto* sunburst = reinterpret_cast<GeoAnimatedPartNode*>(node);
     sunburst->rotation.z = static_cast<s16>(sunburst->rotation.z - 128);
-    sunburst->translation.x = static_cast<s16>(sSceneObjects[0].position.x);
-    sunburst->translation.y = static_cast<s16>(sSceneObjects[0].position.y + 70.0f);
+    sunburst->translation.x = static_cast<s16>(gSpecies025RewardScene.sceneObjects[0].position.x);
+    sunburst->translation.y = static_cast<s16>(gSpecies025RewardScene.sceneObjects[0].position.y + 70.0f);
     return 0;
 }
 
@@ -177,8 +178,8 @@ void Species025Reward_UpdateScene(void) {
 void Species025Reward_DrawScene(void) {
     BgStage_DrawFrame();
     GfxImage_FillCurrent(&gDisplayListHead, kSceneFill);
-    if (sSceneRootNode != nullptr) {
-        Geo_RenderRootNode(sSceneRootNode);
+    if (gSpecies025RewardScene.sceneRootNode != nullptr) {
+        Geo_RenderRootNode(gSpecies025RewardScene.sceneRootNode);
     }
 }
 
@@ -187,15 +188,16 @@ void Species025Reward_PlaceIntroCamera(s32 n) {
         camera->view.eyePosition.y = static_cast<f32>(n);
         camera->view.targetPosition.y = static_cast<f32>(n);
     }
-    sSceneObjects[0].rotation.y = static_cast<s16>(sSceneObjects[0].rotation.y + 0x200);
+    gSpecies025RewardScene.sceneObjects[0].rotation.y =
+        static_cast<s16>(gSpecies025RewardScene.sceneObjects[0].rotation.y + 0x200);
 }
 
 void Species025Reward_PlayAnimation(s32 animation) {
-    ModelAnim_SetAnimation(&sSceneObjects[0], animation);
+    ModelAnim_SetAnimation(&gSpecies025RewardScene.sceneObjects[0], animation);
 }
 
 void Species025Reward_PlayEventTrack(s32 track) {
-    ModelAnim_SetEventTrack(&sSceneObjects[0], track);
+    ModelAnim_SetEventTrack(&gSpecies025RewardScene.sceneObjects[0], track);
 }
 
 } // extern "C"
@@ -203,15 +205,7 @@ void Species025Reward_PlayEventTrack(s32 track) {
 namespace Species025Reward {
 
 void ResetScene() {
-    for (DisplayObject& object : sSceneObjects) {
-        object = DisplayObject{};
-    }
-    sSceneRootNode = nullptr;
-    sQuestionMarkGeo = nullptr;
-    sSpecies025Model = nullptr;
-    sHideSpecies025WhenAnimDone = 0;
-    sQuestionMarkTimer = -1;
-    sSceneIdleFrames = 0;
+    gSpecies025RewardScene = {};
 }
 
 } // namespace Species025Reward

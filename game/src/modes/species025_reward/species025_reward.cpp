@@ -7,6 +7,7 @@
 #include "game/modes/stage_loader.h"
 #include "game/records/battle_data.h"
 #include "game/runtime/memory/memory_main.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/text/text_format.h"
 
 #include <spdlog/spdlog.h>
@@ -15,11 +16,9 @@
 #include <cstdio>
 #include <cstring>
 
-SessionContext* sSessionContext = nullptr;
-BattleCrin sCartParty[SPECIES025_PARTY] = {};
-s32 sCartPartyCount = 0;
-BattleCrin* sSpecies025PartyCrin = nullptr;
-char sForgotMoveText[SPECIES025_FORGOT_TEXT] = {};
+Species025RewardState gSpecies025Reward;
+[[maybe_unused]] const bool kSpecies025RewardRegistered =
+    Lumo::StateRecords::Register("Species025 reward", gSpecies025Reward);
 
 namespace Species025Reward {
 
@@ -60,8 +59,8 @@ void RewardSaveFrames(s32 status, s32 frames) {
 extern "C" {
 
 s32 Species025Reward_FindSpecies025InCartParty(s32 port) {
-    sSpecies025PartyCrin = nullptr;
-    sCartPartyCount = 0;
+    gSpecies025Reward.species025PartyCrin = nullptr;
+    gSpecies025Reward.cartPartyCount = 0;
     if (port < 0 || port > 3) {
         return 0;
     }
@@ -74,12 +73,12 @@ s32 Species025Reward_FindSpecies025InCartParty(s32 port) {
         SPDLOG_WARN("[reward] the party of the cartridge on port {} cannot be opened", port);
         return 0;
     }
-    const s32 count = linkCalls.deckReadEntries(sCartParty, SPECIES025_PARTY, deck);
+    const s32 count = linkCalls.deckReadEntries(gSpecies025Reward.cartParty, SPECIES025_PARTY, deck);
     linkCalls.deckCloseAndFlush(deck);
-    sCartPartyCount = count < 0 ? 0 : (count > SPECIES025_PARTY ? SPECIES025_PARTY : count);
-    for (s32 i = 0; i < sCartPartyCount; i++) {
-        if (sCartParty[i].species.id == kRewardSpecies) {
-            sSpecies025PartyCrin = &sCartParty[i];
+    gSpecies025Reward.cartPartyCount = count < 0 ? 0 : (count > SPECIES025_PARTY ? SPECIES025_PARTY : count);
+    for (s32 i = 0; i < gSpecies025Reward.cartPartyCount; i++) {
+        if (gSpecies025Reward.cartParty[i].species.id == kRewardSpecies) {
+            gSpecies025Reward.species025PartyCrin = &gSpecies025Reward.cartParty[i];
             return 1;
         }
     }
@@ -88,7 +87,8 @@ s32 Species025Reward_FindSpecies025InCartParty(s32 port) {
 
 s32 Species025Reward_CountKnownMoves(void) {
     s32 n = 0;
-    while (sSpecies025PartyCrin != nullptr && n < 4 && sSpecies025PartyCrin->moves[n] != 0) {
+    while (gSpecies025Reward.species025PartyCrin != nullptr && n < 4 &&
+           gSpecies025Reward.species025PartyCrin->moves[n] != 0) {
         n++;
     }
     return n;
@@ -117,7 +117,7 @@ void Species025Reward_FormatForgotMove(char* buffer, size_t size, const char* fo
 
 // The camera comes down onto the creature while it turns.
 void Species025Reward_PlayIntroCamera(void) {
-    sSceneObjects[0].rotation.y = 0x1000;
+    gSpecies025RewardScene.sceneObjects[0].rotation.y = 0x1000;
     for (s32 n = 800; n >= 324; n -= 4) {
         Species025Reward_PlaceIntroCamera(n);
         Steps::Frame(nullptr);
@@ -125,13 +125,13 @@ void Species025Reward_PlayIntroCamera(void) {
 }
 
 void Species025Reward_ShowDeclinedEnding(void) {
-    const char* text = Species025Reward_Text(sTextMove057NotLearned);
+    const char* text = Species025Reward_Text(gSpecies025RewardTexts.textMove057NotLearned);
     Species025Reward_ScrollTextIn(text);
     // The creature turns away and leaves when its animation ends.
-    sSceneObjects[0].rotation.y = static_cast<s16>(0xF800);
+    gSpecies025RewardScene.sceneObjects[0].rotation.y = static_cast<s16>(0xF800);
     Species025Reward_PlayAnimation(kRewardAnimDeclined);
     Species025Reward_PlayEventTrack(kRewardEventDeclined);
-    sHideSpecies025WhenAnimDone = 1;
+    gSpecies025RewardScene.hideSpecies025WhenAnimDone = 1;
     Species025Reward_ShowTextForFrames(text, 70);
     StageFade_Start(kRewardEndingFade);
     AudioService_Calls()->stopMusic(kRewardMusicFade);
@@ -143,17 +143,17 @@ s32 Species025Reward_ShowIntroAndConfirm(void) {
     for (s32 k = 0; k < 8; k++) {
         Steps::ShowGrowingBox(k);
     }
-    Species025Reward_ShowTextWaitForA(Species025Reward_Text(sTextCongratulations), 1);
-    const char* reward = Species025Reward_Text(sTextMove057Reward);
+    Species025Reward_ShowTextWaitForA(Species025Reward_Text(gSpecies025RewardTexts.textCongratulations), 1);
+    const char* reward = Species025Reward_Text(gSpecies025RewardTexts.textMove057Reward);
     Species025Reward_ScrollTextIn(reward);
     Species025Reward_ShowTextWaitForA(reward, 0);
     for (;;) {
-        const char* teach = Species025Reward_Text(sTextTeachMove057Prompt);
+        const char* teach = Species025Reward_Text(gSpecies025RewardTexts.textTeachMove057Prompt);
         Species025Reward_ScrollTextIn(teach);
         if (Species025Reward_ConfirmYesNoPrompt(teach) != 0) {
             return 1;
         }
-        const char* stop = Species025Reward_Text(sTextStopLearningMove057Prompt);
+        const char* stop = Species025Reward_Text(gSpecies025RewardTexts.textStopLearningMove057Prompt);
         Species025Reward_ScrollTextIn(stop);
         if (Species025Reward_ConfirmYesNoPrompt(stop) != 0) {
             Species025Reward_ShowDeclinedEnding();
@@ -169,36 +169,40 @@ s32 Species025Reward_ResolveMoveSlot(void) {
         return known;
     }
     for (;;) {
-        for (const u32 line : {sTextWantsToLearnMove057, sTextFourMovesAlready}) {
+        for (const u32 line :
+             {gSpecies025RewardTexts.textWantsToLearnMove057, gSpecies025RewardTexts.textFourMovesAlready}) {
             Species025Reward_ScrollTextIn(Species025Reward_Text(line));
             Species025Reward_ShowTextWaitForA(Species025Reward_Text(line), 0);
         }
-        const char* forget = Species025Reward_Text(sTextForgetMovePrompt);
+        const char* forget = Species025Reward_Text(gSpecies025RewardTexts.textForgetMovePrompt);
         Species025Reward_ScrollTextIn(forget);
         if (Species025Reward_ConfirmYesNoPrompt(forget) != 0) {
-            const char* which = Species025Reward_Text(sTextWhichMoveToForget);
+            const char* which = Species025Reward_Text(gSpecies025RewardTexts.textWhichMoveToForget);
             Species025Reward_ScrollTextIn(which);
             const s32 slot = Species025Reward_SelectMoveToForget(which);
             if (slot >= 0) {
-                Species025Reward_ShowTextForFrames(Species025Reward_Text(sTextForgetCountdown), 30);
+                Species025Reward_ShowTextForFrames(Species025Reward_Text(gSpecies025RewardTexts.textForgetCountdown),
+                                                   30);
                 Species025Reward_PlayAnimation(kRewardAnimForget);
-                sQuestionMarkTimer = 0;
+                gSpecies025RewardScene.questionMarkTimer = 0;
                 AudioService_Calls()->playMoveSound(kRewardForgetSound, kRewardSpecies, 0);
-                Species025Reward_ShowTextWaitForA(Species025Reward_Text(sTextForgetCountdownEnd), 0);
-                const char* name = Species025Reward_MoveName(sSpecies025PartyCrin->moves[slot]);
+                Species025Reward_ShowTextWaitForA(Species025Reward_Text(gSpecies025RewardTexts.textForgetCountdownEnd),
+                                                  0);
+                const char* name = Species025Reward_MoveName(gSpecies025Reward.species025PartyCrin->moves[slot]);
                 const char* nameText = Species025Reward_Text(gSpecies025RewardArt.nameText);
-                Species025Reward_FormatForgotMove(sForgotMoveText, sizeof sForgotMoveText,
-                                                  Species025Reward_Text(sTextForgotMoveFormat),
+                Species025Reward_FormatForgotMove(gSpecies025Reward.forgotMoveText,
+                                                  sizeof gSpecies025Reward.forgotMoveText,
+                                                  Species025Reward_Text(gSpecies025RewardTexts.textForgotMoveFormat),
                                                   name != nullptr ? name : "", nameText != nullptr ? nameText : "");
                 AudioService_Calls()->stopMusic(kRewardMusicFade);
-                Species025Reward_ScrollTextIn(sForgotMoveText);
-                Species025Reward_ShowTextWaitForA(sForgotMoveText, 0);
-                Species025Reward_ShowTextWaitForA(Species025Reward_Text(sTextAndThen), 0);
-                sQuestionMarkTimer = -1;
+                Species025Reward_ScrollTextIn(gSpecies025Reward.forgotMoveText);
+                Species025Reward_ShowTextWaitForA(gSpecies025Reward.forgotMoveText, 0);
+                Species025Reward_ShowTextWaitForA(Species025Reward_Text(gSpecies025RewardTexts.textAndThen), 0);
+                gSpecies025RewardScene.questionMarkTimer = -1;
                 return slot;
             }
         }
-        const char* giveUp = Species025Reward_Text(sTextGiveUpMove057Prompt);
+        const char* giveUp = Species025Reward_Text(gSpecies025RewardTexts.textGiveUpMove057Prompt);
         Species025Reward_ScrollTextIn(giveUp);
         if (Species025Reward_ConfirmYesNoPrompt(giveUp) != 0) {
             Species025Reward_ShowDeclinedEnding();
@@ -211,7 +215,7 @@ s32 Species025Reward_SaveToCartridge(s32 port) {
     const LinkServiceCalls& linkCalls = *LinkService_Calls();
     DeckHandle* deck = linkCalls.deckOpen(kRewardPartyDeck, port, 0, kRewardDeckRewrite);
     if (deck != nullptr) {
-        linkCalls.deckWriteEntries(sCartParty, sCartPartyCount, deck);
+        linkCalls.deckWriteEntries(gSpecies025Reward.cartParty, gSpecies025Reward.cartPartyCount, deck);
         linkCalls.deckCloseAndFlush(deck);
     }
     RewardSaveFrames(0, 2);
@@ -243,14 +247,14 @@ s32 Species025Reward_SaveToCartridge(s32 port) {
 }
 
 void Species025Reward_ShowSuccessEnding(void) {
-    Species025Reward_ShowTextWaitForA(Species025Reward_Text(sTextLearnedMove057), 1);
+    Species025Reward_ShowTextWaitForA(Species025Reward_Text(gSpecies025RewardTexts.textLearnedMove057), 1);
     // The creature celebrates with the announcer calling the move, then leaves.
     Species025Reward_PlayAnimation(kRewardAnimSuccess);
     Species025Reward_PlayEventTrack(kRewardEventSuccess);
     AudioService_Calls()->announcerCallMove(0, kRewardMove, kRewardSpecies, 0);
-    sHideSpecies025WhenAnimDone = 1;
+    gSpecies025RewardScene.hideSpecies025WhenAnimDone = 1;
     AudioService_Calls()->playMusicIfChanged(kRewardSuccessMusic);
-    const char* takeCare = Species025Reward_Text(sTextTakeCareOfSpecies025);
+    const char* takeCare = Species025Reward_Text(gSpecies025RewardTexts.textTakeCareOfSpecies025);
     Species025Reward_ScrollTextIn(takeCare);
     Species025Reward_ShowTextForFrames(takeCare, 152);
     StageFade_Start(kRewardEndingFade);
@@ -258,12 +262,12 @@ void Species025Reward_ShowSuccessEnding(void) {
 }
 
 void Species025Reward_TeachMove057ToSpecies025(s32 slot) {
-    BattleCrin* crin = sSpecies025PartyCrin;
+    BattleCrin* crin = gSpecies025Reward.species025PartyCrin;
     if (crin == nullptr || slot < 0 || slot > 3) {
         return;
     }
     AudioService_Calls()->playCry(kRewardSpecies, 0);
-    const char* learned = Species025Reward_Text(sTextLearnedMove057);
+    const char* learned = Species025Reward_Text(gSpecies025RewardTexts.textLearnedMove057);
     Species025Reward_ScrollTextIn(learned);
     Species025Reward_ShowTextForFrames(learned, 1);
     const s32 known = Species025Reward_CountKnownMoves();
@@ -273,7 +277,7 @@ void Species025Reward_TeachMove057ToSpecies025(s32 slot) {
     }
     crin->moves[slot] = kRewardMove;
     crin->mp[slot] = gMoveData[kRewardMove - 1].mp;
-    const s32 port = sSessionContext != nullptr ? sSessionContext->teamTobikPort : -1;
+    const s32 port = gSpecies025Reward.sessionContext != nullptr ? gSpecies025Reward.sessionContext->teamTobikPort : -1;
     if (Species025Reward_SaveToCartridge(port) == 0) {
         return;
     }
@@ -300,15 +304,15 @@ void Species025Reward_RunSequence(void) {
 }
 
 s32 Tarvel_BonusSpecies025Reward(s32 /*arg*/, intptr_t session) {
-    sSessionContext = reinterpret_cast<SessionContext*>(session);
+    gSpecies025Reward.sessionContext = reinterpret_cast<SessionContext*>(session);
     ResetScene();
     Steps::ResetMessages();
-    if (sSessionContext == nullptr) {
+    if (gSpecies025Reward.sessionContext == nullptr) {
         return 0;
     }
     MainPool_PushState(kRewardPoolTag);
-    if ((sSessionContext->transitionFlags & SESSION_TRANSITION_BONUS_REWARD) != 0 &&
-        Species025Reward_FindSpecies025InCartParty(sSessionContext->teamTobikPort) != 0) {
+    if ((gSpecies025Reward.sessionContext->transitionFlags & SESSION_TRANSITION_BONUS_REWARD) != 0 &&
+        Species025Reward_FindSpecies025InCartParty(gSpecies025Reward.sessionContext->teamTobikPort) != 0) {
         Steps::OpenScene();
         Steps::NoteMissingData();
         Species025Reward_RunSequence();
@@ -321,11 +325,7 @@ s32 Tarvel_BonusSpecies025Reward(s32 /*arg*/, intptr_t session) {
 } // extern "C"
 
 void Reset() {
-    sSessionContext = nullptr;
-    std::memset(sCartParty, 0, sizeof sCartParty);
-    sCartPartyCount = 0;
-    sSpecies025PartyCrin = nullptr;
-    std::memset(sForgotMoveText, 0, sizeof sForgotMoveText);
+    gSpecies025Reward = {};
     gSpecies025RewardSceneData = Species025RewardSceneData{};
     Steps::ResetFrames();
     Steps::ResetMessages();

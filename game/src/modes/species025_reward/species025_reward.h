@@ -9,6 +9,14 @@
 #include "game/scene/geo_node.h"
 #include "liblumo/libhexos/hexos_types.h"
 
+#ifdef __cplusplus
+#include "game/records/battle_crin_compare.h"
+#include "game/scene/display_object_compare.h"
+
+#include <algorithm>
+#include <iterator>
+#endif
+
 #include <stddef.h>
 #include <stdint.h>
 
@@ -20,36 +28,6 @@ extern "C" {
 #define SPECIES025_PARTY 6
 #define SPECIES025_CURSOR_W 24
 #define SPECIES025_CURSOR_H 14
-
-/* ---- The overlay's texts (ROM data), by console address ----
- * Each is reached through the data lifting when it is drawn; one that leads to no lifted text is not drawn. */
-extern u32 sTextCongratulations;
-extern u32 sTextMove057Reward;
-extern u32 sTextTeachMove057Prompt;
-extern u32 sTextStopLearningMove057Prompt;
-extern u32 sTextMove057NotLearned;
-extern u32 sTextWantsToLearnMove057;
-extern u32 sTextFourMovesAlready;
-extern u32 sTextForgetMovePrompt;
-extern u32 sTextGiveUpMove057Prompt;
-extern u32 sTextWhichMoveToForget;
-extern u32 sTextForgetCountdown;
-extern u32 sTextForgetCountdownEnd;
-extern u32 sTextForgotMoveFormat; /* printf: the forgotten move's name, then the game's name text */
-extern u32 sTextAndThen;
-extern u32 sTextLearnedMove057;
-extern u32 sTextTakeCareOfSpecies025;
-extern u32 sTextYes;
-extern u32 sTextNo;
-extern u32 sTextSaving;
-extern u32 sTextSaveHelpLine1;
-extern u32 sTextSaveHelpLine2;
-extern u32 sTextSaveHelpLine3;
-extern u32 sTextSaveHelpLine4;
-extern u32 sTextDontTurnOffPower;
-extern u32 sTextSaveFailed;
-extern u32 sTextWrongCartridgeLine1;
-extern u32 sTextWrongCartridgeLine2;
 
 /* The screen's other 2D data of the ROM image, by console address (through the data lifting); a list or picture
  * that resolves to nothing is left out. */
@@ -96,15 +74,6 @@ typedef struct Species025RewardSceneData {
 } Species025RewardSceneData;
 extern Species025RewardSceneData gSpecies025RewardSceneData;
 
-/* 0 the creature, 1-3 the question marks. */
-extern DisplayObject sSceneObjects[4];
-extern GraphNode* sSceneRootNode;
-extern GraphNode* sSpecies025Model;
-extern GraphNode* sQuestionMarkGeo;
-extern s32 sHideSpecies025WhenAnimDone;
-/* -1 off; else the frame of the marks' timeline. */
-extern s32 sQuestionMarkTimer;
-
 void Species025Reward_LoadScene(const BattleCrin* record);
 void Species025Reward_SetupScene(void);
 void Species025Reward_SetupQuestionMarkModel(s32 mark, s32 x, s32 y, s16 rotationZ);
@@ -121,11 +90,6 @@ void Species025Reward_PlayAnimation(s32 animation);
 void Species025Reward_PlayEventTrack(s32 track);
 
 /* ---- Frames and messages (reward_frames.cpp, reward_messages.cpp) ---- */
-
-/* The text in the message box before the next one scrolls in. */
-extern const char* sShownText;
-/* Blink phase 0-60 of the "next" arrow. */
-extern s32 sNextArrowBlink;
 
 void Controller_PollInputs(void);
 /* A frame of the scene without the controller read; 0. */
@@ -151,12 +115,6 @@ const char* Species025Reward_MoveName(u8 move);
 
 /* ---- The sequence (species025_reward.cpp) ---- */
 
-extern SessionContext* sSessionContext;
-extern BattleCrin sCartParty[SPECIES025_PARTY];
-extern s32 sCartPartyCount;
-extern BattleCrin* sSpecies025PartyCrin;
-extern char sForgotMoveText[SPECIES025_FORGOT_TEXT];
-
 s32 Tarvel_BonusSpecies025Reward(s32 arg, intptr_t session);
 s32 Species025Reward_FindSpecies025InCartParty(s32 port);
 s32 Species025Reward_CountKnownMoves(void);
@@ -175,6 +133,93 @@ void Species025Reward_RunSequence(void);
 
 #ifdef __cplusplus
 }
+
+// The overlay's texts (ROM data), by console address. Each is reached through the data lifting when it is drawn;
+// one that leads to no lifted text is not drawn.
+struct Species025RewardTexts {
+    u32 textCongratulations = 0;
+    u32 textMove057Reward = 0;
+    u32 textTeachMove057Prompt = 0;
+    u32 textStopLearningMove057Prompt = 0;
+    u32 textMove057NotLearned = 0;
+    u32 textWantsToLearnMove057 = 0;
+    u32 textFourMovesAlready = 0;
+    u32 textForgetMovePrompt = 0;
+    u32 textGiveUpMove057Prompt = 0;
+    u32 textWhichMoveToForget = 0;
+    u32 textForgetCountdown = 0;
+    u32 textForgetCountdownEnd = 0;
+    u32 textForgotMoveFormat = 0; // printf: the forgotten move's name, then the game's name text
+    u32 textAndThen = 0;
+    u32 textLearnedMove057 = 0;
+    u32 textTakeCareOfSpecies025 = 0;
+    u32 textYes = 0;
+    u32 textNo = 0;
+    u32 textSaving = 0;
+    u32 textSaveHelpLine1 = 0;
+    u32 textSaveHelpLine2 = 0;
+    u32 textSaveHelpLine3 = 0;
+    u32 textSaveHelpLine4 = 0;
+    u32 textDontTurnOffPower = 0;
+    u32 textSaveFailed = 0;
+    u32 textWrongCartridgeLine1 = 0;
+    u32 textWrongCartridgeLine2 = 0;
+
+    bool operator==(const Species025RewardTexts&) const = default;
+};
+extern Species025RewardTexts gSpecies025RewardTexts;
+
+// The 3D scene (reward_scene.cpp).
+struct Species025RewardSceneState {
+    DisplayObject sceneObjects[4] = {}; // 0 the creature, 1-3 the question marks
+    GraphNode* sceneRootNode = nullptr;
+    GraphNode* species025Model = nullptr;
+    GraphNode* questionMarkGeo = nullptr;
+    s32 hideSpecies025WhenAnimDone = 0;
+    s32 questionMarkTimer = -1; // -1 off; else the frame of the marks' timeline
+    s32 sceneIdleFrames = 0;
+
+    bool operator==(const Species025RewardSceneState& o) const {
+        return std::equal(std::begin(sceneObjects), std::end(sceneObjects), std::begin(o.sceneObjects),
+                          DisplayObject_Same) &&
+               sceneRootNode == o.sceneRootNode && species025Model == o.species025Model &&
+               questionMarkGeo == o.questionMarkGeo && hideSpecies025WhenAnimDone == o.hideSpecies025WhenAnimDone &&
+               questionMarkTimer == o.questionMarkTimer && sceneIdleFrames == o.sceneIdleFrames;
+    }
+};
+extern Species025RewardSceneState gSpecies025RewardScene;
+
+// What the step on screen draws (reward_messages.cpp).
+struct Species025RewardMessageBox {
+    const char* text = nullptr; // the box's text (the new one while it scrolls in)
+    bool arrow = false;
+    s32 scrollY = 0; // the old text's y while the new one scrolls in under it
+    s32 growStep = 0;
+    s32 cursor = 0;
+    s32 status = 0;
+
+    bool operator==(const Species025RewardMessageBox&) const = default;
+};
+struct Species025RewardMessages {
+    Species025RewardMessageBox message;
+    const char* shownText = nullptr; // the text in the message box before the next one scrolls in
+    s32 nextArrowBlink = 0;          // blink phase 0-60 of the "next" arrow
+
+    bool operator==(const Species025RewardMessages&) const = default;
+};
+extern Species025RewardMessages gSpecies025RewardMessages;
+
+// The sequence (species025_reward.cpp).
+struct Species025RewardState {
+    SessionContext* sessionContext = nullptr;
+    BattleCrin cartParty[SPECIES025_PARTY] = {};
+    s32 cartPartyCount = 0;
+    BattleCrin* species025PartyCrin = nullptr;
+    char forgotMoveText[SPECIES025_FORGOT_TEXT] = {};
+
+    bool operator==(const Species025RewardState&) const = default;
+};
+extern Species025RewardState gSpecies025Reward;
 
 namespace Species025Reward {
 void Reset();

@@ -19,6 +19,11 @@
 #include "game/composition/game_modules.h"
 #include "game/models/model_loader.h"
 #include "game/modes/game_state.h"
+#include "game/modes/lab_terminal/lab_terminal.h"
+#include "game/modes/party_screen/crin_summary.h"
+#include "game/modes/party_screen/party_screen.h"
+#include "game/modes/species025_reward/reward_steps.h"
+#include "game/modes/species025_reward/species025_reward.h"
 #include "lumo/composition/ProcessState.h"
 #include "lumo/utils/StateRecords.h"
 #include "port/app/game_hooks.h"
@@ -433,7 +438,17 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "scene-graph renderer",
                                                                       "cup clear",
                                                                       "cartridge check",
-                                                                      "move geometry"}));
+                                                                      "move geometry",
+                                                                      "party screen",
+                                                                      "party screen, creature summary",
+                                                                      "lab terminal",
+                                                                      "Species025 reward",
+                                                                      "Species025 reward, art",
+                                                                      "Species025 reward, texts",
+                                                                      "Species025 reward, messages",
+                                                                      "Species025 reward, scene data",
+                                                                      "Species025 reward, scene",
+                                                                      "Species025 reward, frames"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.
@@ -451,6 +466,63 @@ TEST(BattleRecordsUnplayed, TheDemoAndParticleDescriptorRecordsAreFreshAfterTheR
     Lumo::ResetProcessState();
     Rastra::ResetProcessState();
     EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::IsEmpty());
+}
+
+// The screens a battle never enters: each case writes its record as the screen would; the resets make it fresh.
+struct UnplayedScreenCase {
+    const char* record;
+    void (*play)();
+};
+
+const UnplayedScreenCase kUnplayedScreenCases[] = {
+    {"party screen",
+     [] {
+         PartyScreen_Get()->state = PARTY_STATE_SWAP;
+         PartyScreen_Get()->listWindow.window.frame.color.g = 9;
+     }},
+    {"party screen, creature summary",
+     [] {
+         static u8 backdrop[4];
+         gCrinSummary.moveBackdrops[2] = backdrop;
+     }},
+    {"lab terminal", [] { LabTerminal_InitMainMenu(); }},
+    {"Species025 reward",
+     [] {
+         gSpecies025Reward.cartPartyCount = 2;
+         gSpecies025Reward.species025PartyCrin = &gSpecies025Reward.cartParty[1];
+     }},
+    {"Species025 reward, art", [] { gSpecies025RewardArt.cursorPicture = 0x80102000u; }},
+    {"Species025 reward, texts", [] { gSpecies025RewardTexts.textYes = 0x80101000u; }},
+    {"Species025 reward, messages",
+     [] {
+         gSpecies025RewardMessages.message.cursor = 1;
+         gSpecies025RewardMessages.nextArrowBlink = 16;
+     }},
+    {"Species025 reward, scene data", [] { gSpecies025RewardSceneData.reward.slot = 3; }},
+    {"Species025 reward, scene",
+     [] {
+         gSpecies025RewardScene.questionMarkTimer = 12;
+         gSpecies025RewardScene.sceneObjects[2].alpha = 128;
+     }},
+    {"Species025 reward, frames",
+     [] {
+         const Species025RewardFrames quiet = {};
+         Species025Reward_SetFrames(&quiet);
+         Species025Reward::Steps::Poll(true);
+     }},
+};
+
+TEST(ScreenRecordsUnplayed, EachScreenRecordIsFreshAfterTheResets) {
+    for (const UnplayedScreenCase& c : kUnplayedScreenCases) {
+        SCOPED_TRACE(c.record);
+        c.play();
+        ASSERT_THAT(Lumo::StateRecords::Stale(), ::testing::Contains(std::string(c.record)));
+
+        Game::Reset();
+        Lumo::ResetProcessState();
+        Rastra::ResetProcessState();
+        EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::IsEmpty());
+    }
 }
 
 TEST_F(BattleEndToEnd, ABootedBattlePlaysToItsWinnerTheSameWayTwice) {

@@ -206,8 +206,8 @@ TEST_F(SummaryBackdropLoad, EachMoveGetsItsTypesBackdropAndOpeningsTakeNoMorePoo
     s32 availableAfterMany = 0;
     RunGame([&] {
         MainPool_PushState(0x56494557); // "VIEW"
-        sMoveBackdropArchive = BinArchive_Open(kArchive, kArchive + kHeader + CRIN_BACKDROP_BYTES, 1, 1);
-        for (u8*& pool : sMoveBackdropPools) {
+        gCrinSummary.moveBackdropArchive = BinArchive_Open(kArchive, kArchive + kHeader + CRIN_BACKDROP_BYTES, 1, 1);
+        for (u8*& pool : gCrinSummary.moveBackdropPools) {
             pool = static_cast<u8*>(MainPool_Alloc(CRIN_BACKDROP_POOL_BYTES, MAIN_POOL_SIDE_LEFT));
         }
         BattleCrin crin{};
@@ -217,11 +217,11 @@ TEST_F(SummaryBackdropLoad, EachMoveGetsItsTypesBackdropAndOpeningsTakeNoMorePoo
         CrinSummaryWindow window{};
         CrinSummary_InitPageWindow(&window, 44, 84, &crin);
         availableAfterFirst = MainPool_GetAvailable();
-        const u8* pool = sMoveBackdropPools[0];
-        slot0 = sMoveBackdrops[0] == pool && pool[0] == 0 && pool[1] == 7 &&
+        const u8* pool = gCrinSummary.moveBackdropPools[0];
+        slot0 = gCrinSummary.moveBackdrops[0] == pool && pool[0] == 0 && pool[1] == 7 &&
                 pool[CRIN_BACKDROP_BYTES - 1] ==
                     static_cast<u8>((CRIN_BACKDROP_BYTES - 1) * 7 + ((CRIN_BACKDROP_BYTES - 1) >> 9));
-        slot1Empty = sMoveBackdrops[1] == nullptr;
+        slot1Empty = gCrinSummary.moveBackdrops[1] == nullptr;
         for (int i = 0; i < 20; i++) {
             CrinSummary_InitPageWindow(&window, 44, 84, &crin);
         }

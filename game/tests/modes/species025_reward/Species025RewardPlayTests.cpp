@@ -171,7 +171,7 @@ protected:
         mStepsTaken = reader.StepsTaken();
     }
     const BattleCrin& Written(size_t i) const { return mServices.link.parties[1][i]; }
-    static bool CreatureShown() { return (sSceneObjects[0].node.flags & GEO_FLAG_ENABLED) != 0; }
+    static bool CreatureShown() { return (gSpecies025RewardScene.sceneObjects[0].node.flags & GEO_FLAG_ENABLED) != 0; }
 
     std::unique_ptr<Fakes::RewardData> mData;
     std::vector<uintptr_t> mLayout;
@@ -258,8 +258,8 @@ TEST_F(Species025RewardPlay, TeachingScrollsTheLinesAsksAndSavesThroughAPulledCa
     EXPECT_LT(RewardTesting::FirstAt(calls, kPlayArrow, saving), announce);
     EXPECT_EQ(calls[announce + 1], "music 19");
     EXPECT_LT(announce, RewardTesting::FirstAt(calls, "print 46,68 TAKE CARE"));
-    EXPECT_EQ(sSceneObjects[0].transformAnim.animationId, 9);
-    EXPECT_EQ(sSceneObjects[0].eventTrack.trackId, 6);
+    EXPECT_EQ(gSpecies025RewardScene.sceneObjects[0].transformAnim.animationId, 9);
+    EXPECT_EQ(gSpecies025RewardScene.sceneObjects[0].eventTrack.trackId, 6);
     EXPECT_FALSE(CreatureShown()) << "gone once its celebration ended";
 }
 
@@ -278,9 +278,9 @@ TEST_F(Species025RewardPlay, DecliningTurnsTheCreatureAwayAndWritesNothing) {
     EXPECT_EQ(mServices.Starting("stopmusic"), std::vector<std::string>{"stopmusic 60"});
     EXPECT_TRUE(mServices.Starting("deckwrite").empty());
     EXPECT_TRUE(mServices.Starting("announce").empty());
-    EXPECT_EQ(static_cast<u16>(sSceneObjects[0].rotation.y), 0xF800);
-    EXPECT_EQ(sSceneObjects[0].transformAnim.animationId, 5);
-    EXPECT_EQ(sSceneObjects[0].eventTrack.trackId, 0);
+    EXPECT_EQ(static_cast<u16>(gSpecies025RewardScene.sceneObjects[0].rotation.y), 0xF800);
+    EXPECT_EQ(gSpecies025RewardScene.sceneObjects[0].transformAnim.animationId, 5);
+    EXPECT_EQ(gSpecies025RewardScene.sceneObjects[0].eventTrack.trackId, 0);
     EXPECT_FALSE(CreatureShown());
     EXPECT_EQ(mServices.link.parties[1][0].moves[2], 0);
 }
@@ -325,7 +325,7 @@ TEST_F(Species025RewardPlay, FourMovesForgetTheChosenOneWhileTheQuestionMarksSho
     EXPECT_EQ(Written(0).moves[1], 57);
     EXPECT_EQ(Written(0).moves[2], 44);
     EXPECT_EQ(Written(0).moves[3], 55);
-    EXPECT_EQ(sQuestionMarkTimer, -1);
+    EXPECT_EQ(gSpecies025RewardScene.questionMarkTimer, -1);
     EXPECT_EQ(mServices.Starting("music ").back(), "music 19");
 }
 
@@ -345,7 +345,7 @@ TEST_F(Species025RewardPlay, TheIdleEventRestartsEverySixtyFramesExceptWhileCele
                 Species025Reward_PlayEventTrack(event);
                 for (int i = 0; i < 120; i++) {
                     Species025Reward_UpdateSpecies025Animation();
-                    ids.push_back(sSceneObjects[0].eventTrack.trackId);
+                    ids.push_back(gSpecies025RewardScene.sceneObjects[0].eventTrack.trackId);
                 }
             };
             track(0, 3, idle);

@@ -66,7 +66,7 @@ void RewardScriptPresent(void (*draw)(void)) {
     }
     int mask = 0;
     for (int m = 0; m < 3; m++) {
-        mask |= (sSceneObjects[1 + m].node.flags & GEO_FLAG_ENABLED) != 0 ? 1 << m : 0;
+        mask |= (gSpecies025RewardScene.sceneObjects[1 + m].node.flags & GEO_FLAG_ENABLED) != 0 ? 1 << m : 0;
     }
     sRewardScript->markMasks.push_back(mask);
 }
@@ -100,9 +100,9 @@ protected:
     const BattleCrin& Written(size_t i) const { return mLink.parties[1][i]; }
     // The creature the screen works on, without running the scene.
     void Choose(const BattleCrin& crin) {
-        sCartParty[0] = crin;
-        sCartPartyCount = 1;
-        sSpecies025PartyCrin = &sCartParty[0];
+        gSpecies025Reward.cartParty[0] = crin;
+        gSpecies025Reward.cartPartyCount = 1;
+        gSpecies025Reward.species025PartyCrin = &gSpecies025Reward.cartParty[0];
     }
 
     std::unique_ptr<Fakes::RewardData> mData;
@@ -144,7 +144,7 @@ TEST_F(Species025Reward, FourMovesForgetOneButNotAKeptMove) {
     EXPECT_EQ(Written(0).moves[1], 57);
     EXPECT_EQ(Written(0).moves[2], 44);
     EXPECT_EQ(Written(0).moves[3], 55);
-    EXPECT_STREQ(sForgotMoveText, "MOVE33 FORGOT BY NAME");
+    EXPECT_STREQ(gSpecies025Reward.forgotMoveText, "MOVE33 FORGOT BY NAME");
     const std::vector<int> sounds = mServices.Sounds();
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), 8), sounds.end());
     EXPECT_TRUE(mServices.Has("movesound 133,25,0")) << "the forgetting sound of move 133 for species 25";
@@ -231,17 +231,17 @@ TEST_F(Species025Reward, QuestionMarksPopWhileAMoveIsForgottenAndGoAfterwards) {
     ASSERT_GT(mScript.markMasks.end() - first, 8);
     EXPECT_EQ(*(first + 8), 3);
     EXPECT_EQ(mScript.markMasks.back(), 0);
-    EXPECT_EQ(sQuestionMarkTimer, -1);
+    EXPECT_EQ(gSpecies025RewardScene.questionMarkTimer, -1);
 }
 
 TEST_F(Species025Reward, QuestionMarkTimelineShowsThreeMarksThenHidesThemInTurn) {
-    sQuestionMarkTimer = 0;
+    gSpecies025RewardScene.questionMarkTimer = 0;
     std::vector<int> masks;
     for (int i = 0; i < 100; i++) {
         Species025Reward_UpdateQuestionMarks();
         int mask = 0;
         for (int m = 0; m < 3; m++) {
-            mask |= (sSceneObjects[1 + m].node.flags & GEO_FLAG_ENABLED) != 0 ? 1 << m : 0;
+            mask |= (gSpecies025RewardScene.sceneObjects[1 + m].node.flags & GEO_FLAG_ENABLED) != 0 ? 1 << m : 0;
         }
         masks.push_back(mask);
     }
@@ -250,7 +250,7 @@ TEST_F(Species025Reward, QuestionMarkTimelineShowsThreeMarksThenHidesThemInTurn)
     for (const auto& [step, mask] : expected) {
         EXPECT_EQ(masks[static_cast<size_t>(step)], mask) << "step " << step;
     }
-    EXPECT_EQ(sQuestionMarkTimer, 87) << "the timeline stops after its last mark";
+    EXPECT_EQ(gSpecies025RewardScene.questionMarkTimer, 87) << "the timeline stops after its last mark";
 }
 
 TEST_F(Species025Reward, MessageBoxOpensGrowingAndADeclinedCreatureLeaves) {
@@ -259,8 +259,8 @@ TEST_F(Species025Reward, MessageBoxOpensGrowingAndADeclinedCreatureLeaves) {
     Run();
     EXPECT_TRUE(mServices.Has("panel 150,48,20,16 0,0,50 0,0,200"));
     EXPECT_TRUE(mServices.Has("panel 45,34,230,44 0,0,50 0,0,200"));
-    EXPECT_EQ(sHideSpecies025WhenAnimDone, 1);
-    EXPECT_EQ(static_cast<u16>(sSceneObjects[0].rotation.y), 0xF800);
+    EXPECT_EQ(gSpecies025RewardScene.hideSpecies025WhenAnimDone, 1);
+    EXPECT_EQ(static_cast<u16>(gSpecies025RewardScene.sceneObjects[0].rotation.y), 0xF800);
 }
 
 // The four moves the game keeps cannot be picked: A on one plays the refusal and leaves the list open, where down
@@ -333,7 +333,7 @@ TEST_F(Species025Reward, BInTheMoveListAsksWhetherToGiveUp) {
     EXPECT_TRUE(mScript.answers.empty());
     EXPECT_TRUE(mServices.Starting("deckwrite").empty());
     EXPECT_EQ(Written(0).moves[0], 31);
-    EXPECT_EQ(sHideSpecies025WhenAnimDone, 1) << "the declined ending";
+    EXPECT_EQ(gSpecies025RewardScene.hideSpecies025WhenAnimDone, 1) << "the declined ending";
     EXPECT_EQ(mServices.Starting("print 46,68 GIVE UP?").size(), 2u) << "asked after each B";
     const std::vector<std::string> calls = mServices.Calls();
     const size_t firstGiveUp = RewardTesting::FirstAt(calls, "print 46,68 GIVE UP?");
@@ -362,7 +362,7 @@ TEST_F(Species025Reward, TheSuccessEndingCallsTheMoveWithItsMusic) {
     EXPECT_LT(announce, music);
     EXPECT_EQ(mServices.Starting("music ").back(), "music 19");
     EXPECT_LT(music, RewardTesting::FirstAt(calls, "print 46,40 TAKE CARE")) << "before the last line";
-    EXPECT_EQ(sHideSpecies025WhenAnimDone, 1);
+    EXPECT_EQ(gSpecies025RewardScene.hideSpecies025WhenAnimDone, 1);
     EXPECT_EQ(mServices.Sounds(), (std::vector<int>{1, 1, 2, 1})) << "A on each line waited on, the yes";
 }
 
@@ -382,11 +382,11 @@ TEST_F(Species025Reward, TheNextArrowBlinksOverSixtyOnePhases) {
     for (const auto& [phase, alpha] : alphas) {
         EXPECT_EQ(Species025Reward_NextArrowAlpha(phase), alpha) << "phase " << phase;
     }
-    sNextArrowBlink = 59;
+    gSpecies025RewardMessages.nextArrowBlink = 59;
     std::vector<s32> phases;
     for (int i = 0; i < 3; i++) {
         Species025Reward_DrawBlinkingNextArrow(260, 56);
-        phases.push_back(sNextArrowBlink);
+        phases.push_back(gSpecies025RewardMessages.nextArrowBlink);
     }
     EXPECT_EQ(phases, (std::vector<s32>{60, 0, 1}));
     EXPECT_EQ(mServices.Starting("char "), std::vector<std::string>(3, "char 260,56,8567"));
@@ -397,14 +397,15 @@ TEST_F(Species025Reward, TheNextArrowBlinksOverSixtyOnePhases) {
 TEST_F(Species025Reward, TheIntroCameraComesDownWhileTheCreatureTurns) {
     CameraNode camera{};
     camera.node.type = GEO_NODE_CAMERA;
-    sSceneRootNode = &camera.node;
+    gSpecies025RewardScene.sceneRootNode = &camera.node;
     std::vector<f32> heights;
     std::vector<u16> turns;
     sRewardCamera = &camera;
     const Species025RewardFrames frames = {[] {}, [] {}, RewardScriptPoll,
                                            [](void (*)(void)) {
                                                sRewardHeights->push_back(sRewardCamera->view.eyePosition.y);
-                                               sRewardTurns->push_back(static_cast<u16>(sSceneObjects[0].rotation.y));
+                                               sRewardTurns->push_back(
+                                                   static_cast<u16>(gSpecies025RewardScene.sceneObjects[0].rotation.y));
                                            },
                                            RewardScriptShutdown};
     sRewardHeights = &heights;
@@ -418,13 +419,13 @@ TEST_F(Species025Reward, TheIntroCameraComesDownWhileTheCreatureTurns) {
     EXPECT_EQ(camera.view.targetPosition.y, 324.0f);
     EXPECT_EQ(turns.front(), 0x1200);
     EXPECT_EQ(turns.back(), 0) << "a whole turn";
-    sSceneRootNode = nullptr;
+    gSpecies025RewardScene.sceneRootNode = nullptr;
 }
 
 // The shown text moves up from 36 to 8, 4 a frame, with the new one 32 below it: eight frames, after which the new
 // text is the one shown.
 TEST_F(Species025Reward, TheNextLineScrollsInUnderTheShownOneInEightFrames) {
-    sShownText = "OLD";
+    gSpecies025RewardMessages.shownText = "OLD";
     Species025Reward_ScrollTextIn("NEW");
     EXPECT_EQ(mScript.frames, 8);
     std::vector<std::string> expected;
@@ -433,7 +434,7 @@ TEST_F(Species025Reward, TheNextLineScrollsInUnderTheShownOneInEightFrames) {
         expected.push_back("print 46," + std::to_string(y + 32) + " NEW");
     }
     EXPECT_EQ(mServices.Starting("print "), expected);
-    EXPECT_STREQ(sShownText, "NEW");
+    EXPECT_STREQ(gSpecies025RewardMessages.shownText, "NEW");
 }
 
 } // namespace
