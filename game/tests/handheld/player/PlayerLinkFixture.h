@@ -69,8 +69,8 @@ protected:
     }
     void TearDown() override {
         Port::Dovel::Reset();
-        Port::Input::Reset();
         gTobikEmu = TobikEmuState{};
+        // The runtime's resets end the clock's thread before they reset the input stage, which it reads.
         OsTest::TearDown();
     }
 
