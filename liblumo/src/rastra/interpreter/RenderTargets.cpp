@@ -225,8 +225,7 @@ void RttApplyForgets() {
         return;
     }
     // The queue and this drain trade buffers, so that once both have grown, queueing a forget allocates nothing.
-    static std::vector<std::pair<uint64_t, uint64_t>> ranges;
-    ranges.clear();
+    std::vector<std::pair<uint64_t, uint64_t>>& ranges = gRenderTargets.forgetDrain;
     {
         std::lock_guard lock(sRttForgetLock);
         ranges.swap(gRenderTargets.forgetPending);
@@ -235,6 +234,7 @@ void RttApplyForgets() {
     for (const auto& [start, end] : ranges) {
         RttForgetOverlapping(start, end);
     }
+    ranges.clear();
 }
 
 int RttAcquireFramebuffer(uint32_t w, uint32_t h) {

@@ -60,6 +60,8 @@ struct RenderTargetsState {
     // Ranges written by game threads, forgotten at the next run. Guarded by the forget queue's lock, which is kept
     // beside the record.
     std::vector<std::pair<uint64_t, uint64_t>> forgetPending;
+    // The queue's other buffer, empty between drains (main thread only).
+    std::vector<std::pair<uint64_t, uint64_t>> forgetDrain;
     bool operator==(const RenderTargetsState&) const = default;
 };
 // Main thread only, but for forgetPending.
