@@ -10,8 +10,8 @@
 
 #include "audio/libaudio.h"
 #include "game/audio/synth/n_libaudio.h"
-#include "game/runtime/os_compare.h"
 #include "game/runtime/scheduler.h"
+#include "liblumo/libhexos/os_compare.h"
 #include "liblumo/libhexos/os_pi.h"
 #include "liblumo/libhexos/os_types.h"
 #include "port/audio/acmd.h"

@@ -6,7 +6,7 @@
 
 #include "game/records/session_context.h"
 #include "game/runtime/memory/memory_main.h"
-#include "game/runtime/os_compare.h"
+#include "liblumo/libhexos/os_compare.h"
 #include "lumo/utils/StateRecords.h"
 #include "port/gfx/memmap.h"
 #include "port/lift/addrmap.h"

@@ -8,7 +8,7 @@
 #include "liblumo/libhexos/os_types.h"
 
 #ifdef __cplusplus
-#include "game/runtime/os_compare.h"
+#include "liblumo/libhexos/os_compare.h"
 #endif
 
 #ifdef __cplusplus

@@ -8,7 +8,7 @@
 #include "liblumo/libhexos/os_types.h"
 
 #ifdef __cplusplus
-#include "game/runtime/os_compare.h"
+#include "liblumo/libhexos/os_compare.h"
 #endif
 
 #define AUDIO_AI_BUFFER_FRAMES 1008 /* stereo frames of one output buffer (4032 bytes) */

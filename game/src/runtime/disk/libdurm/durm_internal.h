@@ -211,7 +211,7 @@ s32 durmIsBcd(u8 value);
 #endif
 
 #ifdef __cplusplus
-#include "game/runtime/os_compare.h"
+#include "liblumo/libhexos/os_compare.h"
 
 // The step the manager hands to the interrupt thread; the two are console threads and never run at once.
 struct DurmStep {
