@@ -162,7 +162,7 @@ struct BenchOrderScreen {
 
 void BM_OrderSelectFrame(benchmark::State& state) {
     Memory_InitPools();
-    std::memset(&D_800AA158, 0, sizeof D_800AA158);
+    std::memset(&gGfxBuffer.D_800AA158, 0, sizeof gGfxBuffer.D_800AA158);
     Gfx_InitDisplayListBuffers(0x8000, MAIN_POOL_SIDE_LEFT);
     stage = StageContext_Allocate(1, 1, 2, 0, 2, 1);
     BenchFontSets fonts;
@@ -185,7 +185,7 @@ void BM_OrderSelectFrame(benchmark::State& state) {
         BattleMenu_DrawTeamOrderSidebarTeam0(&gOrderSelect.orderSidebars[0]);
         BattleMenu_DrawTeamOrderSidebarTeam1(&gOrderSelect.orderSidebars[1]);
         BattleMenu_DrawScrollingInstructionPanel();
-        benchmark::DoNotOptimize(gDisplayListHead);
+        benchmark::DoNotOptimize(gGfxBuffer.displayListHead);
     }
     state.counters["panels"] = gOrderSelect.orderPanelCount;
     stage = nullptr;

@@ -139,12 +139,12 @@ void BM_DemoBattleFrame(benchmark::State& state) {
         int frame = 0;
         for (auto _ : state) {
             Gfx_SwapDisplayListBuffer();
-            Gfx* const start = gDisplayListHead;
-            GfxImage_SetRenderTarget(&gDisplayListHead, image);
+            Gfx* const start = gGfxBuffer.displayListHead;
+            GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, image);
             DemoBattle_Update();
             Rental_TeamSlotsUpdate(&camera);
             Battle_RenderHud();
-            commands = static_cast<size_t>(gDisplayListHead - start);
+            commands = static_cast<size_t>(gGfxBuffer.displayListHead - start);
             // The page and the picture keep fading in, and the script keeps its records coming.
             gDemoModes.demoBattleState.textAlpha = static_cast<u8>(frame % 200);
             gBattleHudBoxes.battleHudNicknameAlpha = frame % 200;
@@ -155,7 +155,7 @@ void BM_DemoBattleFrame(benchmark::State& state) {
                 gDemoModes.demoBattleState.creditsPage = 0;
                 gDemoModes.demoBattleState.textY = 180;
             }
-            benchmark::DoNotOptimize(gDisplayListHead);
+            benchmark::DoNotOptimize(gGfxBuffer.displayListHead);
         }
         state.counters["commands"] = static_cast<double>(commands);
         sDemoStageRecords[0] = {};

@@ -92,7 +92,7 @@ void BM_EffectModelMaterialsDraw(benchmark::State& state) {
     for (auto _ : state) {
         arena.Rewind();
         Geo_RenderRootNode(root);
-        benchmark::DoNotOptimize(gDisplayListHead);
+        benchmark::DoNotOptimize(gGfxBuffer.displayListHead);
     }
     state.counters["models"] = kEffectModelBenchModels;
     // Every part drawn took a list of its callback's own.

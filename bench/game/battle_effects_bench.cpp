@@ -50,7 +50,7 @@ void BM_ParticleMatrixFramePush(benchmark::State& state) {
         for (Placement p : placed) {
             ParticleGfx_PushTransformMatrix(&p.position, &p.rotation, p.scale);
         }
-        benchmark::DoNotOptimize(gDisplayListHead);
+        benchmark::DoNotOptimize(gGfxBuffer.displayListHead);
     }
     gParticleMatrixPool = nullptr;
     TrigTables::Clear();
@@ -131,7 +131,7 @@ void BM_ParticleTransformedQuad(benchmark::State& state) {
             ParticleGfx_DrawTransformedQuad(&p.position, &p.rotation, p.scale, quad.data());
         }
         quads += static_cast<int64_t>(placed.size());
-        benchmark::DoNotOptimize(gDisplayListHead);
+        benchmark::DoNotOptimize(gGfxBuffer.displayListHead);
     }
     state.SetItemsProcessed(quads);
     state.counters["per_quad"] =

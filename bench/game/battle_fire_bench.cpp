@@ -80,7 +80,7 @@ void BM_FireBreathFlamesDraw300(benchmark::State& state) {
         arena.Rewind();
         ParticleGfx_AllocMatrixPool();
         BattleAnim_DrawWorldParticleChains(&camera);
-        benchmark::DoNotOptimize(gDisplayListHead);
+        benchmark::DoNotOptimize(gGfxBuffer.displayListHead);
     }
     state.counters["particles"] = Particle_CountActive();
     gParticleMatrixPool = nullptr;

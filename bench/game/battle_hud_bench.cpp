@@ -138,13 +138,13 @@ void BM_BattleHudCommands(benchmark::State& state) {
         size_t commands = 0;
         for (auto _ : state) {
             Gfx_SwapDisplayListBuffer();
-            Gfx* const start = gDisplayListHead;
-            GfxImage_SetRenderTarget(&gDisplayListHead, image);
+            Gfx* const start = gGfxBuffer.displayListHead;
+            GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, image);
             Battle_RenderHud();
-            commands = static_cast<size_t>(gDisplayListHead - start);
+            commands = static_cast<size_t>(gGfxBuffer.displayListHead - start);
             // Keep the compact box flashing and the typewriter from settling into a cheaper steady state.
             world.P(0).state.infoBoxBlinkTimer = 2048;
-            benchmark::DoNotOptimize(gDisplayListHead);
+            benchmark::DoNotOptimize(gGfxBuffer.displayListHead);
         }
         state.counters["commands"] = static_cast<double>(commands);
     }

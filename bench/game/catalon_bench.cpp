@@ -148,7 +148,7 @@ void BM_CatalonIndexFrame(benchmark::State& state) {
         Gfx_DiscardDisplayList();
         Catalon_DrawListWindow(&sIndexScreen.listWindow, MENU_DRAW_CURSOR);
         Catalon_DrawCounts(&sIndexScreen.countsWindow);
-        benchmark::DoNotOptimize(gDisplayListHead);
+        benchmark::DoNotOptimize(gGfxBuffer.displayListHead);
     }
     gCatalonData = savedData;
     CatalonFragment::Reset();

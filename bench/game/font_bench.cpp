@@ -29,7 +29,7 @@ struct FontBenchRuntime {
     std::vector<u8> glyphs = std::vector<u8>(16 * 16 * 257, 0x5A);
     std::vector<Gfx> list = std::vector<Gfx>(4096);
     FontContext context{};
-    Gfx* savedHead = gDisplayListHead;
+    Gfx* savedHead = gGfxBuffer.displayListHead;
 
     FontBenchRuntime() {
         BitmapFont::Reset();
@@ -40,9 +40,9 @@ struct FontBenchRuntime {
     }
     ~FontBenchRuntime() {
         BitmapFont::Reset();
-        gDisplayListHead = savedHead;
+        gGfxBuffer.displayListHead = savedHead;
     }
-    void Rewind() { gDisplayListHead = list.data(); }
+    void Rewind() { gGfxBuffer.displayListHead = list.data(); }
 };
 
 // Letters, digits and punctuation with the rows of real glyphs (a diamond of set bits per letter).
@@ -73,7 +73,7 @@ void BM_FontPrintfGameText(benchmark::State& state) {
     for (auto _ : state) {
         runtime.Rewind();
         Font_Printf(16, 32, "%s %05d", kana.c_str(), 12345); // 34 + 1 + 5 = 40 characters
-        benchmark::DoNotOptimize(gDisplayListHead);
+        benchmark::DoNotOptimize(gGfxBuffer.displayListHead);
     }
     state.counters["characters"] = 40;
 }
@@ -98,7 +98,7 @@ void BM_FontPrintUtf8(benchmark::State& state) {
     for (auto _ : state) {
         runtime.Rewind();
         Port_Font_PrintUtf8(16, 32, text);
-        benchmark::DoNotOptimize(gDisplayListHead);
+        benchmark::DoNotOptimize(gGfxBuffer.displayListHead);
     }
     state.counters["code points"] = 40;
     Port::Text::Reset();

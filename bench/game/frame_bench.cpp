@@ -157,7 +157,7 @@ void BM_StageFramePipeline(benchmark::State& state) {
             for (int i = 0; i < kFrames; i++) {
                 StageLoader_FillFrame();
                 for (int r = 0; r < 8; r++) {
-                    GfxImage_FillRectangle(&gDisplayListHead, 20 * r, 10 * r, 40, 30, 0x07C1);
+                    GfxImage_FillRectangle(&gGfxBuffer.displayListHead, 20 * r, 10 * r, 40, 30, 0x07C1);
                 }
                 BgStage_AdvanceFrame();
             }
@@ -204,14 +204,14 @@ BENCHMARK(BM_SchedulerTaskRoundTrip)->UseManualTime()->Iterations(3)->Unit(bench
 // Closing one frame: render target, 2D projection, default state, fade quad, trailer; no OS involved.
 void BM_StageFrameClose(benchmark::State& state) {
     Memory_InitPools();
-    std::memset(&D_800AA158, 0, sizeof D_800AA158);
+    std::memset(&gGfxBuffer.D_800AA158, 0, sizeof gGfxBuffer.D_800AA158);
     Gfx_InitDisplayListBuffers(0x1000, MAIN_POOL_SIDE_LEFT);
     stage = StageContext_Allocate(0, 1, 2, 0, 2, 1);
     stage->fadeMode = STAGE_FADE_OPAQUE;
     for (auto _ : state) {
         Gfx_DiscardDisplayList();
         StageLoader_SetupFrame();
-        benchmark::DoNotOptimize(gDisplayListHead);
+        benchmark::DoNotOptimize(gGfxBuffer.displayListHead);
     }
     stage = nullptr;
     Gfx_FreeDisplayListBuffers();

@@ -139,7 +139,7 @@ void BM_EntryScrollFrame(benchmark::State& state) {
         for (s32 k = 0; k < 5; k++) {
             FreeBattle_DrawTeamRow(54, 64 + 100 * k, pointers[static_cast<size_t>(top + k)], top + k, 0, picks.data());
         }
-        benchmark::DoNotOptimize(gDisplayListHead);
+        benchmark::DoNotOptimize(gGfxBuffer.displayListHead);
     }
     state.counters["rows"] = list.count;
     stage = nullptr;

@@ -22,7 +22,7 @@ class DrawSetup {
 public:
     DrawSetup() {
         Memory_InitPools();
-        std::memset(&D_800AA158, 0, sizeof D_800AA158);
+        std::memset(&gGfxBuffer.D_800AA158, 0, sizeof gGfxBuffer.D_800AA158);
         Gfx_InitDisplayListBuffers(kListUnits, MAIN_POOL_SIDE_LEFT);
         stage = StageContext_Allocate(0, 1, 2, 0, 2, 1);
         stage->fadeMode = STAGE_FADE_CLEAR;
@@ -40,7 +40,7 @@ void BM_ScreenBackgroundRows480(benchmark::State& state) {
     for (auto _ : state) {
         Gfx_DiscardDisplayList();
         Ui_DrawScreenBackgroundRows(0, 480);
-        benchmark::DoNotOptimize(gDisplayListHead);
+        benchmark::DoNotOptimize(gGfxBuffer.displayListHead);
     }
 }
 BENCHMARK(BM_ScreenBackgroundRows480);
@@ -50,7 +50,7 @@ void BM_PatternRows480(benchmark::State& state) {
     for (auto _ : state) {
         Gfx_DiscardDisplayList();
         Gfx_DrawPatternRows(0, 480, 200, 160, 128);
-        benchmark::DoNotOptimize(gDisplayListHead);
+        benchmark::DoNotOptimize(gGfxBuffer.displayListHead);
     }
 }
 BENCHMARK(BM_PatternRows480);
@@ -70,7 +70,7 @@ void BM_MainMenuFrame(benchmark::State& state) {
     for (auto _ : state) {
         Gfx_DiscardDisplayList();
         MainMenu_DrawScreen(&screen);
-        benchmark::DoNotOptimize(gDisplayListHead);
+        benchmark::DoNotOptimize(gGfxBuffer.displayListHead);
     }
     gMainMenuBackgroundTint = 0;
 }

@@ -103,7 +103,7 @@ void BM_LabOrganizeFrame(benchmark::State& state) {
     for (auto _ : state) {
         Gfx_DiscardDisplayList();
         LabItem_DrawOrganizeWindow(&win);
-        benchmark::DoNotOptimize(gDisplayListHead);
+        benchmark::DoNotOptimize(gGfxBuffer.displayListHead);
     }
     for (s32 i = 1; i < 100; i++) {
         gLabItemDescriptions[i] = 0;

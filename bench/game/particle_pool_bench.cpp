@@ -84,7 +84,7 @@ void BM_ParticleFrameFullPools(benchmark::State& state) {
         BattleAnim_UpdateParticlePool();
         BattleAnim_DrawWorldParticleChains(&camera);
         BattleAnim_DrawScreenParticles(&camera);
-        benchmark::DoNotOptimize(gDisplayListHead);
+        benchmark::DoNotOptimize(gGfxBuffer.displayListHead);
         // Keep every slot waiting and every particle alive however long the run.
         for (int i = 0; i < BATTLE_ANIM_EFFECT_SLOT_COUNT; i++) {
             gBattleAnimEffectSlots[i].delayTimer = 30000;

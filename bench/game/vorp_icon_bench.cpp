@@ -63,10 +63,10 @@ void BM_IconSlotCommands(benchmark::State& state) {
     size_t commands = 0;
     for (auto _ : state) {
         Gfx_DiscardDisplayList();
-        const Gfx* start = gDisplayListHead;
+        const Gfx* start = gGfxBuffer.displayListHead;
         VorpIcon_RenderSlot(renderer, 0);
-        commands = static_cast<size_t>(gDisplayListHead - start);
-        benchmark::DoNotOptimize(gDisplayListHead);
+        commands = static_cast<size_t>(gGfxBuffer.displayListHead - start);
+        benchmark::DoNotOptimize(gGfxBuffer.displayListHead);
     }
     state.counters["commands"] = static_cast<double>(commands);
     std::memset(D_80064C5C, 0, sizeof D_80064C5C);

@@ -36,9 +36,9 @@ protected:
         // The frames before the last only advance the typewriter: their commands are dropped, so the picture is the
         // last frame's and the list never holds more than one frame of the HUD.
         for (int frame = 0; frame + 1 < frames; frame++) {
-            Gfx* const before = gDisplayListHead;
+            Gfx* const before = gGfxBuffer.displayListHead;
             Battle_RenderHud();
-            gDisplayListHead = before;
+            gGfxBuffer.displayListHead = before;
         }
         if (frames > 0) {
             Battle_RenderHud();

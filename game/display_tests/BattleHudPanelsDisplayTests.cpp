@@ -133,7 +133,7 @@ protected:
     GlTest::Picture Draw() {
         Gfx* const start = BeginFrame(kBackground);
         // Only segment 3 goes into the list's segment table: the others may still name what earlier tests mapped.
-        Gfx_Append(&gDisplayListHead, kSetSegment3, reinterpret_cast<uintptr_t>(mBank.data()));
+        Gfx_Append(&gGfxBuffer.displayListHead, kSetSegment3, reinterpret_cast<uintptr_t>(mBank.data()));
         Battle_RenderHud();
         return EndFrame(start);
     }

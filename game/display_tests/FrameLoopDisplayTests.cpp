@@ -78,7 +78,7 @@ TEST_F(FrameLoopDisplay, ScreenFadesInThenHoldsAStablePictureTwoRetracesAFrame) 
         ticksAtStart = Port_ViTick();
         for (int i = 0; i < kFrames; i++) {
             StageLoader_FillFrame();
-            GfxImage_FillRectangle(&gDisplayListHead, 40, 30, 100, 80, kGreen);
+            GfxImage_FillRectangle(&gGfxBuffer.displayListHead, 40, 30, 100, 80, kGreen);
             BgStage_AdvanceFrame();
         }
         ticksAtEnd = Port_ViTick();

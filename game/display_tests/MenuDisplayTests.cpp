@@ -102,7 +102,7 @@ protected:
 
     GlTest::Picture Draw() {
         Gfx* const start = BeginFrame(kBackground);
-        Memmap_SetSegments(&gDisplayListHead);
+        Memmap_SetSegments(&gGfxBuffer.displayListHead);
         Ui_DrawBorderedPanel(kPanelX, kPanelY, 200, 120, kPanel);
 
         Creature creatures[3] = {{"VORP", 96, 96}, {"TARV", 48, 96}, {"KIVO", 10, 96}};

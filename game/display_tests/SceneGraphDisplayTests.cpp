@@ -161,11 +161,11 @@ protected:
     // The frame's list as a stage opens it (render target, default geometry state), the scene graph's commands and
     // the end; drawn and read back.
     GlTest::Picture Draw(GraphNode* root) {
-        Gfx* const start = gDisplayListHead;
-        GfxImage_SetRenderTarget(&gDisplayListHead, mColour);
+        Gfx* const start = gGfxBuffer.displayListHead;
+        GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, mColour);
         Gfx_SetDefaultGeometryState();
         Geo_RenderRootNode(root);
-        Gfx_Append(&gDisplayListHead, 0xDF000000, 0);
+        Gfx_Append(&gGfxBuffer.displayListHead, 0xDF000000, 0);
         EXPECT_GE(Gfx_GetDisplayListRemaining(), 0);
         return GlTest::DrawFrame(*mSession, reinterpret_cast<Rastra::RastraGfx*>(start), kW, kH);
     }

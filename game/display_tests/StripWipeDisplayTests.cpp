@@ -39,12 +39,12 @@ protected:
     // The wipe's own set-up list is the game's data; this one draws its texels as grey over the frame.
     GlTest::Picture DrawAt(s16 state, s16 edge) {
         Gfx* const start = BeginFrame(kBackground);
-        Gfx_Append(&gDisplayListHead, GfxWords::kPipeSync, 0);
-        Gfx_Append(&gDisplayListHead, GfxWords::kCycleType, GfxWords::kCycleOne);
-        Gfx_Append(&gDisplayListHead, GfxWords::kRenderMode, GfxWords::kOpaqueSurface);
-        Gfx_Append(&gDisplayListHead, TextureWords::kCombineTexel[0], TextureWords::kCombineTexel[1]);
-        Gfx_Append(&gDisplayListHead, TextureWords::kTexturePersp, 0);
-        Gfx_Append(&gDisplayListHead, TextureWords::kTextureFilter, TextureWords::kFilterPoint);
+        Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kPipeSync, 0);
+        Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kCycleType, GfxWords::kCycleOne);
+        Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kRenderMode, GfxWords::kOpaqueSurface);
+        Gfx_Append(&gGfxBuffer.displayListHead, TextureWords::kCombineTexel[0], TextureWords::kCombineTexel[1]);
+        Gfx_Append(&gGfxBuffer.displayListHead, TextureWords::kTexturePersp, 0);
+        Gfx_Append(&gGfxBuffer.displayListHead, TextureWords::kTextureFilter, TextureWords::kFilterPoint);
         gStripWipe.stripWipeState = state;
         gStripWipe.stripWipeEdge = edge;
         BattleScene_DrawStripWipe();

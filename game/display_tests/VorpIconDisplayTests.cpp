@@ -169,12 +169,12 @@ protected:
     // One frame as a stage opens and closes it, on the screen image, with `draw` in between; the slot images it
     // drew into are read back into their memory by the end of the frame.
     void DrawFrame(const std::function<void()>& draw) {
-        Gfx* const start = gDisplayListHead;
-        GfxImage_SetRenderTarget(&gDisplayListHead, mScreen);
+        Gfx* const start = gGfxBuffer.displayListHead;
+        GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, mScreen);
         Gfx_SetDefaultGeometryState();
         draw();
-        GfxImage_SetRenderTarget(&gDisplayListHead, mScreen);
-        Gfx_Append(&gDisplayListHead, 0xDF000000, 0);
+        GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, mScreen);
+        Gfx_Append(&gGfxBuffer.displayListHead, 0xDF000000, 0);
         ASSERT_GE(Gfx_GetDisplayListRemaining(), 0);
         GlTest::DrawFrame(*mSession, reinterpret_cast<Rastra::RastraGfx*>(start), kScreenW, kScreenH);
     }

@@ -144,7 +144,7 @@ s32 SceneRectangle(s32 /*arg*/, intptr_t /*session*/) {
     StageFade_Start(8);
     for (;;) {
         StageLoader_FillFrame();
-        GfxImage_FillRectangle(&gDisplayListHead, 40, 30, 100, 80, kSceneGreen);
+        GfxImage_FillRectangle(&gGfxBuffer.displayListHead, 40, 30, 100, 80, kSceneGreen);
         BgStage_AdvanceFrame();
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The commands that 2D drawing code appends at gDisplayListHead, collected into a local list and compared with
-// golden words.
+// The commands that 2D drawing code appends at gGfxBuffer.displayListHead, collected into a local list and compared
+// with golden words.
 
 #include "game/gfx/gfx_buffer.h"
 
@@ -28,19 +28,19 @@ inline void PrintTo(const Word& w, std::ostream* os) {
     *os << text;
 }
 
-// Points gDisplayListHead at a list of its own for the test and puts the old head back after it.
+// Points gGfxBuffer.displayListHead at a list of its own for the test and puts the old head back after it.
 class ListCapture {
 public:
     explicit ListCapture(size_t capacity = 4096) : mList(capacity) {
-        mSaved = gDisplayListHead;
-        gDisplayListHead = mList.data();
+        mSaved = gGfxBuffer.displayListHead;
+        gGfxBuffer.displayListHead = mList.data();
     }
-    ~ListCapture() { gDisplayListHead = mSaved; }
+    ~ListCapture() { gGfxBuffer.displayListHead = mSaved; }
     ListCapture(const ListCapture&) = delete;
     ListCapture& operator=(const ListCapture&) = delete;
 
-    std::vector<Word> Words() const { return Between(mList.data(), gDisplayListHead); }
-    void Clear() { gDisplayListHead = mList.data(); }
+    std::vector<Word> Words() const { return Between(mList.data(), gGfxBuffer.displayListHead); }
+    void Clear() { gGfxBuffer.displayListHead = mList.data(); }
     Gfx* Start() { return mList.data(); }
 
     static std::vector<Word> Between(const Gfx* from, const Gfx* to) {

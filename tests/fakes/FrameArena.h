@@ -1,7 +1,7 @@
 #pragma once
 
-// A frame's display-list arena of its own for a test: commands grow up from its start at gDisplayListHead, per-frame
-// data (Gfx_AllocDisplayList) is taken from its top; the old head and top are put back after it.
+// A frame's display-list arena of its own for a test: commands grow up from its start at gGfxBuffer.displayListHead,
+// per-frame data (Gfx_AllocDisplayList) is taken from its top; the old head and top are put back after it.
 
 #include "game/gfx/gfx_buffer.h"
 
@@ -13,21 +13,21 @@ namespace Fakes {
 class FrameArena {
 public:
     explicit FrameArena(size_t commands) : mList(commands) {
-        mSavedHead = gDisplayListHead;
-        mSavedTop = D_800AA158.top;
+        mSavedHead = gGfxBuffer.displayListHead;
+        mSavedTop = gGfxBuffer.D_800AA158.top;
         Rewind();
     }
     ~FrameArena() {
-        gDisplayListHead = mSavedHead;
-        D_800AA158.top = mSavedTop;
+        gGfxBuffer.displayListHead = mSavedHead;
+        gGfxBuffer.D_800AA158.top = mSavedTop;
     }
     FrameArena(const FrameArena&) = delete;
     FrameArena& operator=(const FrameArena&) = delete;
 
     // Empty again, as at the start of a frame.
     void Rewind() {
-        gDisplayListHead = mList.data();
-        D_800AA158.top = reinterpret_cast<u8*>(mList.data() + mList.size());
+        gGfxBuffer.displayListHead = mList.data();
+        gGfxBuffer.D_800AA158.top = reinterpret_cast<u8*>(mList.data() + mList.size());
     }
     Gfx* Start() { return mList.data(); }
 

@@ -15,11 +15,11 @@ namespace GlTest {
 
 // Text as the game sets it up: glyph intensity times a white environment colour, blended by the glyph's alpha.
 inline void UseWhiteText() {
-    Gfx_Append(&gDisplayListHead, GfxWords::kPipeSync, 0);
-    Gfx_Append(&gDisplayListHead, GfxWords::kCycleType, GfxWords::kCycleOne);
-    Gfx_Append(&gDisplayListHead, GfxWords::kRenderMode, 0x00504240);
-    Gfx_Append(&gDisplayListHead, TextureWords::kCombineTexelEnv[0], TextureWords::kCombineTexelEnv[1]);
-    Gfx_Append(&gDisplayListHead, TextureWords::kTexturePersp, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kPipeSync, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kCycleType, GfxWords::kCycleOne);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kRenderMode, 0x00504240);
+    Gfx_Append(&gGfxBuffer.displayListHead, TextureWords::kCombineTexelEnv[0], TextureWords::kCombineTexelEnv[1]);
+    Gfx_Append(&gGfxBuffer.displayListHead, TextureWords::kTexturePersp, 0);
     Gfx_SetEnvColor(255, 255, 255, 255);
 }
 
@@ -57,15 +57,15 @@ protected:
 
     // Starts a frame into the colour image, filled with `background`.
     Gfx* BeginFrame(u16 background) {
-        Gfx* const start = gDisplayListHead;
-        GfxImage_SetRenderTarget(&gDisplayListHead, mColour);
-        GfxImage_FillRectangle(&gDisplayListHead, 0, 0, kW, kH, background);
+        Gfx* const start = gGfxBuffer.displayListHead;
+        GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, mColour);
+        GfxImage_FillRectangle(&gGfxBuffer.displayListHead, 0, 0, kW, kH, background);
         return start;
     }
 
     // Ends the frame begun at `start` and reads it back.
     Picture EndFrame(Gfx* start) {
-        Gfx_Append(&gDisplayListHead, GfxWords::kEndList, 0);
+        Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kEndList, 0);
         EXPECT_GE(Gfx_GetDisplayListRemaining(), 0);
         return DrawFrame(*mSession, reinterpret_cast<Rastra::RastraGfx*>(start), kW, kH);
     }

@@ -46,7 +46,7 @@ protected:
     // The commands appended since `from`, as (w0, w1) pairs.
     static std::vector<Words> Since(const Gfx* from) {
         std::vector<Words> out;
-        for (const Gfx* g = from; g < gDisplayListHead; g++) {
+        for (const Gfx* g = from; g < gGfxBuffer.displayListHead; g++) {
             out.emplace_back(g->w0, g->w1);
         }
         return out;

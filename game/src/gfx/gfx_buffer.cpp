@@ -1,21 +1,22 @@
 #include "game/gfx/gfx_buffer.h"
 
 #include "game/runtime/memory/memory_main.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/interp/interp_record.h"
 
 #include <spdlog/spdlog.h>
 
-DisplayListArenas D_800AA158 = {};
-Gfx* gDisplayListHead = nullptr;
+GfxBufferState gGfxBuffer;
+[[maybe_unused]] const bool kGfxBufferRegistered = Lumo::StateRecords::Register("display-list arenas", gGfxBuffer);
 
 namespace {
 
 u8* ArenaStart(s32 index) {
-    return reinterpret_cast<u8*>(D_800AA158.buffers[index]);
+    return reinterpret_cast<u8*>(gGfxBuffer.D_800AA158.buffers[index]);
 }
 
 u8* ArenaEnd(s32 index) {
-    return ArenaStart(index) + static_cast<size_t>(D_800AA158.sizeUnits) * 8;
+    return ArenaStart(index) + static_cast<size_t>(gGfxBuffer.D_800AA158.sizeUnits) * 8;
 }
 
 } // namespace
@@ -32,29 +33,30 @@ void Gfx_InitDisplayListBuffers(u32 sizeUnits, s32 poolSide) {
         MainPool_TryFree(first);
         return;
     }
-    D_800AA158.buffers[0] = static_cast<Gfx*>(first);
-    D_800AA158.buffers[1] = static_cast<Gfx*>(second);
-    D_800AA158.sizeUnits = sizeUnits;
-    D_800AA158.index = 0;
+    gGfxBuffer.D_800AA158.buffers[0] = static_cast<Gfx*>(first);
+    gGfxBuffer.D_800AA158.buffers[1] = static_cast<Gfx*>(second);
+    gGfxBuffer.D_800AA158.sizeUnits = sizeUnits;
+    gGfxBuffer.D_800AA158.index = 0;
     Gfx_SwapDisplayListBuffer();
 }
 
 void Gfx_SwapDisplayListBuffer(void) {
-    D_800AA158.index ^= 1;
-    gDisplayListHead = D_800AA158.buffers[D_800AA158.index];
-    D_800AA158.top = ArenaEnd(D_800AA158.index);
-    Port_InterpBeginFrame(gDisplayListHead);
+    gGfxBuffer.D_800AA158.index ^= 1;
+    gGfxBuffer.displayListHead = gGfxBuffer.D_800AA158.buffers[gGfxBuffer.D_800AA158.index];
+    gGfxBuffer.D_800AA158.top = ArenaEnd(gGfxBuffer.D_800AA158.index);
+    Port_InterpBeginFrame(gGfxBuffer.displayListHead);
 }
 
 void Gfx_FreeDisplayListBuffers(void) {
-    MainPool_TryFree(D_800AA158.buffers[1]);
-    MainPool_TryFree(D_800AA158.buffers[0]);
+    MainPool_TryFree(gGfxBuffer.D_800AA158.buffers[1]);
+    MainPool_TryFree(gGfxBuffer.D_800AA158.buffers[0]);
 }
 
 void Gfx_GetDisplayListRange(Gfx** start, Gfx** size) {
-    Gfx* first = D_800AA158.buffers[D_800AA158.index];
+    Gfx* first = gGfxBuffer.D_800AA158.buffers[gGfxBuffer.D_800AA158.index];
     *start = first;
-    *size = reinterpret_cast<Gfx*>(reinterpret_cast<uintptr_t>(gDisplayListHead) - reinterpret_cast<uintptr_t>(first));
+    *size = reinterpret_cast<Gfx*>(reinterpret_cast<uintptr_t>(gGfxBuffer.displayListHead) -
+                                   reinterpret_cast<uintptr_t>(first));
 }
 
 void* Gfx_AllocDisplayList(s32 size) {
@@ -62,27 +64,27 @@ void* Gfx_AllocDisplayList(s32 size) {
         return nullptr;
     }
     const size_t bytes = (static_cast<size_t>(size) + 7) & ~size_t{7};
-    const auto head = reinterpret_cast<uintptr_t>(gDisplayListHead);
-    const auto top = reinterpret_cast<uintptr_t>(D_800AA158.top);
+    const auto head = reinterpret_cast<uintptr_t>(gGfxBuffer.displayListHead);
+    const auto top = reinterpret_cast<uintptr_t>(gGfxBuffer.D_800AA158.top);
     if (top < head || top - head < bytes) {
         return nullptr;
     }
-    D_800AA158.top -= bytes;
-    return D_800AA158.top;
+    gGfxBuffer.D_800AA158.top -= bytes;
+    return gGfxBuffer.D_800AA158.top;
 }
 
 s32 Gfx_GetDisplayListRemaining(void) {
-    return static_cast<s32>(reinterpret_cast<intptr_t>(D_800AA158.top) - reinterpret_cast<intptr_t>(gDisplayListHead));
+    return static_cast<s32>(reinterpret_cast<intptr_t>(gGfxBuffer.D_800AA158.top) -
+                            reinterpret_cast<intptr_t>(gGfxBuffer.displayListHead));
 }
 
 void Gfx_DiscardDisplayList(void) {
-    gDisplayListHead = D_800AA158.buffers[D_800AA158.index];
-    D_800AA158.top = ArenaEnd(D_800AA158.index);
+    gGfxBuffer.displayListHead = gGfxBuffer.D_800AA158.buffers[gGfxBuffer.D_800AA158.index];
+    gGfxBuffer.D_800AA158.top = ArenaEnd(gGfxBuffer.D_800AA158.index);
 }
 
 } // extern "C"
 
 void GfxBuffer::Reset() {
-    D_800AA158 = DisplayListArenas{};
-    gDisplayListHead = nullptr;
+    gGfxBuffer = {};
 }

@@ -178,9 +178,9 @@ void Gfx_DrawTexturedRect(s32 x1, s32 y1, s32 x2, s32 y2, s32 stepX, s32 stepY, 
     }
     const uintptr_t s = stepX != 0 ? static_cast<uintptr_t>((left - x1) * 32) & 0xFFFF : 0;
     const uintptr_t t = stepY != 0 ? static_cast<uintptr_t>((top - y1) * 32) & 0xFFFF : 0;
-    Gfx_Append(&gDisplayListHead, kTexRect | Corner(right, bottom), Corner(left, top));
-    Gfx_Append(&gDisplayListHead, kTexRectCoords, s << 16 | t);
-    Gfx_Append(&gDisplayListHead, kTexRectSteps,
+    Gfx_Append(&gGfxBuffer.displayListHead, kTexRect | Corner(right, bottom), Corner(left, top));
+    Gfx_Append(&gGfxBuffer.displayListHead, kTexRectCoords, s << 16 | t);
+    Gfx_Append(&gGfxBuffer.displayListHead, kTexRectSteps,
                (static_cast<uintptr_t>(stepX) & 0xFFFF) << 16 | (static_cast<uintptr_t>(stepY) & 0xFFFF));
 }
 

@@ -78,7 +78,7 @@ constexpr Gfx kDefaultGeometryState[] = {
 
 void AppendAll(const Gfx* commands, size_t count) {
     for (size_t i = 0; i < count; i++) {
-        Gfx_Append(&gDisplayListHead, commands[i].w0, commands[i].w1);
+        Gfx_Append(&gGfxBuffer.displayListHead, commands[i].w0, commands[i].w1);
     }
 }
 
@@ -106,12 +106,12 @@ void EndOverflowedList() {
     }
     SPDLOG_ERROR("stage: the frame's display list ran {} bytes past its room in an arena of {} bytes; the frame is "
                  "shown cleared",
-                 -remaining, D_800AA158.sizeUnits * 8);
+                 -remaining, gGfxBuffer.D_800AA158.sizeUnits * 8);
     Gfx_DiscardDisplayList();
     StageLoader_ResetGraphicsState();
     StageLoader_FillFrame();
-    Gfx_Append(&gDisplayListHead, kFullSync, 0);
-    Gfx_Append(&gDisplayListHead, kEndList, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, kFullSync, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, kEndList, 0);
 }
 
 // Closes the frame and hands it to the display worker; back once the worker has taken it.
@@ -245,7 +245,7 @@ void StageLoader_FillFrame(void) {
     if (stage == nullptr) {
         return;
     }
-    Gfx** list = &gDisplayListHead;
+    Gfx** list = &gGfxBuffer.displayListHead;
     GfxImage_SetRenderTarget(list, CurrentTarget());
     Gfx_Append(list, kScissor | Corner(stage->clearLeft, stage->clearTop),
                Corner(stage->clearRight + 1, stage->clearBottom + 1));
@@ -264,7 +264,7 @@ void BgStage_DrawFrame(void) {
     if (stage == nullptr) {
         return;
     }
-    Gfx** list = &gDisplayListHead;
+    Gfx** list = &gGfxBuffer.displayListHead;
     GfxImage_SetRenderTarget(list, CurrentTarget());
     Gfx_Append(list, kScissor | Corner(stage->clearLeft, stage->clearTop),
                Corner(stage->clearRight + 1, stage->clearBottom + 1));
@@ -276,7 +276,7 @@ void StageLoader_SetupFrame(void) {
     if (stage == nullptr) {
         return;
     }
-    Gfx** list = &gDisplayListHead;
+    Gfx** list = &gGfxBuffer.displayListHead;
     GfxImage_SetRenderTarget(list, CurrentTarget());
     guOrtho(&gStageLoader.D_800AA188, 0.0f, 320.0f, 0.0f, 240.0f, -2.0f, 2.0f, 1.0f);
     Gfx_SetDefaultRenderState();
@@ -399,8 +399,8 @@ void StageFade_Draw(void) {
     const u32 colour = stage->clearColor;
     const uintptr_t env = Expand5(colour >> 11 & 31) << 24 | Expand5(colour >> 6 & 31) << 16 |
                           Expand5(colour >> 1 & 31) << 8 | (alpha & 0xFF);
-    Gfx_Append(&gDisplayListHead, kEnvColor, env);
-    Gfx_Append(&gDisplayListHead, kCallList,
+    Gfx_Append(&gGfxBuffer.displayListHead, kEnvColor, env);
+    Gfx_Append(&gGfxBuffer.displayListHead, kCallList,
                reinterpret_cast<uintptr_t>(Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(gStageFadeQuadDL))));
     if (stage->fadeMode == STAGE_FADE_OPAQUE) {
         return;
@@ -414,14 +414,14 @@ void StageFade_Draw(void) {
 void StageLoader_ResetGraphicsState(void) {
     GfxImage_ResetCurrent();
     Memmap_SetSegmentMap(0, kConsoleMemoryBase, osMemSize);
-    Memmap_SetSegments(&gDisplayListHead);
+    Memmap_SetSegments(&gGfxBuffer.displayListHead);
     Gfx_SetDefaultRenderState();
-    Gfx_Append(&gDisplayListHead, kPipeSync, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, kPipeSync, 0);
     Gfx_SetDefaultGeometryState();
 }
 
 void StageLoader_UpdateSegments(void) {
-    Memmap_SetSegments(&gDisplayListHead);
+    Memmap_SetSegments(&gGfxBuffer.displayListHead);
 }
 
 void StageLoader_SwapDisplayListAndReset(void) {

@@ -18,7 +18,7 @@
 extern "C" {
 #endif
 
-/* Per-frame callback: draws the frame's content at gDisplayListHead; 0 to go on. */
+/* Per-frame callback: draws the frame's content at gGfxBuffer.displayListHead; 0 to go on. */
 typedef s32 (*StageFrameCallback)(u8 fadeMode);
 
 /* The game's data that the frame close draws with; the game's data image may replace them. */

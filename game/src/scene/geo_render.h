@@ -2,7 +2,7 @@
 #define GAME_GEO_RENDER_H
 
 /* The scene-graph renderer: once a frame a scene hands its root to Geo_RenderRootNode, which walks the tree depth
- * first and appends console commands at gDisplayListHead: render-state defaults, cameras with their fades and
+ * first and appends console commands at gGfxBuffer.displayListHead: render-state defaults, cameras with their fades and
  * wipes, lights and fog, a stack of matrices in the console's fixed point, and, through the layer pass, the display
  * lists of every visible part sorted into nine render layers with their materials. In the wide versus scene the
  * pass drops lists wholly outside the console's 4:3 view. Matrices, cameras and light blocks are carved from the
@@ -157,7 +157,7 @@ void Gfx_SetCombineMode(Gfx* gfx, s32 a0, s32 b0, s32 c0, s32 d0, s32 Aa0, s32 A
                         s32 c1, s32 d1, s32 Aa1, s32 Ab1, s32 Ac1, s32 Ad1);
 void GeoRender_SetCombineMode(Gfx* gfx, const u8* record);
 
-/* The steps of the pass; each appends at gDisplayListHead. */
+/* The steps of the pass; each appends at gGfxBuffer.displayListHead. */
 void GeoRender_InitLayerState(GeoLayerRenderState* state, GeoLayerListNode* listNode);
 void GeoRender_SetLayerRenderMode(GeoLayerRenderState* state);
 void GeoRender_ResetMaterialState(GeoLayerRenderState* state);

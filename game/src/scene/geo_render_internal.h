@@ -77,11 +77,11 @@ constexpr uintptr_t kOpaqueSurface = 0x00552048;
 namespace GeoWalk {
 
 inline void Append(uintptr_t w0, uintptr_t w1) {
-    Gfx_Append(&gDisplayListHead, w0, w1);
+    Gfx_Append(&gGfxBuffer.displayListHead, w0, w1);
 }
 
 template <typename T> inline void Append(uintptr_t w0, T* w1) {
-    Gfx_Append(&gDisplayListHead, w0, reinterpret_cast<uintptr_t>(w1));
+    Gfx_Append(&gGfxBuffer.displayListHead, w0, reinterpret_cast<uintptr_t>(w1));
 }
 
 // The callback with code 2, the interpolation hook and the kind's handler of one enabled node.

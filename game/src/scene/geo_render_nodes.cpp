@@ -135,7 +135,7 @@ void Geo_NodeCamera(GraphNode* node) {
         Geo_ProcessNodeChildren(node);
     }
     GeoOverlay_Draw(&camera->overlay, &camera->orthographic);
-    Gfx_ApplyScissorRect(&gDisplayListHead);
+    Gfx_ApplyScissorRect(&gGfxBuffer.displayListHead);
     gGeoRender.D_80060488 = nullptr;
 }
 
@@ -203,7 +203,7 @@ void Geo_NodePerspective(GraphNode* node) {
 void Geo_NodeBackground(GraphNode* node) {
     if (CameraNode* camera = gGeoRender.D_80060488) {
         const CameraViewport& v = camera->viewport;
-        GfxImage_FillRectangle(&gDisplayListHead, v.x, v.y, v.width, v.height,
+        GfxImage_FillRectangle(&gGfxBuffer.displayListHead, v.x, v.y, v.width, v.height,
                                static_cast<u16>(reinterpret_cast<GeoBackgroundNode*>(node)->fillColor));
     }
     GeoWalk::Append(GeoWords::kPipeSync, 0);
@@ -213,7 +213,7 @@ void Geo_NodeBackground(GraphNode* node) {
 void Geo_NodeClearDepth(GraphNode* /*node*/) {
     if (CameraNode* camera = gGeoRender.D_80060488) {
         const CameraViewport& v = camera->viewport;
-        GfxImage_ClearDepthRectangle(&gDisplayListHead, v.x, v.y, v.width, v.height);
+        GfxImage_ClearDepthRectangle(&gGfxBuffer.displayListHead, v.x, v.y, v.width, v.height);
     }
     GeoWalk::Append(GeoWords::kPipeSync, 0);
     GeoWalk::Append(GeoWords::kCycleType, GeoWords::kCycleTwo);

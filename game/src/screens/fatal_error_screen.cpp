@@ -41,7 +41,7 @@ void Texture8(u32 offset, s32 x, s32 y, s32 cycle) {
 }
 
 void CallList(Gfx* list) {
-    TextureWords::AppendGameListCall(&gDisplayListHead, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
+    TextureWords::AppendGameListCall(&gGfxBuffer.displayListHead, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
 }
 
 // The game's render-state lists: the restore after any of the others, copy-mode pictures and the one-cycle textured
@@ -59,11 +59,11 @@ void CallLineSetupList() {
 }
 
 void CopyModeState() {
-    Gfx_Append(&gDisplayListHead, kPipeSync, 0);
-    Gfx_Append(&gDisplayListHead, kCycleType, kCopyMode);
-    Gfx_Append(&gDisplayListHead, TextureWords::kTexturePersp, 0);
-    Gfx_Append(&gDisplayListHead, TextureWords::kCombineTexel[0], TextureWords::kCombineTexel[1]);
-    Gfx_Append(&gDisplayListHead, kRenderMode, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, kPipeSync, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, kCycleType, kCopyMode);
+    Gfx_Append(&gGfxBuffer.displayListHead, TextureWords::kTexturePersp, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, TextureWords::kCombineTexel[0], TextureWords::kCombineTexel[1]);
+    Gfx_Append(&gGfxBuffer.displayListHead, kRenderMode, 0);
 }
 
 // The message of that id: a text of the overlay's data, reached through the data lifting; none when its address
@@ -78,9 +78,9 @@ const char* MessageText(s32 messageId) {
 
 // A texture rectangle stretching one texel row or column of the current texture: steps in 5.10 fixed point.
 void Stretch(s32 x1, s32 y1, s32 x2, s32 y2, s32 t, s32 stepS, s32 stepT) {
-    Gfx_Append(&gDisplayListHead, kTexRect | Corner(x2, y2), Corner(x1, y1));
-    Gfx_Append(&gDisplayListHead, kTexRectCoords, static_cast<uintptr_t>(t * 32) & 0xFFFF);
-    Gfx_Append(&gDisplayListHead, kTexRectSteps,
+    Gfx_Append(&gGfxBuffer.displayListHead, kTexRect | Corner(x2, y2), Corner(x1, y1));
+    Gfx_Append(&gGfxBuffer.displayListHead, kTexRectCoords, static_cast<uintptr_t>(t * 32) & 0xFFFF);
+    Gfx_Append(&gGfxBuffer.displayListHead, kTexRectSteps,
                (static_cast<uintptr_t>(stepS) & 0xFFFF) << 16 | (static_cast<uintptr_t>(stepT) & 0xFFFF));
 }
 

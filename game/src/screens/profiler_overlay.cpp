@@ -68,9 +68,9 @@ void Bar(s32 x0, s32 x1, s32 y, u16 colour) {
         return;
     }
     const s32 s = PanelScale();
-    Gfx_Append(&gDisplayListHead, kPipeSync, 0);
-    Gfx_Append(&gDisplayListHead, kFillColor, static_cast<uintptr_t>(colour) << 16 | colour);
-    Gfx_Append(&gDisplayListHead, kFillRect | Corner(x1 * s - 1, (y + 2) * s - 1), Corner(x0 * s, y * s));
+    Gfx_Append(&gGfxBuffer.displayListHead, kPipeSync, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, kFillColor, static_cast<uintptr_t>(colour) << 16 | colour);
+    Gfx_Append(&gGfxBuffer.displayListHead, kFillRect | Corner(x1 * s - 1, (y + 2) * s - 1), Corner(x0 * s, y * s));
 }
 
 // Total of the (start, end) pairs among the first count stamps.
@@ -169,16 +169,16 @@ void Profiler_DrawReferenceBars(void) {
 }
 
 void Profiler_Draw(s32 mode) {
-    if (gDisplayListHead == nullptr) {
+    if (gGfxBuffer.displayListHead == nullptr) {
         return;
     }
     const s32 s = PanelScale();
-    Gfx_Append(&gDisplayListHead, kPipeSync, 0);
-    Gfx_Append(&gDisplayListHead, kCycleType, kCycleFill);
-    Gfx_Append(&gDisplayListHead, kRenderMode, 0);
-    Gfx_Append(&gDisplayListHead, kPipeSync, 0);
-    Gfx_Append(&gDisplayListHead, kFillColor, 0x00010001);
-    Gfx_Append(&gDisplayListHead, kFillRect | Corner(226 * s, 220 * s), Corner(kLeft * s, 211 * s));
+    Gfx_Append(&gGfxBuffer.displayListHead, kPipeSync, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, kCycleType, kCycleFill);
+    Gfx_Append(&gGfxBuffer.displayListHead, kRenderMode, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, kPipeSync, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, kFillColor, 0x00010001);
+    Gfx_Append(&gGfxBuffer.displayListHead, kFillRect | Corner(226 * s, 220 * s), Corner(kLeft * s, 211 * s));
     ProfilerFrameData& g = Previous(gProfilerModule.profiler.gameFrame);
     ProfilerFrameData& x = Previous(gProfilerModule.profiler.gfxFrame);
     if (mode == 0) {

@@ -66,7 +66,7 @@ u8 GlyphTableEntry(u32 table, s32 index) {
 }
 
 void CallFontStateList(u32 address) {
-    AppendGameListCall(&gDisplayListHead, Port_GfxPrepareDL(address));
+    AppendGameListCall(&gGfxBuffer.displayListHead, Port_GfxPrepareDL(address));
 }
 
 uintptr_t FontGlyphAddress(const FontGlyphSet8001A3E4& set, s32 glyph) {
@@ -98,8 +98,8 @@ void AppendGlyphRect(s32 left4, s32 top4, s32 right4, s32 bottom4, uintptr_t ste
     }
     const s32 top = std::max(top4, 0);
     constexpr s32 kTexelsPerQuarter = 8; // 10.5 texels at a step of 1.0
-    AppendTexRectQuarters(&gDisplayListHead, left4, top, right4, bottom4, 0, (top - top4) * kTexelsPerQuarter, stepS,
-                          kStepOne);
+    AppendTexRectQuarters(&gGfxBuffer.displayListHead, left4, top, right4, bottom4, 0, (top - top4) * kTexelsPerQuarter,
+                          stepS, kStepOne);
 }
 
 s32 TranslatedGlyphHeight() {
@@ -483,8 +483,8 @@ s32 Font_DrawChar(s32 x, s32 y, s32 ch) {
     }
     const FontGlyphSet8001A3E4& set = CurrentGlyphSet();
     const s32 glyph = Font_GetGlyphIndex(ch);
-    LoadFontSecondTextureOnce(&gDisplayListHead);
-    LoadFontGlyph(&gDisplayListHead, FontGlyphAddress(set, glyph), set.width, set.height);
+    LoadFontSecondTextureOnce(&gGfxBuffer.displayListHead);
+    LoadFontGlyph(&gGfxBuffer.displayListHead, FontGlyphAddress(set, glyph), set.width, set.height);
     AppendGlyphRect(x * 4, y * 4, (x + set.advance) * 4, (y + set.height) * 4, kStepOne);
     return x + ctx->spacing + set.advance;
 }
@@ -549,9 +549,10 @@ void Port_Font_PrintUtf8(s32 x, s32 y, const char* utf8) {
             x4 += static_cast<s32>(static_cast<float>(CurrentSetAdvance() * 4) * line.scale);
             continue;
         }
-        LoadFontSecondTextureOnce(&gDisplayListHead);
+        LoadFontSecondTextureOnce(&gGfxBuffer.displayListHead);
         if (cp != ' ') {
-            LoadFontGlyph(&gDisplayListHead, reinterpret_cast<uintptr_t>(glyph.texels), glyph.texWidth, height);
+            LoadFontGlyph(&gGfxBuffer.displayListHead, reinterpret_cast<uintptr_t>(glyph.texels), glyph.texWidth,
+                          height);
             const s32 right4 = x4 + static_cast<s32>(static_cast<float>(glyph.drawWidth * 4) * line.scale);
             const auto stepS =
                 static_cast<uintptr_t>(std::min(static_cast<float>(kStepOne) / line.scale, float{0xFFFF}));
@@ -655,18 +656,18 @@ void Font_DisableTwoCycleTexturing(void) {
 }
 
 void Gfx_SetEnvColor(s32 r, s32 g, s32 b, s32 a) {
-    Gfx_Append(&gDisplayListHead, GfxWords::kEnvColor, Rgba(r, g, b, a));
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kEnvColor, Rgba(r, g, b, a));
 }
 
 void Gfx_SetPrimColor(s32 r, s32 g, s32 b, s32 a) {
-    Gfx_Append(&gDisplayListHead, kPrimColor, Rgba(r, g, b, a));
+    Gfx_Append(&gGfxBuffer.displayListHead, kPrimColor, Rgba(r, g, b, a));
 }
 
 void Ui_DrawPrimColorRect(s32 x, s32 y, s32 w, s32 h, s32 r, s32 g, s32 b, s32 a) {
     CallFontStateList(kFontRectSetUpList);
     Gfx_SetPrimColor(r, g, b, a);
-    AppendTexRect(&gDisplayListHead, x, y, x + w, y + h, 0, 0, kStepFour, kStepOne);
-    Gfx_Append(&gDisplayListHead, kTexturePersp, kPerspOn);
+    AppendTexRect(&gGfxBuffer.displayListHead, x, y, x + w, y + h, 0, 0, kStepFour, kStepOne);
+    Gfx_Append(&gGfxBuffer.displayListHead, kTexturePersp, kPerspOn);
 }
 
 } // extern "C"

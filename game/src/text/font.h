@@ -2,10 +2,10 @@
 #define GAME_FONT_H
 
 /* The bitmap fonts of the 2D text layer: six glyph sets from a ROM archive, drawn glyph by glyph as texture
- * rectangles into gDisplayListHead or built into a display list of textured quads for a 3D scene. While a language
- * other than the game's own is chosen, prints go through the translated path: UTF-8 text drawn from the Unicode
- * glyph source, squeezed to fit a box when asked. Also the render-state calls that screens make around their text.
- * Game-state thread only. */
+ * rectangles into gGfxBuffer.displayListHead or built into a display list of textured quads for a 3D scene. While a
+ * language other than the game's own is chosen, prints go through the translated path: UTF-8 text drawn from the
+ * Unicode glyph source, squeezed to fit a box when asked. Also the render-state calls that screens make around their
+ * text. Game-state thread only. */
 
 #include "game/math/color.h"
 #include "liblumo/libhexos/hexos_types.h"

@@ -228,7 +228,7 @@ template <typename L> void GlideVertically(L* list, s32 row) {
 }
 
 void SetScissor(s32 x0, s32 y0, s32 x1, s32 y1) {
-    Gfx_Append(&gDisplayListHead, GfxWords::kScissor | GfxWords::Corner(x0, y0), GfxWords::Corner(x1, y1));
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kScissor | GfxWords::Corner(x0, y0), GfxWords::Corner(x1, y1));
 }
 
 void ResetScissor() {
@@ -250,16 +250,16 @@ template <typename L> s32 FrameTop(const L* list, s32 y) {
 
 void BeginArrows() {
     using namespace TextureWords;
-    Gfx_Append(&gDisplayListHead, GfxWords::kPipeSync, 0);
-    Gfx_Append(&gDisplayListHead, GfxWords::kCycleType, GfxWords::kCycleOne);
-    Gfx_Append(&gDisplayListHead, GfxWords::kRenderMode, GfxWords::kOpaqueSurface);
-    Gfx_Append(&gDisplayListHead, kCombineTexel[0], kCombineTexel[1]);
-    Gfx_Append(&gDisplayListHead, kTexturePersp, 0);
-    Gfx_Append(&gDisplayListHead, kTextureFilter, kFilterPoint);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kPipeSync, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kCycleType, GfxWords::kCycleOne);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kRenderMode, GfxWords::kOpaqueSurface);
+    Gfx_Append(&gGfxBuffer.displayListHead, kCombineTexel[0], kCombineTexel[1]);
+    Gfx_Append(&gGfxBuffer.displayListHead, kTexturePersp, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, kTextureFilter, kFilterPoint);
 }
 
 void CallGameList(Gfx* list) {
-    TextureWords::AppendGameListCall(&gDisplayListHead, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
+    TextureWords::AppendGameListCall(&gGfxBuffer.displayListHead, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
 }
 
 u8* SegmentImage(u32 address) {

@@ -197,9 +197,10 @@ void TypeSymbols_DrawMoveTypeLabel(s32 x, s32 y, s32 type, u8* tag) {
         Gfx_DrawTextureRgba16(x, y, kTypeLabelWidth, kTypeLabelHeight, tag, kTypeLabelWidth, 0);
         return;
     }
-    AppendImageLoad(&gDisplayListHead, kRgba16Texels, reinterpret_cast<uintptr_t>(sTypeSymbols[type]), kBadgeWidth,
-                    kBadgeHeight, 0, 0);
-    AppendTexRect(&gDisplayListHead, x, y, x + kTypeLabelWidth, y + kTypeLabelHeight, 0, 0, kBadgeStep, kBadgeStep);
+    AppendImageLoad(&gGfxBuffer.displayListHead, kRgba16Texels, reinterpret_cast<uintptr_t>(sTypeSymbols[type]),
+                    kBadgeWidth, kBadgeHeight, 0, 0);
+    AppendTexRect(&gGfxBuffer.displayListHead, x, y, x + kTypeLabelWidth, y + kTypeLabelHeight, 0, 0, kBadgeStep,
+                  kBadgeStep);
 }
 
 } // extern "C"

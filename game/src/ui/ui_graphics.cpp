@@ -24,14 +24,14 @@ constexpr uintptr_t kPatternBlockLoad = 0x073FF080;
 
 // Loads a whole image on render tile 0 at the start of texture memory.
 void LoadUiImage(const u8* texture, const TexelKind& kind, s32 loadWidth, s32 height) {
-    AppendImageLoad(&gDisplayListHead, kind, reinterpret_cast<uintptr_t>(texture), loadWidth, height, 0, 0);
+    AppendImageLoad(&gGfxBuffer.displayListHead, kind, reinterpret_cast<uintptr_t>(texture), loadWidth, height, 0, 0);
 }
 
 void DrawUiImageRect(s32 x, s32 y, s32 width, s32 height, s32 mode) {
     const bool copy = mode == GFX_CYCLE_COPY;
     const s32 inset = copy ? 1 : 0;
-    AppendTexRect(&gDisplayListHead, x, y, x + width - inset, y + height - inset, 0, 0, copy ? kStepFour : kStepOne,
-                  kStepOne);
+    AppendTexRect(&gGfxBuffer.displayListHead, x, y, x + width - inset, y + height - inset, 0, 0,
+                  copy ? kStepFour : kStepOne, kStepOne);
 }
 
 void DrawUiImage(const TexelKind& kind, s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, s32 loadWidth, s32 mode) {
@@ -47,28 +47,28 @@ s32 PatternModulo(s32 value, s32 divisor) {
 // The 16 pattern rows from row y mod 128, on tile 0.
 void LoadPatternRows(s32 y) {
     const uintptr_t rows = kPatternAddress + static_cast<uintptr_t>(PatternModulo(y, kPatternSize)) * kPatternSize;
-    Gfx_Append(&gDisplayListHead, TextureImage(kI, k16Bit), rows);
-    Gfx_Append(&gDisplayListHead, SetTile(kI, k16Bit, 0, 0), kLoadTile << 24);
-    Gfx_Append(&gDisplayListHead, kLoadSync, 0);
-    Gfx_Append(&gDisplayListHead, kLoadBlock, kPatternBlockLoad);
-    Gfx_Append(&gDisplayListHead, GfxWords::kPipeSync, 0);
-    Gfx_Append(&gDisplayListHead, SetTile(kI, k8Bit, kPatternSize / 8, 0), 0);
-    AppendTileSize(&gDisplayListHead, 0, kPatternSize, kPatternRows);
+    Gfx_Append(&gGfxBuffer.displayListHead, TextureImage(kI, k16Bit), rows);
+    Gfx_Append(&gGfxBuffer.displayListHead, SetTile(kI, k16Bit, 0, 0), kLoadTile << 24);
+    Gfx_Append(&gGfxBuffer.displayListHead, kLoadSync, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, kLoadBlock, kPatternBlockLoad);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kPipeSync, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, SetTile(kI, k8Bit, kPatternSize / 8, 0), 0);
+    AppendTileSize(&gGfxBuffer.displayListHead, 0, kPatternSize, kPatternRows);
 }
 
 void BeginPatternFill(s32 r, s32 g, s32 b) {
-    Gfx_Append(&gDisplayListHead, GfxWords::kPipeSync, 0);
-    Gfx_Append(&gDisplayListHead, GfxWords::kCycleType, GfxWords::kCycleOne);
-    Gfx_Append(&gDisplayListHead, GfxWords::kRenderMode, GfxWords::kOpaqueSurface);
-    Gfx_Append(&gDisplayListHead, kCombineTexelEnv[0], kCombineTexelEnv[1]);
-    Gfx_Append(&gDisplayListHead, GfxWords::kScissor, kWholeScreenScissor);
-    Gfx_Append(&gDisplayListHead, kTexturePersp, 0);
-    Gfx_Append(&gDisplayListHead, GfxWords::kEnvColor, Rgba(r, g, b, 255));
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kPipeSync, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kCycleType, GfxWords::kCycleOne);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kRenderMode, GfxWords::kOpaqueSurface);
+    Gfx_Append(&gGfxBuffer.displayListHead, kCombineTexelEnv[0], kCombineTexelEnv[1]);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kScissor, kWholeScreenScissor);
+    Gfx_Append(&gGfxBuffer.displayListHead, kTexturePersp, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kEnvColor, Rgba(r, g, b, 255));
 }
 
 void EndPatternFill() {
-    Gfx_Append(&gDisplayListHead, GfxWords::kPipeSync, 0);
-    Gfx_Append(&gDisplayListHead, kTexturePersp, kPerspOn);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kPipeSync, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, kTexturePersp, kPerspOn);
 }
 
 } // namespace
@@ -112,7 +112,7 @@ void Gfx_DrawTextureRgba16Rect(s32 x, s32 y, s32 drawWidth, s32 height, u8* text
 void Gfx_DrawTextureRgba16Ia8(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, u8* second, s32 loadWidth,
                               s32 mode) {
     LoadUiImage(texture, kRgba16Texels, loadWidth, height);
-    AppendImageLoad(&gDisplayListHead, kI8Texels, reinterpret_cast<uintptr_t>(second), loadWidth, height, 1,
+    AppendImageLoad(&gGfxBuffer.displayListHead, kI8Texels, reinterpret_cast<uintptr_t>(second), loadWidth, height, 1,
                     kUpperHalf);
     DrawUiImageRect(x, y, drawWidth, height, mode);
 }
@@ -129,22 +129,22 @@ void Gfx_DrawPatternSpan(s32 x, s32 y, s32 width, s32 height) {
     if (d != 0 && width > 0) {
         // Never past the span's right edge, even when it ends before the next grid line.
         const s32 end = std::min(at - d + kPatternSize, right);
-        AppendTexRect(&gDisplayListHead, at, y, end, y + height, d, 0, kStepOne, kStepOne);
+        AppendTexRect(&gGfxBuffer.displayListHead, at, y, end, y + height, d, 0, kStepOne, kStepOne);
         at = end;
     }
     while (right - at >= kPatternSize) {
-        AppendTexRect(&gDisplayListHead, at, y, at + kPatternSize, y + height, 0, 0, kStepOne, kStepOne);
+        AppendTexRect(&gGfxBuffer.displayListHead, at, y, at + kPatternSize, y + height, 0, 0, kStepOne, kStepOne);
         at += kPatternSize;
     }
     if (right > at) {
-        AppendTexRect(&gDisplayListHead, at, y, right, y + height, 0, 0, kStepOne, kStepOne);
+        AppendTexRect(&gGfxBuffer.displayListHead, at, y, right, y + height, 0, 0, kStepOne, kStepOne);
     }
 }
 
 void Gfx_DrawPatternBand(s32 y) {
     LoadPatternRows(y);
     for (s32 x = 0; x < kPatternScreenWidth; x += kPatternSize) {
-        AppendTexRect(&gDisplayListHead, x, y, x + kPatternSize, y + kPatternRows, 0, 0, kStepOne, kStepOne);
+        AppendTexRect(&gGfxBuffer.displayListHead, x, y, x + kPatternSize, y + kPatternRows, 0, 0, kStepOne, kStepOne);
     }
 }
 
@@ -253,15 +253,15 @@ constexpr Gfx kCombineTexelShadeAlpha =
     CombineCommand(kCcZeroAB, kCcZeroAB, kCcZeroC, kCcTexel0, kAcZero, kAcZero, kAcZero, kAcShade);
 
 void Emit(uintptr_t w0, uintptr_t w1) {
-    Gfx_Append(&gDisplayListHead, w0, w1);
+    Gfx_Append(&gGfxBuffer.displayListHead, w0, w1);
 }
 
 void Emit(const Gfx& command) {
-    Gfx_Append(&gDisplayListHead, command.w0, command.w1);
+    Gfx_Append(&gGfxBuffer.displayListHead, command.w0, command.w1);
 }
 
 void CallStateList(Gfx* list) {
-    AppendGameListCall(&gDisplayListHead, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
+    AppendGameListCall(&gGfxBuffer.displayListHead, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
 }
 
 // Two shaded triangles over the current render image, top corners `top`, bottom corners `bottom`.
@@ -510,7 +510,7 @@ void Ui_DrawRoundedFrame(s32 x, s32 y, s32 w, s32 h, Color_RGBA8* colour) {
     };
     for (const Corner8& c : corners) {
         LoadUiImage(SegmentAddress(c.image), kIa8Texels, 8, 8);
-        AppendTexRect(&gDisplayListHead, c.left, c.top, c.right, c.bottom, c.s, c.t, kStepOne, kStepOne);
+        AppendTexRect(&gGfxBuffer.displayListHead, c.left, c.top, c.right, c.bottom, c.s, c.t, kStepOne, kStepOne);
     }
 }
 

@@ -3,7 +3,7 @@
 
 /* The 2D drawing of the game's screens: images in the console's texel formats drawn as screen-aligned texture
  * rectangles, fills with the 128 x 128 pattern of segment 2 tinted by a colour, and the panels, frames and bars built
- * on them; all append to gDisplayListHead. Game-state thread only. */
+ * on them; all append to gGfxBuffer.displayListHead. Game-state thread only. */
 
 #include "liblumo/libhexos/hexos_types.h"
 #include "lumo/config/ColorTypes.h"
@@ -45,8 +45,8 @@ void Gfx_DrawPatternSpan(s32 x, s32 y, s32 width, s32 height);
 void Gfx_DrawPatternBand(s32 y);
 
 /* ---- Panels, frames and bars ----
- * Window chrome and gauges drawn at gDisplayListHead from the game's border tiles and bar textures (segments 1, 2
- * and 4) between render-state lists of the game's data. Where the look differs, high resolution is the 640 x 480
+ * Window chrome and gauges drawn at gGfxBuffer.displayListHead from the game's border tiles and bar textures (segments
+ * 1, 2 and 4) between render-state lists of the game's data. Where the look differs, high resolution is the 640 x 480
  * stage. Rectangles are (x, y, w, h); bars clip nothing themselves. Game-state thread only. */
 
 /* Render-state lists. */

@@ -173,8 +173,8 @@ void PoseDisplayObject(DisplayObject* object, const ModelLoadContext* ctx, s32 s
 }
 
 void DrawIconScene(VorpIconRenderer* renderer, const VorpIconSlot& slot) {
-    GfxImage_SetRenderTarget(&gDisplayListHead, slot.image);
-    GfxImage_FillCurrent(&gDisplayListHead, slot.fillColor);
+    GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, slot.image);
+    GfxImage_FillCurrent(&gGfxBuffer.displayListHead, slot.fillColor);
     GeoRender_SetMode(kIconDrawMode);
     Geo_RenderRootNode(renderer->rootNode);
 }
@@ -381,11 +381,11 @@ void VorpIcon_RenderSlot(VorpIconRenderer* renderer, s32 slot) {
     object->position = pose.offset;
     object->scale = {s.scale, s.scale, s.scale};
 
-    GfxImage_SetRenderTarget(&gDisplayListHead, s.image);
+    GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, s.image);
     GeoRender_AdvanceFrameCounter();
     GeoRender_SetMode(kIconWalkMode);
     Geo_RenderRootNode(renderer->rootNode);
-    GfxImage_FillCurrent(&gDisplayListHead, s.fillColor);
+    GfxImage_FillCurrent(&gGfxBuffer.displayListHead, s.fillColor);
     GeoRender_SetMode(kIconDrawMode);
     Geo_RenderRootNode(renderer->rootNode);
 }
@@ -533,7 +533,7 @@ void VorpIcon_SetPreviewSpecies(VorpModelPreview* preview, s32 species, u16 fill
 
 u8* VorpIcon_RenderPreview(VorpModelPreview* preview) {
     VorpIcon_UpdatePreview(preview);
-    GfxImage_SetRenderTarget(&gDisplayListHead, preview->colorImage);
+    GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, preview->colorImage);
     VorpIcon_DrawPreview(preview);
     GeoRender_AdvanceFrameCounter();
     Geo_RenderRootNode(preview->rootNode);
@@ -556,13 +556,13 @@ void VorpIcon_UpdatePreview(VorpModelPreview* preview) {
 
 void VorpIcon_DrawPreview(VorpModelPreview* preview) {
     if (preview->backgroundImage == nullptr) {
-        GfxImage_FillCurrent(&gDisplayListHead, preview->fillColor);
+        GfxImage_FillCurrent(&gGfxBuffer.displayListHead, preview->fillColor);
         return;
     }
-    Gfx_Append(&gDisplayListHead, GfxWords::kPipeSync, 0);
-    Gfx_Append(&gDisplayListHead, GfxWords::kCycleType, GFX_CYCLE_COPY);
-    Gfx_Append(&gDisplayListHead, GfxWords::kRenderMode, 0);
-    Gfx_Append(&gDisplayListHead, TextureWords::kTexturePersp, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kPipeSync, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kCycleType, GFX_CYCLE_COPY);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kRenderMode, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, TextureWords::kTexturePersp, 0);
     auto* pixels = reinterpret_cast<u8*>(preview->backgroundImage);
     const size_t bandBytes = static_cast<size_t>(preview->width) * kBackgroundBandRows * 2;
     for (s32 y = 0; y < preview->backgroundHeight; y += kBackgroundBandRows) {
@@ -570,9 +570,10 @@ void VorpIcon_DrawPreview(VorpModelPreview* preview) {
         Gfx_DrawTextureRgba16(0, y, preview->backgroundWidth, rows, pixels, preview->width, GFX_CYCLE_COPY);
         pixels += bandBytes;
     }
-    Gfx_Append(&gDisplayListHead, GfxWords::kPipeSync, 0);
-    Gfx_Append(&gDisplayListHead, TextureWords::kTexturePersp, TextureWords::kPerspOn);
-    GfxImage_ClearDepthRectangle(&gDisplayListHead, 0, 0, preview->backgroundWidth, preview->backgroundHeight);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kPipeSync, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, TextureWords::kTexturePersp, TextureWords::kPerspOn);
+    GfxImage_ClearDepthRectangle(&gGfxBuffer.displayListHead, 0, 0, preview->backgroundWidth,
+                                 preview->backgroundHeight);
 }
 
 s32 VorpIcon_HandlePreviewInput(Vec3s* rotation) {

@@ -26,22 +26,24 @@ protected:
     }
 
     static std::vector<Gfx> Appended(const Gfx* from) {
-        return std::vector<Gfx>(from, static_cast<const Gfx*>(gDisplayListHead));
+        return std::vector<Gfx>(from, static_cast<const Gfx*>(gGfxBuffer.displayListHead));
     }
 
-    static u8* ArenaEnd(int index) { return reinterpret_cast<u8*>(D_800AA158.buffers[index]) + kBufferArenaUnits * 8; }
+    static u8* ArenaEnd(int index) {
+        return reinterpret_cast<u8*>(gGfxBuffer.D_800AA158.buffers[index]) + kBufferArenaUnits * 8;
+    }
 };
 
 TEST_F(GfxBuffers, SecondArenaIsCurrentAfterSetUpAndEverySwapGivesTheOtherOneWhole) {
-    EXPECT_EQ(gDisplayListHead, D_800AA158.buffers[1]);
+    EXPECT_EQ(gGfxBuffer.displayListHead, gGfxBuffer.D_800AA158.buffers[1]);
     EXPECT_EQ(Gfx_GetDisplayListRemaining(), static_cast<s32>(kBufferArenaUnits * 8));
     Gfx_AllocDisplayList(64);
-    gDisplayListHead += 3;
+    gGfxBuffer.displayListHead += 3;
     Gfx_SwapDisplayListBuffer();
-    EXPECT_EQ(gDisplayListHead, D_800AA158.buffers[0]);
+    EXPECT_EQ(gGfxBuffer.displayListHead, gGfxBuffer.D_800AA158.buffers[0]);
     EXPECT_EQ(Gfx_GetDisplayListRemaining(), static_cast<s32>(kBufferArenaUnits * 8));
     Gfx_SwapDisplayListBuffer();
-    EXPECT_EQ(gDisplayListHead, D_800AA158.buffers[1]);
+    EXPECT_EQ(gGfxBuffer.displayListHead, gGfxBuffer.D_800AA158.buffers[1]);
     EXPECT_EQ(Gfx_GetDisplayListRemaining(), static_cast<s32>(kBufferArenaUnits * 8))
         << "the frame's data was given up";
 }
@@ -56,11 +58,11 @@ class GfxBufferAlloc : public GfxBuffers, public ::testing::WithParamInterface<A
 
 TEST_P(GfxBufferAlloc, FrameDataComesFromTheTopInWholeEightByteUnits) {
     const AllocCase& c = GetParam();
-    u8* const topBefore = D_800AA158.top;
+    u8* const topBefore = gGfxBuffer.D_800AA158.top;
     void* block = Gfx_AllocDisplayList(c.size);
     if (c.taken < 0) {
         EXPECT_EQ(block, nullptr);
-        EXPECT_EQ(D_800AA158.top, topBefore);
+        EXPECT_EQ(gGfxBuffer.D_800AA158.top, topBefore);
         return;
     }
     EXPECT_EQ(block, topBefore - c.taken);
@@ -76,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GfxBufferAlloc,
                          OsTesting::CaseName<AllocCase>);
 
 TEST_F(GfxBuffers, FrameDataNeverReachesBelowTheCommands) {
-    gDisplayListHead += 100; // 1,600 of 2,048 bytes
+    gGfxBuffer.displayListHead += 100; // 1,600 of 2,048 bytes
     EXPECT_EQ(Gfx_AllocDisplayList(449), nullptr);
     EXPECT_NE(Gfx_AllocDisplayList(448), nullptr);
     EXPECT_EQ(Gfx_GetDisplayListRemaining(), 0);
@@ -85,11 +87,11 @@ TEST_F(GfxBuffers, FrameDataNeverReachesBelowTheCommands) {
 
 TEST_F(GfxBuffers, ListRangeIsTheCurrentArenasStartAndTheBytesWritten) {
     Gfx_SwapDisplayListBuffer();
-    gDisplayListHead += 3;
+    gGfxBuffer.displayListHead += 3;
     Gfx* start = nullptr;
     Gfx* size = nullptr;
     Gfx_GetDisplayListRange(&start, &size);
-    EXPECT_EQ(start, D_800AA158.buffers[0]);
+    EXPECT_EQ(start, gGfxBuffer.D_800AA158.buffers[0]);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(size), 3 * sizeof(Gfx));
 }
 
@@ -197,8 +199,8 @@ TEST_P(GfxRenderTarget, ImageBecomesTheColourImageWithItsDepthAndAWholeScissor) 
     if (c.depth) {
         GfxImage_AttachDepthBuffer(image, GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, 320, 240, MAIN_POOL_SIDE_LEFT));
     }
-    Gfx* const from = gDisplayListHead;
-    GfxImage_SetRenderTarget(&gDisplayListHead, image);
+    Gfx* const from = gGfxBuffer.displayListHead;
+    GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, image);
     EXPECT_EQ(Appended(from), Resolve(c.setTarget, image));
     EXPECT_EQ(GfxImage_GetCurrent(), image);
 }
@@ -215,21 +217,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GfxBuffers, FillsDrawNothingWithoutARenderTarget) {
     GfxImage_ResetCurrent();
-    Gfx* const from = gDisplayListHead;
-    GfxImage_FillRectangle(&gDisplayListHead, 0, 0, 10, 10, 0xFFFF);
-    GfxImage_ClearDepthRectangle(&gDisplayListHead, 0, 0, 10, 10);
-    GfxImage_FillCurrent(&gDisplayListHead, 0xFFFF);
-    Gfx_ApplyScissorRect(&gDisplayListHead);
-    EXPECT_EQ(gDisplayListHead, from);
+    Gfx* const from = gGfxBuffer.displayListHead;
+    GfxImage_FillRectangle(&gGfxBuffer.displayListHead, 0, 0, 10, 10, 0xFFFF);
+    GfxImage_ClearDepthRectangle(&gGfxBuffer.displayListHead, 0, 0, 10, 10);
+    GfxImage_FillCurrent(&gGfxBuffer.displayListHead, 0xFFFF);
+    Gfx_ApplyScissorRect(&gGfxBuffer.displayListHead);
+    EXPECT_EQ(gGfxBuffer.displayListHead, from);
 }
 
 TEST_F(GfxBuffers, FillClearsTheDepthImageToTheFarthestDepthBeforeFillingTheColour) {
     GfxImage* image = GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, 320, 240, MAIN_POOL_SIDE_RIGHT);
     GfxImage* depth = GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, 320, 240, MAIN_POOL_SIDE_LEFT);
     GfxImage_AttachDepthBuffer(image, depth);
-    GfxImage_SetRenderTarget(&gDisplayListHead, image);
-    Gfx* const from = gDisplayListHead;
-    GfxImage_FillRectangle(&gDisplayListHead, 10, 20, 30, 40, 0xF801);
+    GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, image);
+    Gfx* const from = gGfxBuffer.displayListHead;
+    GfxImage_FillRectangle(&gGfxBuffer.displayListHead, 10, 20, 30, 40, 0xF801);
     const uintptr_t rect = 0xF6000000u | 39u << 14 | 59u << 2; // (10, 20) to (39, 59), inclusive
     const uintptr_t corner = 10u << 14 | 20u << 2;
     const std::vector<Gfx> expected = {

@@ -52,7 +52,7 @@ TEST_F(StageFrames, ActivationShowsABlankFrameAndStartsTheFirstListInTheFirstAre
         s->clearColor = 0x07C1;
         StageContext_Activate(s);
         line = Display_GetFramebufferClearColor();
-        arena = D_800AA158.buffers[0];
+        arena = gGfxBuffer.D_800AA158.buffers[0];
         StageLoader_RunFrames(1);
         firstList = gStageLoader.D_800AA170.dlist;
     });

@@ -111,13 +111,13 @@ TEST_F(Stage, WithoutAStageNothingIsClippedFadedOrDrawn) {
     EXPECT_EQ(StageFade_Start(10), 0);
     EXPECT_EQ(StageContext_GetCurrentImage(), nullptr);
     EXPECT_EQ(StageContext_IsHighResolution(), 0);
-    Gfx* const from = gDisplayListHead;
+    Gfx* const from = gGfxBuffer.displayListHead;
     StageLoader_FillFrame();
     BgStage_DrawFrame();
     StageContext_SetClearColor(0xFFFF);
     StageContext_Deactivate();
     Gfx_DrawTexturedRect(0, 0, 10, 10, 1024, 1024, 0);
-    EXPECT_EQ(gDisplayListHead, from);
+    EXPECT_EQ(gGfxBuffer.displayListHead, from);
     EXPECT_EQ(Display_GetFramebufferClearColor(), 0x0001);
 }
 
@@ -177,9 +177,9 @@ TEST_P(StageFadeDraw, FadeOfNFramesDrawsNQuadsOfTheClearColour) {
     stage->fadeDuration = static_cast<u8>(c.frames);
     std::vector<uint32_t> alphas;
     for (int i = 0; i < 10 && stage->fadeMode != STAGE_FADE_CLEAR && alphas.size() < c.alphas.size(); i++) {
-        Gfx* const from = gDisplayListHead;
+        Gfx* const from = gGfxBuffer.displayListHead;
         StageFade_Draw();
-        ASSERT_EQ(gDisplayListHead - from, 2);
+        ASSERT_EQ(gGfxBuffer.displayListHead - from, 2);
         EXPECT_EQ(from[0].w0, 0xFB000000u);
         EXPECT_EQ(from[0].w1 >> 8, c.rgb);
         EXPECT_EQ(from[1].w0, 0xDE000000u);
@@ -188,9 +188,10 @@ TEST_P(StageFadeDraw, FadeOfNFramesDrawsNQuadsOfTheClearColour) {
     }
     EXPECT_EQ(alphas, c.alphas);
     EXPECT_EQ(stage->fadeMode, c.after);
-    Gfx* const from = gDisplayListHead;
+    Gfx* const from = gGfxBuffer.displayListHead;
     StageFade_Draw();
-    EXPECT_EQ(gDisplayListHead - from, c.after == STAGE_FADE_CLEAR ? 0 : 2) << "the frame after the last quad";
+    EXPECT_EQ(gGfxBuffer.displayListHead - from, c.after == STAGE_FADE_CLEAR ? 0 : 2)
+        << "the frame after the last quad";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -228,9 +229,9 @@ TEST_F(Stage, SwitchingStagesCarriesTheFadeAndTheColourOver) {
 
 TEST_F(Stage, TextureRectangleClippedOnTheLeftStartsItsTextureFurtherIn) {
     Current();
-    Gfx* const from = gDisplayListHead;
+    Gfx* const from = gGfxBuffer.displayListHead;
     Gfx_DrawTexturedRect(-10, 0, 9, 9, 1024, 1024, 0);
-    ASSERT_EQ(gDisplayListHead - from, 3);
+    ASSERT_EQ(gGfxBuffer.displayListHead - from, 3);
     EXPECT_EQ(from[0].w0, 0xE4000000u | 10u << 14 | 10u << 2);
     EXPECT_EQ(from[0].w1, 0u) << "upper left (0, 0), tile 0";
     EXPECT_EQ(from[1].w0, 0xE1000000u);
@@ -254,13 +255,13 @@ class StageTexRect : public Stage, public ::testing::WithParamInterface<TexRectC
 TEST_P(StageTexRect, RectangleEndsByItsModeAndStartsItsTextureAtTheClippedCorner) {
     const TexRectCase& c = GetParam();
     Current();
-    Gfx* const from = gDisplayListHead;
+    Gfx* const from = gGfxBuffer.displayListHead;
     Gfx_DrawTexturedRect(c.rect[0], c.rect[1], c.rect[2], c.rect[3], c.stepX, c.stepY, c.cycleMode);
     if (c.lower[0] < 0) {
-        EXPECT_EQ(gDisplayListHead, from);
+        EXPECT_EQ(gGfxBuffer.displayListHead, from);
         return;
     }
-    ASSERT_EQ(gDisplayListHead - from, 3);
+    ASSERT_EQ(gGfxBuffer.displayListHead - from, 3);
     EXPECT_EQ(from[0].w0 & 0x00FFFFFF, static_cast<uintptr_t>(c.lower[0]) << 14 | static_cast<uintptr_t>(c.lower[1])
                                                                                       << 2);
     EXPECT_EQ(from[1].w1, c.st);
@@ -292,7 +293,7 @@ TEST_P(StageOverflow, ListThatRunsOutOfItsArenaIsShownClearedAndLeavesThePoolWho
     ASSERT_NE(Gfx_AllocDisplayList(c.dataBytes), nullptr);
     StageLoader_FillFrame();
     for (int i = 0; i < c.commands; i++) {
-        GfxImage_FillRectangle(&gDisplayListHead, i % 300, 0, 4, 4, 0x07C1);
+        GfxImage_FillRectangle(&gGfxBuffer.displayListHead, i % 300, 0, 4, 4, 0x07C1);
     }
     StageLoader_BeginFrame();
 

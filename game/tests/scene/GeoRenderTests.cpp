@@ -62,7 +62,7 @@ TEST_F(GeoRenderTest, DisabledRootAppendsNothingAndStillResetsTheMode) {
     GraphNode* root = GeoNode_CreateContainer(mNodes, nullptr);
     root->flags = 0;
     GeoRender_SetMode(3);
-    const Gfx* start = gDisplayListHead;
+    const Gfx* start = gGfxBuffer.displayListHead;
     Geo_RenderRootNode(root);
     EXPECT_TRUE(Since(start).empty());
     EXPECT_EQ(gGeoRender.D_80060480, 0u);
@@ -70,7 +70,7 @@ TEST_F(GeoRenderTest, DisabledRootAppendsNothingAndStillResetsTheMode) {
 
 TEST_F(GeoRenderTest, RootStartsWithTheRenderStateDefaults) {
     GraphNode* root = GeoNode_CreateContainer(mNodes, nullptr);
-    const Gfx* start = gDisplayListHead;
+    const Gfx* start = gGfxBuffer.displayListHead;
     Geo_RenderRootNode(root);
     const std::vector<Words> expected = {{0xE7000000, 0},          {0xE3000F00, 0},          {0xE3001001, 0},
                                          {0xE3000D01, 0},          {0xE3000C00, 0x00080000}, {0xE3001201, 0x00002000},
@@ -89,7 +89,7 @@ class GeoRenderFog : public GeoRenderTest, public ::testing::WithParamInterface<
 TEST_P(GeoRenderFog, FogWordFromNearAndFar) {
     const GeoFogCase c = GetParam();
     GeoFogNode* fog = GeoNode_CreateFog(mNodes, nullptr, c.near, c.far, 1, 2, 3, 4);
-    const Gfx* start = gDisplayListHead;
+    const Gfx* start = gGfxBuffer.displayListHead;
     GeoRender_SetFog(&fog->node);
     const std::vector<Words> words = Since(start);
     ASSERT_EQ(words.size(), 3u);
@@ -111,7 +111,7 @@ TEST_F(GeoRenderTest, LightsAddToTheAmbientAndAnEighthIsIgnored) {
         GraphNode_AppendChild(&root->node, &GeoNode_CreateLight(mNodes, nullptr, 0, 0, 10, 10, 10, 100)->node);
     }
     GraphNode_AppendChild(&root->node, &GeoNode_CreateAmbientLight(mNodes, nullptr, 255, 255, 255)->node);
-    const Gfx* start = gDisplayListHead;
+    const Gfx* start = gGfxBuffer.displayListHead;
     Geo_NodeModelRoot(&root->node);
     EXPECT_EQ(root->lightCount, 7);
     const Light_t& ambient = root->lights->ambient.l;
@@ -129,7 +129,7 @@ TEST_F(GeoRenderTest, LightsAddToTheAmbientAndAnEighthIsIgnored) {
 TEST_F(GeoRenderTest, ModelRootWithoutChildrenOnlyRecordsTheFrame) {
     GeoModelRootNode* root = GeoNode_CreateType4(mNodes, nullptr, 0);
     gGeoRender.D_80060484 = 77;
-    const Gfx* start = gDisplayListHead;
+    const Gfx* start = gGfxBuffer.displayListHead;
     Geo_NodeModelRoot(&root->node);
     EXPECT_TRUE(Since(start).empty());
     EXPECT_EQ(root->lastRenderFrame, 77);
@@ -267,7 +267,7 @@ TEST_F(GeoRenderTest, IdenticalEntriesDrawBackToBack) {
     GeoLayerListNode* list = OpenPass();
     GeoRender_SubmitLayerDisplayList(0, reinterpret_cast<uintptr_t>(kList), 0, 0);
     GeoRender_SubmitLayerDisplayList(0, reinterpret_cast<uintptr_t>(kList), 0, 0);
-    const Gfx* start = gDisplayListHead;
+    const Gfx* start = gGfxBuffer.displayListHead;
     GeoRender_DrawModelLayers(list);
     const std::vector<Words> words = Since(start);
     const Words call{kGeoCallList, reinterpret_cast<uintptr_t>(kList)};
@@ -283,7 +283,7 @@ TEST_F(GeoRenderTest, LayerRenderModeComesFromTheTableRowOfTheListFlags) {
     static const Gfx kList[1] = {{0xDF000000, 0}};
     GeoLayerListNode* list = OpenPass(3);
     GeoRender_SubmitLayerDisplayList(7, reinterpret_cast<uintptr_t>(kList), 0, 0);
-    const Gfx* start = gDisplayListHead;
+    const Gfx* start = gGfxBuffer.displayListHead;
     GeoRender_DrawModelLayers(list);
     const std::vector<Words> words = Since(start);
     EXPECT_NE(std::find(words.begin(), words.end(), Words{0xE200001C, D_800604A4[3][7] | 0x0C080000}), words.end());
@@ -295,7 +295,7 @@ TEST_F(GeoRenderTest, ListWithoutDepthTurnsItOffOnce) {
     static const Gfx kList[1] = {{0xDF000000, 0}};
     GeoLayerListNode* list = OpenPass(0);
     GeoRender_SubmitLayerDisplayList(0, reinterpret_cast<uintptr_t>(kList), 0, 0);
-    const Gfx* start = gDisplayListHead;
+    const Gfx* start = gGfxBuffer.displayListHead;
     GeoRender_DrawModelLayers(list);
     const std::vector<Words> words = Since(start);
     EXPECT_EQ(std::count(words.begin(), words.end(), Words{0xD9FFFFFE, 0}), 1);
@@ -317,7 +317,7 @@ TEST_P(GeoRenderTextures, TextureImageWordFollowsTheWidthGranule) {
     GeoLayerEntry entry = {};
     entry.texture = reinterpret_cast<uintptr_t>(&texture);
     GeoLayerRenderState state = {};
-    const Gfx* start = gDisplayListHead;
+    const Gfx* start = gGfxBuffer.displayListHead;
     GeoRender_BindTexture(&state, &entry);
     const std::vector<Words> words = Since(start);
     ASSERT_EQ(words.size(), 4u);
@@ -365,7 +365,7 @@ protected:
     }
     // The first vertex block the draw loaded, or null.
     const Vtx* DrawnVertices() {
-        const Gfx* start = gDisplayListHead;
+        const Gfx* start = gGfxBuffer.displayListHead;
         GeoOverlay_Draw(&mCamera->overlay, &mCamera->orthographic);
         for (const Words& w : Since(start)) {
             if ((w.first >> 24) == 0x01) {
@@ -461,7 +461,7 @@ TEST_F(GeoRenderScene, WideVersusSceneDropsListsOutsideTheFourByThreeView) {
     AddList(parent, mRight);
     for (int cull = 0; cull < 2; cull++) {
         gGeoRender.portCullOutside43 = cull;
-        const Gfx* start = gDisplayListHead;
+        const Gfx* start = gGfxBuffer.displayListHead;
         Geo_RenderRootNode(root);
         const std::vector<Words> words = Since(start);
         EXPECT_EQ(CountCalls(words, mMid), 1u);
@@ -482,7 +482,7 @@ TEST_F(GeoRenderScene, PieceGoesOnlyWhenAllItsListsAreOutside) {
     AddList(gone, mLeft2);
     AddList(gone, mRight);
     gGeoRender.portCullOutside43 = 1;
-    const Gfx* start = gDisplayListHead;
+    const Gfx* start = gGfxBuffer.displayListHead;
     Geo_RenderRootNode(root);
     gGeoRender.portCullOutside43 = 0;
     const std::vector<Words> words = Since(start);

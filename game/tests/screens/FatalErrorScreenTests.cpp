@@ -48,23 +48,25 @@ protected:
         UiService_SetCallsForTesting(&mUiCalls);
         TextService_SetCallsForTesting(&mTextCalls);
         mList.assign(256, Gfx{});
-        mSavedHead = gDisplayListHead;
-        gDisplayListHead = mList.data();
+        mSavedHead = gGfxBuffer.displayListHead;
+        gGfxBuffer.displayListHead = mList.data();
     }
     void TearDown() override {
-        gDisplayListHead = mSavedHead;
+        gGfxBuffer.displayListHead = mSavedHead;
         UiService_SetCallsForTesting(nullptr);
         TextService_SetCallsForTesting(nullptr);
         std::fill(std::begin(sFatalErrorMessages), std::end(sFatalErrorMessages), 0u);
     }
-    std::vector<Gfx> Words() const { return std::vector<Gfx>(mList.data(), static_cast<const Gfx*>(gDisplayListHead)); }
+    std::vector<Gfx> Words() const {
+        return std::vector<Gfx>(mList.data(), static_cast<const Gfx*>(gGfxBuffer.displayListHead));
+    }
     static uintptr_t ListAddress(Gfx* list) {
         return reinterpret_cast<uintptr_t>(Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
     }
     // The texture rectangles written, as (left, top, right, bottom).
     std::vector<std::array<s32, 4>> Rectangles() const {
         std::vector<std::array<s32, 4>> rects;
-        for (const Gfx* g = mList.data(); g < gDisplayListHead; g++) {
+        for (const Gfx* g = mList.data(); g < gGfxBuffer.displayListHead; g++) {
             if ((g->w0 >> 24) == 0xE4) {
                 rects.push_back({static_cast<s32>(g->w1 >> 14 & 0x3FF), static_cast<s32>(g->w1 >> 2 & 0x3FF),
                                  static_cast<s32>(g->w0 >> 14 & 0x3FF), static_cast<s32>(g->w0 >> 2 & 0x3FF)});
@@ -85,7 +87,7 @@ TEST_F(FatalErrorScreen, LineRunsToTheGivenPort) {
     };
     for (const Case c : {Case{0, 188}, Case{3, 233}, Case{7, 188}, Case{-1, 188}}) {
         sTextureDraws.clear();
-        gDisplayListHead = mList.data();
+        gGfxBuffer.displayListHead = mList.data();
         FatalError_DrawPortDiagram(c.port);
         const auto rects = Rectangles();
         ASSERT_EQ(rects.size(), 4u);
@@ -117,7 +119,7 @@ TEST_F(FatalErrorScreen, CopyModeStateHasPerspectiveOffAndEndsOnTheRestoreList) 
         {0xE7000000, 0},          {0xE3000A01, 0x00200000}, {0xE3000C00, 0},
         {0xFCFFFFFF, 0xFFFCF279}, {0xE200001C, 0},          {0xDE000000, ListAddress(D_80060398)}};
     for (const bool icon : {false, true}) {
-        gDisplayListHead = mList.data();
+        gGfxBuffer.displayListHead = mList.data();
         if (icon) {
             FatalError_DrawWarningIcon(39, 34);
         } else {
@@ -164,7 +166,7 @@ TEST_F(FatalErrorScreen, MessagePanelShowsTheLiftedTextOfTheMessageId) {
     };
     for (const Case c : {Case{0, "ACCESSORY"}, Case{1, "CARTRIDGE\nPULLED"}, Case{2, "SAVE"}, Case{3, nullptr}}) {
         sPrinted.clear();
-        gDisplayListHead = mList.data();
+        gGfxBuffer.displayListHead = mList.data();
         FatalError_DrawMessagePanel(c.id);
         if (c.text == nullptr) {
             EXPECT_TRUE(sPrinted.empty()) << c.id;

@@ -318,14 +318,14 @@ class QuadFontTest : public BitmapFontTest {
 protected:
     void SetUp() override {
         BitmapFontTest::SetUp();
-        mSavedTop = D_800AA158.top;
-        D_800AA158.top = reinterpret_cast<u8*>(mArena.data() + mArena.size());
-        mSavedHead = gDisplayListHead;
-        gDisplayListHead = mArena.data();
+        mSavedTop = gGfxBuffer.D_800AA158.top;
+        gGfxBuffer.D_800AA158.top = reinterpret_cast<u8*>(mArena.data() + mArena.size());
+        mSavedHead = gGfxBuffer.displayListHead;
+        gGfxBuffer.displayListHead = mArena.data();
     }
     void TearDown() override {
-        D_800AA158.top = mSavedTop;
-        gDisplayListHead = mSavedHead;
+        gGfxBuffer.D_800AA158.top = mSavedTop;
+        gGfxBuffer.displayListHead = mSavedHead;
         BitmapFontTest::TearDown();
     }
     std::vector<Gfx> mArena = std::vector<Gfx>(2048);
@@ -392,7 +392,7 @@ TEST_F(QuadFontTest, TabMovesTheRestOfTheLineLeftByHalfItsWidth) {
 }
 
 TEST_F(QuadFontTest, FullArenaGivesNoList) {
-    D_800AA158.top = reinterpret_cast<u8*>(gDisplayListHead + 4);
+    gGfxBuffer.D_800AA158.top = reinterpret_cast<u8*>(gGfxBuffer.displayListHead + 4);
     EXPECT_EQ(Font_PrintfToDisplayList(0, 0, 100, 100, 0xFFFFFFFF, "\xA3\xB0"), nullptr);
 }
 

@@ -283,7 +283,7 @@ TEST_F(MenuDraw, CursorFrameNeedsTheMaskBitTheOptionAndAnItem) {
                           {3, 0x2, 0, false},
                           {0, 0x2, MENU_OPTION_CURSOR_FRAME, false}};
     for (const Case& c : cases) {
-        gDisplayListHead = mList.data();
+        gGfxBuffer.displayListHead = mList.data();
         Menu menu;
         Menu_Init(&menu, Items(c.count), flags.data(), RecordItem, 100, 20);
         menu.options = c.options;

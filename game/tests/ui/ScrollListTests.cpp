@@ -20,7 +20,7 @@ protected:
     s32 Frame(ScrollList* list, u16 pressed, u16 held, bool insertion = false) {
         Pad(pressed, held);
         const s32 moving = insertion ? ScrollList_UpdateSmoothScroll(list) : ScrollList_UpdateCursor(list);
-        gDisplayListHead = mList.data();
+        gGfxBuffer.displayListHead = mList.data();
         ScrollList_DrawItems(list, 0, 0, 0, &gDrawCalls);
         return moving;
     }
@@ -28,7 +28,7 @@ protected:
     s32 Frame(ScrollGrid* grid, u16 pressed, u16 held) {
         Pad(pressed, held);
         const s32 moving = ScrollGrid_UpdateCursor(grid);
-        gDisplayListHead = mList.data();
+        gGfxBuffer.displayListHead = mList.data();
         ScrollGrid_DrawItems(grid, 0, 0, 0, &gDrawCalls);
         return moving;
     }
@@ -370,7 +370,7 @@ TEST_F(ScrollDraw, ArrowsLightWhereMoreLiesBeyondTheView) {
     for (const Case& c : cases) {
         ScrollList list = List(c.n);
         list.scrollY = c.scrollY;
-        gDisplayListHead = mList.data();
+        gGfxBuffer.displayListHead = mList.data();
         ScrollList_DrawScrollArrows(&list, 100, 30, 130, 120);
         std::vector<uintptr_t> images;
         for (const TexRect& r : TexRects()) {
@@ -405,7 +405,7 @@ TEST_F(ScrollDraw, CursorFrameFollowsTheGlidingCursor) {
     ScrollList list = List(10);
     list.options = MENU_OPTION_CURSOR_FRAME;
     Frame(&list, MENU_DPAD_DOWN, MENU_DPAD_DOWN);
-    gDisplayListHead = mList.data();
+    gGfxBuffer.displayListHead = mList.data();
     ScrollList_DrawCursor(&list, 10, 50);
     // cursorY 27 during the down move: the frame's cell top is 27 - 19 = 8 below the list's top.
     const std::vector<TexRect> rects = TexRects();

@@ -61,8 +61,8 @@ class ChromeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         mList.assign(4096, Gfx{});
-        gDisplayListHead = mList.data();
-        D_800AA158.top = reinterpret_cast<u8*>(mList.data() + mList.size());
+        gGfxBuffer.displayListHead = mList.data();
+        gGfxBuffer.D_800AA158.top = reinterpret_cast<u8*>(mList.data() + mList.size());
         UseStage(true);
     }
 
@@ -82,7 +82,9 @@ protected:
         stage = &mStage;
     }
 
-    std::vector<Gfx> Drawn() const { return std::vector<Gfx>(mList.data(), static_cast<const Gfx*>(gDisplayListHead)); }
+    std::vector<Gfx> Drawn() const {
+        return std::vector<Gfx>(mList.data(), static_cast<const Gfx*>(gGfxBuffer.displayListHead));
+    }
 
     std::vector<TexRect> TexRects() const {
         std::vector<TexRect> rects;

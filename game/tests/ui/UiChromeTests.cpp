@@ -38,7 +38,7 @@ TEST_F(UiBorder, EdgesAppearPastSixteenAndStretchPastTwentyFour) {
     };
     const Case cases[] = {{16, 0, 0}, {17, 4, kOne}, {20, 4, kOne}, {24, 4, kOne}, {25, 4, 0}, {40, 4, 0}};
     for (const Case& c : cases) {
-        gDisplayListHead = mList.data();
+        gGfxBuffer.displayListHead = mList.data();
         Ui_DrawBorderStyleB(0, 0, c.size, c.size);
         const std::vector<TexRect> rects = TexRects();
         ASSERT_EQ(rects.size(), 4u + c.edges) << c.size;
@@ -88,7 +88,7 @@ TEST_F(UiPanel, InteriorFillFollowsResolutionAndTheFourteenPixelRule) {
     };
     for (const Case& c : cases) {
         UseStage(c.high);
-        gDisplayListHead = mList.data();
+        gGfxBuffer.displayListHead = mList.data();
         Ui_DrawBorderedPanel(10, 20, c.w, c.h, 0x7C01);
         const std::vector<FillRect> fills = Fills();
         if (c.fill) {
@@ -110,12 +110,12 @@ TEST_F(UiPanel, StyleDependsOnResolutionAndStateListsEnclosePanel) {
     EXPECT_EQ(Fills().front(), (FillRect{0xFFFFFFFF, 3, 3, 36, 36}));
 
     UseStage(true);
-    gDisplayListHead = mList.data();
+    gGfxBuffer.displayListHead = mList.data();
     Ui_DrawBorderedPanelStyleB(0, 0, 40, 40, 0xFFFF);
     EXPECT_EQ(TexRects().front().texture, 0x01002BC0u) << "high resolution: style B";
     EXPECT_EQ(Fills().front(), (FillRect{0xFFFFFFFF, 5, 5, 34, 34}));
 
-    gDisplayListHead = mList.data();
+    gGfxBuffer.displayListHead = mList.data();
     Ui_DrawBorderedPanelNoFill(0, 0, 40, 40);
     EXPECT_TRUE(Fills().empty());
     EXPECT_EQ(Calls(), (std::vector<uintptr_t>{ListAddress(D_800602C8), ListAddress(D_80060398)}));
@@ -125,12 +125,12 @@ TEST_F(UiPanel, GradientIsTwoShadedTrianglesUnderAnOrthographicProjection) {
     GfxImage image{};
     image.width = 320;
     image.height = 240;
-    GfxImage_SetRenderTarget(&gDisplayListHead, &image);
-    Gfx* const start = gDisplayListHead;
+    GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, &image);
+    Gfx* const start = gGfxBuffer.displayListHead;
     Color_RGB8 top{200, 100, 50};
     Color_RGB8 bottom{10, 20, 30};
     BattleHud_DrawGradientRect(40, 30, 100, 50, &top, &bottom);
-    const std::vector<Gfx> words(start, gDisplayListHead);
+    const std::vector<Gfx> words(start, gGfxBuffer.displayListHead);
     ASSERT_EQ(words.size(), 11u);
     auto* viewport = reinterpret_cast<Vp*>(words[0].w1);
     EXPECT_EQ(words[0].w0, 0xDC080008u);
@@ -174,9 +174,9 @@ TEST_F(UiPanel, GradientNeedsARenderImageAndRoomInTheFrame) {
     GfxImage image{};
     image.width = 320;
     image.height = 240;
-    GfxImage_SetRenderTarget(&gDisplayListHead, &image);
+    GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, &image);
     const size_t before = Drawn().size();
-    D_800AA158.top = reinterpret_cast<u8*>(gDisplayListHead + 4);
+    gGfxBuffer.D_800AA158.top = reinterpret_cast<u8*>(gGfxBuffer.displayListHead + 4);
     BattleHud_DrawGradientRect(0, 0, 10, 10, &colour, &colour);
     EXPECT_EQ(Drawn().size(), before);
 }
@@ -185,11 +185,11 @@ TEST_F(UiPanel, GradientPanelInsetsTheGradientByResolution) {
     GfxImage image{};
     image.width = 640;
     image.height = 480;
-    GfxImage_SetRenderTarget(&gDisplayListHead, &image);
+    GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, &image);
     Color_RGB8 colour{1, 2, 3};
     for (bool high : {true, false}) {
         UseStage(high);
-        Gfx* const start = gDisplayListHead;
+        Gfx* const start = gGfxBuffer.displayListHead;
         Ui_DrawGradientPanel(100, 100, 60, 40, &colour, &colour);
         const auto* v = reinterpret_cast<const Vtx*>(start[9].w1);
         ASSERT_EQ(start[9].w0, 0x01004008u);
@@ -197,7 +197,7 @@ TEST_F(UiPanel, GradientPanelInsetsTheGradientByResolution) {
         EXPECT_EQ(v[3].v.ob[0], high ? 154 : 158);
         EXPECT_EQ(v[3].v.ob[1], high ? 134 : 138);
     }
-    gDisplayListHead = mList.data();
+    gGfxBuffer.displayListHead = mList.data();
     Ui_DrawGradientPanel(100, 100, 14, 40, &colour, &colour);
     for (const Gfx& g : Drawn()) {
         EXPECT_NE(g.w0, 0x01004008u) << "a 14-pixel-wide panel has no gradient";
@@ -302,7 +302,7 @@ TEST_F(UiHpBar, FillColourAndEmptyPartFollowTheHp) {
         {150, 96, TexRect{kHighHp, 12, 20, 107, 31, 0, 0, kFour, kOne}, std::nullopt},
     };
     for (const Case& c : cases) {
-        gDisplayListHead = mList.data();
+        gGfxBuffer.displayListHead = mList.data();
         BattleHud_DrawHpBarTexture(10, 20, 100, c.hp, c.maxHp);
         std::vector<TexRect> parts = TexRects();
         ASSERT_GE(parts.size(), 2u);
@@ -328,7 +328,7 @@ TEST_F(UiPicture, MarkerTakesTheResolutionsImage) {
     EXPECT_EQ(Calls(), (std::vector<uintptr_t>{ListAddress(D_80060290), ListAddress(D_80060398)}));
 
     UseStage(false);
-    gDisplayListHead = mList.data();
+    gGfxBuffer.displayListHead = mList.data();
     Ui_DrawTextureMarker(30, 40);
     rects = TexRects();
     ASSERT_EQ(rects.size(), 1u);
@@ -348,7 +348,7 @@ TEST_F(UiPicture, BannerIsElevenStripsOfTwoRows) {
 
 TEST_F(UiPicture, IconChoosesItsImage) {
     for (int alternate : {0, 1}) {
-        gDisplayListHead = mList.data();
+        gGfxBuffer.displayListHead = mList.data();
         Ui_Draw20x20Icon(5, 6, alternate);
         const std::vector<TexRect> rects = TexRects();
         ASSERT_EQ(rects.size(), 1u);
@@ -376,7 +376,7 @@ TEST_F(UiMeter, ColourAndEmptyPartsSplitTheFortyEightPixels) {
         {200, 96, TexRect{0x01006D40, 16, 0, 64, 5, 0, 0, 0, kOne}, std::nullopt},
     };
     for (const Case& c : cases) {
-        gDisplayListHead = mList.data();
+        gGfxBuffer.displayListHead = mList.data();
         Widget_DrawMeterBar(0, 0, c.value, c.max);
         std::vector<TexRect> parts;
         for (const TexRect& r : TexRects()) {

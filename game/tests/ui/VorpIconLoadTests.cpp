@@ -101,7 +101,7 @@ TEST_F(VorpIconLoad, SlotsRenderOneAtATimeAsTheirModelsArrive) {
         EXPECT_EQ(VorpIcon_ProcessNextSlot(r, 0), -1) << "the model is only asked for";
         EXPECT_EQ(r->flags, VORP_ICON_REQUEST_IN_FLIGHT);
         EXPECT_EQ(r->nextSlot, 0);
-        const Gfx* start = gDisplayListHead;
+        const Gfx* start = gGfxBuffer.displayListHead;
         EXPECT_EQ(VorpIcon_ProcessNextSlot(r, 1), 0);
         EXPECT_EQ(r->lastRenderedSlot, 0);
         EXPECT_EQ(r->nextSlot, 1);
@@ -109,7 +109,7 @@ TEST_F(VorpIconLoad, SlotsRenderOneAtATimeAsTheirModelsArrive) {
         EXPECT_EQ(mContext->loadedModel->modelId, 2);
         EXPECT_EQ(r->displayObject->objectType, 2);
         EXPECT_EQ(r->displayObject->node.children, mContext->loadedModel->modelRoot[0]);
-        const std::vector<Word> words = ListCapture::Between(start, gDisplayListHead);
+        const std::vector<Word> words = ListCapture::Between(start, gGfxBuffer.displayListHead);
         EXPECT_EQ(OfOpcode(words, 0xFF).front().w1, reinterpret_cast<uintptr_t>(VorpIcon_GetImage(r, 0)));
 
         EXPECT_EQ(VorpIcon_ProcessNextSlot(r, 0), -1);
@@ -223,9 +223,9 @@ TEST_F(VorpIconLoad, PreviewOfARecordShowsItsColouredModelAndRendersEveryFrame) 
         EXPECT_EQ(object->node.renderFlags & (GEO_OBJECT_TRANSFORMED_TRANSLATION | GEO_OBJECT_SHADOW),
                   GEO_OBJECT_TRANSFORMED_TRANSLATION);
 
-        const Gfx* start = gDisplayListHead;
+        const Gfx* start = gGfxBuffer.displayListHead;
         EXPECT_EQ(VorpIcon_RenderPreview(p), p->colorImage->img_p);
-        const std::vector<Word> words = ListCapture::Between(start, gDisplayListHead);
+        const std::vector<Word> words = ListCapture::Between(start, gGfxBuffer.displayListHead);
         EXPECT_EQ(OfOpcode(words, 0xFF).front().w1, reinterpret_cast<uintptr_t>(p->colorImage->img_p));
         EXPECT_FLOAT_EQ(object->scale.x, 2.0f);
         EXPECT_EQ(object->rotation.y, D_8006045C.y + 256) << "spinning at full speed";

@@ -246,9 +246,9 @@ TEST_F(VorpIconScene, RenderingASlotDrawsIntoItsImageOverItsFillInTwoPasses) {
     VorpIconRenderer* r = Renderer();
     VorpIcon_SetSpeciesSlot(r, 1, 3, 0x0843);
     const u16 frame = gGeoRender.D_80060484;
-    const Gfx* start = gDisplayListHead;
+    const Gfx* start = gGfxBuffer.displayListHead;
     VorpIcon_RenderSlot(r, 1);
-    const std::vector<Word> words = ListCapture::Between(start, gDisplayListHead);
+    const std::vector<Word> words = ListCapture::Between(start, gGfxBuffer.displayListHead);
     ASSERT_GE(words.size(), 5u);
     const std::vector<Word> target = {{GfxWords::kPipeSync, 0},
                                       {GfxWords::kDepthSourcePixel, 0},
@@ -265,9 +265,9 @@ TEST_F(VorpIconScene, ModelListsAreSubmittedOnlyByTheSecondPassAfterTheFill) {
     GraphNode_AppendChild(mModelRoot, &GeoNode_CreateDisplayList(mNodes, nullptr, 1, modelList)->node);
     VorpIconRenderer* r = Renderer();
     VorpIcon_SetSpeciesSlot(r, 0, 3, 0x0843);
-    const Gfx* start = gDisplayListHead;
+    const Gfx* start = gGfxBuffer.displayListHead;
     VorpIcon_RenderSlot(r, 0);
-    const std::vector<Word> words = ListCapture::Between(start, gDisplayListHead);
+    const std::vector<Word> words = ListCapture::Between(start, gGfxBuffer.displayListHead);
     std::vector<size_t> calls;
     size_t fill = words.size();
     for (size_t i = 0; i < words.size(); i++) {
@@ -303,9 +303,9 @@ TEST_P(VorpIconRedraw, LastSlotIsRedrawnAtOnceAndAnotherWaitsItsTurn) {
     if (c.pendingSlot >= 0) {
         r->slots[c.pendingSlot].flags = VORP_SLOT_PENDING;
     }
-    const Gfx* start = gDisplayListHead;
+    const Gfx* start = gGfxBuffer.displayListHead;
     VorpIcon_RedrawSlot(r, c.redraw);
-    const std::vector<Word> words = ListCapture::Between(start, gDisplayListHead);
+    const std::vector<Word> words = ListCapture::Between(start, gGfxBuffer.displayListHead);
     EXPECT_EQ(!words.empty(), c.drawsNow);
     if (c.drawsNow) {
         EXPECT_EQ(OfOpcode(words, 0xFF).front().w1, reinterpret_cast<uintptr_t>(r->slots[0].image->img_p));
@@ -423,10 +423,10 @@ TEST_F(VorpIconScene, IdleSpinAcceleratesToItsFullSpeedAndLevelsTheTilt) {
 TEST_F(VorpIconScene, PreviewWithoutBackgroundFillsItsImage) {
     VorpModelPreview* p = Preview();
     p->fillColor = 0x39CE;
-    GfxImage_SetRenderTarget(&gDisplayListHead, p->colorImage);
-    const Gfx* start = gDisplayListHead;
+    GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, p->colorImage);
+    const Gfx* start = gGfxBuffer.displayListHead;
     VorpIcon_DrawPreview(p);
-    const std::vector<Word> words = ListCapture::Between(start, gDisplayListHead);
+    const std::vector<Word> words = ListCapture::Between(start, gGfxBuffer.displayListHead);
     EXPECT_THAT(OfOpcode(words, 0xF7), Contains(Word{GfxWords::kFillColor, GfxWords::FillWord(0x39CE)}));
     EXPECT_TRUE(OfOpcode(words, 0xE4).empty());
 }
@@ -444,10 +444,10 @@ TEST_P(VorpIconBackground, BackgroundIsCopiedInBandsOfEightRows) {
     const BackgroundCase& c = GetParam();
     std::vector<u16> background(128 * 96, 0x1234);
     VorpModelPreview* p = Preview(background.data(), c.height);
-    GfxImage_SetRenderTarget(&gDisplayListHead, p->colorImage);
-    const Gfx* start = gDisplayListHead;
+    GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, p->colorImage);
+    const Gfx* start = gGfxBuffer.displayListHead;
     VorpIcon_DrawPreview(p);
-    const std::vector<Word> words = ListCapture::Between(start, gDisplayListHead);
+    const std::vector<Word> words = ListCapture::Between(start, gGfxBuffer.displayListHead);
     const std::vector<Word> head = {{GfxWords::kPipeSync, 0},
                                     {GfxWords::kCycleType, GFX_CYCLE_COPY},
                                     {GfxWords::kRenderMode, 0},

@@ -49,7 +49,7 @@ Vtx* DrawVertices(Vtx* v) {
 }
 
 void DrawCulling(bool on) {
-    Gfx_Append(&gDisplayListHead, on ? BATTLE_ANIM_CULL_ON_W0 : BATTLE_ANIM_CULL_OFF_W0,
+    Gfx_Append(&gGfxBuffer.displayListHead, on ? BATTLE_ANIM_CULL_ON_W0 : BATTLE_ANIM_CULL_OFF_W0,
                on ? BATTLE_ANIM_CULL_BACK : 0);
 }
 
@@ -224,7 +224,7 @@ void BattleAnim_DrawSleepMoveAnimatedI4(Particle* p, CameraNode* camera) {
     ParticleGfx_LoadTextureI4WrapSTNoMirror(texture, 32, 64);
     ParticleGfx_SetAnimatedTileSize(0, 8, 32, 64);
     ParticleGfx_SetPrimEnvColorShadeCombine(255, 255, 255, p->prim_a, 255, 255, 255, 255);
-    Gfx_Append(&gDisplayListHead, GfxWords::kRenderMode, BATTLE_ANIM_SLEEP_RENDER_MODE);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kRenderMode, BATTLE_ANIM_SLEEP_RENDER_MODE);
     ParticleGfx_CallList(list);
 }
 

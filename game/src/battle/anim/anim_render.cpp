@@ -33,7 +33,8 @@ void LoadScreenProjection() {
     }
     Mtx* ortho = &gParticleMatrixPool[PARTICLE_MATRIX_ORTHO_SLOT];
     guOrtho(ortho, 0.0f, 320.0f, 240.0f, 0.0f, -2.0f, 2.0f, 1.0f);
-    Gfx_Append(&gDisplayListHead, GfxWords::kLoadProjection, reinterpret_cast<uintptr_t>(Port_GfxPrepareMtx(ortho)));
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kLoadProjection,
+               reinterpret_cast<uintptr_t>(Port_GfxPrepareMtx(ortho)));
 }
 
 } // namespace
@@ -72,9 +73,9 @@ void BattleAnim_RenderEffectsFrame(CameraNode* camera) {
 void BattleAnim_DrawFullScreenColorOverlay(u8 r, u8 g, u8 b, u8 a) {
     ParticleGfx_CallList(gDL_BeginColorFill);
     ParticleGfx_SetPrimColor(r, g, b, a);
-    Gfx_Append(&gDisplayListHead, 0xE44FC3BC, 0);
-    Gfx_Append(&gDisplayListHead, GfxWords::kTexRectCoords, 0);
-    Gfx_Append(&gDisplayListHead, GfxWords::kTexRectSteps, 0x10000400);
+    Gfx_Append(&gGfxBuffer.displayListHead, 0xE44FC3BC, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kTexRectCoords, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kTexRectSteps, 0x10000400);
     ParticleGfx_CallList(gDL_EndColorFill);
 }
 

@@ -19,12 +19,12 @@ constexpr Gfx kDrawQuadList[] = {{TextureWords::kTwoTriangles, TextureWords::kTw
 constexpr Gfx kDrawTriangleList[] = {{kDrawOneTriangle, 0}, {GfxWords::kEndList, 0}};
 
 void DrawParticleGeometry(Vtx* v, bool quad) {
-    Gfx_Append(&gDisplayListHead, quad ? kDrawVertex4 : kDrawVertex3,
+    Gfx_Append(&gGfxBuffer.displayListHead, quad ? kDrawVertex4 : kDrawVertex3,
                reinterpret_cast<uintptr_t>(Port_GfxPrepareVtx(v, quad ? 4 : 3)));
     const Gfx* list = quad ? sParticleQuadDisplayList : sParticleTriangleDisplayList;
     // Our own stand-ins are native lists: only the battle data's lists need the translator.
     if (list == kDrawQuadList || list == kDrawTriangleList) {
-        Gfx_Append(&gDisplayListHead, GfxWords::kCallList, reinterpret_cast<uintptr_t>(list));
+        Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kCallList, reinterpret_cast<uintptr_t>(list));
         return;
     }
     ParticleGfx_CallList(list);
@@ -46,7 +46,7 @@ void DrawParticleAtlas(ParticleAtlasLoad load, s32 tileBytesTimes2, const void* 
             texels += tileBytes;
         }
     }
-    Gfx_Append(&gDisplayListHead, TextureWords::kTexture, PARTICLE_GFX_TEXTURE_OFF_W1);
+    Gfx_Append(&gGfxBuffer.displayListHead, TextureWords::kTexture, PARTICLE_GFX_TEXTURE_OFF_W1);
 }
 
 } // namespace

@@ -21,7 +21,7 @@ constexpr uintptr_t kCombinerWords[8][2] = {
 };
 
 void AppendWords(uintptr_t w0, uintptr_t w1) {
-    Gfx_Append(&gDisplayListHead, w0, w1);
+    Gfx_Append(&gGfxBuffer.displayListHead, w0, w1);
 }
 
 void PrimEnv(u8 lod, u8 pr, u8 pg, u8 pb, u8 pa, u8 er, u8 eg, u8 eb, u8 ea) {
@@ -126,7 +126,7 @@ void ParticleGfx_CallList(const Gfx* list) {
     if (list == nullptr) {
         return;
     }
-    TextureWords::AppendGameListCall(&gDisplayListHead, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
+    TextureWords::AppendGameListCall(&gGfxBuffer.displayListHead, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
 }
 
 void ParticleGfx_NoopStub2(void) {}

@@ -1,8 +1,8 @@
 #ifndef GAME_BATTLE_ANIM_PARTICLE_GFX_H
 #define GAME_BATTLE_ANIM_PARTICLE_GFX_H
 
-/* The colour, combiner and mode commands particle draws append at gDisplayListHead, one command per call step.
- * Game-state thread only. */
+/* The colour, combiner and mode commands particle draws append at gGfxBuffer.displayListHead, one command per call
+ * step. Game-state thread only. */
 
 #include "liblumo/libhexos/hexos_types.h"
 #include "port/gfx/gfx_types.h"

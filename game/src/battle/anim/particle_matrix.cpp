@@ -152,7 +152,8 @@ void ParticleGfx_PushMatrix(MtxF* m) {
     }
     Mtx* slot = &gParticleMatrixPool[gParticleMatrixPoolIndex];
     MtxF_ToFixed(slot, m);
-    Gfx_Append(&gDisplayListHead, GfxWords::kLoadModelView, reinterpret_cast<uintptr_t>(Port_GfxPrepareMtx(slot)));
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kLoadModelView,
+               reinterpret_cast<uintptr_t>(Port_GfxPrepareMtx(slot)));
     gParticleMatrixPoolIndex++;
 }
 

@@ -31,7 +31,7 @@ struct TexLoad {
 };
 
 void TexAppend(uintptr_t w0, uintptr_t w1) {
-    Gfx_Append(&gDisplayListHead, w0, w1);
+    Gfx_Append(&gGfxBuffer.displayListHead, w0, w1);
 }
 
 uintptr_t TexFormat(s32 fmt, s32 siz) {
@@ -452,11 +452,11 @@ void ParticleGfx_LoadRgba32Tile(const void* tex, s32 w, s32 h) {
 // ---- Scrolling tile sizes ----
 
 void ParticleGfx_SetAnimatedTileSize(s32 s, s32 t, s32 w, s32 h) {
-    TexScrolled(gDisplayListHead++, 0, s, t, w, h);
+    TexScrolled(gGfxBuffer.displayListHead++, 0, s, t, w, h);
 }
 
 void ParticleGfx_SetAnimatedAuxTileSize(s32 s, s32 t, s32 w, s32 h) {
-    TexScrolled(gDisplayListHead++, 1, s, t, w, h);
+    TexScrolled(gGfxBuffer.displayListHead++, 1, s, t, w, h);
 }
 
 void ParticleGfx_SetAnimatedTileSizeOnList(Gfx* slot, s32 s, s32 t, s32 w, s32 h) {

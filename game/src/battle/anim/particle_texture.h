@@ -1,8 +1,8 @@
 #ifndef GAME_BATTLE_ANIM_PARTICLE_TEXTURE_H
 #define GAME_BATTLE_ANIM_PARTICLE_TEXTURE_H
 
-/* The texture loads particle draws append at gDisplayListHead: a block or tile load through load tile 7 into the
- * render tile (0 unless named), for every texel format the effects use, with the clamp, mirror or wrap modes and
+/* The texture loads particle draws append at gGfxBuffer.displayListHead: a block or tile load through load tile 7 into
+ * the render tile (0 unless named), for every texel format the effects use, with the clamp, mirror or wrap modes and
  * masks given in both tiles; the split tile and image halves of the RGBA loads; and tile sizes that scroll with the
  * effect frame counter. Sizes are in texels. A mirrored or wrapped load takes its masks from the texture's size,
  * which must be 2 or more: a smaller size is refused (nothing appended, logged). Game-state thread only. */

@@ -45,9 +45,9 @@ void TexTransformed(Particle* p, Vtx* quad) {
 
 // Both faces drawn for this quad only: culling is back on afterwards.
 void TexDoubleSided(Particle* p, Vtx* quad) {
-    Gfx_Append(&gDisplayListHead, BATTLE_ANIM_CULL_OFF_W0, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, BATTLE_ANIM_CULL_OFF_W0, 0);
     TexTransformed(p, quad);
-    Gfx_Append(&gDisplayListHead, BATTLE_ANIM_CULL_ON_W0, BATTLE_ANIM_CULL_BACK);
+    Gfx_Append(&gGfxBuffer.displayListHead, BATTLE_ANIM_CULL_ON_W0, BATTLE_ANIM_CULL_BACK);
 }
 
 } // namespace

@@ -50,7 +50,7 @@ void RadialEffectStartLasso(u8 ir, u8 ig, u8 ib, u8 orr, u8 og, u8 ob) {
 }
 
 template <Gfx* (*DrawGeometry)(Gfx*)> void RadialEffectDraw() {
-    gDisplayListHead = DrawGeometry(BattleAnim_LoadSharedEffectMatrix(gDisplayListHead));
+    gGfxBuffer.displayListHead = DrawGeometry(BattleAnim_LoadSharedEffectMatrix(gGfxBuffer.displayListHead));
 }
 
 } // namespace

@@ -21,7 +21,7 @@ inline Launch LaunchVector() {
 
 // Every Draw of a binding: the shared matrix loaded (not pushed), then the family's list.
 template <Gfx* (*DrawFamily)(Gfx*)> void Draw() {
-    gDisplayListHead = DrawFamily(BattleAnim_LoadSharedEffectMatrix(gDisplayListHead));
+    gGfxBuffer.displayListHead = DrawFamily(BattleAnim_LoadSharedEffectMatrix(gGfxBuffer.displayListHead));
 }
 
 } // namespace TrailBinding

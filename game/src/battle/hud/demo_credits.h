@@ -2,7 +2,7 @@
 #define GAME_BATTLE_HUD_DEMO_CREDITS_H
 
 /* The demo battle's HUD texts (scene modes 9 and 10): the credits page beside the shrunken battle window and the
- * two closing pictures. Everything appends to gDisplayListHead. Game-state thread only. */
+ * two closing pictures. Everything appends to gGfxBuffer.displayListHead. Game-state thread only. */
 
 #include "liblumo/libhexos/hexos_types.h"
 

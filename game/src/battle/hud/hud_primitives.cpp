@@ -82,7 +82,7 @@ u8* HudTexture(u32 address) {
 }
 
 void HudCallStateList(Gfx* list) {
-    TextureWords::AppendGameListCall(&gDisplayListHead, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
+    TextureWords::AppendGameListCall(&gGfxBuffer.displayListHead, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
 }
 
 s32 HudCheckedPort(s32 port) {
@@ -143,7 +143,7 @@ void BattleHud_DrawIcon(BattleHudIcon icon, s32 x, s32 y) {
     }
     const HudIconRecord& record = kHudIcons[icon];
     HudCallStateList(D_80060308);
-    Gfx_Append(&gDisplayListHead, kHudCombineIconMask[0], kHudCombineIconMask[1]);
+    Gfx_Append(&gGfxBuffer.displayListHead, kHudCombineIconMask[0], kHudCombineIconMask[1]);
     Gfx_DrawTextureRgba16Ia8(x, y, record.width, record.height, HudTexture(record.texture), HudTexture(record.mask),
                              record.width, static_cast<s32>(kHudCycleTwo));
     HudCallStateList(D_80060398);
@@ -209,13 +209,13 @@ void BattleHud_DrawTileRun(u32 texture, s32 x, s32 y, s32 dx, s32 dy, s32 count)
     }
     HudCallStateList(D_80060290);
     // One load for the whole run: every tile of it is the same picture.
-    TextureWords::AppendImageLoad(&gDisplayListHead, TextureWords::kRgba16Texels, texture, kHudTileSize, kHudTileSize,
-                                  0, 0);
+    TextureWords::AppendImageLoad(&gGfxBuffer.displayListHead, TextureWords::kRgba16Texels, texture, kHudTileSize,
+                                  kHudTileSize, 0, 0);
     for (s32 k = 0; k < count; k++) {
         const s32 tx = x + dx * k;
         const s32 ty = y + dy * k;
-        TextureWords::AppendTexRect(&gDisplayListHead, tx, ty, tx + kHudTileSize - 1, ty + kHudTileSize - 1, 0, 0,
-                                    TextureWords::kStepFour, TextureWords::kStepOne);
+        TextureWords::AppendTexRect(&gGfxBuffer.displayListHead, tx, ty, tx + kHudTileSize - 1, ty + kHudTileSize - 1,
+                                    0, 0, TextureWords::kStepFour, TextureWords::kStepOne);
     }
     HudCallStateList(D_80060398);
 }
@@ -359,8 +359,8 @@ void BattleHud_DrawFlatRect(s32 x, s32 y, s32 w, s32 h, s32 r, s32 g, s32 b, s32
     if (w <= 0 || h <= 0) {
         return;
     }
-    Gfx_Append(&gDisplayListHead, GfxWords::kPipeSync, 0);
-    Gfx_Append(&gDisplayListHead, kHudCombinePrimOnly[0], kHudCombinePrimOnly[1]);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kPipeSync, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, kHudCombinePrimOnly[0], kHudCombinePrimOnly[1]);
     Ui_DrawPrimColorRect(x, y, w, h, r, g, b, alpha);
 }
 
@@ -376,11 +376,11 @@ void BattleHud_BeginText(s32 mask, s32 r, s32 g, s32 b, s32 alpha) {
     Font_BeginTranslucentTextRendering();
     // The font's own state list is game data; the text combiner is set here as well so a panel's state never leaks
     // into its text.
-    Gfx_Append(&gDisplayListHead, GfxWords::kPipeSync, 0);
-    Gfx_Append(&gDisplayListHead, GfxWords::kCycleType, GfxWords::kCycleOne);
-    Gfx_Append(&gDisplayListHead, GfxWords::kRenderMode, kHudTranslucentSurface);
-    Gfx_Append(&gDisplayListHead, TextureWords::kCombineTexelEnv[0], TextureWords::kCombineTexelEnv[1]);
-    Gfx_Append(&gDisplayListHead, TextureWords::kTexturePersp, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kPipeSync, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kCycleType, GfxWords::kCycleOne);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kRenderMode, kHudTranslucentSurface);
+    Gfx_Append(&gGfxBuffer.displayListHead, TextureWords::kCombineTexelEnv[0], TextureWords::kCombineTexelEnv[1]);
+    Gfx_Append(&gGfxBuffer.displayListHead, TextureWords::kTexturePersp, 0);
     Font_SetActive(mask, 0);
     Gfx_SetEnvColor(r, g, b, alpha);
 }

@@ -4,7 +4,7 @@
 /* The battle HUD's data and the 2D pieces every battle panel is built of: the palette of the controller ports, the
  * HUD texture bank of display segment 3 (frame tiles, button icons, the small glyphs), the status labels and icons,
  * the move-type labels and the battle's menu texts; gradient rectangles, frame tiles, small glyph digits, the level,
- * HP and MP read-outs and plain texts. Everything appends to gDisplayListHead. Game-state thread only. */
+ * HP and MP read-outs and plain texts. Everything appends to gGfxBuffer.displayListHead. Game-state thread only. */
 
 #include "game/records/session_context.h"
 #include "liblumo/libhexos/hexos_types.h"

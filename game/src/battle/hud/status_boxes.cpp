@@ -42,7 +42,7 @@ constexpr u16 kBoxBlinkStep = 48;
 constexpr s32 kBoxFramesPerSecond = 30;
 
 void HudMark(uintptr_t word) {
-    Gfx_Append(&gDisplayListHead, word, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, word, 0);
 }
 
 void HudTile(s32 x, s32 y, u32 texture) {

@@ -44,7 +44,7 @@ const void* StageBackdropTexture(s32 stage) {
 }
 
 void StageFillBlack() {
-    GfxImage_FillCurrent(&gDisplayListHead, kStageFillBlack);
+    GfxImage_FillCurrent(&gGfxBuffer.displayListHead, kStageFillBlack);
 }
 
 // Side 0 then side 1, each roster of the tag team in order, each brought creature in order.
@@ -136,7 +136,7 @@ void Battle_DrawStageBackdrop(void) {
     const s32 half = h / 2;
     const s32 step = 65536 / half;
 
-    Gfx** list = &gDisplayListHead;
+    Gfx** list = &gGfxBuffer.displayListHead;
     Gfx_Append(list, kStageSceneMarker, 0);
     if (w < kStageFullWidth || h < kStageFullHeight) {
         StageFillBlack();

@@ -121,8 +121,8 @@ void BattleScene_UpdateStripWipe(void) {
 
 void BattleScene_DrawStripWipe(void) {
     if (gStripWipe.stripWipeState != STRIP_WIPE_NONE) {
-        gDisplayListHead = BattleScene_BuildStripWipeDisplayList(
-            gDisplayListHead, gStripWipe.stripWipeState == STRIP_WIPE_OPENING ? 0 : 1);
+        gGfxBuffer.displayListHead = BattleScene_BuildStripWipeDisplayList(
+            gGfxBuffer.displayListHead, gStripWipe.stripWipeState == STRIP_WIPE_OPENING ? 0 : 1);
     }
 }
 

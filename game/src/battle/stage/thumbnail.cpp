@@ -181,8 +181,8 @@ void Battle_RenderActiveVorplinThumbnail(GraphNode* root, GfxImage* image) {
     camera->viewport.y = 0;
     camera->viewport.width = THUMBNAIL_IMAGE_SIZE;
     camera->viewport.height = THUMBNAIL_IMAGE_SIZE;
-    GfxImage_SetRenderTarget(&gDisplayListHead, image);
-    GfxImage_FillCurrent(&gDisplayListHead, kThumbnailBackground);
+    GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, image);
+    GfxImage_FillCurrent(&gGfxBuffer.displayListHead, kThumbnailBackground);
     Geo_RenderRootNode(root);
     camera->node.flags &= static_cast<u8>(~THUMBNAIL_CAMERA_RENDER);
     camera->viewport = saved;
@@ -197,7 +197,7 @@ void Battle_FillActiveVorplinThumbnail(GraphNode* root, GfxImage* image) {
     }
     const s32 x = camera->viewport.x;
     const s32 y = camera->viewport.y;
-    Gfx** list = &gDisplayListHead;
+    Gfx** list = &gGfxBuffer.displayListHead;
     Gfx_Append(list, kPipeSync, 0);
     const s32 side = Port_HudAnchorSide(camera);
     if (side < 0) {
@@ -235,13 +235,13 @@ void Battle_DrawClippedTextureRect(s32 x0, s32 y0, s32 x1, s32 y1) {
     // axis; skipping k would slide the picture inside its frame as the portrait leaves the clear area.
     const s32 s = 2 * (left - x0) * 32 + 16;
     const s32 t = 2 * (top - y0) * 32 + 16;
-    TextureWords::AppendTexRectQuarters(&gDisplayListHead, left * 4, top * 4, (right + 1) * 4, (bottom + 1) * 4, s, t,
-                                        kThumbnailStepTwo, kThumbnailStepTwo);
+    TextureWords::AppendTexRectQuarters(&gGfxBuffer.displayListHead, left * 4, top * 4, (right + 1) * 4,
+                                        (bottom + 1) * 4, s, t, kThumbnailStepTwo, kThumbnailStepTwo);
 }
 
 void Battle_DrawTexturedRectSegment(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, s32 loadWidth) {
-    TextureWords::AppendImageLoad(&gDisplayListHead, TextureWords::kRgba16Texels, reinterpret_cast<uintptr_t>(texture),
-                                  loadWidth, 2 * height + 2, 0, 0);
+    TextureWords::AppendImageLoad(&gGfxBuffer.displayListHead, TextureWords::kRgba16Texels,
+                                  reinterpret_cast<uintptr_t>(texture), loadWidth, 2 * height + 2, 0, 0);
     Battle_DrawClippedTextureRect(x, y, x + drawWidth - 1, y + height - 1);
 }
 

@@ -157,7 +157,7 @@ s32 CartridgeCheck_DrawFrame(u8 /*fadeMode*/) {
     CartridgeCheck_ReadInputs();
     GeoRender_AdvanceFrameCounter();
     BgStage_DrawFrame();
-    GfxImage_ClearDepthRectangle(&gDisplayListHead, 0, 0, 320, 240);
+    GfxImage_ClearDepthRectangle(&gGfxBuffer.displayListHead, 0, 0, 320, 240);
     if (CheckScreen::sCheck.sceneRoot != nullptr) {
         Geo_RenderRootNode(CheckScreen::sCheck.sceneRoot);
     }

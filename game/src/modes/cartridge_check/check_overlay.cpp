@@ -31,11 +31,11 @@ constexpr GameColour kGameColours[] = {
     {1, {255, 0, 0, 255}}, {2, {0, 150, 0, 255}}, {3, {0, 50, 255, 255}}, {7, {255, 255, 0, 255}}};
 
 void CallList(Gfx* list) {
-    TextureWords::AppendGameListCall(&gDisplayListHead, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
+    TextureWords::AppendGameListCall(&gGfxBuffer.displayListHead, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
 }
 
 void Emit(uintptr_t w0, uintptr_t w1) {
-    Gfx_Append(&gDisplayListHead, w0, w1);
+    Gfx_Append(&gGfxBuffer.displayListHead, w0, w1);
 }
 
 void Panel(s32 x, s32 y, s32 w, s32 h, const Color_RGB8 (&colours)[2]) {

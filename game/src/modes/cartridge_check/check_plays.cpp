@@ -307,7 +307,8 @@ void CartridgeCheck_ScrollToNextMessage(const char* text) {
     for (s32 y = 76; y >= 48; y -= 4) {
         CartridgeCheck_DrawFrame(0);
         MessagePanel(30, 32, 260, 52);
-        Gfx_Append(&gDisplayListHead, GfxWords::kScissor | GfxWords::Corner(30, 40), GfxWords::Corner(290, 72));
+        Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kScissor | GfxWords::Corner(30, 40),
+                   GfxWords::Corner(290, 72));
         BeginMessageText();
         Print(46, y - 40, sCheck.message);
         Print(46, y, text);

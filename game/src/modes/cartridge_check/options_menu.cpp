@@ -30,7 +30,7 @@ s32 ExtraRows(s32 language) {
 }
 
 void CallList(Gfx* list) {
-    TextureWords::AppendGameListCall(&gDisplayListHead, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
+    TextureWords::AppendGameListCall(&gGfxBuffer.displayListHead, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
 }
 
 void Panel(s32 x, s32 y, s32 w, s32 h) {

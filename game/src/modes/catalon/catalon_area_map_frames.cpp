@@ -102,7 +102,7 @@ void FramesEnd(Gfx** gfx) {
 
 void FramesCallNode(const GeoDisplayListNode& node) {
     if (node.displayList != nullptr) {
-        Gfx_Append(&gDisplayListHead, GfxWords::kCallList, reinterpret_cast<uintptr_t>(node.displayList));
+        Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kCallList, reinterpret_cast<uintptr_t>(node.displayList));
     }
 }
 

@@ -177,7 +177,7 @@ void CupClear_PollInput(void) {
 s32 CupClear_DrawFrame(void) {
     GeoRender_AdvanceFrameCounter();
     BgStage_DrawFrame();
-    GfxImage_FillCurrent(&gDisplayListHead, kCupFill);
+    GfxImage_FillCurrent(&gGfxBuffer.displayListHead, kCupFill);
     if (gCupClear.cupClearStageRoot != nullptr) {
         Geo_RenderRootNode(gCupClear.cupClearStageRoot);
     }

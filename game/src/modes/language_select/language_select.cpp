@@ -87,7 +87,7 @@ extern "C" s32 LanguageSelect_DrawFrame(u8 /*fade_mode*/) {
 
     const s32 listHeight = kItemHeight * count;
     BgStage_DrawFrame();
-    GfxImage_FillCurrent(&gDisplayListHead, 1);
+    GfxImage_FillCurrent(&gGfxBuffer.displayListHead, 1);
     const s32 k = (listHeight + 40) / 2;
     Color_RGB8 top = {0x30, 0x48, 0xA0};
     Color_RGB8 bottom = {0x10, 0x18, 0x50};

@@ -38,14 +38,14 @@ extern "C" {
 
 s32 QZXLogo_DrawFrame(u8 /*fadeMode*/) {
     BgStage_DrawFrame();
-    GfxImage_FillCurrent(&gDisplayListHead, QZXLogo::kBlack);
+    GfxImage_FillCurrent(&gGfxBuffer.displayListHead, QZXLogo::kBlack);
     QZXLogo_DrawLogoTexture();
     return 0;
 }
 
 void QZXLogo_DrawLogoTexture(void) {
     using namespace TextureWords;
-    Gfx** list = &gDisplayListHead;
+    Gfx** list = &gGfxBuffer.displayListHead;
     Gfx_Append(list, GfxWords::kPipeSync, 0);
     Gfx_Append(list, GfxWords::kCycleType, GFX_CYCLE_COPY);
     Gfx_Append(list, GfxWords::kRenderMode, 0);

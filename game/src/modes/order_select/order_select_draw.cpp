@@ -451,8 +451,8 @@ void BattleMenu_DrawTeamOrderSidebarTeam1(OrderSidebarIcons* sidebar) {
 
 void BattleMenu_DrawScrollingInstructionPanel(void) {
     Ui_DrawGradientPanel(kDrawPanelX, kDrawPanelY, 46, 390, &sInstructionPanelColors[0], &sInstructionPanelColors[1]);
-    Gfx_Append(&gDisplayListHead, GfxWords::kPipeSync, 0);
-    Gfx_Append(&gDisplayListHead, GfxWords::kScissor | GfxWords::Corner(kDrawTextX, kDrawTextTop),
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kPipeSync, 0);
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kScissor | GfxWords::Corner(kDrawTextX, kDrawTextTop),
                GfxWords::Corner(kDrawTextRight, kDrawTextBottom));
     TextService_Calls()->fontSetActive(kDrawFont16, 0);
     UiService_Calls()->setEnvColor(165, 222, 140, 255);
@@ -466,7 +466,7 @@ void BattleMenu_DrawScrollingInstructionPanel(void) {
             DrawTranslatedInstructions(text, language);
         }
     }
-    Gfx_ApplyScissorRect(&gDisplayListHead);
+    Gfx_ApplyScissorRect(&gGfxBuffer.displayListHead);
     gOrderSelect.instructionScroll = static_cast<s16>(
         gOrderSelect.instructionScroll + 1 >= kDrawScrollPeriod ? 0 : gOrderSelect.instructionScroll + 1);
 }

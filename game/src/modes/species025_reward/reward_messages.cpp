@@ -107,7 +107,7 @@ void BeginText(s32 font, s32 spacing) {
 
 void CallList(uintptr_t list) {
     if (list != 0) {
-        TextureWords::AppendGameListCall(&gDisplayListHead, Port_GfxPrepareDL(list));
+        TextureWords::AppendGameListCall(&gGfxBuffer.displayListHead, Port_GfxPrepareDL(list));
     }
 }
 
@@ -134,7 +134,7 @@ void DrawBox() {
 // The old text moves up out of the box's text band while the new one follows it in.
 void DrawScroll() {
     Species025Reward_DrawTextBoxPanel(30, 32, 260, 48);
-    Gfx_Append(&gDisplayListHead, GfxWords::kScissor | GfxWords::Corner(30, 40), GfxWords::Corner(290, 72));
+    Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kScissor | GfxWords::Corner(30, 40), GfxWords::Corner(290, 72));
     BeginText(kBoxFont, kBoxSpacing);
     UiService_Calls()->setEnvColor(255, 255, 255, 255);
     Print(46, gSpecies025RewardMessages.message.scrollY, gSpecies025RewardMessages.shownText);

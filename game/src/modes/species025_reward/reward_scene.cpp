@@ -177,7 +177,7 @@ void Species025Reward_UpdateScene(void) {
 
 void Species025Reward_DrawScene(void) {
     BgStage_DrawFrame();
-    GfxImage_FillCurrent(&gDisplayListHead, kSceneFill);
+    GfxImage_FillCurrent(&gGfxBuffer.displayListHead, kSceneFill);
     if (gSpecies025RewardScene.sceneRootNode != nullptr) {
         Geo_RenderRootNode(gSpecies025RewardScene.sceneRootNode);
     }

@@ -114,11 +114,11 @@ constexpr DiskClass kDiskClasses[] = {{kDiskClass1, 2, true},
                                       {kDiskClass5, 3, false}};
 
 void Emit(uintptr_t w0, uintptr_t w1) {
-    Gfx_Append(&gDisplayListHead, w0, w1);
+    Gfx_Append(&gGfxBuffer.displayListHead, w0, w1);
 }
 
 void CallList(Gfx* list) {
-    TextureWords::AppendGameListCall(&gDisplayListHead, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
+    TextureWords::AppendGameListCall(&gGfxBuffer.displayListHead, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
 }
 
 s32 TwoByteCode(const char* text, s32 k) {
@@ -227,10 +227,10 @@ void TitleScreen_DrawBackground(void) {
         for (s32 r = 0; r < kTileRows; r++) {
             for (s32 c = 0; c < kTileColumns; c++) {
                 const u8* tile = picture + kTileBytes * (r * kTileColumns + c);
-                AppendImageLoad(&gDisplayListHead, kRgba16Texels, reinterpret_cast<uintptr_t>(tile), kTiles, kTiles, 0,
-                                0);
-                AppendTexRect(&gDisplayListHead, kTiles * c, kTiles * r, kTiles * c + kTiles, kTiles * r + kTiles, 0, 0,
-                              kStepOne, kStepOne);
+                AppendImageLoad(&gGfxBuffer.displayListHead, kRgba16Texels, reinterpret_cast<uintptr_t>(tile), kTiles,
+                                kTiles, 0, 0);
+                AppendTexRect(&gGfxBuffer.displayListHead, kTiles * c, kTiles * r, kTiles * c + kTiles,
+                              kTiles * r + kTiles, 0, 0, kStepOne, kStepOne);
             }
         }
     }

@@ -5,8 +5,8 @@
  * animation, textured frames, dividers and fills, text boxes, labelled and image buttons, cursor and number
  * selection on the d-pad, digits, the tinted screen background, the save prompt with its saving and failure
  * windows, the summary bar of the active cartridge save and the cartridge icon, and three creature-record helpers.
- * Everything appends to gDisplayListHead in pixels of the 640 x 480 stage; no routine allocates, and all state
- * lives in records the calling screen owns. The tables it draws with are the game's data (tobik_save_data.h).
+ * Everything appends to gGfxBuffer.displayListHead in pixels of the 640 x 480 stage; no routine allocates, and all
+ * state lives in records the calling screen owns. The tables it draws with are the game's data (tobik_save_data.h).
  * Game-state thread only. */
 
 #include "game/input/controller.h"

@@ -11,7 +11,7 @@ namespace UiKit {
 using GfxWords::Corner;
 
 void CallList(Gfx* list) {
-    TextureWords::AppendGameListCall(&gDisplayListHead, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
+    TextureWords::AppendGameListCall(&gGfxBuffer.displayListHead, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
 }
 
 void FillRect(s32 x, s32 y, s32 w, s32 h, const Color_RGBA8& colour) {
@@ -56,7 +56,7 @@ void CopyEnd() {
 }
 
 void TexRect(s32 x0, s32 y0, s32 x1, s32 y1, s32 s, s32 t) {
-    TextureWords::AppendTexRect(&gDisplayListHead, x0, y0, x1, y1, s, t, TextureWords::kStepOne,
+    TextureWords::AppendTexRect(&gGfxBuffer.displayListHead, x0, y0, x1, y1, s, t, TextureWords::kStepOne,
                                 TextureWords::kStepOne);
 }
 
@@ -143,7 +143,7 @@ void LoadBlock(s32 width, s32 height, u8* texels, s32 format, bool eightBit) {
                          (static_cast<uintptr_t>(dxt) & 0xFFF));
     Emit(GfxWords::kPipeSync, 0);
     Emit(SetTile(fmt, eightBit ? k8Bit : k16Bit, static_cast<uintptr_t>((lineBytes + 7) / 8), 0), kClampST);
-    AppendTileSize(&gDisplayListHead, 0, width, height);
+    AppendTileSize(&gGfxBuffer.displayListHead, 0, width, height);
 }
 
 extern "C" {
@@ -185,7 +185,7 @@ void Ui_FillRectPrimEnvColor(s32 x, s32 y, s32 w, s32 h, const Color_RGBA8* prim
     UiKit::PrimColor(*prim);
     UiKit::Emit(GfxWords::kEnvColor, UiKit::Packed(*env));
     Gfx_LoadTextureBlock8b(kRampSize, kRampSize, reinterpret_cast<u8*>(static_cast<uintptr_t>(UI_SEG4_RAMP)), kI);
-    AppendTexRect(&gDisplayListHead, x, y, x + w, y + h, 0, 0, static_cast<uintptr_t>(65536 / w),
+    AppendTexRect(&gGfxBuffer.displayListHead, x, y, x + w, y + h, 0, 0, static_cast<uintptr_t>(65536 / w),
                   static_cast<uintptr_t>(65536 / h));
 }
 

@@ -27,7 +27,7 @@ void LoadPatternBand(s32 patternRow, s32 rows) {
     Emit(kLoadBlock, LoadBlockOperand(units, kPatternSize / 8));
     Emit(GfxWords::kPipeSync, 0);
     Emit(SetTile(kI, k8Bit, kPatternSize / 8, 0), kWrapSClampT);
-    AppendTileSize(&gDisplayListHead, 0, kPatternSize, rows);
+    AppendTileSize(&gGfxBuffer.displayListHead, 0, kPatternSize, rows);
 }
 
 void Digit(s32 x, s32 y, u32 digit) {
@@ -48,9 +48,9 @@ void DrawClippedImage(const TextureWords::TexelKind& kind, uintptr_t texels, s32
     if (y + height - inset <= 0) {
         return;
     }
-    TextureWords::AppendImageLoad(&gDisplayListHead, kind, texels, loadWidth, height, 0, 0);
+    TextureWords::AppendImageLoad(&gGfxBuffer.displayListHead, kind, texels, loadWidth, height, 0, 0);
     const s32 top = std::max(y, 0);
-    TextureWords::AppendTexRect(&gDisplayListHead, x, top, x + width - inset, y + height - inset, 0, top - y,
+    TextureWords::AppendTexRect(&gGfxBuffer.displayListHead, x, top, x + width - inset, y + height - inset, 0, top - y,
                                 copy ? TextureWords::kStepFour : TextureWords::kStepOne, TextureWords::kStepOne);
 }
 

@@ -21,7 +21,7 @@ constexpr s32 kCopyMode = 0x00200000;
 constexpr s32 kFrameMin = 16;
 
 inline void Emit(uintptr_t w0, uintptr_t w1) {
-    Gfx_Append(&gDisplayListHead, w0, w1);
+    Gfx_Append(&gGfxBuffer.displayListHead, w0, w1);
 }
 
 // A colour as the colour commands take it: r in the top byte.

@@ -118,7 +118,7 @@ void VsScene_LoadBroughtIcons(VsSceneSide* side, s32 s) {
 }
 
 void VsScene_DrawHpBars(s32 percent) {
-    if (gDisplayListHead == nullptr) {
+    if (gGfxBuffer.displayListHead == nullptr) {
         return;
     }
     for (s32 s = 0; s < 2; s++) {
@@ -128,7 +128,7 @@ void VsScene_DrawHpBars(s32 percent) {
             if (bar == nullptr || VsScene_SlotCrin(&sVsSides[s], k, &crin) == 0) {
                 continue;
             }
-            GfxImage_SetRenderTarget(&gDisplayListHead, bar);
+            GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, bar);
             BattleHud_DrawHpBarTexture(0, 0, VS_SCENE_HP_BAR_WIDTH, VsScene_HpBarValue(crin->hp, crin->maxHp, percent),
                                        crin->maxHp);
         }
@@ -170,20 +170,20 @@ void VsScene_PlayResultsBoard(void) {
 
 void VsScene_DrawFaintCross(u8* iconImage) {
     u8* texture = gVsSceneData.crossTexture;
-    if (gDisplayListHead == nullptr || iconImage == nullptr || texture == nullptr) {
+    if (gGfxBuffer.displayListHead == nullptr || iconImage == nullptr || texture == nullptr) {
         return;
     }
     GfxImage_Initialize(&sPlayCrossTarget, 0, IMAGE_SIZE_BITS_16, kPlayCrossSize, kPlayCrossSize, iconImage);
-    GfxImage_SetRenderTarget(&gDisplayListHead, &sPlayCrossTarget);
+    GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, &sPlayCrossTarget);
     if (void* setup = VsNodeLists::ResolveList(gVsSceneData.setup2dDL)) {
-        Gfx_Append(&gDisplayListHead, 0xDE000000, reinterpret_cast<uintptr_t>(setup));
+        Gfx_Append(&gGfxBuffer.displayListHead, 0xDE000000, reinterpret_cast<uintptr_t>(setup));
     }
     Gfx_SetEnvColor(255, 50, 20, 255);
     // Two halves of 32 rows: 1024 bytes of 4-bit texels each.
     Gfx_DrawTextureI4(0, 0, kPlayCrossSize, 32, texture, kPlayCrossSize, 0);
     Gfx_DrawTextureI4(0, 32, kPlayCrossSize, 32, texture + 1024, kPlayCrossSize, 0);
     if (void* restore = VsNodeLists::ResolveList(gVsSceneData.restoreDL)) {
-        Gfx_Append(&gDisplayListHead, 0xDE000000, reinterpret_cast<uintptr_t>(restore));
+        Gfx_Append(&gGfxBuffer.displayListHead, 0xDE000000, reinterpret_cast<uintptr_t>(restore));
     }
 }
 

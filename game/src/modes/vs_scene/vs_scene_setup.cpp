@@ -304,19 +304,19 @@ void VsScene_LoadGeoLayout(s32 round) {
 void VsScene_DrawBackground(void) {
     const uintptr_t picture = sVsBackgroundKind > 0 ? gVsSceneData.backgroundPictures[sVsBackgroundKind & 3] : 0;
     if (picture == 0) {
-        GfxImage_FillCurrent(&gDisplayListHead, kSetFillColour);
+        GfxImage_FillCurrent(&gGfxBuffer.displayListHead, kSetFillColour);
         return;
     }
     auto* pixels = static_cast<u8*>(VsNodeLists::ResolveList(picture));
     if (pixels == nullptr) {
-        GfxImage_FillCurrent(&gDisplayListHead, kSetFillColour);
+        GfxImage_FillCurrent(&gGfxBuffer.displayListHead, kSetFillColour);
         return;
     }
     // Two bands: the texture memory holds at most 128 rows of the picture at once.
     Gfx_DrawTextureRgba16(0, 0, kSetScreenW, 128, pixels, kSetScreenW, 0);
     Gfx_DrawTextureRgba16(0, 128, kSetScreenW, kSetScreenH - 128, pixels + 2 * kSetScreenW * 128, kSetScreenW, 0);
     if (void* restore = VsNodeLists::ResolveList(gVsSceneData.restoreDL)) {
-        Gfx_Append(&gDisplayListHead, 0xDE000000, reinterpret_cast<uintptr_t>(restore));
+        Gfx_Append(&gGfxBuffer.displayListHead, 0xDE000000, reinterpret_cast<uintptr_t>(restore));
     }
 }
 
@@ -324,8 +324,8 @@ void VsScene_DrawFrameToImage(void) {
     GeoRender_AdvanceFrameCounter();
     SetIconStep();
     if (sVsSet.screenImage != nullptr) {
-        GfxImage_SetRenderTarget(&gDisplayListHead, sVsSet.screenImage);
-        GfxImage_ClearDepthRectangle(&gDisplayListHead, 0, 0, kSetScreenW, kSetScreenH);
+        GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, sVsSet.screenImage);
+        GfxImage_ClearDepthRectangle(&gGfxBuffer.displayListHead, 0, 0, kSetScreenW, kSetScreenH);
         if (sVsScreenRoot != nullptr) {
             Geo_RenderRootNode(sVsScreenRoot);
         }
@@ -342,7 +342,7 @@ void VsScene_DrawFrame(void) {
     GeoRender_AdvanceFrameCounter();
     SetIconStep();
     BgStage_DrawFrame();
-    GfxImage_ClearDepthRectangle(&gDisplayListHead, 0, 0, kSetScreenW, kSetScreenH);
+    GfxImage_ClearDepthRectangle(&gGfxBuffer.displayListHead, 0, 0, kSetScreenW, kSetScreenH);
     gGeoRender.portCullOutside43 = Port_WideMarginQZX() != 0 ? 1 : 0;
     if (sVsScreenRoot != nullptr) {
         Geo_RenderRootNode(sVsScreenRoot);

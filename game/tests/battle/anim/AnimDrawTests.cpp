@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         TrigTables::Fill();
         ParticleGfx_AllocMatrixPool();
-        mFrom = gDisplayListHead;
+        mFrom = gGfxBuffer.displayListHead;
         mParticle.worldPosition = {10, 20, 30};
         mParticle.scale = 1.5f;
         mParticle.prim_r = 0x11;
@@ -51,7 +51,7 @@ protected:
         BattleFaults::Reset();
         TrigTables::Clear();
     }
-    std::vector<Word> Emitted() const { return ListCapture::Between(mFrom, gDisplayListHead); }
+    std::vector<Word> Emitted() const { return ListCapture::Between(mFrom, gGfxBuffer.displayListHead); }
     uintptr_t Addr(const void* p) const { return reinterpret_cast<uintptr_t>(p); }
 
     // Every asset and every piece of geometry loaded.
@@ -160,7 +160,7 @@ TEST_F(ParticleDrawCallbacks, GeometryNotLoadedOrNoCameraDrawsNothing) {
     LoadEverything();
     mArena.Rewind();
     ParticleGfx_AllocMatrixPool();
-    mFrom = gDisplayListHead;
+    mFrom = gGfxBuffer.displayListHead;
     BattleAnim_DrawFlameHit(&mParticle, nullptr);
     BattleAnim_Move084ParticleDraw(&mParticle, nullptr);
     BattleAnim_DrawAsset18FrameI4ModelQuad(&mParticle, nullptr);
@@ -173,7 +173,7 @@ TEST_F(ParticleDrawCallbacks, EveryCallbackWithItsDataDrawsOnce) {
     for (ParticleDrawCallback draw : kEveryDrawingCallback) {
         mArena.Rewind();
         ParticleGfx_AllocMatrixPool();
-        mFrom = gDisplayListHead;
+        mFrom = gGfxBuffer.displayListHead;
         draw(&mParticle, &mCamera);
         const std::vector<Word> words = Emitted();
         const size_t matrices = OfOpcode(words, 0xDA).size();
@@ -221,7 +221,7 @@ TEST_F(ParticleDrawCallbacks, SleepDrawSetsItsRenderModeThenCallsTheAssetList) {
 TEST_F(ParticleDrawCallbacks, ColourOverlayTakesTheParticlesPrimitiveColour) {
     ParticleGfx_DrawFullScreenColorOverlay(&mParticle, nullptr);
     const std::vector<Word> drawn = Emitted();
-    mFrom = gDisplayListHead;
+    mFrom = gGfxBuffer.displayListHead;
     BattleAnim_DrawFullScreenColorOverlay(0x11, 0x22, 0x33, 0x44);
     EXPECT_EQ(drawn, Emitted());
     EXPECT_EQ(OfOpcode(drawn, 0xFA), (std::vector<Word>{{0xFA000000, 0x11223344}}));

@@ -77,7 +77,7 @@ TEST_F(SparklePool, FullPoolIndexIsIgnoredAndLoggedOnce) {
     const s16 none = AuxiliaryEffect_Alloc();
     AuxiliaryEffect_Spawn(none, 1, 2, 3, 10, 1.0f);
     AuxiliaryEffect_Update(none);
-    Gfx* const from = gDisplayListHead;
+    Gfx* const from = gGfxBuffer.displayListHead;
     EXPECT_EQ(AuxiliaryEffect_Draw(none, from), from);
     EXPECT_EQ(log.Count("does not exist"), 1u) << log.Text();
 }
@@ -90,7 +90,7 @@ TEST_F(SparklePool, DrawAppendsFourWordsPerLiveSparkleAndPulsesItsSize) {
         AuxiliaryEffect_Update(e);
     }
     sAuxiliaryEffects[e].nodes[1].active = 0;
-    Gfx* const from = gDisplayListHead;
+    Gfx* const from = gGfxBuffer.displayListHead;
     Gfx* const end = AuxiliaryEffect_Draw(e, from);
     const std::vector<Word> words = ListCapture::Between(from, end);
     ASSERT_EQ(words.size(), 3u) << "no sparkle list in the data: matrix, colour and pop";
@@ -107,8 +107,8 @@ TEST_F(SparklePool, DrawAppendsFourWordsPerLiveSparkleAndPulsesItsSize) {
 TEST_F(SparklePool, SparkleWithoutFrameMemoryIsSkipped) {
     const s16 e = AuxiliaryEffect_Alloc();
     AuxiliaryEffect_Spawn(e, 0, 0, 0, 10, 1.0f);
-    D_800AA158.top = reinterpret_cast<u8*>(gDisplayListHead);
-    Gfx* const from = gDisplayListHead;
+    gGfxBuffer.D_800AA158.top = reinterpret_cast<u8*>(gGfxBuffer.displayListHead);
+    Gfx* const from = gGfxBuffer.displayListHead;
     EXPECT_EQ(AuxiliaryEffect_Draw(e, from), from);
 }
 

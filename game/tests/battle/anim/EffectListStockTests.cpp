@@ -50,7 +50,7 @@ TEST(EffectListStock, TheDefaultEndTintIsTheTintAlone) {
 
 TEST(EffectListStock, FillersDoNothing) {
     EffectEntryWorld w;
-    const Gfx* const listBefore = gDisplayListHead;
+    const Gfx* const listBefore = gGfxBuffer.displayListHead;
     for (void (*filler)() :
          {&BattleAnim_UnusedNopA, &BattleAnim_UnusedNopB, &BattleAnim_UnusedNopC, &ParticipantModels_UnusedNopC,
           &ParticipantModels_UnusedNopD, &Species150Intro_DrawOverlay}) {
@@ -58,7 +58,7 @@ TEST(EffectListStock, FillersDoNothing) {
         EXPECT_TRUE(w.RunEntry(filler).empty());
         EXPECT_EQ(Particle_CountActive(), 0);
         EXPECT_EQ(gBattleAnimEffectState, 5);
-        EXPECT_EQ(gDisplayListHead, listBefore);
+        EXPECT_EQ(gGfxBuffer.displayListHead, listBefore);
     }
     gBattleAnimEffectState = 0;
 }

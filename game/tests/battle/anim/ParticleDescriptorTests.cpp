@@ -161,7 +161,7 @@ TEST_F(ParticleDescriptors, RenderSetupCallsTheRenderModeListItNames) {
         BattleAnim_SetupParticleDraw(&particle);
         std::vector<uintptr_t> calls;
         for (const UiTesting::Word& w :
-             UiTesting::OfOpcode(UiTesting::ListCapture::Between(arena.Start(), gDisplayListHead), 0xDE)) {
+             UiTesting::OfOpcode(UiTesting::ListCapture::Between(arena.Start(), gGfxBuffer.displayListHead), 0xDE)) {
             calls.push_back(w.w1);
         }
         EXPECT_EQ(calls, c.calls);

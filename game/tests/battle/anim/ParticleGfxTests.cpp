@@ -35,10 +35,10 @@ protected:
         gParticleMatrixPoolIndex = 0;
         TrigTables::Clear();
     }
-    std::vector<Word> Emitted() const { return ListCapture::Between(mFrom, gDisplayListHead); }
+    std::vector<Word> Emitted() const { return ListCapture::Between(mFrom, gGfxBuffer.displayListHead); }
 
     Fakes::FrameArena mArena{8192};
-    Gfx* mFrom = gDisplayListHead;
+    Gfx* mFrom = gGfxBuffer.displayListHead;
     std::array<u8, 4096> mTexels{};
     uintptr_t Tex() const { return reinterpret_cast<uintptr_t>(mTexels.data()); }
 };
@@ -237,7 +237,7 @@ protected:
     void SetUp() override {
         TrigTables::Fill();
         ParticleGfx_AllocMatrixPool();
-        mFrom = gDisplayListHead;
+        mFrom = gGfxBuffer.displayListHead;
     }
     std::array<Vtx, 16> mVtx{};
     uintptr_t VtxAt(size_t i) const { return reinterpret_cast<uintptr_t>(&mVtx[i]); }

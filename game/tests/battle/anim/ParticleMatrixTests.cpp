@@ -34,7 +34,7 @@ protected:
     }
     Fakes::FrameArena mArena{kArenaCommands};
 
-    static std::vector<Word> Emitted(Gfx* from) { return ListCapture::Between(from, gDisplayListHead); }
+    static std::vector<Word> Emitted(Gfx* from) { return ListCapture::Between(from, gGfxBuffer.displayListHead); }
     static MtxF Identity() {
         MtxF m{};
         for (int i = 0; i < 4; i++) {
@@ -47,7 +47,7 @@ protected:
 TEST_F(ParticleMatrixPool, PushConvertsIntoTheNextEntryAndLoadsItAsModelView) {
     ParticleGfx_AllocMatrixPool();
     ASSERT_NE(gParticleMatrixPool, nullptr);
-    Gfx* const from = gDisplayListHead;
+    Gfx* const from = gGfxBuffer.displayListHead;
     MtxF m = Identity();
     m.mf[3][0] = 2.5f;
     ParticleGfx_PushMatrix(&m);
@@ -63,7 +63,7 @@ TEST_F(ParticleMatrixPool, PushConvertsIntoTheNextEntryAndLoadsItAsModelView) {
 
 TEST_F(ParticleMatrixPool, ThePushAfterThe364thEmitsNothingUntilTheNextPool) {
     ParticleGfx_AllocMatrixPool();
-    Gfx* const from = gDisplayListHead;
+    Gfx* const from = gGfxBuffer.displayListHead;
     MtxF m = Identity();
     for (int i = 0; i < PARTICLE_MATRIX_PUSH_LIMIT; i++) {
         ParticleGfx_PushMatrix(&m);
@@ -82,10 +82,10 @@ TEST_F(ParticleMatrixPool, ThePushAfterThe364thEmitsNothingUntilTheNextPool) {
 
 TEST_F(ParticleMatrixPool, FrameWithoutRoomForThePoolPushesNothing) {
     // Leaves fewer than 23520 bytes between the head and the top.
-    gDisplayListHead = reinterpret_cast<Gfx*>(D_800AA158.top) - 100;
+    gGfxBuffer.displayListHead = reinterpret_cast<Gfx*>(gGfxBuffer.D_800AA158.top) - 100;
     ParticleGfx_AllocMatrixPool();
     EXPECT_EQ(gParticleMatrixPool, nullptr);
-    Gfx* const from = gDisplayListHead;
+    Gfx* const from = gGfxBuffer.displayListHead;
     MtxF m = Identity();
     ParticleGfx_PushMatrix(&m);
     BattleAnim_RenderEffectsFrame(nullptr);
@@ -148,7 +148,7 @@ TEST_F(ParticleMatrixPool, RenderDrawsSlotsThenColoursThenTheScreenProjection) {
     gBlendColorR = 1;
     gBlendColorA = 4;
     gSavedPrimColorG = 0x80;
-    Gfx* const from = gDisplayListHead;
+    Gfx* const from = gGfxBuffer.displayListHead;
     EXPECT_EQ(BattleAnim_DispatchPresentation(5, nullptr), 0);
     ASSERT_EQ(BattleEffectTesting::Calls().size(), 1u);
     Mtx ortho;
@@ -168,7 +168,7 @@ TEST_F(ParticleMatrixPool, RenderDrawsSlotsThenColoursThenTheScreenProjection) {
 }
 
 TEST_F(ParticleMatrixPool, FullScreenOverlayWords) {
-    Gfx* const from = gDisplayListHead;
+    Gfx* const from = gGfxBuffer.displayListHead;
     gSavedPrimColorR = 10;
     gSavedPrimColorG = 20;
     gSavedPrimColorB = 30;

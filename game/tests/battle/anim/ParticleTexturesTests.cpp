@@ -30,7 +30,7 @@ protected:
     }
 
     // Commands appended since the arena was last rewound.
-    std::vector<Gfx> Commands() { return std::vector<Gfx>(mArena.Start(), gDisplayListHead); }
+    std::vector<Gfx> Commands() { return std::vector<Gfx>(mArena.Start(), gGfxBuffer.displayListHead); }
     // Bytes from the texture's first frame to what the last load read.
     intptr_t LoadedOffset() {
         const std::vector<Gfx> list = Commands();

@@ -370,6 +370,7 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "disk boot",
                                                                       "asset archive",
                                                                       "scheduler",
+                                                                      "display-list arenas",
                                                                       "controllers",
                                                                       "input repeat",
                                                                       "accessory poll",

@@ -30,7 +30,7 @@ int ActiveMeshes() {
                                           [](const Radial20& m) { return m.active == 1; }));
 }
 
-// The effect callbacks append at gDisplayListHead, inside the frame's own arena.
+// The effect callbacks append at gGfxBuffer.displayListHead, inside the frame's own arena.
 using GeometryEffects = GeometryTest;
 
 TEST_F(GeometryEffects, TrappingTubesEmitEverySeventhFrameAndEndAfter180) {
@@ -85,9 +85,9 @@ TEST_F(GeometryEffects, DrawsLoadTheSharedMatrixThenMoveTheListHead) {
     }
     Gfx* start = mArena.Start();
     BattleAnim_EndEffect9Radial20_Draw();
-    ASSERT_GT(gDisplayListHead, start);
+    ASSERT_GT(gGfxBuffer.displayListHead, start);
     EXPECT_EQ(start[0].w0, 0xDA380003u);
-    EXPECT_EQ(CountOp(start, gDisplayListHead, kVertexOp), 17u);
+    EXPECT_EQ(CountOp(start, gGfxBuffer.displayListHead, kVertexOp), 17u);
     EXPECT_EQ(BattleAnim_Move057CompleteImmediately(), -1);
 }
 

@@ -52,7 +52,7 @@ protected:
         Place({-60.0f, 20.0f, 0.0f}, {60.0f, 20.0f, 0.0f});
         gBattleAnimDefaultAnchor = 100;
         gBattleAnimCurrentAnchor = 100;
-        gDisplayListHead = List();
+        gGfxBuffer.displayListHead = List();
     }
     void TearDown() override {
         // The Stinger and leaf bindings start auxiliary sparkles that would outlive the test.
@@ -168,9 +168,9 @@ TEST_F(TrailBindings, Move049StartsThreeStreamsStepsFromFrameTwoAndEndsOnFrame50
         if (frame == 1) {
             firstFrames.push_back(sFourStreamTrails[0].frame);
             // Nothing is drawn before the second frame.
-            Gfx* head = gDisplayListHead;
+            Gfx* head = gGfxBuffer.displayListHead;
             BattleAnim_DrawMove049UseFourStream();
-            EXPECT_EQ(gDisplayListHead, head);
+            EXPECT_EQ(gGfxBuffer.displayListHead, head);
         }
         if (frame == 2) {
             firstFrames.push_back(sFourStreamTrails[0].frame);
@@ -314,9 +314,9 @@ TEST_F(TrailBindings, EveryDrawLoadsTheSharedMatrixWithoutPushFirst) {
             b.run();
         }
         Gfx* start = List();
-        gDisplayListHead = start;
+        gGfxBuffer.displayListHead = start;
         b.draw();
-        ASSERT_GT(gDisplayListHead, start) << b.name;
+        ASSERT_GT(gGfxBuffer.displayListHead, start) << b.name;
         EXPECT_EQ(start[0].w0, 0xDA380003u) << b.name;
         EXPECT_EQ(reinterpret_cast<const Mtx*>(start[0].w1) != nullptr, true) << b.name;
         Mtx identity;
@@ -358,9 +358,9 @@ protected:
     bool DrawOnce() {
         NewFrame();
         Gfx* start = List();
-        gDisplayListHead = start;
+        gGfxBuffer.displayListHead = start;
         BattleAnim_DrawEffectCallbacks();
-        return gDisplayListHead > start && start[0].w0 == 0xDA380003u;
+        return gGfxBuffer.displayListHead > start && start[0].w0 == 0xDA380003u;
     }
 
     static constexpr s32 kMove = 12;

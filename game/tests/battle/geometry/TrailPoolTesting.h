@@ -55,7 +55,7 @@ protected:
         return sBattleAnimAssetPointers[id];
     }
     // Leaves room in the frame arena for nothing.
-    static void FillFrame() { D_800AA158.top = reinterpret_cast<u8*>(gDisplayListHead); }
+    static void FillFrame() { gGfxBuffer.D_800AA158.top = reinterpret_cast<u8*>(gGfxBuffer.displayListHead); }
 
     ActiveVorplin mUser{};
     ActiveVorplin mTarget{};

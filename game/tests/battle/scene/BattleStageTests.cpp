@@ -59,9 +59,9 @@ void CountSceneFrame(CameraNode*) {
         // The console's list held 8-byte commands: a frame of 7/8 of its buffer in commands, host-sized.
         const u32 commands = BATTLE_DISPLAY_LIST_UNITS / 8 * 7;
         for (u32 i = 0; i + 1 < commands; i++) {
-            Gfx_Append(&gDisplayListHead, 0, 0);
+            Gfx_Append(&gGfxBuffer.displayListHead, 0, 0);
         }
-        Gfx_Append(&gDisplayListHead, 0, kFillMarker);
+        Gfx_Append(&gGfxBuffer.displayListHead, 0, kFillMarker);
         sFrames.remainingAfterFill = Gfx_GetDisplayListRemaining();
     }
     if (n >= sFrames.winnerAt && gBattleSceneRecord.battleScene->winner == 0) {

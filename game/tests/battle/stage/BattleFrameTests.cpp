@@ -79,7 +79,7 @@ TEST_F(BattleFrame, DrawsTheBackdropBeforeTheHudsWipeAndStampsFaintsLast) {
     gSessionContext.trainerSlots[0].vorplinPicked[0].hp = 0;
     mScene.winner = 2;
     EXPECT_EQ(BattleScene_UpdateFrame(), 2);
-    const std::vector<Word> words = ListCapture::Between(mArena.Start(), gDisplayListHead);
+    const std::vector<Word> words = ListCapture::Between(mArena.Start(), gGfxBuffer.displayListHead);
     const size_t backdrop = IndexOf(words, 0x00530001);
     const size_t wipe = IndexOf(words, 0x00500001);
     ASSERT_LT(backdrop, words.size());

@@ -34,7 +34,7 @@ protected:
         GfxImage_Initialize(&mDepth, 0, IMAGE_SIZE_BITS_16, 320, 240, mDepthPixels.data());
         GfxImage_Initialize(&mColor, 0, IMAGE_SIZE_BITS_16, 320, 240, mColorPixels.data());
         GfxImage_AttachDepthBuffer(&mColor, &mDepth);
-        GfxImage_SetRenderTarget(&gDisplayListHead, &mColor);
+        GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, &mColor);
         mArena.Rewind();
         std::memset(&mScene, 0, sizeof mScene);
         std::memset(&mCamera, 0, sizeof mCamera);
@@ -57,7 +57,7 @@ protected:
         mCamera.viewport.width = w;
         mCamera.viewport.height = h;
     }
-    std::vector<Word> Drawn() { return ListCapture::Between(mArena.Start(), gDisplayListHead); }
+    std::vector<Word> Drawn() { return ListCapture::Between(mArena.Start(), gGfxBuffer.displayListHead); }
     static bool FilledBlack(const std::vector<Word>& words) {
         for (const Word& w : OfOpcode(words, kFillColorOpcode)) {
             if (w.w1 == kFillBlackWord) {

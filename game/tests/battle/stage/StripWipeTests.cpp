@@ -89,9 +89,9 @@ TEST_F(StripWipe, StateZeroDrawsNothingAndPutsTheEdgeBack) {
     BattleScene_SetStripWipeState(STRIP_WIPE_OPENING, 30);
     BattleScene_SetStripWipeState(STRIP_WIPE_NONE, 30);
     EXPECT_EQ(gStripWipe.stripWipeEdge, 320);
-    Gfx* const from = gDisplayListHead;
+    Gfx* const from = gGfxBuffer.displayListHead;
     BattleScene_DrawStripWipe();
-    EXPECT_EQ(gDisplayListHead, from);
+    EXPECT_EQ(gGfxBuffer.displayListHead, from);
 }
 
 struct EdgeCase {
@@ -140,7 +140,7 @@ TEST_F(StripWipe, ClosingDrawsFromItsFirstFrameWithBothKindsOffScreen) {
     BattleScene_SetStripWipeState(STRIP_WIPE_CLOSING, 30);
     mArena.Rewind();
     BattleScene_DrawStripWipe();
-    const std::vector<WipeRect> rects = Rects(ListCapture::Between(mArena.Start(), gDisplayListHead));
+    const std::vector<WipeRect> rects = Rects(ListCapture::Between(mArena.Start(), gGfxBuffer.displayListHead));
     ASSERT_EQ(rects.size(), 10u);
     EXPECT_EQ(rects[0].left, 320);
     EXPECT_EQ(rects[0].right, 960);

@@ -90,7 +90,7 @@ TEST_F(ThickLine, AFullFrameBufferSkipsTheBeam) {
     for (size_t commands : {size_t{4} + 1, size_t{2} + 1}) {
         SCOPED_TRACE(commands);
         Fakes::FrameArena arena(commands);
-        gDisplayListHead = arena.Start() + 1;
+        gGfxBuffer.displayListHead = arena.Start() + 1;
         Vec3f p1 = {0, 0, 0};
         Vec3f p2 = {1, 0, 0};
         Vec3f eye = {0, 0, 1};

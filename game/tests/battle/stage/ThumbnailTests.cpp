@@ -172,7 +172,7 @@ protected:
         mCameras[0].viewport.x = x;
         mArena.Rewind();
         Battle_FillActiveVorplinThumbnail(&mRoot, &mImage);
-        return ListCapture::Between(mArena.Start(), gDisplayListHead);
+        return ListCapture::Between(mArena.Start(), gGfxBuffer.displayListHead);
     }
     static std::vector<Word> Rects(const std::vector<Word>& words) {
         std::vector<Word> rects;
@@ -242,10 +242,10 @@ TEST_F(ThumbnailFill, ThePictureIsRenderedOnlyWhenFlaggedAndTheViewportComesBack
     mCameras[0].viewport.x = 23;
     mArena.Rewind();
     Battle_RenderActiveVorplinThumbnail(&root, &mImage);
-    EXPECT_EQ(gDisplayListHead, mArena.Start());
+    EXPECT_EQ(gGfxBuffer.displayListHead, mArena.Start());
     mCameras[0].node.flags = THUMBNAIL_CAMERA_RENDER | THUMBNAIL_CAMERA_ENABLED;
     Battle_RenderActiveVorplinThumbnail(&root, &mImage);
-    EXPECT_NE(gDisplayListHead, mArena.Start());
+    EXPECT_NE(gGfxBuffer.displayListHead, mArena.Start());
     EXPECT_EQ(mCameras[0].node.flags, THUMBNAIL_CAMERA_ENABLED);
     EXPECT_EQ(mCameras[0].viewport.x, 23);
     EXPECT_EQ(mCameras[0].viewport.width, 76);

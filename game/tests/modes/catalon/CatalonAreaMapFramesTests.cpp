@@ -204,7 +204,7 @@ TEST_F(CatalonAreaMapFrames, TheTableHoldsTheBoxesOfTheScreensState) {
 TEST_F(CatalonAreaMapFrames, AFrameIsDrawnFromItsPieces) {
     mArena.Rewind();
     Map().category = 2;
-    Gfx* const start = gDisplayListHead;
+    Gfx* const start = gGfxBuffer.displayListHead;
     Gfx* gfx = start;
     Catalon_DrawLabelFrame(&gfx, 40, 60, 120, 30, 0, 1);
     Gfx_Append(&gfx, 0xDF000000, 0);
@@ -228,7 +228,7 @@ TEST_F(CatalonAreaMapFrames, AFrameIsDrawnFromItsPieces) {
 // fill keeps the colour it finds.
 TEST_F(CatalonAreaMapFrames, StylesAndCategoriesChangeTheFrame) {
     mArena.Rewind();
-    Gfx* const start = gDisplayListHead;
+    Gfx* const start = gGfxBuffer.displayListHead;
     Gfx* gfx = start;
     Map().category = 4;
     Catalon_DrawLabelFrame(&gfx, 10, 10, 40, 20, 2, 1);

@@ -446,7 +446,7 @@ TEST_F(CreatureListFilters, UnknownSpeciesAndMovesShowPlaceholdersAndOnlyBuzz) {
     LabPCList_ApplyFiltersAndSort(&s);
     std::vector<Gfx> list(4096);
     s.page = 1;
-    gDisplayListHead = list.data();
+    gGfxBuffer.displayListHead = list.data();
     mServices.Clear();
     LabPCList_DrawCrinRow(44, 152, &e, 0, 0x10, &s);
     const std::vector<std::string> prints = mServices.Starting("print ");

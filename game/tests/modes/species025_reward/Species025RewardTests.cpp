@@ -59,7 +59,7 @@ void RewardScriptPoll() {
 // The frame's commands go into a list of their own, emptied every frame: only the calls are looked at.
 void RewardScriptPresent(void (*draw)(void)) {
     static std::vector<Gfx> sRewardScriptList(1024);
-    gDisplayListHead = sRewardScriptList.data();
+    gGfxBuffer.displayListHead = sRewardScriptList.data();
     sRewardScript->frames++;
     if (draw != nullptr) {
         draw();

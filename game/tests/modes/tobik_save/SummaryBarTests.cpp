@@ -88,7 +88,7 @@ TEST_F(SummaryBar, BarByTheSummarysState) {
         {"NoSummary", false, 0, false, 0, {"print 576,32 AB"}},
     };
     for (const Case& c : cases) {
-        gDisplayListHead = mList.data();
+        gGfxBuffer.displayListHead = mList.data();
         mServices.Clear();
         TobikSaveSummary summary{c.state, 1, 12345, "RED"};
         TobikSave_DrawSummaryBar(0, c.summary ? &summary : nullptr, "AB", 1);
@@ -119,7 +119,7 @@ TEST_F(SummaryBar, BandTakesTheCategoryColourAndTheNoSummaryColourOutsideTheTabl
     const Case cases[] = {{true, 0, 8},   {true, 3, 11},   {true, 7, 11},  {false, 3, 12},
                           {true, 12, 12}, {true, 200, 12}, {true, -1, 12}, {true, 8, 12}};
     for (const Case& c : cases) {
-        gDisplayListHead = mList.data();
+        gGfxBuffer.displayListHead = mList.data();
         TobikSaveSummary summary{0, c.game, 1, "X"};
         TobikSave_DrawSummaryBar(0, c.summary ? &summary : nullptr, "AB", 0);
         const std::vector<FillRect> fills = Fills();

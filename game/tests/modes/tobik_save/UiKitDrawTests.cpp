@@ -145,7 +145,7 @@ TEST_F(UiKitDraw, SmallFrameIsDrawnSixteenBySixteenWithTheBottomAndLeftPatternsE
                                          {Address(mLeft.data()), 100, 58, 108, 66, 0, 0, 1024, 1024}};
     EXPECT_THAT(TexRects(), ElementsAreArray(golden));
     Gfx_DiscardDisplayList();
-    gDisplayListHead = mList.data();
+    gGfxBuffer.displayListHead = mList.data();
     Ui_DrawTexturedFrame(0, 0, 40, 30, &gUiFrameStandard);
     const std::vector<TexRect> rects = TexRects();
     ASSERT_EQ(rects.size(), 4u);
@@ -211,7 +211,7 @@ TEST_F(UiKitDraw, UnpaddedNumbersAreLeftAlignedAndClampedToNineDigits) {
                           {1'500'000'000, {9, 9, 9, 9, 9, 9, 9, 9, 9}},
                           {999'999'999, {9, 9, 9, 9, 9, 9, 9, 9, 9}}};
     for (const Case& c : cases) {
-        gDisplayListHead = mList.data();
+        gGfxBuffer.displayListHead = mList.data();
         Ui_DrawNumberUnpadded(100, 10, c.value);
         std::vector<std::pair<s32, s32>> expected;
         for (size_t i = 0; i < c.digits.size(); i++) {
@@ -270,7 +270,7 @@ TEST_F(UiKitDraw, ImagesAreCutIntoStripsThatFitTheTextureMemory) {
     }
     EXPECT_EQ(rects[3].y1, 119) << "the last strip holds the 4 rows left, inclusive";
     for (s32 stride : {0, -4, 4097}) {
-        gDisplayListHead = mList.data();
+        gGfxBuffer.displayListHead = mList.data();
         image.stride = stride;
         Ui_DrawImageInStrips(&image, 0, 0);
         EXPECT_TRUE(Drawn().empty()) << stride;

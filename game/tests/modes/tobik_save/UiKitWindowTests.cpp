@@ -98,13 +98,13 @@ TEST_F(UiKitWindows, OpeningAndClosingFramesGrowAndShrinkFromSixteen) {
         Window window{};
         Window_SetRect(&window.frame, 0, 0, c.w, c.h);
         window.frame.style = UI_STYLE_NO_FILL;
-        gDisplayListHead = mList.data();
+        gGfxBuffer.displayListHead = mList.data();
         for (int i = 0; i < 4; i++) {
             EXPECT_EQ(Window_UpdateAndDrawFrame(&window), 1);
         }
         EXPECT_EQ(TopSides(), c.opening) << c.w;
         window.animTimer = WINDOW_CLOSE_TIMER;
-        gDisplayListHead = mList.data();
+        gGfxBuffer.displayListHead = mList.data();
         for (int i = 0; i < 5; i++) {
             Window_UpdateAndDrawFrame(&window);
         }
@@ -129,7 +129,7 @@ TEST_F(UiKitWindows, OpenWindowIsFilledByItsStyle) {
         window.frame.style = c.style;
         window.frame.color = c.colour;
         window.animTimer = 6;
-        gDisplayListHead = mList.data();
+        gGfxBuffer.displayListHead = mList.data();
         EXPECT_EQ(Window_UpdateAndDrawFrame(&window), 0) << c.name;
         // The first fill before the frame's texture loads.
         std::string seen = "none";
@@ -184,16 +184,16 @@ TEST_F(UiKitWindows, BlinkingBoxShowsFourCallsInEveryEight) {
     box.frame = {0, 0, 32, 32, UI_STYLE_NO_FILL, {}, {}};
     std::string shown;
     for (int i = 0; i < 16; i++) {
-        const Gfx* before = gDisplayListHead;
+        const Gfx* before = gGfxBuffer.displayListHead;
         BlinkingTextBox_Draw(&box);
-        shown += gDisplayListHead != before ? '1' : '0';
+        shown += gGfxBuffer.displayListHead != before ? '1' : '0';
     }
     EXPECT_EQ(shown, "1111000011110000");
     box.noBlink = 1;
-    const Gfx* before = gDisplayListHead;
+    const Gfx* before = gGfxBuffer.displayListHead;
     box.blinkTimer = 5;
     BlinkingTextBox_Draw(&box);
-    EXPECT_NE(gDisplayListHead, before);
+    EXPECT_NE(gGfxBuffer.displayListHead, before);
 }
 
 TEST_F(UiKitWindows, LabeledButtonShowsTheCursorFrameOrItsHighlight) {
@@ -205,7 +205,7 @@ TEST_F(UiKitWindows, LabeledButtonShowsTheCursorFrameOrItsHighlight) {
     Window_DrawLabeled(&button, UI_ITEM_CURSOR);
     EXPECT_TRUE(Fills().empty()) << "the cursor frame, no fill";
     EXPECT_TRUE(mServices.Has("print 106,202 OK"));
-    gDisplayListHead = mList.data();
+    gGfxBuffer.displayListHead = mList.data();
     Window_DrawLabeled(&button, 0x10);
     ASSERT_EQ(Fills().size(), 1u);
     EXPECT_EQ(Fills()[0], (ChromeTesting::FillRect{Fills()[0].colour, 101, 201, 170, 222}));
