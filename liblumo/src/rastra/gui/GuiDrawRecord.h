@@ -1,5 +1,7 @@
 #pragma once
 
+// What the GUI drew into the kept picture, so that an unchanged frame is not rasterised again.
+
 #include <cstdint>
 #include <vector>
 

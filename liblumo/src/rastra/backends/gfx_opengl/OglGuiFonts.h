@@ -1,5 +1,7 @@
 #pragma once
 
+// The OpenGL GUI back end's font atlas, kept as one 8-bit channel.
+
 namespace Rastra {
 
 // Creates the OpenGL GUI back end's device objects with the font atlas uploaded as one 8-bit channel, read as white
