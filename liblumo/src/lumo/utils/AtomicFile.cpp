@@ -196,6 +196,38 @@ Outcome Write(const std::string& path, std::string_view bytes) {
     return outcome;
 }
 
+bool Holds(const std::string& path, std::string_view bytes) {
+    std::string why;
+    const std::optional<std::string> target = ResolveTarget(path, why);
+    if (!target) {
+        return false;
+    }
+    const int fd = ::open(target->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) == bytes.size();
+    char buffer[16384];
+    size_t at = 0;
+    while (same) {
+        const ssize_t got = ::read(fd, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            // The end must come where the bytes end: a file that grew meanwhile is not the same.
+            same = got == 0 && at == bytes.size();
+            break;
+        }
+        const auto count = static_cast<size_t>(got);
+        same = count <= bytes.size() - at && bytes.compare(at, count, std::string_view(buffer, count)) == 0;
+        at += count;
+    }
+    ::close(fd);
+    return same;
+}
+
 Outcome CopySynced(const std::string& from, const std::string& tempPath, uint64_t maxBytes) {
     uint64_t size = 0;
     const int in = RegularFile::Open(from, &size);
