@@ -6,7 +6,6 @@
 #include <X11/extensions/Xdamage.h>
 
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,12 +22,12 @@ int IgnoreXError(Display*, XErrorEvent*) {
     return 0;
 }
 
+} // namespace
+
 double CpuMsOf(const rusage& usage) {
     return (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3) +
            (static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
 }
-
-} // namespace
 
 struct FirstPictureWatch::State {
     Display* display = nullptr;

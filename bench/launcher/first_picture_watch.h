@@ -3,6 +3,7 @@
 // Watches the X server for the first picture a child process shows: the moment the drawing into a window of that
 // process has covered the whole window. What the user would see first, timed without asking the program anything.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -11,6 +12,9 @@
 #include <string>
 
 namespace LauncherBench {
+
+// A child's processor time in milliseconds, all its threads, from what wait4 reported.
+double CpuMsOf(const rusage& usage);
 
 class FirstPictureWatch {
 public:
