@@ -202,30 +202,9 @@ bool Holds(const std::string& path, std::string_view bytes) {
     if (!target) {
         return false;
     }
-    const int fd = ::open(target->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat info {};
-    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) == bytes.size();
-    char buffer[16384];
-    size_t at = 0;
-    while (same) {
-        const ssize_t got = ::read(fd, buffer, sizeof(buffer));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            // The end must come where the bytes end: a file that grew meanwhile is not the same.
-            same = got == 0 && at == bytes.size();
-            break;
-        }
-        const auto count = static_cast<size_t>(got);
-        same = count <= bytes.size() - at && bytes.compare(at, count, std::string_view(buffer, count)) == 0;
-        at += count;
-    }
-    ::close(fd);
-    return same;
+    // A longer file is refused before a byte of it is read.
+    const std::optional<std::string> held = RegularFile::ReadAll(*target, bytes.size());
+    return held && *held == bytes;
 }
 
 Outcome CopySynced(const std::string& from, const std::string& tempPath, uint64_t maxBytes) {
