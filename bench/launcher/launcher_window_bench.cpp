@@ -1,14 +1,16 @@
-// The launcher's start. From exec to the end of a run that quits after its first frame (a child process of the
-// program itself, on this machine's renderer) should stay under 300 ms; in-process, composition and set-up to the
-// first frame (Port::Init, the state loaded, the window sized, 40 font entries added, the atlas read back from its
-// cache, the pads opened, the launcher window added, one frame drawn and presented, the state stored) is measured
-// with Port::Init's share beside it. The atlas is built from the fonts only when its cache misses; both are measured.
+// The launcher's start. From exec to the first picture (a child process of the program itself, on this machine's
+// renderer, as the X server sees it) should stay under 300 ms; the same run until it has ended is measured too.
+// In-process, composition and set-up to the first frame (Port::Init, the state loaded, the window sized, 40 font
+// entries added, the atlas read back from its cache, the pads opened, the launcher window added, one frame drawn and
+// presented, the state stored) is measured with Port::Init's share beside it. The atlas is built from the fonts only
+// when its cache misses; both are measured.
 // One main-screen frame of the launcher's own drawing should take under 1 ms of CPU.
 
 #include "fakes/BuiltinResources.h"
 #include "fakes/GuiHostSetup.h"
 #include "fakes/HeadlessGui.h"
 #include "fakes/TemporaryFolder.h"
+#include "first_picture_watch.h"
 #include "launcher_frames.h"
 #include "liblumo/bridge/resourcebridge.h"
 #include "lumo/utils/Env.h"
@@ -122,69 +124,137 @@ void BM_LauncherFontAtlasFromCache(benchmark::State& state) {
 }
 BENCHMARK(BM_LauncherFontAtlasFromCache)->Unit(benchmark::kMillisecond);
 
-// The program itself, started as a child (exec) with a script that quits after the first frame, until it has
-// ended: the launcher's first picture plus the end of the run. The first start writes the configuration and the
-// atlas cache; the runs measured are the later ones. cpu_ms is the child's processor time, all its threads.
+// The program itself, started as a child (exec) with a script that quits after the first frame. The first start
+// writes the configuration and the atlas cache; the runs measured are the later ones. cpu_ms is the child's
+// processor time, all its threads.
+class ProgramStarts {
+public:
+    explicit ProgramStarts(const Fakes::TemporaryFolder& home) : mProgram(QUENLOW_BINARY) {
+        const std::string script = (home.Path() / "first-frame.txt").string();
+        std::ofstream(script) << "0 quit\n";
+        for (char** e = environ; *e != nullptr; e++) {
+            const std::string entry = *e;
+            if (entry.rfind("LUMO_HOME=", 0) != 0 && entry.rfind("PORT_", 0) != 0) {
+                mEnv.push_back(entry);
+            }
+        }
+        mEnv.push_back("LUMO_HOME=" + home.Path().string());
+        mEnv.push_back("PORT_LAUNCHER_SCRIPT=" + script);
+        mEnv.push_back("PORT_NO_MESSAGEBOX=1");
+        for (std::string& entry : mEnv) {
+            mEnvp.push_back(entry.data());
+        }
+        mEnvp.push_back(nullptr);
+    }
+
+    // The child's id, or -1 when it could not be started.
+    pid_t Start() {
+        char* argv[] = {mProgram.data(), nullptr};
+        const pid_t child = fork();
+        if (child == 0) {
+            execve(argv[0], argv, mEnvp.data());
+            _exit(127);
+        }
+        return child;
+    }
+
+    // Starts the program and waits for its end; false when it failed.
+    bool RunToEnd(double& cpuMs) {
+        const pid_t child = Start();
+        int status = 0;
+        rusage usage{};
+        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            return false;
+        }
+        cpuMs = LauncherBench::CpuMsOf(usage);
+        return true;
+    }
+
+private:
+    std::string mProgram;
+    std::vector<std::string> mEnv;
+    std::vector<char*> mEnvp;
+};
+
+// Until the run has ended: the launcher's first picture plus the end of the run.
 void BM_LauncherExecUntilFirstFrameQuits(benchmark::State& state) {
     if (!Lumo::EnvSwitch("DISPLAY").IsSet()) {
         state.SkipWithError("needs a display (run under Xvfb)");
         return;
     }
     const Fakes::TemporaryFolder home("quenlow-bench");
-    const std::string script = (home.Path() / "first-frame.txt").string();
-    std::ofstream(script) << "0 quit\n";
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; e++) {
-        const std::string entry = *e;
-        if (entry.rfind("LUMO_HOME=", 0) != 0 && entry.rfind("PORT_", 0) != 0) {
-            env.push_back(entry);
-        }
-    }
-    env.push_back("LUMO_HOME=" + home.Path().string());
-    env.push_back("PORT_LAUNCHER_SCRIPT=" + script);
-    env.push_back("PORT_NO_MESSAGEBOX=1");
-    std::vector<char*> envp;
-    for (std::string& entry : env) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    std::string program = QUENLOW_BINARY;
-    char* argv[] = {program.data(), nullptr};
+    ProgramStarts starts(home);
     double cpuMs = 0.0;
+    if (double firstCpuMs = 0.0; !starts.RunToEnd(firstCpuMs)) {
+        state.SkipWithError("the program's first start failed");
+        return;
+    }
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        double runCpuMs = 0.0;
+        if (!starts.RunToEnd(runCpuMs)) {
+            state.SkipWithError("the program failed");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        cpuMs += runCpuMs;
+    }
+    state.counters["cpu_ms"] = cpuMs / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_LauncherExecUntilFirstFrameQuits)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// From exec to the launcher's first picture, as the X server sees it: the drawing into the program's window has
+// covered the whole window. end_ms is the same run until it has ended.
+void BM_LauncherExecToFirstPicture(benchmark::State& state) {
+    if (!Lumo::EnvSwitch("DISPLAY").IsSet()) {
+        state.SkipWithError("needs a display (run under Xvfb)");
+        return;
+    }
+    LauncherBench::FirstPictureWatch watch;
+    if (!watch.Problem().empty()) {
+        state.SkipWithError(watch.Problem().c_str());
+        return;
+    }
+    const Fakes::TemporaryFolder home("quenlow-bench");
+    ProgramStarts starts(home);
+    constexpr std::chrono::seconds kRunLimit{60};
+    double cpuMs = 0.0;
+    double endMs = 0.0;
     const auto runOnce = [&](double* seconds) {
         const auto start = std::chrono::steady_clock::now();
-        const pid_t child = fork();
-        if (child == 0) {
-            execve(argv[0], argv, envp.data());
-            _exit(127);
+        const pid_t child = starts.Start();
+        if (child < 0) {
+            return false;
         }
-        int status = 0;
-        rusage usage{};
-        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        watch.Arm(child);
+        double runCpuMs = 0.0;
+        if (!watch.WaitForExit(child, kRunLimit, runCpuMs) || !watch.FirstPicture()) {
             return false;
         }
         if (seconds != nullptr) {
-            *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            cpuMs += (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3) +
-                     (static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
+            *seconds = std::chrono::duration<double>(*watch.FirstPicture() - start).count();
+            endMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            cpuMs += runCpuMs;
         }
         return true;
     };
     if (!runOnce(nullptr)) {
-        state.SkipWithError("the program's first start failed");
+        state.SkipWithError("the program's first start failed or showed no picture");
         return;
     }
     for (auto _ : state) {
         double seconds = 0.0;
         if (!runOnce(&seconds)) {
-            state.SkipWithError("the program failed");
+            state.SkipWithError("the program failed or showed no picture");
             break;
         }
         state.SetIterationTime(seconds);
     }
-    state.counters["cpu_ms"] = cpuMs / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    const auto runs = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["cpu_ms"] = cpuMs / runs;
+    state.counters["end_ms"] = endMs / runs;
 }
-BENCHMARK(BM_LauncherExecUntilFirstFrameQuits)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LauncherExecToFirstPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The main screen with a ROM that passes (its digest a cache hit), drawn by the headless GUI: the launcher's CPU
 // time per frame without the rendering API's.

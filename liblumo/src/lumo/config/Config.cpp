@@ -240,6 +240,11 @@ bool Config::TrySave() {
     }
 
     std::lock_guard saveLock(saveMutex);
+    // Most saves (every start's among them) store what the file already holds: that needs no synced write.
+    if (AtomicFile::Holds(mPath, text)) {
+        AtomicFile::RemoveStaleTemporaries(mPath);
+        return true;
+    }
     const AtomicFile::Outcome outcome = AtomicFile::Write(mPath, text);
     switch (outcome.Result) {
     case AtomicFile::WriteResult::Written:

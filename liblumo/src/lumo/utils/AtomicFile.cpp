@@ -196,6 +196,17 @@ Outcome Write(const std::string& path, std::string_view bytes) {
     return outcome;
 }
 
+bool Holds(const std::string& path, std::string_view bytes) {
+    std::string why;
+    const std::optional<std::string> target = ResolveTarget(path, why);
+    if (!target) {
+        return false;
+    }
+    // A longer file is refused before a byte of it is read.
+    const std::optional<std::string> held = RegularFile::ReadAll(*target, bytes.size());
+    return held && *held == bytes;
+}
+
 Outcome CopySynced(const std::string& from, const std::string& tempPath, uint64_t maxBytes) {
     uint64_t size = 0;
     const int in = RegularFile::Open(from, &size);

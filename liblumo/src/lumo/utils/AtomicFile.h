@@ -55,6 +55,10 @@ std::optional<std::string> ResolveTarget(const std::string& path, std::string& w
 // (TemporaryPathFor, created exclusively).
 Outcome Write(const std::string& path, std::string_view bytes);
 
+// Whether the file that `path` names (ResolveTarget) is a regular file that holds exactly `bytes`: a write of them
+// would change nothing. False when it cannot be read; a FIFO in its place is never waited on.
+bool Holds(const std::string& path, std::string_view bytes);
+
 // Copies the regular file `from` into the new file `tempPath` and syncs it, like WriteSynced (a source that is not
 // a regular file gives NotRegular); on failure nothing of `tempPath` is left. A source larger than `maxBytes` is
 // not copied: WriteFailed with EFBIG, and Why says its size ("holds 9000 bytes, more than the 4096 allowed").

@@ -13,6 +13,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -105,6 +106,33 @@ TEST_F(ConfigSave, ReplacesTheFileInsteadOfTruncatingIt) {
     config.Save();
     EXPECT_EQ(TemporaryFolder::Read(secondName), sOldFile);
     EXPECT_EQ(Json::parse(TemporaryFolder::Read(mPath)), Json::parse(R"({"New": 2, "Old": 1})"));
+}
+
+// A save of what the file already holds leaves the file itself in place (no new file renamed over it, no synced
+// write); a save of anything else replaces it.
+TEST_F(ConfigSave, SavingWhatTheFileHoldsLeavesItInPlace) {
+    Config config(mPath, nullptr);
+    config.SetInt("Window.Width", 640);
+    config.Save();
+    const auto inodeOf = [](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    const ino_t first = inodeOf(mPath);
+    ASSERT_NE(first, 0u);
+    // A second name for the file shows whether a later save replaced it.
+    const std::string secondName = mDir.File("hardlink");
+    fs::create_hard_link(mPath, secondName);
+    config.SetInt("Window.Width", 640);
+    EXPECT_TRUE(config.TrySave());
+    EXPECT_EQ(inodeOf(mPath), first);
+    EXPECT_TRUE(TemporaryFiles().empty());
+
+    config.SetInt("Window.Width", 800);
+    EXPECT_TRUE(config.TrySave());
+    EXPECT_NE(inodeOf(mPath), first);
+    EXPECT_EQ(Json::parse(TemporaryFolder::Read(mPath)), Json::parse(R"({"Window": {"Width": 800}})"));
+    EXPECT_EQ(Json::parse(TemporaryFolder::Read(secondName)), Json::parse(R"({"Window": {"Width": 640}})"));
 }
 
 struct SaveFailure {

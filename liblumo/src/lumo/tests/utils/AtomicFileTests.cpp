@@ -334,4 +334,38 @@ TEST_F(AtomicFile, AWriteAsideTakesTheFirstFreeNumberAndIsWholeOrAbsent) {
     EXPECT_TRUE(TemporaryFiles().empty());
 }
 
+// Whether a write would change nothing: only a regular file (or one a link names) with the very bytes; a FIFO in
+// the place is answered at once, not waited on.
+TEST_F(AtomicFile, HoldsOnlyTheVeryBytesOfARegularFile) {
+    Fakes::Watchdog watchdog("comparing with special files", std::chrono::seconds(20));
+    const std::string old = kOld;
+    fs::create_symlink("settings.json", mFolder.File("link"));
+    ASSERT_EQ(::mkfifo(mFolder.File("fifo").c_str(), 0600), 0);
+    fs::create_directory(mFolder.File("folder"));
+    // A file longer than one read's buffer, differing in its last byte only.
+    const std::string big(40000, 'q');
+    Fakes::TemporaryFolder::Write(mFolder.File("big"), big);
+    struct Case {
+        std::string path;
+        std::string bytes;
+        bool holds;
+    };
+    const Case cases[] = {
+        {Target(), old, true},
+        {mFolder.File("link"), old, true},
+        {mFolder.File("big"), big, true},
+        {mFolder.File("big"), big.substr(0, big.size() - 1) + "r", false},
+        {Target(), old.substr(0, old.size() - 1), false},
+        {Target(), old + "!", false},
+        {Target(), "old complete contentS", false},
+        {Target(), "", false},
+        {mFolder.File("missing"), "", false},
+        {mFolder.File("fifo"), "", false},
+        {mFolder.File("folder"), "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Lumo::AtomicFile::Holds(c.path, c.bytes), c.holds) << c.path << " with " << c.bytes.size();
+    }
+}
+
 } // namespace

@@ -158,7 +158,9 @@ public:
         // Non-blocking, so that a FIFO in its place is refused rather than waited on.
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
-            if (errno != ENOENT) {
+            if (errno == ENOENT) {
+                mMissing = true;
+            } else {
                 problem = std::strerror(errno);
             }
             return;
@@ -189,8 +191,11 @@ public:
     MappedFile& operator=(const MappedFile&) = delete;
 
     std::string_view Bytes() const { return {mData, mSize}; }
+    // No file at the path: none was written yet, or it was removed.
+    bool Missing() const { return mMissing; }
 
 private:
+    bool mMissing = false;
     const char* mData = nullptr;
     size_t mSize = 0;
 };
@@ -268,6 +273,10 @@ bool Restore(ImFontAtlas* atlas, uint64_t digest) {
     const MappedFile file(gPath, problem);
     if (!problem.empty()) {
         SPDLOG_WARN("Font atlas cache {} not read ({}); the fonts are built again", gPath, problem);
+        return false;
+    }
+    if (file.Missing()) {
+        // A first start, or a cache removed: an ordinary build, nothing to warn of.
         return false;
     }
     const std::string_view bytes = file.Bytes();

@@ -1,3 +1,4 @@
+#include "fakes/LogCapture.h"
 #include "fakes/TemporaryFolder.h"
 #include "lumo/window/gui/FontAtlasCache.h"
 
@@ -213,6 +214,22 @@ TEST_F(FontAtlasCache, ADamagedFileIsRebuiltNeverUsed) {
         ExpectSameAtlasState(mReference, atlas);
         EXPECT_EQ(ReadCache(), good) << c.what;
     }
+}
+
+// A start without the file (the first one, or after it was removed) builds and stores the atlas without a warning;
+// a file of another kind in its place is still warned of.
+TEST_F(FontAtlasCache, OnlyAFileThatIsThereButForeignIsWarnedOf) {
+    {
+        Fakes::LogCapture log;
+        ImFontAtlas atlas;
+        EXPECT_EQ(BuildThrough(atlas), Cache::Outcome::Built);
+        EXPECT_FALSE(log.Contains("[warning]")) << log.Text();
+    }
+    WriteCache("not an atlas");
+    Fakes::LogCapture log;
+    ImFontAtlas atlas;
+    EXPECT_EQ(BuildThrough(atlas), Cache::Outcome::Built);
+    EXPECT_TRUE(log.Contains("[warning] Font atlas cache " + Path() + " is not one of this build's")) << log.Text();
 }
 
 // A folder in the file's place is neither read nor replaced; the fonts are built as without a cache.
