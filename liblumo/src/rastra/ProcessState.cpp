@@ -26,6 +26,7 @@ void ResetProcessState() {
     Dispatch::Reset();
     FrameReplay::Reset();
     Interp2D::Reset();
+    Interpreter::ForgetTriangleSetup();
     RenderTargets::Reset();
     RunFlags::Reset();
     TextureDiagnostics::Reset();
