@@ -1,6 +1,7 @@
 #include "rastra/ProcessState.h"
 
 #include "rastra/FrameTimeStats.h"
+#include "rastra/RastraGui.h"
 #include "rastra/backends/GfxRenderingAPI.h"
 #include "rastra/backends/gfx_opengl/GfxRenderingAPIOGL.h"
 #include "rastra/backends/gfx_sdl/GfxWindowBackendSDL.h"
@@ -38,6 +39,7 @@ void ResetProcessState() {
     SdlWindow::Reset();
     ScreenPicture::Reset();
     FrameTiming::Reset();
+    GuiSampler::Reset();
 }
 
 } // namespace Rastra

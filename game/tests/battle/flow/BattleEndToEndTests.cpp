@@ -450,6 +450,7 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "Species025 reward, scene",
                                                                       "Species025 reward, frames",
                                                                       "renderer triangle set-up",
+                                                                      "renderer GUI sampler",
                                                                       "framework's process state, mouse position",
                                                                       "framework's process state, main game window",
                                                                       "framework's process state, font atlas cache"}));

@@ -105,7 +105,7 @@ TEST(RendererProcessState, OneResetTakesEveryModuleBackToItsStart) {
                                  "renderer run flags", "renderer texture diagnostics", "renderer texture decoding",
                                  "renderer texture memory", "renderer word arrays", "OpenGL backend", "Vulkan backend",
                                  "SDL window backend", "screen picture", "frame timing", "renderer triangle set-up",
-                                 "window bridges, renderer window"}));
+                                 "window bridges, renderer window", "renderer GUI sampler"}));
 }
 
 // The report's period starts at its first picture, at program start and after a reset alike: the record holds no
