@@ -57,6 +57,7 @@ void BM_LauncherSetUpToFirstFrame(benchmark::State& state) {
     Port::Shutdown();
     Port::Launcher::gFontSets.clear();
     double initMs = 0.0;
+    bool atlasFromCache = false;
     for (auto _ : state) {
         const auto initStart = std::chrono::steady_clock::now();
         const bool composed = Port::Init();
@@ -68,13 +69,15 @@ void BM_LauncherSetUpToFirstFrame(benchmark::State& state) {
         bool restart = false;
         benchmark::DoNotOptimize(Port::RunLauncher(Port::GetRastraWindow(), restart));
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - initStart).count());
+        // Read before the shutdown, whose resets forget it.
+        atlasFromCache = Lumo::FontAtlasCache::LastOutcome() == Lumo::FontAtlasCache::Outcome::Restored;
         Port::Shutdown();
         // The fonts lived in the GUI's atlas, which went with it.
         Port::Launcher::gFontSets.clear();
     }
     Lumo::Env::Unset("PORT_LAUNCHER_SCRIPT");
     state.counters["port_init_ms"] = initMs / static_cast<double>(state.iterations());
-    state.counters["atlas_from_cache"] = Lumo::FontAtlasCache::LastOutcome() == Lumo::FontAtlasCache::Outcome::Restored;
+    state.counters["atlas_from_cache"] = atlasFromCache;
 }
 BENCHMARK(BM_LauncherSetUpToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

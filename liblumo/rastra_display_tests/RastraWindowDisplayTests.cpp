@@ -6,11 +6,14 @@
 
 #include "fakes/RastraWindowSetup.h"
 #include "fakes/ScopedEnv.h"
+#include "lumo/utils/StateRecords.h"
 #include "lumo/window/gui/GuiWindow.h"
+#include "rastra/ProcessState.h"
 #include "rastra/RastraGui.h"
 #include "rastra/Texture.h"
 #include "rastra/interpreter/Interpreter.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -204,6 +207,37 @@ TEST_F(RastraWindowDisplay, GuiTexturesLoadAndAreFoundByName) {
     gui->UnloadTexture("test");
     EXPECT_FALSE(gui->HasTextureByName("test"));
     EXPECT_EQ(gui->GetTextureByName("test"), nullptr);
+}
+
+// The nearest-filtering sampler belongs to the GL context of the window that made it: a window opened after the
+// program's resets scales the game picture as sharply as the first one did.
+TEST_F(RastraWindowDisplay, AWindowAfterTheResetsScalesTheGamePictureAsTheFirstDid) {
+    Fakes::ScopedEnv mesaCache("MESA_SHADER_CACHE_DIR", mSetup->Temp.File("mesa"));
+    const auto show = [this] {
+        mSetup->Cvars->Set(Rastra::kCVarLowResMode, 1);
+        mSetup->Cvars->Set(Rastra::kCVarNearestUpscale, 1);
+        mSetup->Start();
+        auto& window = *mSetup->Window;
+        DlScenes::Scene scene;
+        Fakes::DisplayList list;
+        DlScenes::Gradients(list, scene);
+        for (int frame = 0; frame < 3; ++frame) {
+            window.HandleEvents();
+            EXPECT_TRUE(window.DrawAndRunGraphicsCommands(list.Data(), {}));
+        }
+        std::vector<uint16_t> screen(static_cast<size_t>(window.GetWidth()) * window.GetHeight());
+        window.GetRenderingApi()->ReadFramebufferToCPU(0, window.GetWidth(), window.GetHeight(), screen.data());
+        return screen;
+    };
+    const std::vector<uint16_t> first = show();
+    mSetup.reset();
+    Rastra::ResetProcessState();
+    EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::Not(::testing::Contains("renderer GUI sampler")));
+
+    mSetup = std::make_unique<Fakes::RastraWindowSetup>();
+    mSetup->RealBackends = true;
+    const std::vector<uint16_t> second = show();
+    EXPECT_TRUE(second == first);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "rastra/ProcessState.h"
 
 #include "rastra/FrameTimeStats.h"
+#include "rastra/RastraGui.h"
 #include "rastra/backends/GfxRenderingAPI.h"
 #include "rastra/backends/gfx_opengl/GfxRenderingAPIOGL.h"
 #include "rastra/backends/gfx_sdl/GfxWindowBackendSDL.h"
@@ -26,6 +27,7 @@ void ResetProcessState() {
     Dispatch::Reset();
     FrameReplay::Reset();
     Interp2D::Reset();
+    Interpreter::ForgetTriangleSetup();
     RenderTargets::Reset();
     RunFlags::Reset();
     TextureDiagnostics::Reset();
@@ -37,6 +39,7 @@ void ResetProcessState() {
     SdlWindow::Reset();
     ScreenPicture::Reset();
     FrameTiming::Reset();
+    GuiSampler::Reset();
 }
 
 } // namespace Rastra

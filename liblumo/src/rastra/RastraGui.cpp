@@ -4,6 +4,7 @@
 #include "lumo/core/Context.h"
 #include "lumo/resource/ResourceInitData.h"
 #include "lumo/resource/ResourceManager.h"
+#include "lumo/utils/StateRecords.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/gui/GameOverlay.h"
 #include "lumo/window/gui/resource/GuiTexture.h"
@@ -41,7 +42,21 @@ void NearestSamplingCallback(const ImDrawList*, const ImDrawCmd* cmd) {
 // ImGui's marker for "reset the renderer's state", as a callback value of its own (1.86 names it by a macro).
 const ImDrawCallback kResetRenderState = ImDrawCallback_ResetRenderState;
 
+// The game picture's nearest-filtering sampler on OpenGL, made at its first use. Main thread only.
+struct GuiSamplerState {
+    bool tried = false;
+    GLuint sampler = 0;
+    bool bind = false;
+    bool operator==(const GuiSamplerState&) const = default;
+};
+GuiSamplerState sGuiSampler;
+[[maybe_unused]] const bool kGuiSamplerRegistered = Lumo::StateRecords::Register("renderer GUI sampler", sGuiSampler);
+
 } // namespace
+
+void GuiSampler::Reset() {
+    sGuiSampler = {};
+}
 
 RastraGui::RastraGui() = default;
 
@@ -290,22 +305,20 @@ void RastraGui::UseNearestSamplingForImGui() {
     if (BackendId() != kOpenGL || mImpl.GlContext == nullptr) {
         return;
     }
-    static bool sTried = false;
-    static GLuint sSampler = 0;
-    static bool sBind = false;
-    if (!sTried) {
-        sTried = true;
+    GuiSamplerState& state = sGuiSampler;
+    if (!state.tried) {
+        state.tried = true;
         if (epoxy_gl_version() >= 33 || epoxy_has_gl_extension("GL_ARB_sampler_objects")) {
-            glGenSamplers(1, &sSampler);
-            glSamplerParameteri(sSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glSamplerParameteri(sSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glSamplerParameteri(sSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glSamplerParameteri(sSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glGenSamplers(1, &state.sampler);
+            glSamplerParameteri(state.sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glSamplerParameteri(state.sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glSamplerParameteri(state.sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glSamplerParameteri(state.sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         }
-        sBind = sSampler != 0;
+        state.bind = state.sampler != 0;
     }
-    if (sBind) {
-        glBindSampler(0, sSampler);
+    if (state.bind) {
+        glBindSampler(0, state.sampler);
     }
 }
 

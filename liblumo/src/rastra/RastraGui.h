@@ -111,4 +111,9 @@ private:
     uint64_t mTextureGeneration = 0;
 };
 
+namespace GuiSampler {
+// Forgets the game picture's nearest-filtering sampler, a name in a GL context that goes with its window.
+void Reset();
+} // namespace GuiSampler
+
 } // namespace Rastra

@@ -3,6 +3,7 @@
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/debug/CrashHandler.h"
+#include "lumo/utils/StateRecords.h"
 #include "lumo/window/WindowConfigKeys.h"
 #include "port/app/modal_box.h"
 #include "port/cvar_keys.h"
@@ -23,24 +24,24 @@ namespace Port {
 namespace {
 
 // Handed over at composition; a fatal Vulkan failure may read them from any thread.
-struct VulkanFailureState {
-    std::mutex lock; // guards config and cvars
+struct VulkanFailureSettings {
     std::shared_ptr<Lumo::Config> config;
     std::shared_ptr<Lumo::ConsoleVariable> cvars;
+    bool operator==(const VulkanFailureSettings&) const = default;
 };
 
-VulkanFailureState& TheVulkanFailureState() {
-    static VulkanFailureState sState;
-    return sState;
-}
+// Guards sVulkanFailure; a mutex, so kept beside the record.
+std::mutex sVulkanFailureLock;
+VulkanFailureSettings sVulkanFailure;
+[[maybe_unused]] const bool kVulkanFailureRegistered =
+    Lumo::StateRecords::Register("Vulkan failure settings", sVulkanFailure);
 
 } // namespace
 
 void SetVulkanFailureSettings(std::shared_ptr<Lumo::Config> config, std::shared_ptr<Lumo::ConsoleVariable> cvars) {
-    VulkanFailureState& state = TheVulkanFailureState();
-    std::lock_guard lock(state.lock);
-    state.config = std::move(config);
-    state.cvars = std::move(cvars);
+    std::lock_guard lock(sVulkanFailureLock);
+    sVulkanFailure.config = std::move(config);
+    sVulkanFailure.cvars = std::move(cvars);
 }
 
 bool SelectOpenGLForNextLaunch(Lumo::Config* config, Lumo::ConsoleVariable* cvars) {
@@ -68,10 +69,9 @@ void ExitAfterVulkanFailure(const std::string& reason) {
     std::shared_ptr<Lumo::Config> config;
     std::shared_ptr<Lumo::ConsoleVariable> cvars;
     {
-        VulkanFailureState& state = TheVulkanFailureState();
-        std::lock_guard lock(state.lock);
-        config = state.config;
-        cvars = state.cvars;
+        std::lock_guard lock(sVulkanFailureLock);
+        config = sVulkanFailure.config;
+        cvars = sVulkanFailure.cvars;
     }
     const bool selected = SelectOpenGLForNextLaunch(config.get(), cvars.get());
     const std::string message = VulkanFailureMessage(reason, selected);

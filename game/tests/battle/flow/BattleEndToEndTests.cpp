@@ -449,7 +449,12 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "Species025 reward, messages",
                                                                       "Species025 reward, scene data",
                                                                       "Species025 reward, scene",
-                                                                      "Species025 reward, frames"}));
+                                                                      "Species025 reward, frames",
+                                                                      "renderer triangle set-up",
+                                                                      "renderer GUI sampler",
+                                                                      "framework's process state, mouse position",
+                                                                      "framework's process state, main game window",
+                                                                      "framework's process state, font atlas cache"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.

@@ -26,6 +26,7 @@ namespace Lumo::DefaultComposition {
 
 namespace {
 
+// A hook that tests install, not state: kept out of the records; the framework's reset puts the message box back.
 ErrorBox& ErrorBoxFunction() {
     static ErrorBox sErrorBox;
     return sErrorBox;

@@ -3,6 +3,7 @@
 #include "lumo/composition/DefaultComposition.h"
 #include "lumo/core/AppDirectory.h"
 #include "lumo/window/MouseStateManager.h"
+#include "lumo/window/gui/FontAtlasCache.h"
 #include "lumo/window/gui/Gui.h"
 
 namespace Lumo {
@@ -12,6 +13,7 @@ void ResetProcessState() {
     MainGameWindow::Reset();
     DefaultComposition::SetErrorBox(nullptr);
     AppDirectory::Reset();
+    FontAtlasCache::Reset();
 }
 
 } // namespace Lumo

@@ -12,6 +12,8 @@ struct TextHash {
     size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
 };
 
+// Interned texts live as long as the process, as callers keep their pointers: kept out of the records, and no reset
+// empties the pool.
 struct TextPool {
     std::mutex Mutex; // guards Texts
     // Node-based: an element, and so its characters, never moves once inserted.

@@ -33,6 +33,7 @@ constinit EnvSwitch sAppImage("APPIMAGE");
 // Where the application folder moves (quenlow below it) when the usual one is not writable.
 constinit EnvSwitch sXdgDataHome("XDG_DATA_HOME");
 
+// Atomic, as the folder is looked up from any thread: kept out of the records, and reset by AppDirectory::Reset.
 struct AppDirectoryState {
     // The choice is logged once: the folder is looked up again for every file.
     std::atomic<bool> choiceLogged{false};

@@ -35,6 +35,8 @@ constexpr int kMaxFrames = 4096;
 // Shows no message box when the program crashes or fails (0: boxes as usual).
 constinit EnvSwitch sNoMessageBox("PORT_NO_MESSAGEBOX");
 
+// What the signal handlers read and write below is atomic or fixed storage, as a handler needs: kept out of the
+// records.
 std::atomic<int64_t> sReportDeadlineMs{CrashHandler::kReportDeadline.count()};
 
 // The signal handlers find the component through this; set by OnAdded.

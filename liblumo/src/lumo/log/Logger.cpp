@@ -29,7 +29,8 @@ namespace {
 // Taken before main: later code may replace `stderr` with a stream that logs what passes through it.
 std::FILE* const sTerminalStream = stderr;
 
-// A crash handler reads the path from a signal handler, so it lives in fixed storage.
+// A crash handler reads the path from a signal handler, so it lives in fixed storage, out of the records; the logger
+// that set it clears it.
 char sActivePath[4096];
 std::atomic<bool> sHasActivePath{false};
 

@@ -29,6 +29,7 @@ public:
     }
 };
 
+// The clock in use is a seam that tests replace, not state: kept out of the records.
 constinit SteadyClock sHostClock;
 constinit std::atomic<Clock*> sClock{&sHostClock};
 

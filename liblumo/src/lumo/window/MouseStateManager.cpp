@@ -1,5 +1,6 @@
 #include "lumo/window/MouseStateManager.h"
 
+#include "lumo/utils/StateRecords.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/gui/Gui.h"
 
@@ -12,16 +13,16 @@ namespace {
 struct MousePositionState {
     // Shared by every manager and both ticking operations. Main thread only.
     Coords previous = {0, 0};
+    bool operator==(const MousePositionState&) const = default;
 };
 
-MousePositionState& MousePositionRecord() {
-    static MousePositionState sState;
-    return sState;
-}
+MousePositionState sMousePosition;
+[[maybe_unused]] const bool kMousePositionRegistered =
+    Lumo::StateRecords::Register("framework's process state, mouse position", sMousePosition);
 } // namespace
 
 void MousePosition::Reset() {
-    MousePositionRecord() = MousePositionState{};
+    sMousePosition = {};
 }
 
 MouseStateManager::MouseStateManager() = default;
@@ -50,7 +51,7 @@ void MouseStateManager::CursorVisibilityTimeoutTick() {
     }
 
     const Coords mousePos = window->GetMousePos();
-    Coords& previous = MousePositionRecord().previous;
+    Coords& previous = sMousePosition.previous;
     const bool moved = mousePos.x != previous.x || mousePos.y != previous.y;
     previous = mousePos;
 

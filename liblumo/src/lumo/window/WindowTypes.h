@@ -12,6 +12,7 @@ namespace Lumo {
 struct Coords {
     int32_t x;
     int32_t y;
+    bool operator==(const Coords&) const = default;
 };
 
 // Mouse-wheel motion.

@@ -3,17 +3,28 @@
 #include "rastra/RastraWindow.h"
 #include "rastra/interpreter/Interpreter.h"
 
+#include "lumo/utils/StateRecords.h"
+
 #include <mutex>
 #include <utility>
 
 namespace {
+struct GraphicsBridgeState {
+    // Installed at composition; the runtime's teardown takes it out again.
+    std::shared_ptr<Rastra::RastraWindow> rastraWindow;
+    bool operator==(const GraphicsBridgeState&) const = default;
+};
+
+// Guards sGraphicsBridge; a mutex, so kept beside the record.
 std::mutex sWindowLock;
-std::shared_ptr<Rastra::RastraWindow> sRastraWindow; // guarded by sWindowLock
+GraphicsBridgeState sGraphicsBridge;
+[[maybe_unused]] const bool kGraphicsBridgeRegistered =
+    Lumo::StateRecords::Register("window bridges, renderer window", sGraphicsBridge);
 
 // Each call holds its own reference, so the window cannot go away under it.
 std::shared_ptr<Rastra::RastraWindow> Window() {
     std::lock_guard lock(sWindowLock);
-    return sRastraWindow;
+    return sGraphicsBridge.rastraWindow;
 }
 } // namespace
 
@@ -21,7 +32,7 @@ void GfxSetRastraWindow(std::shared_ptr<Rastra::RastraWindow> window) {
     std::shared_ptr<Rastra::RastraWindow> previous;
     {
         std::lock_guard lock(sWindowLock);
-        previous = std::exchange(sRastraWindow, std::move(window));
+        previous = std::exchange(sGraphicsBridge.rastraWindow, std::move(window));
     }
     // The previous window is released outside the lock: its destructor may take locks of its own.
 }

@@ -9,7 +9,8 @@
 namespace Rastra::Env {
 
 // The triangle path's trace switches, asked for every triangle: kept until the environment changes, so that asking
-// costs one comparison. Main thread only.
+// costs one comparison. Main thread only. A reading of the environment, not state: kept out of the records, and no
+// reset forgets it.
 struct TriangleTraceSwitches {
     unsigned generation = 0; // of the environment they were read in; 0: never read
     bool triLog = false;     // PORT_TRILOG

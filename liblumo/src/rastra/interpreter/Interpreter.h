@@ -67,7 +67,8 @@ public:
               std::shared_ptr<Lumo::ConsoleVariable> consoleVariable,
               std::shared_ptr<Lumo::ResourceManager> resourceManager);
     void Destroy();
-    // Drops the triangle set-up kept across triangles, which holds this interpreter's combiner and program.
+    // Drops the triangle path's state: the set-up kept across triangles, which holds this interpreter's combiner and
+    // program, and the slots and constants worked out with it.
     static void ForgetTriangleSetup();
     void StartFrame();
     void Run(RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>& mtx_replacements);
@@ -209,6 +210,7 @@ public:
         int fb = 0;
         uint32_t w = 0, h = 0;
         float offS = 0.0f, offT = 0.0f;
+        bool operator==(const RttHit&) const = default;
     };
     // The render target whose memory holds `addr`, for sampling instead of decoding console memory.
     bool RttLookup(const uint8_t* addr, RttHit* hit);

@@ -30,9 +30,6 @@
 namespace Rastra {
 
 namespace RttMiss {
-uint64_t gGeneration = 0;
-const uint8_t* gAddr = nullptr;
-uint64_t gAddrGeneration = 0;
 constinit std::atomic<bool> gForgetQueued{false};
 } // namespace RttMiss
 
@@ -80,7 +77,7 @@ void ReleaseFramebuffer(int fb) {
 void Erase(std::map<uint64_t, RttInfo>::iterator it) {
     const int fb = it->second.fb;
     gRenderTargets.offscreenFbs.erase(it);
-    RttMiss::gGeneration++;
+    gRenderTargets.miss.generation++;
     ReleaseFramebuffer(fb);
 }
 } // namespace
@@ -130,7 +127,7 @@ void RttFinishReadbacks() {
     }
     std::vector<RttPendingRead> reads;
     reads.swap(gRenderTargets.rttPending);
-    RttMiss::gGeneration++;
+    gRenderTargets.miss.generation++;
     std::vector<uint16_t>& readbackBuffer = gRenderTargets.readbackBuffer;
     for (const RttPendingRead& read : reads) {
         const size_t pixels = size_t{read.w} * read.h;
@@ -176,7 +173,7 @@ void RttFinishReadbacks() {
 void RttDropReadbacks() {
     std::vector<RttPendingRead> reads;
     reads.swap(gRenderTargets.rttPending);
-    RttMiss::gGeneration++;
+    gRenderTargets.miss.generation++;
     std::vector<uint16_t>& scratch = gRenderTargets.readbackBuffer;
     for (const RttPendingRead& read : reads) {
         if (gRenderTargets.rttPendingApi != nullptr) {
@@ -260,9 +257,6 @@ std::vector<std::pair<uint64_t, uint64_t>> RttQueuedForgetsForTesting() {
 }
 
 void RenderTargets::Reset() {
-    // The miss cache is not part of the record: moving the generation on forgets it, and the generation only grows.
-    RttMiss::gGeneration++;
-    RttMiss::gAddr = nullptr;
     sRttNoForget.store(-1);
     std::lock_guard lock(sRttForgetLock);
     gRenderTargets = {};
@@ -279,8 +273,8 @@ bool Interpreter::RttLookup(const uint8_t* addr, RttHit* hit) {
     }
     RttApplyForgets();
     // From here nothing changes unless a target is found.
-    RttMiss::gAddr = addr;
-    RttMiss::gAddrGeneration = RttMiss::gGeneration;
+    gRenderTargets.miss.addr = addr;
+    gRenderTargets.miss.addrGeneration = gRenderTargets.miss.generation;
     if (addr == nullptr || gRenderTargets.offscreenFbs.empty()) {
         return false;
     }
@@ -295,7 +289,7 @@ bool Interpreter::RttLookup(const uint8_t* addr, RttHit* hit) {
     if (a >= key + info.bytes) {
         return false;
     }
-    RttMiss::gAddr = nullptr;
+    gRenderTargets.miss.addr = nullptr;
     // The switches only after the address is found in a target: most textured triangles sample none.
     if (PortNoRtt() || Env::On(Env::Switch::NoRttSample)) {
         return false;
@@ -352,7 +346,7 @@ void Interpreter::CreatePendingRenderTarget(uint32_t uly, uint32_t lry) {
     RttFinishIfPending(image, std::max<size_t>(bytes, 1));
 
     RttInfo& info = gRenderTargets.offscreenFbs[addr];
-    RttMiss::gGeneration++;
+    gRenderTargets.miss.generation++;
     info = RttInfo{id, w, h, {}, bytes};
     RttStamp(addr, info);
 
@@ -425,7 +419,7 @@ void Interpreter::RttReadback() {
     read.bytes = info.bytes;
     gRenderTargets.rttPendingApi = mRapi;
     gRenderTargets.rttPending.push_back(read);
-    RttMiss::gGeneration++;
+    gRenderTargets.miss.generation++;
     if (Env::On(Env::Switch::RttReadbackSync)) {
         Rastra::RttFinishReadbacks();
     }

@@ -41,6 +41,16 @@ struct RttPendingRead {
     bool operator==(const RttPendingRead&) const = default;
 };
 
+// What the last lookup found no target for, read by every textured triangle.
+struct RttMissCache {
+    // Counts every change of the targets and of the pending read-backs: a lookup that found nothing still finds
+    // nothing while the count stands.
+    uint64_t generation = 0;
+    const uint8_t* addr = nullptr;
+    uint64_t addrGeneration = 0;
+    bool operator==(const RttMissCache&) const = default;
+};
+
 struct RenderTargetsState {
     // Render targets by console address. They never share a byte, so the one that contains an address is the nearest
     // one at or below it.
@@ -62,6 +72,7 @@ struct RenderTargetsState {
     std::vector<std::pair<uint64_t, uint64_t>> forgetPending;
     // The queue's other buffer, empty between drains (main thread only).
     std::vector<std::pair<uint64_t, uint64_t>> forgetDrain;
+    RttMissCache miss;
     bool operator==(const RenderTargetsState&) const = default;
 };
 // Main thread only, but for forgetPending.
@@ -76,14 +87,9 @@ bool IsRenderTargetImage(uint32_t pixelWidth, const void* address);
 bool PortNoRtt();
 bool PortFixedNativeW();
 
-// What the last lookup found no target for, read by every textured triangle: inline, so that the check is a few loads.
 namespace RttMiss {
-// Counts every change of the targets and of the pending read-backs: a lookup that found nothing still finds nothing
-// while the count stands. Main thread only.
-extern uint64_t gGeneration;
-extern const uint8_t* gAddr;
-extern uint64_t gAddrGeneration;
 // Set with the queue under its lock, by any thread; lets the per-triangle lookup skip the lock while nothing is queued.
+// Atomic, so kept beside the record.
 extern std::atomic<bool> gForgetQueued;
 } // namespace RttMiss
 
@@ -93,9 +99,10 @@ inline bool RttForgetsQueued() {
 }
 
 // Whether a lookup of `addr` would find no target and change nothing, as the last one of it did: no target and no
-// pending read-back has come or gone since, and no forget is queued.
+// pending read-back has come or gone since, and no forget is queued. Inline, so that the check is a few loads.
 inline bool RttKnownMiss(const uint8_t* addr) {
-    return addr == RttMiss::gAddr && RttMiss::gAddrGeneration == RttMiss::gGeneration && !RttForgetsQueued();
+    const RttMissCache& miss = gRenderTargets.miss;
+    return addr == miss.addr && miss.addrGeneration == miss.generation && !RttForgetsQueued();
 }
 
 bool RttStampValid(uint64_t addr, const RttInfo& info);

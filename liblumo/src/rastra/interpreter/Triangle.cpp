@@ -12,6 +12,7 @@
 #include "rastra/interpreter/Ucode.h"
 
 #include "lumo/utils/Math.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
@@ -48,6 +49,7 @@ struct TriangleTexture {
     // The clamp limits the shader reads, when the slot clamps in the shader.
     float clampLimitS, clampLimitT;
     bool clampS, clampT;
+    bool operator==(const TriangleTexture&) const = default;
 };
 
 // A slot the program reads although the combiner named no texture for it.
@@ -156,6 +158,7 @@ struct TriangleMode {
     bool useAlpha = false;
     bool fog = false;
     uint64_t options = 0;
+    bool operator==(const TriangleMode&) const = default;
 };
 
 inline TriangleMode DecodeTriangleMode(const ZDP& zdp, uint32_t L) {
@@ -245,6 +248,7 @@ struct InputSource {
     float a;
     bool rgbFromVertex;
     bool aFromVertex;
+    bool operator==(const InputSource&) const = default;
 };
 static_assert(offsetof(InputSource, a) == 3 * sizeof(float), "rgb and a are read as one vector");
 
@@ -307,6 +311,14 @@ struct TexCoordLanes {
     int floats;
     // Both sizes are powers of two, as most are: no division.
     bool onlyByInverse;
+    bool operator==(const TexCoordLanes& other) const {
+        // Bit for bit: a lane mask is a NaN as a float.
+        const auto same = [](const __m128& a, const __m128& b) { return std::memcmp(&a, &b, sizeof(__m128)) == 0; };
+        return same(shift, other.shift) && same(tile, other.tile) && same(offset, other.offset) &&
+               same(half, other.half) && same(inverse, other.inverse) && same(size, other.size) &&
+               same(byInverse, other.byInverse) && same(limits, other.limits) && floats == other.floats &&
+               onlyByInverse == other.onlyByInverse;
+    }
 };
 
 inline void SetTexCoordLanes(TexCoordLanes& l, const TriangleTexture& s, bool addHalfTexel) {
@@ -347,6 +359,7 @@ struct VertexConstants {
     // The slots the program reads, as the writer takes them.
     TexCoordLanes tex[2];
 #endif
+    bool operator==(const VertexConstants&) const = default;
 };
 
 inline void SetInputSources(VertexConstants& c, const ColorCombiner& comb, const ZDP& zdp, uint32_t L, float firstW) {
@@ -650,6 +663,7 @@ struct SlotKey {
     uint32_t rttW, rttH;
     float rttOffS, rttOffT;
     uint8_t siz, cms, cmt, masks, maskt, shifts, shiftt, rttFound;
+    bool operator==(const SlotKey&) const = default;
 };
 static_assert(sizeof(SlotKey) == 68, "no padding in the key");
 
@@ -659,9 +673,59 @@ struct PreparedSlot {
     bool valid;
     TriangleTexture slot;
     uint8_t cms, cmt; // what the sampler is given
+    bool operator==(const PreparedSlot&) const = default;
 };
-// Main thread only, as the whole triangle path; a pure function of its key, so any interpreter may use it.
-PreparedSlot sPreparedSlots[2] = {};
+
+// What a triangle's set-up makes of the state alone, kept while no command changes that state: the combiner, the
+// slots and the vertex constants. The binding of textures, samplers and the program is still checked per triangle,
+// as other drawing may have changed what the API holds.
+struct TriangleSetup {
+    // The generation of the interpreter that worked it out: never an address, which a later interpreter may take.
+    uint64_t owner = 0;
+    ColorCombiner* comb = nullptr;
+    TriangleMode mode;
+    bool linearFilter = false;
+    bool rttFound = false;
+    Interpreter::RttHit rtt;
+    uint32_t clampBits = 0;
+    uint8_t cms[2] = {};
+    uint8_t cmt[2] = {};
+    TriangleTexture slots[2] = {kUnpreparedSlot, kUnpreparedSlot};
+    VertexConstants c{};
+    // The geometry modes' culling, which only commands that mark the set-up change.
+    CullTest cull = CullTest::None;
+    // An input is the level of detail, which follows the first vertex's w.
+    bool inputsFollowW = false;
+    size_t floats = 0;
+    int writer = 0;
+    // The last triangle took the whole path with nothing that path does per triangle left to do for the next one
+    // of the same state: no trace, no draw log, no widescreen rule, no import, the viewport sent.
+    bool drawsAlone = false;
+    // A triangle of the kept set-up found the samplers and the program bound: until the whole path runs again only
+    // vertex, matrix and triangle commands come between, none of which binds anything.
+    bool bindingsChecked = false;
+    bool operator==(const TriangleSetup&) const = default;
+};
+
+// The triangle path's state. Main thread only, as the whole triangle path.
+struct TrianglePathState {
+    // Owned by the interpreter that last worked it out.
+    TriangleSetup setup;
+    // Whether the triangle just drawn was written with the kept set-up and every per-triangle check passed: then the
+    // next piece of the same clipped polygon finds the same state and needs none of those checks again.
+    bool wroteWithKeptSetup = false;
+    // A pure function of its key, so any interpreter may use it.
+    PreparedSlot preparedSlots[2] = {};
+    // What the set-up of a triangle outside the dispatch loop's kept one makes of the state: kept where the kept
+    // set-up is, rather than on the stack, so that a rectangle's second triangle can draw with its first one's; a
+    // clipped triangle's pieces use it only after the triangle itself is done with it.
+    VertexConstants looseConstants{};
+    TriangleTexture looseSlots[2] = {};
+    bool operator==(const TrianglePathState&) const = default;
+};
+TrianglePathState sTrianglePath;
+[[maybe_unused]] const bool kTrianglePathRegistered =
+    Lumo::StateRecords::Register("renderer triangle set-up", sTrianglePath);
 
 SlotKey SlotKeyOf(const TileState& tile, const LoadedTextureState& loaded, const RawTexMetadata& meta, bool rttFound,
                   const Interpreter::RttHit& rtt) {
@@ -765,7 +829,7 @@ bool PrepareTextureSlot(Interpreter& gfx, int t, bool linearFilter, bool rttFoun
     // Read after the import, which may have refreshed the slot.
     const RawTexMetadata& meta = zdp.loaded_texture[t].raw_tex_metadata;
     const SlotKey key = SlotKeyOf(tile, loaded, meta, rttFound, rtt);
-    PreparedSlot& prepared = sPreparedSlots[t];
+    PreparedSlot& prepared = sTrianglePath.preparedSlots[t];
     if (!prepared.valid || std::memcmp(&prepared.key, &key, sizeof key) != 0) {
         WorkOutSlot(prepared, tile, loaded, meta, rttFound, rtt);
         prepared.key = key;
@@ -814,41 +878,6 @@ inline ShaderProgram* UseTriangleProgram(Interpreter& gfx, ColorCombiner& comb, 
     return prg;
 }
 
-// What a triangle's set-up makes of the state alone, kept while no command changes that state: the combiner, the
-// slots and the vertex constants. The binding of textures, samplers and the program is still checked per triangle,
-// as other drawing may have changed what the API holds.
-struct TriangleSetup {
-    // The generation of the interpreter that worked it out: never an address, which a later interpreter may take.
-    uint64_t owner = 0;
-    ColorCombiner* comb = nullptr;
-    TriangleMode mode;
-    bool linearFilter = false;
-    bool rttFound = false;
-    Interpreter::RttHit rtt;
-    uint32_t clampBits = 0;
-    uint8_t cms[2] = {};
-    uint8_t cmt[2] = {};
-    TriangleTexture slots[2] = {kUnpreparedSlot, kUnpreparedSlot};
-    VertexConstants c{};
-    // The geometry modes' culling, which only commands that mark the set-up change.
-    CullTest cull = CullTest::None;
-    // An input is the level of detail, which follows the first vertex's w.
-    bool inputsFollowW = false;
-    size_t floats = 0;
-    int writer = 0;
-    // The last triangle took the whole path with nothing that path does per triangle left to do for the next one
-    // of the same state: no trace, no draw log, no widescreen rule, no import, the viewport sent.
-    bool drawsAlone = false;
-    // A triangle of the kept set-up found the samplers and the program bound: until the whole path runs again only
-    // vertex, matrix and triangle commands come between, none of which binds anything.
-    bool bindingsChecked = false;
-};
-// Main thread only, as the whole triangle path; owned by the interpreter that last worked it out.
-TriangleSetup sTriangleSetup;
-// Whether the triangle just drawn was written with the kept set-up and every per-triangle check passed: then the next
-// piece of the same clipped polygon finds the same state and needs none of those checks again.
-bool sWroteWithKeptSetup = false;
-
 inline bool InputsFollowW(const VertexConstants& c, const ColorCombiner& comb, uint32_t L) {
     if ((L & 0x10000) == 0) {
         return false;
@@ -864,9 +893,9 @@ inline bool InputsFollowW(const VertexConstants& c, const ColorCombiner& comb, u
 // Writes a triangle with the kept set-up, once every check for it has passed: the API's clip conventions and the
 // level of detail that follows w are the only inputs that may differ from the last triangle's.
 [[gnu::always_inline]] inline void WriteWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3]) {
-    const TriangleSetup& setup = sTriangleSetup;
+    const TriangleSetup& setup = sTrianglePath.setup;
     const GfxClipParameters clip = gfx.ClipParameters();
-    VertexConstants& c = sTriangleSetup.c;
+    VertexConstants& c = sTrianglePath.setup.c;
     if (setup.inputsFollowW) {
         SetInputSources(c, *setup.comb, *gfx.mZdp, gfx.mZdp->other_mode_l, v[0]->w);
     }
@@ -876,13 +905,13 @@ inline bool InputsFollowW(const VertexConstants& c, const ColorCombiner& comb, u
     c.invertY = clip.invertY;
     c.zFrom0To1 = clip.z_is_from_0_to_1;
     float* const batch = gfx.mDraw.mBufVbo.get();
-    gfx.mDraw.mBufVboLen = static_cast<size_t>(
-        kVertexWriters[static_cast<size_t>(setup.writer)](batch + gfx.mDraw.mBufVboLen, v, sTriangleSetup.slots, c) -
-        batch);
+    gfx.mDraw.mBufVboLen = static_cast<size_t>(kVertexWriters[static_cast<size_t>(setup.writer)](
+                                                   batch + gfx.mDraw.mBufVboLen, v, sTrianglePath.setup.slots, c) -
+                                               batch);
     if (++gfx.mDraw.mBufVboNumTris == MAX_TRI_BUFFER) {
         gfx.Flush();
     }
-    sWroteWithKeptSetup = true;
+    sTrianglePath.wroteWithKeptSetup = true;
 }
 
 // Draws a triangle of the state the last one worked out, taking only the steps that may differ between two triangles
@@ -891,7 +920,7 @@ inline bool InputsFollowW(const VertexConstants& c, const ColorCombiner& comb, u
 // conventions and the level of detail that follows w. False, with nothing written, when the triangle needs the whole
 // path.
 inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3], const uint8_t slots[3]) {
-    const TriangleSetup& setup = sTriangleSetup;
+    const TriangleSetup& setup = sTrianglePath.setup;
     ZDP& zdp = *gfx.mZdp;
     const Env::TriangleTraceSwitches& traces = Env::TriangleTraces();
     if (gRunFlags.lastClip43 || gRunFlags.wideFade || traces.triLog || traces.tile1Log || gPortServices.drawLog ||
@@ -926,7 +955,7 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3], 
         if (prg == nullptr || prg != gfx.mDraw.mTriangleProgramInfo.prg) {
             return false;
         }
-        sTriangleSetup.bindingsChecked = true;
+        sTrianglePath.setup.bindingsChecked = true;
     }
     WriteWithKeptSetup(gfx, v);
     return true;
@@ -937,7 +966,7 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3], 
 // miss is among them (a check that changes nothing, so making it before culling is as making it after); a target the
 // kept set-up samples is looked up per triangle, on the whole path.
 inline bool KeptSetupHoldsForPair(const Interpreter& gfx) {
-    const TriangleSetup& setup = sTriangleSetup;
+    const TriangleSetup& setup = sTrianglePath.setup;
     if (!setup.drawsAlone || !setup.bindingsChecked || setup.owner != gfx.mGeneration ||
         gfx.mDraw.mTriangleSetupChanged || !gfx.mRun.mDispatching || gfx.mDraw.mInZspClip) {
         return false;
@@ -977,7 +1006,7 @@ inline PairTriangle DrawPairTriangle(Interpreter& gfx, const uint8_t slots[3], b
     if (!gfx.mTargets.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
         gRunFlags.seen3DThisRun = true;
     }
-    const TriangleSetup& setup = sTriangleSetup;
+    const TriangleSetup& setup = sTrianglePath.setup;
     if (IsCulledBy(setup.cull, zsp, slots[0], slots[1], slots[2])) {
         return PairTriangle::Done;
     }
@@ -1004,25 +1033,20 @@ inline bool DrawNextPiece(Interpreter& gfx, const LoadedVertex* const v[3], cons
     if (IsCulled(*gfx.mZsp, slots[0], slots[1], slots[2])) {
         return true;
     }
-    const TriangleSetup& setup = sTriangleSetup;
+    const TriangleSetup& setup = sTrianglePath.setup;
     if (gfx.mDraw.mBufVboLen + 3 * setup.floats > kVboFloats) {
         gfx.Flush();
     }
     float* const batch = gfx.mDraw.mBufVbo.get();
-    gfx.mDraw.mBufVboLen = static_cast<size_t>(kVertexWriters[static_cast<size_t>(setup.writer)](
-                                                   batch + gfx.mDraw.mBufVboLen, v, sTriangleSetup.slots, setup.c) -
-                                               batch);
+    gfx.mDraw.mBufVboLen =
+        static_cast<size_t>(kVertexWriters[static_cast<size_t>(setup.writer)](batch + gfx.mDraw.mBufVboLen, v,
+                                                                              sTrianglePath.setup.slots, setup.c) -
+                            batch);
     if (++gfx.mDraw.mBufVboNumTris == MAX_TRI_BUFFER) {
         gfx.Flush();
     }
     return true;
 }
-
-// What the set-up of a triangle outside the dispatch loop's kept one makes of the state: kept where the kept set-up
-// is, rather than on the stack, so that a rectangle's second triangle can draw with its first one's. Main thread
-// only, as the whole triangle path; a clipped triangle's pieces use it only after the triangle itself is done with it.
-VertexConstants sLooseConstants;
-TriangleTexture sLooseSlots[2];
 
 // What a triangle on the whole path is drawn with, as its steps work it out.
 struct TrianglePlan {
@@ -1045,7 +1069,7 @@ struct TrianglePlan {
 // whether the kept set-up holds for its textures and render target.
 inline TrianglePlan PlanTriangle(Interpreter& gfx, uint32_t L, bool is_rect) {
     const ZDP& zdp = *gfx.mZdp;
-    TriangleSetup& setup = sTriangleSetup;
+    TriangleSetup& setup = sTrianglePath.setup;
     TrianglePlan plan{};
     plan.keep = gfx.mRun.mDispatching && !is_rect;
     plan.reuse = plan.keep && !gfx.mDraw.mTriangleSetupChanged && setup.owner == gfx.mGeneration;
@@ -1066,15 +1090,15 @@ inline TrianglePlan PlanTriangle(Interpreter& gfx, uint32_t L, bool is_rect) {
     plan.reuse = plan.reuse && !(comb.usedTextures[0] && zdp.textures_changed[0]) &&
                  !(comb.usedTextures[1] && zdp.textures_changed[1]) &&
                  SameTarget(plan.rttFound, plan.rtt, setup.rttFound, setup.rtt);
-    plan.c = plan.keep ? &setup.c : &sLooseConstants;
-    plan.slots = plan.keep ? setup.slots : sLooseSlots;
+    plan.c = plan.keep ? &setup.c : &sTrianglePath.looseConstants;
+    plan.slots = plan.keep ? setup.slots : sTrianglePath.looseSlots;
     return plan;
 }
 
 // The samplers of the combiner's textures: the kept ones bound again, or each slot prepared (imported when due).
 inline void PrepareTriangleTextures(Interpreter& gfx, TrianglePlan& plan) {
     const ZDP& zdp = *gfx.mZdp;
-    TriangleSetup& setup = sTriangleSetup;
+    TriangleSetup& setup = sTrianglePath.setup;
     const ColorCombiner& comb = *plan.comb;
     plan.clampBits = 0;
     plan.imported = false;
@@ -1151,7 +1175,7 @@ inline void WorkOutVertexConstants(Interpreter& gfx, const TrianglePlan& plan, c
     writer =
         WriterIndex(info.usedTextures[0], info.usedTextures[1], mode.fog, zdp.grayscale, mode.useAlpha, c.numInputs);
     if (plan.keep) {
-        TriangleSetup& setup = sTriangleSetup;
+        TriangleSetup& setup = sTrianglePath.setup;
         setup.owner = gfx.mGeneration;
         setup.comb = plan.comb;
         setup.mode = mode;
@@ -1187,8 +1211,7 @@ inline void WriteTriangleToBatch(Interpreter& gfx, const TrianglePlan& plan, con
 } // namespace
 
 void Interpreter::ForgetTriangleSetup() {
-    sTriangleSetup = TriangleSetup{};
-    sWroteWithKeptSetup = false;
+    sTrianglePath = {};
 }
 
 void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx, bool is_rect) {
@@ -1228,7 +1251,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
 
     const LoadedVertex* v[3] = {v1, v2, v3};
     const bool widescreenRules = !is_rect && !mTargets.mFbActive && allOrtho;
-    if (!is_rect && !widescreenRules && sTriangleSetup.drawsAlone && sTriangleSetup.owner == mGeneration &&
+    if (!is_rect && !widescreenRules && sTrianglePath.setup.drawsAlone && sTrianglePath.setup.owner == mGeneration &&
         !mDraw.mTriangleSetupChanged && mRun.mDispatching) {
         // As the quick form of the widescreen rules leaves it, which the kept set-up implies.
         mDraw.mClip43ThisTri = false;
@@ -1237,8 +1260,8 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
             return;
         }
     }
-    sTriangleSetup.drawsAlone = false;
-    sTriangleSetup.bindingsChecked = false;
+    sTrianglePath.setup.drawsAlone = false;
+    sTrianglePath.setup.bindingsChecked = false;
 
     if (!is_rect && !mTargets.mFbActive && !(v1->w == 1.0f && v2->w == 1.0f && v3->w == 1.0f)) {
         gRunFlags.seen3DThisRun = true;
@@ -1276,7 +1299,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
         TriangleTrace::DrawLog(*this, v, mDraw.mTriangleProgramInfo.usedTextures[1]);
     }
 
-    TriangleSetup& setup = sTriangleSetup;
+    TriangleSetup& setup = sTrianglePath.setup;
     size_t floats = setup.floats;
     int writer = setup.writer;
     if (!plan.reuse) {
@@ -1288,7 +1311,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     setup.drawsAlone = plan.keep && !widescreenRules && !mDraw.mTriangleSetupChanged && setup.owner == mGeneration &&
                        !traces.triLog && !traces.tile1Log && !gPortServices.drawLog &&
                        !ViewportAndScissorMayBeDue(zdp.viewport_or_scissor_changed, false);
-    sWroteWithKeptSetup = setup.drawsAlone && prg != nullptr;
+    sTrianglePath.wroteWithKeptSetup = setup.drawsAlone && prg != nullptr;
 }
 
 void Interpreter::GfxSpTri2(const uint8_t first[3], const uint8_t second[3]) {
@@ -1298,7 +1321,7 @@ void Interpreter::GfxSpTri2(const uint8_t first[3], const uint8_t second[3]) {
         return;
     }
     // Drawing changes nothing the render-target check read, but a game thread may queue a forget meanwhile.
-    const bool textured = sTriangleSetup.comb->usedTextures[0];
+    const bool textured = sTrianglePath.setup.comb->usedTextures[0];
     for (const uint8_t* slots : {first, second}) {
         const PairTriangle drawn = DrawPairTriangle(*this, slots, textured && slots == second);
         if (drawn == PairTriangle::NeedsWholePath) {
@@ -1345,7 +1368,7 @@ bool Interpreter::DrawRectangleSecondHalf(const RectangleStart& start) {
         return false;
     }
     // Otherwise the same combiner, slots, program and constants: the first one left them where it keeps them.
-    const VertexConstants& c = sLooseConstants;
+    const VertexConstants& c = sTrianglePath.looseConstants;
     const bool* used = mDraw.mTriangleProgramInfo.usedTextures;
     const size_t floats = written / 3;
     const int writer = WriterIndex(used[0], used[1], mode.fog, zdp.grayscale, mode.useAlpha, c.numInputs);
@@ -1356,7 +1379,7 @@ bool Interpreter::DrawRectangleSecondHalf(const RectangleStart& start) {
     }
     float* const batch = mDraw.mBufVbo.get();
     mDraw.mBufVboLen = static_cast<size_t>(
-        kVertexWriters[static_cast<size_t>(writer)](batch + mDraw.mBufVboLen, v, sLooseSlots, c) - batch);
+        kVertexWriters[static_cast<size_t>(writer)](batch + mDraw.mBufVboLen, v, sTrianglePath.looseSlots, c) - batch);
     if (++mDraw.mBufVboNumTris == MAX_TRI_BUFFER) {
         Flush();
     }
@@ -1374,10 +1397,10 @@ void Interpreter::DrawClipFan(size_t count) {
         if (kept && DrawNextPiece(*this, v, slots)) {
             continue;
         }
-        sWroteWithKeptSetup = false;
+        sTrianglePath.wroteWithKeptSetup = false;
         GfxSpTri1(static_cast<uint8_t>(kClipVertexBase), static_cast<uint8_t>(kClipVertexBase + i - 1),
                   static_cast<uint8_t>(kClipVertexBase + i), false);
-        kept = sWroteWithKeptSetup;
+        kept = sTrianglePath.wroteWithKeptSetup;
     }
     mDraw.mInZspClip = false;
 }

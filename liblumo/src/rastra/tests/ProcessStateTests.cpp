@@ -104,7 +104,8 @@ TEST(RendererProcessState, OneResetTakesEveryModuleBackToItsStart) {
                                  "renderer frame replay", "renderer 2D interpolation", "renderer render targets",
                                  "renderer run flags", "renderer texture diagnostics", "renderer texture decoding",
                                  "renderer texture memory", "renderer word arrays", "OpenGL backend", "Vulkan backend",
-                                 "SDL window backend", "screen picture", "frame timing"}));
+                                 "SDL window backend", "screen picture", "frame timing", "renderer triangle set-up",
+                                 "window bridges, renderer window", "renderer GUI sampler"}));
 }
 
 // The report's period starts at its first picture, at program start and after a reset alike: the record holds no

@@ -4,10 +4,12 @@
 
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
+#include "lumo/utils/StateRecords.h"
 
 #include "fakes/DeathTestFolder.h"
 #include "fakes/ScopedEnv.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -31,6 +33,17 @@ TEST(VulkanFailure, OpenGLIsStoredForTheNextLaunch) {
     Lumo::ConsoleVariable cvars(reread);
     EXPECT_EQ(cvars.Get(Port::kCVarLauncherRenderer, 0), 2);
     EXPECT_FALSE(Port::SelectOpenGLForNextLaunch(nullptr, nullptr)) << "nothing to store it in";
+}
+
+// The runtime's teardown hands the settings back: nothing of the run's configuration is kept, as at program start.
+TEST(VulkanFailure, TheTeardownLeavesTheSettingsFresh) {
+    Fakes::TemporaryFolder temp("quenlow-vkfail");
+    auto config = std::make_shared<Lumo::Config>((temp.Path() / "quenlow.cfg.json").string(), nullptr);
+    Port::SetVulkanFailureSettings(config, std::make_shared<Lumo::ConsoleVariable>(config));
+    ASSERT_THAT(Lumo::StateRecords::Stale(), ::testing::Contains("Vulkan failure settings"));
+    Port::SetVulkanFailureSettings(nullptr, nullptr);
+    EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::Not(::testing::Contains("Vulkan failure settings")));
+    EXPECT_EQ(config.use_count(), 1);
 }
 
 TEST(VulkanFailure, TheMessageSaysWhatHappenedAndWhatComesNext) {

@@ -1,6 +1,7 @@
 #include "lumo/window/gui/FontAtlasCache.h"
 
 #include "lumo/utils/AtomicFile.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <imgui_internal.h>
 #include <spdlog/spdlog.h>
@@ -32,8 +33,16 @@ constexpr uint64_t kMaxFileBytes = uint64_t{128} << 20;
 // Threads that restore an atlas together, the calling one included.
 constexpr unsigned kRestoreThreads = 4;
 
-std::string gPath;
-Outcome gOutcome = Outcome::None;
+// Main thread only.
+struct FontAtlasCacheState {
+    // The cache file; empty while the cache is off.
+    std::string path;
+    Outcome outcome = Outcome::None;
+    bool operator==(const FontAtlasCacheState&) const = default;
+};
+FontAtlasCacheState sFontAtlasCache;
+[[maybe_unused]] const bool kFontAtlasCacheRegistered =
+    Lumo::StateRecords::Register("framework's process state, font atlas cache", sFontAtlasCache);
 
 class Digest {
 public:
@@ -270,9 +279,9 @@ void CopyPixelsAndBuildLookupTables(ImFontAtlas* atlas, const char* pixels, size
 // Puts the atlas in the state a build of the same inputs leaves it in, or leaves it untouched and returns false.
 bool Restore(ImFontAtlas* atlas, uint64_t digest) {
     std::string problem;
-    const MappedFile file(gPath, problem);
+    const MappedFile file(sFontAtlasCache.path, problem);
     if (!problem.empty()) {
-        SPDLOG_WARN("Font atlas cache {} not read ({}); the fonts are built again", gPath, problem);
+        SPDLOG_WARN("Font atlas cache {} not read ({}); the fonts are built again", sFontAtlasCache.path, problem);
         return false;
     }
     if (file.Missing()) {
@@ -289,7 +298,7 @@ bool Restore(ImFontAtlas* atlas, uint64_t digest) {
     if (!header.Bytes(magic, sizeof(magic)) || !header.Value(glyphSize) || !header.Value(fileDigest) ||
         !header.Value(payloadSize) || !header.Value(payloadDigest) || std::memcmp(magic, kMagic, sizeof(kMagic)) != 0 ||
         glyphSize != sizeof(ImFontGlyph)) {
-        SPDLOG_WARN("Font atlas cache {} is not one of this build's; the fonts are built again", gPath);
+        SPDLOG_WARN("Font atlas cache {} is not one of this build's; the fonts are built again", sFontAtlasCache.path);
         return false;
     }
     if (fileDigest != digest) {
@@ -298,7 +307,7 @@ bool Restore(ImFontAtlas* atlas, uint64_t digest) {
     }
     const std::string_view payload = bytes.substr(kHeaderSize);
     if (payload.size() != payloadSize || XXH3_64bits(payload.data(), payload.size()) != payloadDigest) {
-        SPDLOG_WARN("Font atlas cache {} is damaged; the fonts are built again", gPath);
+        SPDLOG_WARN("Font atlas cache {} is damaged; the fonts are built again", sFontAtlasCache.path);
         return false;
     }
 
@@ -338,7 +347,7 @@ bool Restore(ImFontAtlas* atlas, uint64_t digest) {
     }
     const size_t pixels = ok ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
     if (!ok || in.Left() != pixels) {
-        SPDLOG_WARN("Font atlas cache {} does not fit this atlas; the fonts are built again", gPath);
+        SPDLOG_WARN("Font atlas cache {} does not fit this atlas; the fonts are built again", sFontAtlasCache.path);
         return false;
     }
 
@@ -378,28 +387,28 @@ bool Restore(ImFontAtlas* atlas, uint64_t digest) {
 
 bool BuildThroughCache(ImFontAtlas* atlas) {
     const ImFontBuilderIO* builder = ImFontAtlasGetBuilderForStbTruetype();
-    if (gPath.empty()) {
-        gOutcome = Outcome::Uncached;
+    if (sFontAtlasCache.path.empty()) {
+        sFontAtlasCache.outcome = Outcome::Uncached;
         return builder->FontBuilder_Build(atlas);
     }
     // The builder adds the atlas's own rectangles first; the digest and the file cover them too.
     ImFontAtlasBuildInit(atlas);
     const std::optional<uint64_t> digest = InputDigest(atlas);
     if (digest && Restore(atlas, *digest)) {
-        gOutcome = Outcome::Restored;
+        sFontAtlasCache.outcome = Outcome::Restored;
         return true;
     }
     if (!builder->FontBuilder_Build(atlas)) {
-        gOutcome = Outcome::Uncached;
+        sFontAtlasCache.outcome = Outcome::Uncached;
         return false;
     }
-    gOutcome = Outcome::Uncached;
+    sFontAtlasCache.outcome = Outcome::Uncached;
     if (digest && atlas->TexPixelsAlpha8 != nullptr) {
-        const AtomicFile::Outcome written = AtomicFile::Write(gPath, Serialize(atlas, *digest));
+        const AtomicFile::Outcome written = AtomicFile::Write(sFontAtlasCache.path, Serialize(atlas, *digest));
         if (written.Written()) {
-            gOutcome = Outcome::Built;
+            sFontAtlasCache.outcome = Outcome::Built;
         } else {
-            SPDLOG_WARN("Font atlas cache {} not written: {}", gPath,
+            SPDLOG_WARN("Font atlas cache {} not written: {}", sFontAtlasCache.path,
                         written.Why.empty() ? std::strerror(written.Error) : written.Why);
         }
     }
@@ -411,7 +420,7 @@ const ImFontBuilderIO kCachingBuilder{&BuildThroughCache};
 } // namespace
 
 void Use(ImFontAtlas* atlas, const std::string& path) {
-    gPath = path;
+    sFontAtlasCache.path = path;
     if (atlas != nullptr) {
         atlas->FontBuilderIO = path.empty() ? nullptr : &kCachingBuilder;
     }
@@ -464,7 +473,11 @@ std::optional<uint64_t> InputDigest(ImFontAtlas* atlas) {
 }
 
 Outcome LastOutcome() {
-    return gOutcome;
+    return sFontAtlasCache.outcome;
+}
+
+void Reset() {
+    sFontAtlasCache = {};
 }
 
 } // namespace Lumo::FontAtlasCache

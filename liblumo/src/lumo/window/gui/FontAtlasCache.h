@@ -20,7 +20,7 @@ inline constexpr char kMagic[8] = {'Q', 'L', 'F', 'A', 'T', 'L', '0', '1'};
 inline constexpr int kMaxSide = 16384;
 
 // Makes `atlas` build through the cache file at `path` (written atomically after a build that did not come from
-// it). The path is kept for the whole program; an empty path turns the cache off again. Main thread only.
+// it). The path is kept until Reset; an empty path turns the cache off again. Main thread only.
 void Use(ImFontAtlas* atlas, const std::string& path);
 
 // The digest of what building `atlas` reads; nothing when the atlas holds something the cache cannot restore
@@ -35,5 +35,8 @@ enum class Outcome {
     Uncached, // built from the fonts; the atlas cannot be cached or the file could not be written
 };
 Outcome LastOutcome();
+
+// Forgets the path and the last outcome, as at program start.
+void Reset();
 
 } // namespace Lumo::FontAtlasCache

@@ -12,6 +12,7 @@
 #include "lumo/utils/AtomicFile.h"
 #include "lumo/utils/GuardedLog.h"
 #include "lumo/utils/RegularFile.h"
+#include "lumo/utils/StateRecords.h"
 #include "lumo/window/MouseStateManager.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/gui/ConsoleWindow.h"
@@ -46,17 +47,17 @@ constexpr uint64_t kMaxImGuiSettingsBytes = uint64_t{4} << 20;
 struct MainGameWindowState {
     // Found once per run: the window keeps its id for as long as the GUI lives. Main thread only.
     ImGuiID id = 0;
+    bool operator==(const MainGameWindowState&) const = default;
 };
 
-MainGameWindowState& MainGameWindowRecord() {
-    static MainGameWindowState sState;
-    return sState;
-}
+MainGameWindowState sMainGameWindow;
+[[maybe_unused]] const bool kMainGameWindowRegistered =
+    Lumo::StateRecords::Register("framework's process state, main game window", sMainGameWindow);
 
 } // namespace
 
 void MainGameWindow::Reset() {
-    MainGameWindowRecord() = MainGameWindowState{};
+    sMainGameWindow = {};
 }
 
 Gui::Gui(std::vector<std::shared_ptr<GuiWindow>> guiWindows, const std::shared_ptr<Context>& context,
@@ -452,7 +453,7 @@ void Gui::CheckSaveCvars() {
 // Input blocking
 
 ImGuiID Gui::GetMainGameWindowID() {
-    MainGameWindowState& state = MainGameWindowRecord();
+    MainGameWindowState& state = sMainGameWindow;
     if (state.id != 0) {
         return state.id;
     }

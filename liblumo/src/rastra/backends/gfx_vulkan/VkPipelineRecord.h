@@ -82,7 +82,8 @@ uint64_t SpirvCacheKey(const std::string& source, bool vertex);
 std::vector<char> SpirvCachePayload(const std::string& source, bool vertex, const std::vector<uint32_t>& words);
 int SpirvCacheHits();
 int SpirvCompiles();
-// Modules taken from the disk cache and compiled, over the process (VkShaderSource.cpp).
+// Modules taken from the disk cache and compiled, over the process (VkShaderSource.cpp). Atomics, counted by the
+// pipeline workers: kept beside the Vulkan record, and zeroed by its reset.
 extern std::atomic<int> sSpirvCacheHits;
 extern std::atomic<int> sSpirvCompiles;
 

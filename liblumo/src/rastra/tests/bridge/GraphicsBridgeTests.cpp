@@ -3,6 +3,8 @@
 #include "rastra/RastraWindow.h"
 #include "rastra/bridge/GraphicsBridge.h"
 
+#include "lumo/utils/StateRecords.h"
+
 #include <gmock/gmock.h>
 
 #include <memory>
@@ -65,6 +67,17 @@ TEST_F(GraphicsBridge, AWindowWhoseInterpreterIsGoneChangesNothing) {
     GfxSetRastraWindow(window);
     GfxSetNativeDimensions(640, 480);
     EXPECT_EQ(GfxGetPixelDepth(1, 1), 0);
+}
+
+// The runtime's teardown takes the window out: the bridge is then as at program start, and the window released.
+TEST_F(GraphicsBridge, TakingTheWindowOutLeavesTheBridgeFresh) {
+    auto window = std::make_shared<Rastra::RastraWindow>(mGfx);
+    std::weak_ptr<Rastra::RastraWindow> watch = window;
+    GfxSetRastraWindow(std::move(window));
+    ASSERT_THAT(Lumo::StateRecords::Stale(), ::testing::Contains("window bridges, renderer window"));
+    GfxSetRastraWindow(nullptr);
+    EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::Not(::testing::Contains("window bridges, renderer window")));
+    EXPECT_TRUE(watch.expired());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "InterpreterFixture.h"
 
+#include "lumo/utils/StateRecords.h"
+
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -378,6 +380,22 @@ TEST_F(TriangleSetup, KeptSetupBindsTheSamplersWithTheTilesModes) {
     ASSERT_FALSE(samplers.empty());
     EXPECT_EQ(samplers.back(), "SetSamplerParameters(0, false, 1, 2)");
     EXPECT_EQ(std::count(samplers.begin(), samplers.end(), samplers.back()), 1);
+}
+
+// The set-up kept across a list's triangles and the one a triangle outside a list works out are both forgotten by the
+// renderer's reset, with the interpreter still alive.
+TEST_F(TriangleSetup, TheRenderersResetForgetsBothSetUps) {
+    DisplayList dl;
+    StateAndTriangles(dl, 2);
+    dl.End();
+    Run(dl);
+    mGfx->GfxSpTri1(0, 1, 2, false);
+    mGfx->Flush();
+    ASSERT_THAT(Lumo::StateRecords::Names(), ::testing::Contains("renderer triangle set-up"));
+    ASSERT_THAT(Lumo::StateRecords::Stale(), ::testing::Contains("renderer triangle set-up"));
+
+    Rastra::ResetProcessState();
+    EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::IsEmpty());
 }
 
 } // namespace
