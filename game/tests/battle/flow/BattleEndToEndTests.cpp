@@ -448,7 +448,10 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "Species025 reward, messages",
                                                                       "Species025 reward, scene data",
                                                                       "Species025 reward, scene",
-                                                                      "Species025 reward, frames"}));
+                                                                      "Species025 reward, frames",
+                                                                      "cartridge link",
+                                                                      "cartridge link, save names",
+                                                                      "audio port"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.
