@@ -145,7 +145,7 @@ void BM_WesternViewRoundTrip(benchmark::State& state) {
         view[0x2842] ^= 0x01; // another selected box: the boxes are written back
         benchmark::DoNotOptimize(TobikSaveConvert::JpToWest(ctx, view, copy));
     }
-    TobikSaveConvert::ResetForTesting();
+    TobikSaveConvert::ResetStore();
 }
 BENCHMARK(BM_WesternViewRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -169,10 +169,10 @@ void BM_NamesStoreLoad10000(benchmark::State& state) {
     std::ofstream(folder.File("tarvel.sra.western"), std::ios::binary) << text;
     Fakes::ScopedEnv sram("PORT_SRAM_FILE", folder.File("tarvel.sra"));
     for (auto _ : state) {
-        TobikSaveConvert::ResetForTesting();
+        TobikSaveConvert::ResetStore();
         benchmark::DoNotOptimize(Port_TobikCrinIsWestern(0x0102, 0x0304));
     }
-    TobikSaveConvert::ResetForTesting();
+    TobikSaveConvert::ResetStore();
 }
 BENCHMARK(BM_NamesStoreLoad10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

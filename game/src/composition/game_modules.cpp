@@ -187,8 +187,12 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("accessory access", &BrelAccess::Reset);
     teardown.Add("cartridge saves", &TobikSavePorts::Reset);
     teardown.Add("encyclopedia name order", &CatalonNameOrder::Reset);
-    // The cartridges' last changes reach their saves whole when the run ends.
-    teardown.Add("cartridge link", &Port::Dovel::FlushAll);
+    // The cartridges' last changes reach their saves whole when the run ends, before the link forgets them.
+    teardown.Add("cartridge link", [] {
+        Port::Dovel::FlushAll();
+        Port::Dovel::Reset();
+        TobikSaveConvert::ResetStore();
+    });
     teardown.Add("save data", &Save_Reset);
     teardown.Add("synthesizer", &NAudio_ResetModule);
     teardown.Add("music and effect player", &Player_ResetModule);

@@ -3,7 +3,9 @@
 #include "game/audio/audio_port.h"
 #include "game/audio/block_relocate.h"
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -144,6 +146,16 @@ TEST_F(BankRelocation, ViewPointsIntoTheBankWithLoopsAndBooksInHostOrder) {
     EXPECT_EQ(raw->waveInfo.rawWave.loop->end, 64u);
     EXPECT_EQ(PortA_Bank(bank), view);
     EXPECT_EQ(bank[16] & 1, 1) << "marked relocated";
+}
+
+// Views built of two banks, one of them current: the module's reset leaves it as at program start.
+TEST_F(BankRelocation, ResetLeavesTheModuleAsAtProgramStart) {
+    ASSERT_NE(PortA_RelocateSoundBank(Read(BankBuilder(kTwoWaves).Build()), 0x400000), nullptr);
+    ASSERT_NE(PortA_RelocateSoundBank(Read(BankBuilder(kTwoWaves).Build()), 0x500000), nullptr);
+    ASSERT_THAT(Lumo::StateRecords::Stale(), ::testing::Contains("audio port"));
+
+    AudioPort_ResetModule();
+    EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::Not(::testing::Contains("audio port")));
 }
 
 TEST_F(BankRelocation, SecondRelocationOfTheSameBytesDoesNothing) {

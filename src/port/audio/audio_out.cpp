@@ -3,6 +3,7 @@
 #include "lumo/utils/Clock.h"
 #include "lumo/utils/Env.h"
 #include "lumo/utils/RegularFile.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/audio/sound_settings.h"
 #include "port/os/port_os.h"
 
@@ -27,10 +28,8 @@ constexpr double kDryGapSeconds = 0.1;
 constexpr uint64_t kSettleRetraces = 600;
 constexpr uint64_t kTraceEvery = 120;
 
-struct AudioOutState {
-    std::mutex gLock;
-    // Everything below is guarded by gLock.
-
+// Everything here is guarded by AudioOutState::gLock.
+struct AudioOutRecord {
     // The emulated interface.
     int gFreq = 0;
     uint64_t gTick = 0;
@@ -67,10 +66,18 @@ struct AudioOutState {
     uint64_t putSinceTrace = 0;
 
     HandheldRateSink handheld = nullptr;
+    bool operator==(const AudioOutRecord&) const = default;
+};
+
+// The lock is not copyable and stays beside the record.
+struct AudioOutState : AudioOutRecord {
+    std::mutex gLock;
 };
 
 // A plain static record: Shutdown, which runs before static destruction, releases the stream and the files.
 AudioOutState sState;
+[[maybe_unused]] const bool kAudioOutRegistered =
+    Lumo::StateRecords::Register("audio output", static_cast<const AudioOutRecord&>(sState));
 
 HostAudio& Host(AudioOutState& s) {
     if (!s.host) {
@@ -300,30 +307,7 @@ void Shutdown() {
     if (s.hostStarted && s.host) {
         s.host->Quit();
     }
-    s.host.reset();
-    s.hostStarted = false;
-    s.gFreq = 0;
-    s.gTick = 0;
-    s.gFrac = 0.0;
-    s.gCur = 0;
-    s.gNext = 0;
-    s.gEnabled = -1;
-    s.gStreamFreq = 0;
-    s.gPlaying = false;
-    s.autoTarget = kStartTarget;
-    s.gQueueTarget = kStartTarget;
-    s.gQueueAvg = 0.0;
-    s.gRateIntegral = 0.0;
-    s.gRatio = 1.0;
-    s.gLastOutNs = 0;
-    s.gGain = -1.0f;
-    s.dumpTried = false;
-    s.traceStartNs = 0;
-    s.traceTick = 0;
-    s.traceNs = 0;
-    s.traceQueued = 0;
-    s.putSinceTrace = 0;
-    s.handheld = nullptr;
+    static_cast<AudioOutRecord&>(s) = {};
 }
 
 } // namespace Port::AudioOut

@@ -24,7 +24,7 @@ Cart* DovelCartOf(DovelState& state, const OSPfs* pfs) {
     if (pfs == nullptr || pfs->channel < 0 || static_cast<size_t>(pfs->channel) >= kPorts) {
         return nullptr;
     }
-    Cart& cart = state.carts[static_cast<size_t>(pfs->channel)];
+    Cart& cart = state.record.carts[static_cast<size_t>(pfs->channel)];
     return cart.present && !cart.pulled ? &cart : nullptr;
 }
 
@@ -32,7 +32,7 @@ Cart* DovelCartOfChannel(DovelState& state, int channel) {
     if (channel < 0 || static_cast<size_t>(channel) >= kPorts) {
         return nullptr;
     }
-    Cart& cart = state.carts[static_cast<size_t>(channel)];
+    Cart& cart = state.record.carts[static_cast<size_t>(channel)];
     return cart.present && !cart.pulled ? &cart : nullptr;
 }
 
@@ -79,9 +79,9 @@ s32 DovelStatusCall(OSPfs* pfs, u8* status, bool powerOn, OSDovelId* id) {
 void FlushAll() {
     DovelState& state = TheDovel();
     std::lock_guard<std::mutex> guard(state.lock);
-    for (Cart& cart : state.carts) {
+    for (Cart& cart : state.record.carts) {
         if (cart.present) {
-            FlushSave(cart, state.rawMode);
+            FlushSave(cart, state.record.rawMode);
         }
     }
 }
@@ -89,9 +89,7 @@ void FlushAll() {
 void Reset() {
     DovelState& state = TheDovel();
     std::lock_guard<std::mutex> guard(state.lock);
-    state.carts = {};
-    state.loaded = false;
-    state.rawMode = false;
+    state.record = {};
 }
 
 std::vector<uint8_t> RamForTesting(int channel) {
@@ -101,15 +99,15 @@ std::vector<uint8_t> RamForTesting(int channel) {
     if (cart == nullptr) {
         return {};
     }
-    return cart->western && state.rawMode ? cart->westRam : cart->ram;
+    return cart->western && state.record.rawMode ? cart->westRam : cart->ram;
 }
 
 void SetPulledForTesting(int channel, bool pulled) {
     DovelState& state = TheDovel();
     std::lock_guard<std::mutex> guard(state.lock);
-    LoadCartsLocked(state);
+    LoadCartsLocked(state.record);
     if (channel >= 0 && static_cast<size_t>(channel) < kPorts) {
-        Cart& cart = state.carts[static_cast<size_t>(channel)];
+        Cart& cart = state.record.carts[static_cast<size_t>(channel)];
         cart.pulled = pulled;
         // A cartridge taken out loses its power; its controller starts afresh when it is put back.
         cart.power = false;
@@ -120,9 +118,9 @@ void SetPulledForTesting(int channel, bool pulled) {
 void SetNotReadyForTesting(int channel, bool notReady) {
     DovelState& state = TheDovel();
     std::lock_guard<std::mutex> guard(state.lock);
-    LoadCartsLocked(state);
+    LoadCartsLocked(state.record);
     if (channel >= 0 && static_cast<size_t>(channel) < kPorts) {
-        state.carts[static_cast<size_t>(channel)].notReady = notReady;
+        state.record.carts[static_cast<size_t>(channel)].notReady = notReady;
     }
 }
 
@@ -142,10 +140,10 @@ extern "C" {
 s32 osPfsIsPlug(OSMesgQueue* /*queue*/, u8* pattern) {
     DovelState& state = TheDovel();
     std::lock_guard<std::mutex> guard(state.lock);
-    LoadCartsLocked(state);
+    LoadCartsLocked(state.record);
     u8 bits = 0;
     for (size_t port = 0; port < kPorts; ++port) {
-        bits |= state.carts[port].present ? static_cast<u8>(1u << port) : 0;
+        bits |= state.record.carts[port].present ? static_cast<u8>(1u << port) : 0;
     }
     if (pattern != nullptr) {
         *pattern = bits;
@@ -156,7 +154,7 @@ s32 osPfsIsPlug(OSMesgQueue* /*queue*/, u8* pattern) {
 s32 osDovelInit(OSMesgQueue* queue, OSPfs* pfs, int port) {
     DovelState& state = TheDovel();
     std::lock_guard<std::mutex> guard(state.lock);
-    LoadCartsLocked(state);
+    LoadCartsLocked(state.record);
     if (pfs == nullptr) {
         return 1;
     }
@@ -184,7 +182,7 @@ s32 osDovelPower(OSPfs* pfs, int flag) {
     cart->power = flag != 0;
     // A power-off ends the game's access: the save reaches the disk whole, never half-way through a write.
     if (!cart->power) {
-        FlushSave(*cart, state.rawMode);
+        FlushSave(*cart, state.record.rawMode);
     }
     return 0;
 }
@@ -212,9 +210,9 @@ s32 osDovelReadWrite(OSPfs* pfs, u16 flag, u16 address, u8* buffer, u16 size) {
         for (u16 i = 0; i < size; ++i) {
             const u16 at = static_cast<u16>(address + i);
             if (flag == 0) {
-                buffer[i] = BusRead(*cart, at, state.rawMode);
+                buffer[i] = BusRead(*cart, at, state.record.rawMode);
             } else {
-                BusWrite(*cart, at, buffer[i], state.rawMode);
+                BusWrite(*cart, at, buffer[i], state.record.rawMode);
             }
         }
         if (flag == 0 && sTraceDovel.IsSet() && !(address >= 0x8000 && size < 256)) {
@@ -233,7 +231,7 @@ s32 osDovelReadWrite(OSPfs* pfs, u16 flag, u16 address, u8* buffer, u16 size) {
 int Port_TobikCartPresent(int channel) {
     DovelState& state = TheDovel();
     std::lock_guard<std::mutex> guard(state.lock);
-    LoadCartsLocked(state);
+    LoadCartsLocked(state.record);
     return DovelCartOfChannel(state, channel) != nullptr ? 1 : 0;
 }
 
@@ -241,21 +239,21 @@ u8 Port_TobikCartRead(int channel, u16 address) {
     DovelState& state = TheDovel();
     std::lock_guard<std::mutex> guard(state.lock);
     Cart* cart = DovelCartOfChannel(state, channel);
-    return cart != nullptr ? BusRead(*cart, address, state.rawMode) : 0xFF;
+    return cart != nullptr ? BusRead(*cart, address, state.record.rawMode) : 0xFF;
 }
 
 void Port_TobikCartWrite(int channel, u16 address, u8 value) {
     DovelState& state = TheDovel();
     std::lock_guard<std::mutex> guard(state.lock);
     if (Cart* cart = DovelCartOfChannel(state, channel)) {
-        BusWrite(*cart, address, value, state.rawMode);
+        BusWrite(*cart, address, value, state.record.rawMode);
     }
 }
 
 int Port_TobikCartIsWestern(int channel) {
     DovelState& state = TheDovel();
     std::lock_guard<std::mutex> guard(state.lock);
-    LoadCartsLocked(state);
+    LoadCartsLocked(state.record);
     const Cart* cart = DovelCartOfChannel(state, channel);
     return cart != nullptr && cart->western ? 1 : 0;
 }
@@ -264,7 +262,7 @@ void Port_TobikCartFlush(int channel) {
     DovelState& state = TheDovel();
     std::lock_guard<std::mutex> guard(state.lock);
     if (Cart* cart = DovelCartOfChannel(state, channel)) {
-        FlushSave(*cart, state.rawMode);
+        FlushSave(*cart, state.record.rawMode);
     }
 }
 
@@ -272,12 +270,12 @@ void Port_DovelSetRawMode(int on) {
     DovelState& state = TheDovel();
     std::lock_guard<std::mutex> guard(state.lock);
     // Whatever changed under the old mode is written before the other mode sees the save.
-    for (Cart& cart : state.carts) {
+    for (Cart& cart : state.record.carts) {
         if (cart.present) {
-            FlushSave(cart, state.rawMode);
+            FlushSave(cart, state.record.rawMode);
         }
     }
-    state.rawMode = on != 0;
+    state.record.rawMode = on != 0;
 }
 
 } // extern "C"

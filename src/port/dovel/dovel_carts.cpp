@@ -2,6 +2,7 @@
 #include "port/dovel/dovel_env.h"
 #include "port/dovel/dovel_internal.h"
 
+#include "lumo/utils/StateRecords.h"
 #include "port/userfiles/file_names.h"
 #include "port/userfiles/protected_save.h"
 
@@ -133,6 +134,8 @@ DovelState& TheDovel() {
     return sDovel;
 }
 
+[[maybe_unused]] const bool kDovelRegistered = Lumo::StateRecords::Register("cartridge link", TheDovel().record);
+
 int MbcOfCartType(uint8_t type) {
     if (type >= 0x01 && type <= 0x03) {
         return 1;
@@ -151,7 +154,7 @@ size_t RamBytesOfSizeCode(uint8_t code) {
     return code < std::size(kBytes) ? kBytes[code] : 0;
 }
 
-void LoadCartsLocked(DovelState& state) {
+void LoadCartsLocked(DovelRecord& state) {
     if (state.loaded) {
         return;
     }

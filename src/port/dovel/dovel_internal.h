@@ -34,19 +34,27 @@ struct Cart {
     bool jpStale = false;         // the view must be rebuilt from westRam before its next use
     std::vector<uint8_t> westRam; // the Western save as stored
     TobikSaveConvert::Context conv;
+    bool operator==(const Cart&) const = default;
 };
 
+// The accessory's resettable state, guarded by DovelState::lock.
+struct DovelRecord {
+    std::array<Cart, kPorts> carts;
+    bool loaded = false;
+    bool rawMode = false;
+    bool operator==(const DovelRecord&) const = default;
+};
+
+// The lock is not copyable and stays beside the record.
 struct DovelState {
-    std::mutex lock;                // guards everything below, held for the whole of each call
-    std::array<Cart, kPorts> carts; // guarded by lock
-    bool loaded = false;            // guarded by lock
-    bool rawMode = false;           // guarded by lock
+    std::mutex lock; // held for the whole of each call
+    DovelRecord record;
 };
 
 DovelState& TheDovel();
 
 // Loads the four cartridges from their files once per run (the caller holds the lock).
-void LoadCartsLocked(DovelState& state);
+void LoadCartsLocked(DovelRecord& state);
 // The MBC type of header byte 0x147 (0 for none) and the battery RAM bytes of size code 0x149.
 int MbcOfCartType(uint8_t type);
 size_t RamBytesOfSizeCode(uint8_t code);

@@ -3,6 +3,7 @@
 #include "port/app/game_hooks.h"
 #include "port/app/host_routines.h"
 #include "port/audio/acmd.h"
+#include "port/audio/audio_out.h"
 #include "port/audio/sound_settings.h"
 #include "port/capture/cpu_frames.h"
 #include "port/capture/frame_captures.h"
@@ -16,6 +17,8 @@
 #include "port/engine/main_loop.h"
 #include "port/engine/shader_warmup.h"
 #include "port/gfx/gfx_services.h"
+#include "port/handheld/tobik_audio_out.h"
+#include "port/handheld/tobik_core.h"
 #include "port/harness/xcheck_hooks.h"
 #include "port/input/input_stage.h"
 #include "port/input/touch_controls.h"
@@ -51,6 +54,11 @@ void ComposeRuntime(ModuleTeardown& teardown) {
     teardown.Add("protected saves", &ProtectedSaves::Reset);
     teardown.Add("save-failure mailbox", &SaveFailures::Reset);
     teardown.Add("sound settings", &ResetSoundSettings);
+    // The composition ends the outputs while the window stands; a run composed without it ends them here.
+    teardown.Add("audio output", [] {
+        TobikAudioOut::Shutdown();
+        AudioOut::Shutdown();
+    });
 
     teardown.Add("OS hooks", [] { SetOsHooks(OsHooks{}); });
     teardown.Add("stop frame", [] { SetStopFrame(0); });
@@ -69,6 +77,7 @@ void ComposeRuntime(ModuleTeardown& teardown) {
     teardown.Add("task pump", &Os::Tasks::Reset);
     teardown.Add("JPEG task trace", &Jpeg::Reset);
     teardown.Add("audio command lists", &AudioHle::Reset);
+    teardown.Add("handheld core", &TobikCore::Reset);
 
     teardown.Add("data lifting", &Lift::Reset);
     teardown.Add("address map", &AddressMap::Reset);

@@ -3,6 +3,7 @@
 #include "lumo/utils/Env.h"
 #include "lumo/utils/GuardedLog.h"
 #include "lumo/utils/RegularFile.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/audio/audio_out.h"
 #include "port/audio/host_stream.h"
 #include "port/audio/sound_settings.h"
@@ -29,9 +30,8 @@ constexpr double kViClock = 48681812.0;
 constexpr double kRetracesPerSecond = 59.826;
 constexpr int kFrameBytes = 4;
 
-struct TobikAudioOutState {
-    std::mutex gLock;
-    // Everything below is guarded by gLock.
+// Everything here is guarded by TobikAudioOutState::gLock.
+struct TobikAudioOutRecord {
     int gEnabled = -1;
     std::shared_ptr<AudioOut::HostAudio> host;
     bool hostStarted = false;
@@ -44,10 +44,18 @@ struct TobikAudioOutState {
     double gVirtFrac = 0.0;
     bool dumpTried = false;
     FILE* sDump = nullptr;
+    bool operator==(const TobikAudioOutRecord&) const = default;
+};
+
+// The lock is not copyable and stays beside the record.
+struct TobikAudioOutState : TobikAudioOutRecord {
+    std::mutex gLock;
 };
 
 // A plain static record: Shutdown, which runs before static destruction, releases the stream and the file.
 TobikAudioOutState sTobikOutState;
+[[maybe_unused]] const bool kTobikAudioOutRegistered =
+    Lumo::StateRecords::Register("audio output, handheld", static_cast<const TobikAudioOutRecord&>(sTobikOutState));
 
 AudioOut::HostAudio& TobikHost(TobikAudioOutState& s) {
     if (!s.host) {
@@ -151,17 +159,7 @@ void Shutdown() {
     if (s.sDump != nullptr) {
         std::fclose(s.sDump);
     }
-    s.gEnabled = -1;
-    s.host.reset();
-    s.hostStarted = false;
-    s.gStreamFreq = 0;
-    s.gFreq = 0;
-    s.gVirtQueued = 0;
-    s.gGain = -1.0f;
-    s.gVirtTick = 0;
-    s.gVirtFrac = 0.0;
-    s.dumpTried = false;
-    s.sDump = nullptr;
+    static_cast<TobikAudioOutRecord&>(s) = {};
 }
 
 } // namespace Port::TobikAudioOut

@@ -5,6 +5,7 @@
 #include "lumo/log/LogText.h"
 #include "lumo/utils/ByteOrder.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
@@ -19,6 +20,7 @@
 namespace Port::TobikCore {
 
 TobikCoreState G;
+// Set by the composer of the core and kept across resets.
 TobikCoreSeams gSeams;
 
 namespace {
@@ -35,6 +37,10 @@ struct InputEntry {
 
 // Parsed at reset from PORT_TOBIK_INPUT.
 std::vector<InputEntry> sScript;
+
+// The script sits beside the core's record and is checked with it.
+[[maybe_unused]] const bool kTobikCoreRegistered = Lumo::StateRecords::Register(
+    "handheld core", &G, [] { return G == Lumo::StateRecords::Fresh<TobikCoreState>() && sScript.empty(); });
 
 u16 KeyBit(std::string_view name) {
     static constexpr struct {
@@ -132,6 +138,11 @@ bool CheckBuffers(const u8* mem, const u8* rom, u32 romSize, const u8* sram, u32
 }
 
 } // namespace
+
+void Reset() {
+    Lumo::StateRecords::Reset(G);
+    sScript.clear();
+}
 
 u16 ScriptedInput(u32 call) {
     u16 buttons = 0;

@@ -146,6 +146,7 @@ struct TobikCoreState {
     u32 frameCycles;
     int frameDone;
     int initialised;
+    bool operator==(const TobikCoreState&) const = default;
 };
 
 // Clears the core and sets the state after the handheld's boot. mem points at a TobikEmuMemory. A ROM that is
@@ -167,3 +168,9 @@ void Port_TobikCoreSetSeams(const TobikCoreSeams& seams);
 // the picture may turn it off; the program, timing, STAT, interrupts and the window's row counter run the same.
 void Port_TobikCoreSetLineDrawing(int on);
 const TobikCoreState& Port_TobikCoreState();
+
+namespace Port::TobikCore {
+// The core unset, as at program start: no buffers and no scripted input. The seams and the line-drawing switch
+// are kept.
+void Reset();
+} // namespace Port::TobikCore

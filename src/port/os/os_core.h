@@ -46,19 +46,17 @@ struct Thread {
 struct QueueWaiters {
     std::vector<Thread*> recv;
     std::vector<Thread*> send;
+    bool operator==(const QueueWaiters&) const = default;
 };
 
 // Thrown out of a console thread's blocking OS call once the threads are shut down, so that its host thread
 // unwinds out of game code and ends. Not a std::exception: game code never catches it by accident.
 struct ThreadShutdown {};
 
-// The threads' and message queues' whole state (the event table __osEventStateTab is guarded by its lock too).
-struct Core {
-    std::mutex lock; // gLock: guards everything below and all message-queue state
+// The threads' and message queues' resettable state, guarded by Core::lock.
+struct CoreRecord {
     std::unordered_map<OSThread*, Thread*> threads;
     std::vector<std::unique_ptr<Thread>> records; // every Thread made since the last reset; none freed before it
-    // The token. Written only under the lock; atomic so that a waiter can watch it while it spins unlocked.
-    std::atomic<Thread*> current{nullptr};
     uint64_t seq = 0;
     bool shuttingDown = false;
     // Reschedule found nobody to run: the console thread that goes to wait tells the clock once it has let go of
@@ -66,6 +64,15 @@ struct Core {
     bool idlePending = false;
     std::unordered_map<OSMesgQueue*, QueueWaiters> waiters;
     std::unordered_map<OSMesgQueue*, std::unique_ptr<OSMesg[]>> queueStorage;
+    bool operator==(const CoreRecord&) const = default;
+};
+
+// The threads' and message queues' whole state (the event table __osEventStateTab is guarded by its lock too). The
+// lock and the token are not copyable and stay beside the record.
+struct Core : CoreRecord {
+    std::mutex lock; // gLock: guards everything here and all message-queue state
+    // The token. Written only under the lock; atomic so that a waiter can watch it while it spins unlocked.
+    std::atomic<Thread*> current{nullptr};
 };
 
 Core& TheCore();

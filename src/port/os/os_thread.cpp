@@ -3,6 +3,7 @@
 #include "liblumo/libhexos/os_mesg.h"
 #include "lumo/utils/Clock.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/os/env_switches.h"
 #include "port/os/host_threads.h"
 #include "port/os/os_clock.h"
@@ -139,6 +140,21 @@ Core& TheCore() {
     static Core sCore;
     return sCore;
 }
+
+namespace {
+
+// The token and the console SDK's event table sit outside the record and are checked with it.
+bool ConsoleThreadsFresh() {
+    static const decltype(__osEventStateTab) kNoEvents{};
+    const Core& core = TheCore();
+    return static_cast<const CoreRecord&>(core) == Lumo::StateRecords::Fresh<CoreRecord>() &&
+           core.current.load() == nullptr && std::memcmp(__osEventStateTab, kNoEvents, sizeof kNoEvents) == 0;
+}
+
+[[maybe_unused]] const bool kConsoleThreadsRegistered =
+    Lumo::StateRecords::Register("console threads", &TheCore(), &ConsoleThreadsFresh);
+
+} // namespace
 
 Thread* Self() {
     return tlsSelf;
@@ -459,14 +475,8 @@ namespace Port::Os {
 void ForgetThreads() {
     Core& core = TheCore();
     std::lock_guard lock(core.lock);
-    core.threads.clear();
-    core.records.clear();
+    static_cast<CoreRecord&>(core) = {};
     core.current = nullptr;
-    core.seq = 0;
-    core.shuttingDown = false;
-    core.idlePending = false;
-    core.waiters.clear();
-    core.queueStorage.clear();
     std::memset(__osEventStateTab, 0, sizeof __osEventStateTab);
 }
 

@@ -25,13 +25,20 @@ inline bool SameBytes(const uint8_t* a, size_t aSize, const uint8_t* b, size_t b
     return true;
 }
 
+// The names store's resettable state, guarded by NamesStore::lock.
+struct NamesRecord {
+    NameMap store;
+    bool dirty = false; // entries not yet in the file
+    bool loaded = false;
+    bool memoryOnly = false;                              // fuzzing and benchmarks keep the store off the disk
+    std::unordered_map<std::string, std::string> display; // console text to Western UTF-8
+    bool operator==(const NamesRecord&) const = default;
+};
+
+// The lock is not copyable and stays beside the record.
 struct NamesStore {
-    std::mutex lock;         // gStoreLock: taken after the cartridge lock, never before it
-    NameMap store;           // guarded by lock
-    bool dirty = false;      // guarded by lock: entries not yet in the file
-    bool loaded = false;     // guarded by lock
-    bool memoryOnly = false; // guarded by lock: fuzzing and benchmarks keep the store off the disk
-    std::unordered_map<std::string, std::string> display; // guarded by lock: console text to Western UTF-8
+    std::mutex lock; // gStoreLock: taken after the cartridge lock, never before it
+    NamesRecord record;
 };
 
 NamesStore& TheStore();
@@ -45,8 +52,8 @@ ByteString ReadSaveName(const Bytes& save, size_t at, size_t field);
 void WriteSaveName(Bytes& save, size_t at, size_t field, const ByteString& name);
 
 // Loads the store file once per run (the caller holds the lock).
-void LoadStoreLocked(NamesStore& store);
+void LoadStoreLocked(NamesRecord& store);
 // Writes the store file when it gained entries (the caller holds the lock).
-void SaveStoreLocked(NamesStore& store);
+void SaveStoreLocked(NamesRecord& store);
 
 } // namespace TobikSaveConvert

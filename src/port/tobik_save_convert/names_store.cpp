@@ -1,5 +1,6 @@
 #include "port/tobik_save_convert/convert_internal.h"
 
+#include "lumo/utils/StateRecords.h"
 #include "port/devices/frist_sram.h"
 #include "port/devices/save_devices.h"
 #include "port/userfiles/protected_save.h"
@@ -93,6 +94,9 @@ NamesStore& TheStore() {
     return sStore;
 }
 
+[[maybe_unused]] const bool kNamesStoreRegistered =
+    Lumo::StateRecords::Register("cartridge link, save names", TheStore().record);
+
 bool ParseStoreLine(const std::string& line, ByteString& key, NamePair& names) {
     if (line.empty() || line[0] == '#') {
         return false;
@@ -121,7 +125,7 @@ std::string FormatStore(const NameMap& store) {
     return text;
 }
 
-void LoadStoreLocked(NamesStore& store) {
+void LoadStoreLocked(NamesRecord& store) {
     if (store.loaded) {
         return;
     }
@@ -163,7 +167,7 @@ void LoadStoreLocked(NamesStore& store) {
     }
 }
 
-void SaveStoreLocked(NamesStore& store) {
+void SaveStoreLocked(NamesRecord& store) {
     if (!store.dirty || store.memoryOnly) {
         return;
     }
@@ -177,22 +181,18 @@ void SaveStoreLocked(NamesStore& store) {
     std::fprintf(stderr, "[dovel] could not save the Western name store: %s\n", error.c_str());
 }
 
-void ResetForTesting() {
+void ResetStore() {
     NamesStore& store = TheStore();
     std::lock_guard<std::mutex> guard(store.lock);
-    store.store.clear();
-    store.display.clear();
-    store.dirty = false;
-    store.loaded = false;
-    store.memoryOnly = false;
+    store.record = {};
 }
 
 void KeepStoreInMemoryForTesting() {
-    ResetForTesting();
+    ResetStore();
     NamesStore& store = TheStore();
     std::lock_guard<std::mutex> guard(store.lock);
-    store.loaded = true;
-    store.memoryOnly = true;
+    store.record.loaded = true;
+    store.record.memoryOnly = true;
 }
 
 } // namespace TobikSaveConvert
@@ -201,8 +201,9 @@ extern "C" const char* Port_TobikWesternDisplayName(const char* euc) {
     if (euc == nullptr) {
         return nullptr;
     }
-    auto& store = TobikSaveConvert::TheStore();
-    std::lock_guard<std::mutex> guard(store.lock);
+    auto& shared = TobikSaveConvert::TheStore();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    TobikSaveConvert::NamesRecord& store = shared.record;
     TobikSaveConvert::LoadStoreLocked(store);
     const auto it = store.display.find(euc);
     // The map's values stay where they are until their entry changes.
@@ -212,8 +213,9 @@ extern "C" const char* Port_TobikWesternDisplayName(const char* euc) {
 extern "C" int Port_TobikCrinIsWestern(int otId, int genes) {
     const uint8_t prefix[4] = {static_cast<uint8_t>(otId >> 8), static_cast<uint8_t>(otId),
                                static_cast<uint8_t>(genes >> 8), static_cast<uint8_t>(genes)};
-    auto& store = TobikSaveConvert::TheStore();
-    std::lock_guard<std::mutex> guard(store.lock);
+    auto& shared = TobikSaveConvert::TheStore();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    TobikSaveConvert::NamesRecord& store = shared.record;
     TobikSaveConvert::LoadStoreLocked(store);
     const TobikSaveConvert::ByteString start(prefix, prefix + 4);
     const auto it = store.store.lower_bound(start);

@@ -65,6 +65,7 @@ struct Context {
     std::vector<ByteString> speciesNames; // entry 0 empty, 1-190 by internal index; empty when not found
     NameMap names;
     Bytes base;
+    bool operator==(const Context&) const = default;
 };
 
 // What the conversion reads of the console game's tables; set at composition (tests set their own).
@@ -102,7 +103,7 @@ bool ParseStoreLine(const std::string& line, ByteString& key, NamePair& names);
 // The store file's whole text for these entries.
 std::string FormatStore(const NameMap& store);
 // The store and the display map empty and unloaded, as at program start.
-void ResetForTesting();
+void ResetStore();
 // The store empty and kept in memory only: no file is read or written (fuzzing, benchmarks).
 void KeepStoreInMemoryForTesting();
 

@@ -402,7 +402,7 @@ void AddDisplayName(const ByteString& japanese, const ByteString& west, bool eur
         key[2 * i] = static_cast<char>(pair >> 8);
         key[2 * i + 1] = static_cast<char>(pair & 0xFF);
     }
-    auto& display = TheStore().display;
+    auto& display = TheStore().record.display;
     // The spelling is made only for a name not seen before: a save shows the same names many times.
     const auto it = display.find(key);
     if (it == display.end()) {

@@ -120,8 +120,9 @@ void FillJpNames(Context& ctx, Crin& crin, bool european) {
         return;
     }
     ctx.names.emplace(ByteString(key.View()), NamePair{crin.nick, crin.ot});
-    NamesStore& store = TheStore();
-    std::lock_guard<std::mutex> guard(store.lock);
+    NamesStore& shared = TheStore();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    NamesRecord& store = shared.record;
     LoadStoreLocked(store);
     if (!has(store.store)) {
         store.store.emplace(ByteString(key.View()), NamePair{crin.nick, crin.ot});
@@ -198,7 +199,7 @@ void WestToJp(Context& ctx, const Bytes& west, Bytes& view) {
         if (tables.charset != nullptr) {
             Port_TobikCharsetExtend(tables.charset);
         }
-        LoadStoreLocked(store);
+        LoadStoreLocked(store.record);
         const bool european = IsEuropean(ctx);
         const ByteString player = ReadSaveName(west, W::kName, W::kNameBytes);
         const ByteString rival = ReadSaveName(west, W::kRival, W::kNameBytes);
@@ -255,7 +256,7 @@ void WestToJp(Context& ctx, const Bytes& west, Bytes& view) {
     ctx.base = view;
     {
         std::lock_guard<std::mutex> guard(store.lock);
-        SaveStoreLocked(store);
+        SaveStoreLocked(store.record);
     }
     std::fprintf(stderr, "[dovel] Western save shown in the Japanese layout: %d in the party, %zu in the boxes\n",
                  static_cast<int>(partyCount), list.size());

@@ -39,8 +39,9 @@ void FillWestNames(const Context& ctx, Crin& crin) {
         return;
     }
     {
-        NamesStore& store = TheStore();
-        std::lock_guard<std::mutex> guard(store.lock);
+        NamesStore& shared = TheStore();
+        std::lock_guard<std::mutex> guard(shared.lock);
+        NamesRecord& store = shared.record;
         LoadStoreLocked(store);
         if (const auto it = store.store.lower_bound(key.View()); at(store.store, it)) {
             crin.nick = it->second.first;

@@ -454,7 +454,10 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "renderer GUI sampler",
                                                                       "framework's process state, mouse position",
                                                                       "framework's process state, main game window",
-                                                                      "framework's process state, font atlas cache"}));
+                                                                      "framework's process state, font atlas cache",
+                                                                      "cartridge link",
+                                                                      "cartridge link, save names",
+                                                                      "audio port"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.

@@ -4,10 +4,12 @@
 #include "fakes/ScopedEnv.h"
 #include "fakes/StderrCapture.h"
 #include "fakes/TemporaryFolder.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/audio/audio_out.h"
 #include "port/audio/sound_settings.h"
 #include "port/os/os_clock.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -351,6 +353,24 @@ TEST_F(AudioOut, ShutdownClosesTheStreamAndEndsTheHostAudio) {
     EXPECT_EQ(mHost->quits, 1);
     EXPECT_EQ(Port::AudioOut::HostQueuedBytes(), 0u);
     EXPECT_EQ(port_osAiGetLength(), 0u);
+}
+
+// A run that played, dumped, traced and passed its rates on: Shutdown leaves every field of the output as at
+// program start.
+TEST_F(AudioOut, ShutdownLeavesTheOutputAsAtProgramStart) {
+    Fakes::TemporaryFolder folder;
+    Env("PORT_AUDIO_DUMP", folder.File("out.raw"));
+    Env("PORT_TRACE_AUDIO_OUT", "1");
+    Fakes::StderrCapture err;
+    Port::AudioOut::SetHandheldRateSink([](int) {});
+    StartPlaying();
+    for (int i = 0; i < 130; i++) {
+        Frame(kFrameBytes);
+    }
+    ASSERT_THAT(Lumo::StateRecords::Stale(), ::testing::Contains("audio output"));
+
+    Port::AudioOut::Shutdown();
+    EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::Not(::testing::Contains("audio output")));
 }
 
 } // namespace

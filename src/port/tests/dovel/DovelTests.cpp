@@ -6,12 +6,14 @@
 #include "fakes/TobikCartridge.h"
 #include "fakes/TobikProgram.h"
 #include "fakes/TobikSaves.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/input/input_stage.h"
 #include "port/tobik_save_convert/tobik_save_convert.h"
 #include "port/tobik_save_convert/tobik_save_layout.h"
 #include "port/userfiles/protected_save.h"
 #include "port/userfiles/save_failure.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -64,10 +66,10 @@ protected:
         Port::Dovel::Reset();
         Port::ProtectedSaves::Reset();
         Port::SaveFailures::Reset();
-        TobikSaveConvert::ResetForTesting();
+        TobikSaveConvert::ResetStore();
     }
     ~Dovel() override {
-        TobikSaveConvert::ResetForTesting();
+        TobikSaveConvert::ResetStore();
         Port::Dovel::Reset();
         Port::Input::Reset();
         Port::SaveFailures::Reset();
@@ -404,6 +406,28 @@ TEST_F(Dovel, WesternSavesAreServedInTheJapaneseLayoutAndWrittenBack) {
     Port_DovelSetRawMode(0);
     EXPECT_EQ(ReadFile(mSavePath)[0x2F2C + 8 + 3], 43);
     EXPECT_EQ(Read(pfs, 0xA000 + 0x0ED5 + 8 + 3, 1), Bytes{43});
+}
+
+// A Western cartridge in use, in raw mode, with its names in the store: the link's and the store's resets leave both
+// as at program start.
+TEST_F(Dovel, TheResetsLeaveTheLinkAndTheNameStoreAsAtProgramStart) {
+    Fakes::TobikSaves::Creature crin;
+    crin.nick = {0x91, 0x84, 0x83};
+    crin.ot = {0x80, 0x92, 0x87};
+    Bytes rom = Fakes::TobikCartridge("VORPLIN UZO", 3, 1);
+    rom[0x147] = kMbc3;
+    Plug(rom, Fakes::TobikSaves::MakeSave(Fakes::TobikSaves::kWestern, {0x91, 0x84, 0x83}, {crin}, {}, 0, false));
+    OSPfs pfs = Init();
+    ASSERT_EQ(Port_TobikCartIsWestern(0), 1);
+    EnableRam(pfs);
+    Write(pfs, 0xA000, {1});
+    Port_DovelSetRawMode(1);
+    ASSERT_THAT(Lumo::StateRecords::Stale(), ::testing::IsSupersetOf({"cartridge link", "cartridge link, save names"}));
+
+    Port::Dovel::Reset();
+    TobikSaveConvert::ResetStore();
+    EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::Not(::testing::Contains("cartridge link")));
+    EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::Not(::testing::Contains("cartridge link, save names")));
 }
 
 TEST_F(Dovel, AWesternCartridgeWithoutTheFullRamIsServedAsStored) {

@@ -96,6 +96,25 @@ INSTANTIATE_TEST_SUITE_P(Places, RuntimeReset,
                                                  [](std::atomic<bool>& arrived) { arrived = true; }}),
                          CaseName<Place>);
 
+// A console thread blocked on a queue with storage of its own, an event bound to that queue: the runtime's resets
+// leave the threads' record, the token and the event table as at program start.
+class ConsoleThreadsRecord : public OsTest {};
+
+TEST_F(ConsoleThreadsRecord, IsFreshAfterTheRuntimeResets) {
+    Start(2, 10, [] {
+        OSMesgQueue q;
+        OSMesg slots[4];
+        port_osCreateMesgQueue(&q, slots, 4);
+        port_osSetEventMesg(OS_EVENT_SI, &q, Msg(7));
+        ReceiveForever();
+    });
+    AwaitIdle();
+    ASSERT_THAT(Lumo::StateRecords::Stale(), Contains("console threads"));
+
+    Port::ResetRuntime();
+    EXPECT_THAT(Lumo::StateRecords::Stale(), Not(Contains("console threads")));
+}
+
 // The runtime's module records, each registered and fresh again after the runtime's resets, whatever the suite's
 // earlier tests left in them.
 constexpr const char* kRuntimeRecords[] = {"steady clock",
@@ -139,7 +158,11 @@ constexpr const char* kRuntimeRecords[] = {"steady clock",
                                            "touch controls, taps",
                                            "shader warm-up",
                                            "display and sound settings",
-                                           "main loop"};
+                                           "main loop",
+                                           "console threads",
+                                           "handheld core",
+                                           "audio output",
+                                           "audio output, handheld"};
 
 TEST(RuntimeRecords, EveryModuleRecordIsFreshAfterTheRuntimeResets) {
     Port::ResetRuntime();

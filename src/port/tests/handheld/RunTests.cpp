@@ -3,6 +3,9 @@
 #include "fakes/LogCapture.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/StderrCapture.h"
+#include "lumo/utils/StateRecords.h"
+
+#include <gmock/gmock.h>
 
 #include <cstdio>
 #include <string>
@@ -57,6 +60,23 @@ TEST_F(TobikCoreTest, ButtonsOfTheCallReachTheProgramWithoutAnInterrupt) {
     EXPECT_EQ(RunFrame(kTobikB), kTobikRunFrame);
     EXPECT_EQ(G().b, 0xDD);
     EXPECT_EQ(G().io[0x0F] & 0x10, 0);
+}
+
+// A core that ran with scripted input and was then unset: as at program start, its seams and line drawing kept.
+TEST_F(TobikCoreTest, ResetLeavesTheCoreAsAtProgramStart) {
+    Fakes::ScopedEnv input("PORT_TOBIK_INPUT", "2:A");
+    Load({Op::JR, 0xFE});
+    ASSERT_EQ(RunFrame(), kTobikRunFrame);
+    void (*const serialSent)(void*, u8) = [](void*, u8) {};
+    Port_TobikCoreSetSeams(TobikCoreSeams{.serialSent = serialSent});
+    ASSERT_THAT(Lumo::StateRecords::Stale(), ::testing::Contains("handheld core"));
+
+    Port::TobikCore::Reset();
+    EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::Not(::testing::Contains("handheld core")));
+    EXPECT_EQ(Port::TobikCore::ScriptedInput(2), 0);
+    EXPECT_EQ(Port::TobikCore::gSeams.serialSent, serialSent) << "the seams stay";
+    u16 pc = 0x100;
+    EXPECT_EQ(Port_TobikCoreRun(&pc, 0), kTobikRunNotReset);
 }
 
 TEST_F(TobikCoreTest, ScriptedInputHoldsEachEntryForSixCalls) {

@@ -9,7 +9,9 @@
 #include "fakes/ScopedEnv.h"
 #include "fakes/StderrCapture.h"
 #include "fakes/TemporaryFolder.h"
+#include "lumo/utils/StateRecords.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -213,6 +215,21 @@ TEST_F(TobikAudioOut, PlaysThroughAnSdlDevice) {
     Submit(3200);
     EXPECT_GT(Port_TobikAudioQueuedBytes(), 0u);
     EXPECT_FALSE(log.Contains("Tobik sound")) << log.Text();
+}
+
+// A run that played, dumped and drained its virtual queue: Shutdown leaves every field of the output as at program
+// start.
+TEST_F(TobikAudioOut, ShutdownLeavesTheOutputAsAtProgramStart) {
+    Fakes::TemporaryFolder folder;
+    Env("PORT_TOBIK_WAV", folder.File("tobik.raw"));
+    Port_TobikAudioSetFrequency(32000);
+    Submit();
+    Port::Os::gTick.fetch_add(1);
+    EXPECT_GT(Port_TobikAudioQueuedBytes(), 0u);
+    ASSERT_THAT(Lumo::StateRecords::Stale(), ::testing::Contains("audio output, handheld"));
+
+    Port::TobikAudioOut::Shutdown();
+    EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::Not(::testing::Contains("audio output, handheld")));
 }
 
 } // namespace

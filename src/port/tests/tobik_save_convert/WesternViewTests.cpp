@@ -55,9 +55,9 @@ class WesternView : public ::testing::Test {
 protected:
     WesternView() {
         InstallTables();
-        TobikSaveConvert::ResetForTesting();
+        TobikSaveConvert::ResetStore();
     }
-    ~WesternView() override { TobikSaveConvert::ResetForTesting(); }
+    ~WesternView() override { TobikSaveConvert::ResetStore(); }
 
     Fakes::TemporaryFolder mFolder;
     Fakes::ScopedEnv mSram{"PORT_SRAM_FILE", mFolder.File("tarvel.sra")};
@@ -441,7 +441,7 @@ TEST_F(WesternView, ABuildSavesNewNamesToTheStore) {
     TobikSaveConvert::WestToJp(mCtx, west, view);
     const std::string text = Fakes::TemporaryFolder::Read(mFolder.File("tarvel.sra.western"));
     EXPECT_NE(text.find("\n1234"), std::string::npos) << text;
-    TobikSaveConvert::ResetForTesting();
+    TobikSaveConvert::ResetStore();
     EXPECT_EQ(Port_TobikCrinIsWestern(0x1234, static_cast<int>(0x1234 * 7 & 0xFFFF)), 1);
 }
 
