@@ -970,20 +970,14 @@ inline PairTriangle DrawPairTriangle(Interpreter& gfx, const uint8_t slots[3], b
                                       &zsp.loaded_vertices[slots[2]]};
     const unsigned ortho =
         static_cast<unsigned>(v[0]->ortho) & static_cast<unsigned>(v[1]->ortho) & static_cast<unsigned>(v[2]->ortho);
-    if (ortho != 0) {
-        return PairTriangle::NeedsWholePath;
-    }
     const uint8_t g1 = v[0]->guard;
     const uint8_t g2 = v[1]->guard;
     const uint8_t g3 = v[2]->guard;
-    if ((g1 | g2 | g3) != 0) {
-        if ((g1 & g2 & g3) != 0) {
-            return PairTriangle::Rejected;
-        }
-        if (recheckTarget && RttForgetsQueued()) {
+    if (ortho != 0 || (g1 | g2 | g3) != 0) {
+        if (ortho != 0 || (recheckTarget && RttForgetsQueued())) {
             return PairTriangle::NeedsWholePath;
         }
-        return PairTriangle::Crosses;
+        return (g1 & g2 & g3) != 0 ? PairTriangle::Rejected : PairTriangle::Crosses;
     }
     if ((v[0]->clip_rej & v[1]->clip_rej & v[2]->clip_rej) != 0) {
         return PairTriangle::Rejected;
@@ -1343,21 +1337,23 @@ void Interpreter::GfxSpTri2(const uint8_t first[3], const uint8_t second[3]) {
     const bool textured = sTriangleSetup.comb->usedTextures[0];
     for (const uint8_t* slots : {first, second}) {
         const PairTriangle drawn = DrawPairTriangle(*this, slots, textured && slots == second);
-        const bool wholePath = drawn == PairTriangle::NeedsWholePath;
-        if (wholePath || (drawn == PairTriangle::Crosses && !ClipPolygon(slots[0], slots[1], slots[2], true))) {
-            // The whole path may change what the pair's checks found: the rest of the pair takes it too.
-            if (wholePath) {
-                GfxSpTri1(slots[0], slots[1], slots[2], false);
-            }
-            if (slots == first) {
-                GfxSpTri1(second[0], second[1], second[2], false);
-            }
-            return;
-        }
         if (drawn == PairTriangle::Done) {
             // As the quick form of the widescreen rules leaves it, which the kept set-up implies.
             mDraw.mClip43ThisTri = false;
+            continue;
         }
+        if (drawn == PairTriangle::Rejected ||
+            (drawn == PairTriangle::Crosses && ClipPolygon(slots[0], slots[1], slots[2], true))) {
+            continue;
+        }
+        // The whole path may change what the pair's checks found: the rest of the pair takes it too.
+        if (drawn == PairTriangle::NeedsWholePath) {
+            GfxSpTri1(slots[0], slots[1], slots[2], false);
+        }
+        if (slots == first) {
+            GfxSpTri1(second[0], second[1], second[2], false);
+        }
+        return;
     }
 }
 
