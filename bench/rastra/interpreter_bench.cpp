@@ -12,8 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -143,16 +145,20 @@ void BM_LitFoggedVertices(benchmark::State& state) {
 }
 BENCHMARK(BM_LitFoggedVertices);
 
-// One shaded triangle on the screen, flat (no clipping), drawn again and again in unchanged state.
-void PutFloorTriangle(InterpreterSetup& s) {
+// One shaded triangle on the screen, flat (no clipping), drawn again and again in unchanged state. In perspective
+// (w = 2, the same place on the screen) it is a 3D triangle, as the battle frame's are, with a fourth corner that
+// makes a pair of it.
+void PutFloorTriangle(InterpreterSetup& s, bool perspective = false) {
     s.gfx->mZdp->combine_mode = 0xF | 0xF << 4 | 0x1F << 8 | 4 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 4 << 9} << 16;
-    for (int i = 0; i < 3; i++) {
+    const float w = perspective ? 2.0f : 1.0f;
+    for (int i = 0; i < (perspective ? 4 : 3); i++) {
         Rastra::LoadedVertex& v = s.gfx->mZsp->loaded_vertices[i];
         v = {};
-        v.x = i == 1 ? 0.5f : 0.0f;
-        v.y = i == 2 ? 0.5f : 0.0f;
-        v.w = 1.0f;
-        v.ortho = true;
+        v.x = i == 1 || i == 3 ? 0.5f * w : 0.0f;
+        v.y = i >= 2 ? 0.5f * w : 0.0f;
+        v.z = perspective ? 0.5f : 0.0f;
+        v.w = w;
+        v.ortho = !perspective;
         v.x_edge = NAN;
         Rastra::SetPositionCodes(*s.gfx->mZsp, i);
         v.color = {200, 100, 50, 255};
@@ -171,12 +177,18 @@ void BM_TrianglesIntoTheBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_TrianglesIntoTheBatch);
 
-// The floor triangle as a list draws it: 1,024 triangle commands, which reuse the set-up the first one works out.
+// The floor triangle as a list draws it: 1,024 triangles, which reuse the set-up the first one works out; one to a
+// command, or in pairs with the fourth corner as the battle frame draws them.
 struct FloorList {
     static constexpr int kTriangles = 1024;
     std::vector<Rastra::RastraGfx> commands;
-    FloorList() {
-        commands.assign(kTriangles, Cmd(uint64_t{0x05} << 24 | 0u << 16 | 2u << 8 | 4u, 0));
+    explicit FloorList(bool pairs = false) {
+        if (pairs) {
+            commands.assign(kTriangles / 2,
+                            Cmd(uint64_t{0x06} << 24 | 0u << 16 | 2u << 8 | 4u, 2u << 16 | 6u << 8 | 4u));
+        } else {
+            commands.assign(kTriangles, Cmd(uint64_t{0x05} << 24 | 0u << 16 | 2u << 8 | 4u, 0));
+        }
         commands.push_back(Cmd(uint64_t{0xDF} << 24, 0));
     }
 };
@@ -278,62 +290,140 @@ void BM_ChangingTrianglesClippedCulledAndFlushed(benchmark::State& state) {
 }
 BENCHMARK(BM_ChangingTrianglesClippedCulledAndFlushed);
 
+void BenchOneFrame(InterpreterSetup& s, Rastra::RastraGfx* list) {
+    s.gfx->StartFrame();
+    s.gfx->Run(list, s.none);
+    s.gfx->EndFrame();
+}
+
+double MedianOf(std::vector<double> samples) {
+    if (samples.empty()) {
+        return 0.0;
+    }
+    const auto mid = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+    std::nth_element(samples.begin(), mid, samples.end());
+    return *mid;
+}
+
+// Wall time of one call of `block`, in ns.
+template <typename Block> double BlockNs(Block&& block) {
+    const auto start = std::chrono::steady_clock::now();
+    block();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Frame and floors measured in turn, in rounds, each figure the median of short blocks and each ratio the median of
+// the rounds' ratios: a block the scheduler interrupted lies among the slowest and moves a median little, where it
+// moves the average of one long loop by the whole interruption, and a change of load between the frame's loop and the
+// floors' moves both sides of a round's ratio alike. Each interpreter takes the instance back before its blocks;
+// the frame's first two after that are not counted, as they make its render targets again.
+struct FrameAndFloors {
+    static constexpr int kRounds = 15;
+    static constexpr int kFloorBlocks = 5;
+    static constexpr int kTrianglesPerBlock = 4096;
+    static constexpr int kWarmFrames = 2;
+    static constexpr int kFrames = 9;
+    double frameNs = 0.0;
+    double floorNs = 0.0;
+    double listFloorNs = 0.0;
+    double pairFloorNs = 0.0;
+    double floorRatio = 0.0;
+    double listFloorRatio = 0.0;
+    double pairFloorRatio = 0.0;
+
+    FrameAndFloors(InterpreterSetup& s, BenchScene::BattleFrame& frame) {
+        InterpreterSetup single;
+        PutFloorTriangle(single);
+        InterpreterSetup list;
+        PutFloorTriangle(list);
+        FloorList listCommands;
+        InterpreterSetup pairs;
+        PutFloorTriangle(pairs, true);
+        FloorList pairCommands(true);
+        const auto perTriangle = [](InterpreterSetup& floor, auto&& block) {
+            Rastra::GfxSetInstance(floor.gfx);
+            std::vector<double> blocks;
+            for (int b = 0; b < kFloorBlocks; b++) {
+                blocks.push_back(BlockNs(block) / kTrianglesPerBlock);
+            }
+            return MedianOf(std::move(blocks));
+        };
+        const auto runs = [](InterpreterSetup& floor, FloorList& commands) {
+            return [&floor, &commands] {
+                for (int r = 0; r < kTrianglesPerBlock / FloorList::kTriangles; r++) {
+                    floor.gfx->Run(commands.commands.data(), floor.none);
+                }
+            };
+        };
+        std::vector<double> frames, floors, lists, pairFloors, floorRatios, listRatios, pairRatios;
+        const double triangles = BenchScene::BattleFrame::Triangles();
+        for (int round = 0; round < kRounds; round++) {
+            const double floor = perTriangle(single, [&single] {
+                for (int i = 0; i < kTrianglesPerBlock; i++) {
+                    single.gfx->GfxSpTri1(0, 1, 2, false);
+                }
+                single.gfx->Flush();
+            });
+            const double listFloor = perTriangle(list, runs(list, listCommands));
+            const double pairFloor = perTriangle(pairs, runs(pairs, pairCommands));
+            Rastra::GfxSetInstance(s.gfx);
+            std::vector<double> roundFrames;
+            for (int f = 0; f < kWarmFrames + kFrames; f++) {
+                const double ns = BlockNs([&s, &frame] { BenchOneFrame(s, frame.Data()); });
+                if (f >= kWarmFrames) {
+                    roundFrames.push_back(ns);
+                }
+            }
+            const double frameMedian = MedianOf(std::move(roundFrames));
+            frames.push_back(frameMedian);
+            floors.push_back(floor);
+            lists.push_back(listFloor);
+            pairFloors.push_back(pairFloor);
+            floorRatios.push_back(frameMedian / (floor * triangles));
+            listRatios.push_back(frameMedian / (listFloor * triangles));
+            pairRatios.push_back(frameMedian / (pairFloor * triangles));
+        }
+        frameNs = MedianOf(std::move(frames));
+        floorNs = MedianOf(std::move(floors));
+        listFloorNs = MedianOf(std::move(lists));
+        pairFloorNs = MedianOf(std::move(pairFloors));
+        floorRatio = MedianOf(std::move(floorRatios));
+        listFloorRatio = MedianOf(std::move(listRatios));
+        pairFloorRatio = MedianOf(std::move(pairRatios));
+        Rastra::GfxSetInstance(s.gfx);
+    }
+};
+
 // A whole battle-size frame through the interpreter on the null rendering API: what the interpreter alone costs.
 // Goals: at most 0.3 ms a frame, and at most 1.5x its triangles at BM_TrianglesIntoTheBatch's time per triangle in
 // the same run (the counter floor_ratio). list_floor_ratio compares with the floor triangle drawn from a list, which
-// reuses its set-up as the frame's triangles do.
+// reuses its set-up as the frame's triangles do; that triangle lies flat on the screen, so it also takes the checks
+// of such triangles, which none of the frame's takes. pair_floor_ratio compares with the floor triangle in
+// perspective drawn in pairs from a list, the path of the frame's own triangles.
 void BM_BattleFrameOnTheNullApi(benchmark::State& state) {
-    // The floor first, on an interpreter of its own, so that the ratio compares two figures of the same moment.
-    double floorNs = 0.0;
-    {
-        InterpreterSetup floor;
-        PutFloorTriangle(floor);
-        constexpr int kFloorTriangles = 1 << 20;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kFloorTriangles; i++) {
-            floor.gfx->GfxSpTri1(0, 1, 2, false);
-        }
-        floor.gfx->Flush();
-        floorNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                  kFloorTriangles;
-    }
-    // The same floor through the dispatcher, as the frame's triangles come: with the set-up reused.
-    double listFloorNs = 0.0;
-    {
-        InterpreterSetup floor;
-        PutFloorTriangle(floor);
-        FloorList list;
-        constexpr int kRuns = 1024;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kRuns; i++) {
-            floor.gfx->Run(list.commands.data(), floor.none);
-        }
-        listFloorNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                      (double{kRuns} * FloorList::kTriangles);
-    }
     InterpreterSetup s;
     s.gfx->mTargets.mRendersToFb = true;
     BenchScene::BattleFrame frame;
-    size_t drawnBefore = s.api.mTrianglesDrawn;
-    const auto start = std::chrono::steady_clock::now();
+    const FrameAndFloors measured(s, frame);
+    const size_t drawnBefore = s.api.mTrianglesDrawn;
     for (auto _ : state) {
-        s.gfx->StartFrame();
-        s.gfx->Run(frame.Data(), s.none);
-        s.gfx->EndFrame();
+        BenchOneFrame(s, frame.Data());
     }
-    const double frameNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                           static_cast<double>(state.iterations());
+    const double triangles = BenchScene::BattleFrame::Triangles();
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frame.Commands()));
     state.counters["commands"] = static_cast<double>(frame.Commands());
-    state.counters["triangles_sent"] = BenchScene::BattleFrame::Triangles();
+    state.counters["triangles_sent"] = triangles;
     state.counters["triangles_drawn"] =
         static_cast<double>(s.api.mTrianglesDrawn - drawnBefore) / static_cast<double>(state.iterations());
     state.counters["frames_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["floor_ns_per_triangle"] = floorNs;
-    state.counters["floor_ratio"] = frameNs / (floorNs * BenchScene::BattleFrame::Triangles());
-    state.counters["list_floor_ns_per_triangle"] = listFloorNs;
-    state.counters["list_floor_ratio"] = frameNs / (listFloorNs * BenchScene::BattleFrame::Triangles());
+    state.counters["frame_median_ms"] = measured.frameNs / 1e6;
+    state.counters["floor_ns_per_triangle"] = measured.floorNs;
+    state.counters["floor_ratio"] = measured.floorRatio;
+    state.counters["list_floor_ns_per_triangle"] = measured.listFloorNs;
+    state.counters["list_floor_ratio"] = measured.listFloorRatio;
+    state.counters["pair_floor_ns_per_triangle"] = measured.pairFloorNs;
+    state.counters["pair_floor_ratio"] = measured.pairFloorRatio;
 }
 BENCHMARK(BM_BattleFrameOnTheNullApi)->Unit(benchmark::kMillisecond);
 
@@ -351,12 +441,6 @@ void BenchCombine(Fakes::DisplayList& list, uint32_t a, uint32_t b, uint32_t c, 
 }
 
 // Wall time of one frame of `list`, over many frames: the same-run reference of the benchmarks below.
-void BenchOneFrame(InterpreterSetup& s, Rastra::RastraGfx* list) {
-    s.gfx->StartFrame();
-    s.gfx->Run(list, s.none);
-    s.gfx->EndFrame();
-}
-
 double BenchFrameNs(InterpreterSetup& s, Rastra::RastraGfx* list) {
     constexpr int kFrames = 2000;
     const auto start = std::chrono::steady_clock::now();

@@ -335,10 +335,12 @@ private:
     void ClearDepthRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);
 
     // Triangle clipping (TriangleClip.cpp): for a triangle that crosses a plane of its guard codes and does not lie
-    // wholly outside one.
-    void ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx);
-    // Draws the clipped polygon in the clip slots as a fan (Triangle.cpp).
-    void DrawClipFan(size_t count);
+    // wholly outside one. keptSetupHolds: the checks of a two-triangle command on the kept set-up were made for it,
+    // so its pieces need not make them again. False when some piece went through GfxSpTri1 (every piece does without
+    // keptSetupHolds), which may change what those checks found.
+    bool ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx, bool keptSetupHolds = false);
+    // Draws the clipped polygon in the clip slots as a fan (Triangle.cpp); returns as ClipPolygon.
+    bool DrawClipFan(size_t count, bool keptSetupHolds);
     // A rectangle's second triangle (slots 65, 66, 67) with its first one's set-up (Triangle.cpp): the batch and the
     // modes are noted before the first, and false, with nothing drawn, means the second needs the whole path.
     struct RectangleStart {

@@ -983,11 +983,13 @@ inline bool KeptSetupHoldsForPair(const Interpreter& gfx) {
            !(comb.usedTextures[1] && zdp.textures_changed[1]);
 }
 
-enum class PairTriangle : uint8_t { NeedsWholePath, Rejected, Done };
+// Crosses: the triangle crosses a plane of its guard codes, and is to be clipped.
+enum class PairTriangle : uint8_t { NeedsWholePath, Rejected, Done, Crosses };
 
 // One triangle of such a pair: the steps GfxSpTri1 and DrawWithKeptSetup take for it that the pair's checks left.
-// NeedsWholePath, with nothing written, for a slot outside the table, all corners flat on the screen, a crossed plane
-// or, for the second triangle, a forget that a game thread queued since the pair's render-target check.
+// NeedsWholePath, with nothing written, for a slot outside the table, all corners flat on the screen or, for the
+// second triangle, a forget that a game thread queued since the pair's render-target check. A triangle that crosses
+// a plane is left to the clipper, which draws its pieces without the checks the pair made.
 inline PairTriangle DrawPairTriangle(Interpreter& gfx, const uint8_t slots[3], bool recheckTarget) {
     if (slots[0] >= kLoadedVertexCount || slots[1] >= kLoadedVertexCount || slots[2] >= kLoadedVertexCount) {
         return PairTriangle::NeedsWholePath;
@@ -997,8 +999,14 @@ inline PairTriangle DrawPairTriangle(Interpreter& gfx, const uint8_t slots[3], b
                                       &zsp.loaded_vertices[slots[2]]};
     const unsigned ortho =
         static_cast<unsigned>(v[0]->ortho) & static_cast<unsigned>(v[1]->ortho) & static_cast<unsigned>(v[2]->ortho);
-    if (ortho != 0 || (v[0]->guard | v[1]->guard | v[2]->guard) != 0) {
-        return PairTriangle::NeedsWholePath;
+    const uint8_t g1 = v[0]->guard;
+    const uint8_t g2 = v[1]->guard;
+    const uint8_t g3 = v[2]->guard;
+    if (ortho != 0 || (g1 | g2 | g3) != 0) {
+        if (ortho != 0 || (recheckTarget && RttForgetsQueued())) {
+            return PairTriangle::NeedsWholePath;
+        }
+        return (g1 & g2 & g3) != 0 ? PairTriangle::Rejected : PairTriangle::Crosses;
     }
     if ((v[0]->clip_rej & v[1]->clip_rej & v[2]->clip_rej) != 0) {
         return PairTriangle::Rejected;
@@ -1015,6 +1023,34 @@ inline PairTriangle DrawPairTriangle(Interpreter& gfx, const uint8_t slots[3], b
     }
     WriteWithKeptSetup(gfx, v);
     return PairTriangle::Done;
+}
+
+enum class FirstPiece : uint8_t { NeedsWholePath, Skipped, Written };
+
+// A piece of a clipped polygon of a pair whose checks were made, before any piece was written: the steps GfxSpTri1
+// and DrawWithKeptSetup take for it that the pair's checks left, and the render-target forgets a game thread may
+// have queued since. NeedsWholePath, with nothing written, when it must take GfxSpTri1's.
+inline FirstPiece DrawFirstPiece(Interpreter& gfx, const LoadedVertex* const v[3], const uint8_t slots[3]) {
+    if (!gfx.mTargets.mFbActive && v[0]->ortho && v[1]->ortho && v[2]->ortho) {
+        return FirstPiece::NeedsWholePath;
+    }
+    if ((v[0]->clip_rej & v[1]->clip_rej & v[2]->clip_rej) != 0) {
+        return FirstPiece::Skipped;
+    }
+    // As the quick form of the widescreen rules leaves it, which the kept set-up implies.
+    gfx.mDraw.mClip43ThisTri = false;
+    if (!gfx.mTargets.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
+        gRunFlags.seen3DThisRun = true;
+    }
+    const TriangleSetup& setup = sTrianglePath.setup;
+    if (IsCulledBy(setup.cull, *gfx.mZsp, slots[0], slots[1], slots[2])) {
+        return FirstPiece::Skipped;
+    }
+    if (setup.comb->usedTextures[0] && RttForgetsQueued()) {
+        return FirstPiece::NeedsWholePath;
+    }
+    WriteWithKeptSetup(gfx, v);
+    return FirstPiece::Written;
 }
 
 // A later piece of a clipped polygon after one written with the kept set-up: nothing but the pieces' vertices has
@@ -1324,18 +1360,23 @@ void Interpreter::GfxSpTri2(const uint8_t first[3], const uint8_t second[3]) {
     const bool textured = sTrianglePath.setup.comb->usedTextures[0];
     for (const uint8_t* slots : {first, second}) {
         const PairTriangle drawn = DrawPairTriangle(*this, slots, textured && slots == second);
-        if (drawn == PairTriangle::NeedsWholePath) {
-            // The whole path may change what the pair's checks found: the rest of the pair takes it too.
-            GfxSpTri1(slots[0], slots[1], slots[2], false);
-            if (slots == first) {
-                GfxSpTri1(second[0], second[1], second[2], false);
-            }
-            return;
-        }
         if (drawn == PairTriangle::Done) {
             // As the quick form of the widescreen rules leaves it, which the kept set-up implies.
             mDraw.mClip43ThisTri = false;
+            continue;
         }
+        if (drawn == PairTriangle::Rejected ||
+            (drawn == PairTriangle::Crosses && ClipPolygon(slots[0], slots[1], slots[2], true))) {
+            continue;
+        }
+        // The whole path may change what the pair's checks found: the rest of the pair takes it too.
+        if (drawn == PairTriangle::NeedsWholePath) {
+            GfxSpTri1(slots[0], slots[1], slots[2], false);
+        }
+        if (slots == first) {
+            GfxSpTri1(second[0], second[1], second[2], false);
+        }
+        return;
     }
 }
 
@@ -1386,10 +1427,12 @@ bool Interpreter::DrawRectangleSecondHalf(const RectangleStart& start) {
     return true;
 }
 
-void Interpreter::DrawClipFan(size_t count) {
+bool Interpreter::DrawClipFan(size_t count, bool keptSetupHolds) {
     const LoadedVertex* lv = mZsp->loaded_vertices;
     mDraw.mInZspClip = true;
     bool kept = false;
+    // Until a piece takes the whole path, the pair's checks hold for every piece.
+    bool checked = keptSetupHolds;
     for (size_t i = 2; i < count; i++) {
         const LoadedVertex* v[3] = {&lv[kClipVertexBase], &lv[kClipVertexBase + i - 1], &lv[kClipVertexBase + i]};
         const uint8_t slots[3] = {static_cast<uint8_t>(kClipVertexBase), static_cast<uint8_t>(kClipVertexBase + i - 1),
@@ -1397,12 +1440,21 @@ void Interpreter::DrawClipFan(size_t count) {
         if (kept && DrawNextPiece(*this, v, slots)) {
             continue;
         }
+        if (checked) {
+            const FirstPiece drawn = DrawFirstPiece(*this, v, slots);
+            if (drawn != FirstPiece::NeedsWholePath) {
+                kept = drawn == FirstPiece::Written;
+                continue;
+            }
+            checked = false;
+        }
         sTrianglePath.wroteWithKeptSetup = false;
         GfxSpTri1(static_cast<uint8_t>(kClipVertexBase), static_cast<uint8_t>(kClipVertexBase + i - 1),
                   static_cast<uint8_t>(kClipVertexBase + i), false);
         kept = sTrianglePath.wroteWithKeptSetup;
     }
     mDraw.mInZspClip = false;
+    return checked;
 }
 
 void Interpreter::Flush() {

@@ -178,11 +178,11 @@ bool CulledBeforeClipping(const Interpreter& gfx, const LoadedVertex& a, const L
 
 } // namespace
 
-void Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx) {
+bool Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx, bool keptSetupHolds) {
     LoadedVertex* lv = mZsp->loaded_vertices;
     const LoadedVertex* corner[3] = {&lv[vtx1_idx], &lv[vtx2_idx], &lv[vtx3_idx]};
     if (!mDraw.mClip43ThisTri && CulledBeforeClipping(*this, *corner[0], *corner[1], *corner[2])) {
-        return;
+        return true;
     }
 
     // Vertex pool: the corners first, then each cut's new vertices. A plane is cut when any vertex made so far lies
@@ -234,7 +234,7 @@ void Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_i
         count = outCount;
         cur ^= 1;
         if (count <= 2) {
-            return;
+            return true;
         }
         todo = crossed & (~0u << (plane + 1)) & ((1u << kPlanes) - 1);
     }
@@ -253,7 +253,7 @@ void Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_i
             SetPositionCodes(*mZsp, kClipVertexBase + i);
         }
     }
-    DrawClipFan(count);
+    return DrawClipFan(count, keptSetupHolds);
 }
 
 } // namespace Rastra

@@ -235,8 +235,9 @@ TEST_F(TriangleSetup, PerspectiveTrianglesOfAListDrawAsOneByOne) {
 }
 
 // Two-triangle commands draw both triangles with the checks they share made once. In each cull mode, with the front
-// face flipped or not, pairs where either triangle is cut by the near plane, rejected off the screen or names a slot
-// outside the table come out as the same triangles drawn one by one outside a list.
+// face flipped or not, pairs where either triangle is cut by the near plane (one of them edge-on, so that only its
+// pieces can be culled, and are whichever face is culled; one with every piece off the screen), rejected off the
+// screen or names a slot outside the table come out as the same triangles drawn one by one outside a list.
 TEST_F(TriangleSetup, PairsOfTrianglesDrawAsOneByOneInEachCullMode) {
     mPerspective = true;
     UsePerspective();
@@ -245,15 +246,21 @@ TEST_F(TriangleSetup, PairsOfTrianglesDrawAsOneByOneInEachCullMode) {
                  Vtx(-60, 30, 280, 256, 128, 40, 50, 60, 70), Vtx(30, -60, -100, 64, 900, 250, 5, 9, 200),
                  // Right of the screen, inside the guard band.
                  Vtx(400, 0, 0, 0, 0, 1, 1, 1, 1), Vtx(450, 60, 0, 0, 0, 2, 2, 2, 2),
-                 Vtx(420, -60, 0, 0, 0, 3, 3, 3, 3)};
+                 Vtx(420, -60, 0, 0, 0, 3, 3, 3, 3),
+                 // Nearer than the near plane in the plane x = 0 through the eye, with slots 0 and 2.
+                 Vtx(0, 30, 280, 128, 256, 11, 22, 33, 44),
+                 // Nearer than the near plane and past the guard band on the right: with slots 6 and 7, every piece
+                 // lies right of the screen.
+                 Vtx(450, 0, 280, 0, 0, 4, 4, 4, 4)};
     const uint32_t pairs[][2][3] = {
         {{0, 1, 2}, {2, 1, 0}},   {{1, 3, 2}, {0, 1, 2}}, {{0, 1, 2}, {1, 3, 2}}, {{6, 7, 8}, {0, 4, 2}},
         {{2, 1, 0}, {6, 8, 7}},   {{3, 4, 5}, {5, 4, 3}}, {{0, 1, 5}, {4, 0, 5}}, {{0, 1, 2}, {100, 1, 2}},
-        {{100, 1, 2}, {2, 1, 0}}, {{0, 1, 2}, {0, 1, 2}},
+        {{100, 1, 2}, {2, 1, 0}}, {{0, 1, 2}, {0, 1, 2}}, {{0, 2, 9}, {0, 1, 2}}, {{0, 1, 2}, {9, 2, 0}},
+        {{6, 7, 10}, {0, 1, 2}},
     };
     auto build = [&](DisplayList& dl, uint32_t cull, bool flipped, bool withPairs) {
         State(dl);
-        dl.Add(uint64_t{0x01} << 24 | 9u << 12 | 9u << 1, Ptr(mVertices.data()));
+        dl.Add(uint64_t{0x01} << 24 | 11u << 12 | 11u << 1, Ptr(mVertices.data()));
         dl.Add(uint64_t{0xD9} << 24 | (0xFFFFFF & ~0x600u), cull);
         if (flipped) {
             dl.Add(uint64_t{0x3A} << 24 | 0xFFFFFF, 1);
