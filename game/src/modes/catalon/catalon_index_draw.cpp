@@ -55,14 +55,14 @@ void CatalonDrawSortCaption(s32 x, s32 y, s32 sortByKana) {
 extern "C" {
 
 void Catalon_GetCounts(s32 counts[3]) {
-    const bool port = sTobikPort >= 0;
-    counts[0] = port ? TobikSave_CountSeenSpecies(sTobikPort) : 0;
-    counts[1] = port ? TobikSave_CountOwnedSpecies(sTobikPort) : 0;
-    counts[2] = port ? TobikSave_CountHeldSpecies(sTobikPort) : 0;
+    const bool port = gCatalon.tobikPort >= 0;
+    counts[0] = port ? TobikSave_CountSeenSpecies(gCatalon.tobikPort) : 0;
+    counts[1] = port ? TobikSave_CountOwnedSpecies(gCatalon.tobikPort) : 0;
+    counts[2] = port ? TobikSave_CountHeldSpecies(gCatalon.tobikPort) : 0;
 }
 
 void Catalon_DrawBackground(void) {
-    TobikSave_DrawSummaryBar(0, Catalon_PortSummary(), gCatalonData.barLabel, sTobikPort);
+    TobikSave_DrawSummaryBar(0, Catalon_PortSummary(), gCatalonData.barLabel, gCatalon.tobikPort);
     const Color_RGBA8& c = gCatalonData.screenTint;
     Ui_DrawTintedScreenBackground(CatalonFragment::kDrawBackgroundFirst, CatalonFragment::kDrawBackgroundEnd, c.r, c.g,
                                   c.b);
@@ -73,7 +73,7 @@ void Catalon_DrawFadeFrame(void) {
     s32& timer = *Catalon_FadeTimer();
     const s32 fadingOut = *Catalon_FadingOut();
     BgStage_DrawFrame();
-    TobikSave_DrawSummaryBar(0, Catalon_PortSummary(), gCatalonData.barLabel, sTobikPort);
+    TobikSave_DrawSummaryBar(0, Catalon_PortSummary(), gCatalonData.barLabel, gCatalon.tobikPort);
     const Color_RGBA8 tint = Color_InterpolateFromGray(gCatalonData.screenTint, static_cast<f32>(timer) * 0.125f);
     Ui_DrawTintedScreenBackground(kDrawBackgroundFirst, kDrawBackgroundEnd, tint.r, tint.g, tint.b);
     if (fadingOut != 0) {
@@ -86,9 +86,9 @@ void Catalon_DrawFadeFrame(void) {
 s32 Catalon_DrawIndexScreen(void) {
     BgStage_DrawFrame();
     Catalon_DrawBackground();
-    Catalon_DrawListWindow(&sIndexScreen.listWindow, MENU_DRAW_CURSOR);
-    Catalon_DrawCounts(&sIndexScreen.countsWindow);
-    Catalon_DrawActionMenu(&sIndexScreen.menuWindow, 0xFFED);
+    Catalon_DrawListWindow(&gCatalon.indexScreen.listWindow, MENU_DRAW_CURSOR);
+    Catalon_DrawCounts(&gCatalon.indexScreen.countsWindow);
+    Catalon_DrawActionMenu(&gCatalon.indexScreen.menuWindow, 0xFFED);
     return 0;
 }
 
