@@ -24,7 +24,8 @@ s32 VsScene_Run(s32 arg, intptr_t session);                     /* fragment013 *
 }
 
 namespace StateOverlays {
-// Nothing is left to forget: kept for the composition's reset order.
+// The entries hold no state, so the module has no record (each overlay keeps its own): kept for the
+// composition's reset order.
 void Reset();
 } // namespace StateOverlays
 #endif
