@@ -3,11 +3,15 @@
 
 #include "fakes/BattleStageFixture.h"
 #include "fakes/ExitStatus.h"
+#include "fakes/FrameArena.h"
 #include "fakes/LogCapture.h"
 #include "fakes/ProgramRun.h"
 #include "fakes/ScopedEnv.h"
+#include "fakes/ServiceLog.h"
 #include "fakes/TemporaryFolder.h"
+#include "fakes/TextServices.h"
 #include "fakes/TrigTables.h"
+#include "fakes/UiServices.h"
 #include "fakes/Watchdog.h"
 #include "game/audio/audio_manager.h"
 #include "game/battle/anim/particle_pool.h"
@@ -551,6 +555,14 @@ const UnplayedScreenCase kUnplayedScreenCases[] = {
          gCatalon.menuStageContext = &menuStage;
          gCatalon.areaMapStageContext = &mapStage;
          Catalon_InitFramebuffers();
+     }},
+    {"catalon, entry page",
+     [] {
+         Fakes::ServiceLog services;
+         Fakes::UiServices ui{services};
+         Fakes::TextServices text{services};
+         Fakes::FrameArena arena{4096};
+         Catalon_DrawTenthsValue(0, 0, 7);
      }},
     {"catalon, area map scene", [] { gCatalonAreaMapScene.mapSceneReportedArena = true; }},
     {"catalon, area map", [] { Catalon_AreaMapState()->selectedSlot = 3; }},
