@@ -2,6 +2,7 @@
 
 #include "lumo/utils/ByteOrder.h"
 #include "lumo/utils/Fnv.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,14 +29,16 @@ struct BankCache {
 };
 
 struct AudioPortState {
-    BankCache* sBankCache = nullptr;   // every view built, newest first
-    BankCache* sBankCurrent = nullptr; // the current view of each blob (hash 0)
+    BankCache* bankCache = nullptr;   // every view built, newest first
+    BankCache* bankCurrent = nullptr; // the current view of each blob (hash 0)
     std::vector<std::unique_ptr<View>> views;
     std::vector<std::unique_ptr<BankCache>> records;
+    bool operator==(const AudioPortState&) const = default;
 };
 
-// Console threads, one at a time.
-AudioPortState sPort;
+// The module's state, reset whole with the rest of the game's. Console threads, one at a time.
+AudioPortState sAudioPort;
+[[maybe_unused]] const bool kAudioPortRegistered = Lumo::StateRecords::Register("audio port", sAudioPort);
 
 u32 HashBytes(const u8* bank, s32 count, uintptr_t waveRomBase) {
     u8 base[8];
@@ -56,8 +59,8 @@ u32 HashBytes(const u8* bank, s32 count, uintptr_t waveRomBase) {
 }
 
 BankCache* Push(BankCache*& head, const void* blob, u32 hash, PortSoundBank* bank) {
-    sPort.records.push_back(std::make_unique<BankCache>(BankCache{blob, hash, bank, head}));
-    head = sPort.records.back().get();
+    sAudioPort.records.push_back(std::make_unique<BankCache>(BankCache{blob, hash, bank, head}));
+    head = sAudioPort.records.back().get();
     return head;
 }
 
@@ -105,8 +108,8 @@ PortSoundBank* BuildView(u8* bank, s32 count, uintptr_t waveRomBase) {
         view->tables.push_back(std::move(table));
     }
     view->bank.wave_list = view->list.data();
-    sPort.views.push_back(std::move(view));
-    return &sPort.views.back()->bank;
+    sAudioPort.views.push_back(std::move(view));
+    return &sAudioPort.views.back()->bank;
 }
 
 void Port_SwapWords(u8* at, size_t words) {
@@ -177,13 +180,13 @@ void SwapLoopsAndBooks(u8* bank, s32 count) {
 }
 
 void SetCurrent(const void* blob, PortSoundBank* view) {
-    for (BankCache* record = sPort.sBankCurrent; record != nullptr; record = record->next) {
+    for (BankCache* record = sAudioPort.bankCurrent; record != nullptr; record = record->next) {
         if (record->blob == blob) {
             record->bank = view;
             return;
         }
     }
-    Push(sPort.sBankCurrent, blob, 0, view);
+    Push(sAudioPort.bankCurrent, blob, 0, view);
 }
 
 } // namespace
@@ -204,7 +207,7 @@ PortSoundBank* PortA_RelocateSoundBank(void* blobv, uintptr_t waveRomBase) {
     }
     const u32 hash = HashBytes(bank, count, waveRomBase);
     PortSoundBank* view = nullptr;
-    for (BankCache* record = sPort.sBankCache; record != nullptr; record = record->next) {
+    for (BankCache* record = sAudioPort.bankCache; record != nullptr; record = record->next) {
         if (record->blob == blobv && record->hash == hash) {
             view = record->bank;
             break;
@@ -212,7 +215,7 @@ PortSoundBank* PortA_RelocateSoundBank(void* blobv, uintptr_t waveRomBase) {
     }
     if (view == nullptr) {
         view = BuildView(bank, count, waveRomBase);
-        Push(sPort.sBankCache, blobv, hash, view);
+        Push(sAudioPort.bankCache, blobv, hash, view);
     }
     // A bank read again from the ROM is big-endian again, so this runs for a reused view too.
     SwapLoopsAndBooks(bank, count);
@@ -221,7 +224,7 @@ PortSoundBank* PortA_RelocateSoundBank(void* blobv, uintptr_t waveRomBase) {
 }
 
 PortSoundBank* PortA_Bank(const void* blob) {
-    for (BankCache* record = sPort.sBankCurrent; record != nullptr; record = record->next) {
+    for (BankCache* record = sAudioPort.bankCurrent; record != nullptr; record = record->next) {
         if (record->blob == blob) {
             return record->bank;
         }
@@ -230,10 +233,7 @@ PortSoundBank* PortA_Bank(const void* blob) {
 }
 
 void AudioPort_ResetModule(void) {
-    sPort.sBankCache = nullptr;
-    sPort.sBankCurrent = nullptr;
-    sPort.records.clear();
-    sPort.views.clear();
+    sAudioPort = {};
 }
 
 } // extern "C"

@@ -157,7 +157,7 @@ typedef struct CatalonAreaMapSceneData {
     uintptr_t regionRomStart; /* the region model's overlay */
     uintptr_t regionRomEnd;
     s32 regionFragmentId;
-    uintptr_t geoLayout; /* sAreaMapGeoLayout: its root or first child is the camera; it attaches sAreaPinsNode */
+    uintptr_t geoLayout; /* sAreaMapGeoLayout: its root or first child is the camera; it attaches the pins node */
     uintptr_t pinSetup;  /* render states of the first pin pass */
     uintptr_t pinMesh;
     uintptr_t pinSecondSetup;

@@ -14,6 +14,7 @@
 #include "fakes/UiServices.h"
 #include "fakes/Watchdog.h"
 #include "game/audio/audio_manager.h"
+#include "game/audio/audio_port.h"
 #include "game/battle/anim/particle_pool.h"
 #include "game/battle/battle_scene.h"
 #include "game/battle/demo_state.h"
@@ -466,7 +467,8 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "catalon, area map scene",
                                                                       "catalon, water scroll",
                                                                       "catalon, area map",
-                                                                      "catalon, area map frames"}));
+                                                                      "catalon, area map frames",
+                                                                      "audio port"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.
@@ -530,6 +532,11 @@ const UnplayedScreenCase kUnplayedScreenCases[] = {
      }},
     {"game-state loop", [] { Fragment_QueueCall(3, nullptr, nullptr, 0, 0); }},
     {"audio manager", [] { Audio_SetDiskReadyPolling(1); }},
+    {"audio port",
+     [] {
+         alignas(8) u8 bankOfNoWaves[48] = {};
+         PortA_RelocateSoundBank(bankOfNoWaves, 0);
+     }},
     {"versus scene",
      [] {
          gVsScene.scene.vsBackgroundKind = 2;
