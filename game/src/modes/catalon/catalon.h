@@ -203,6 +203,8 @@ namespace CatalonFragment {
 void Reset();
 // The entry page's record forgotten.
 void ResetEntryPage();
+// The index's printed numbers forgotten.
+void ResetIndexTexts();
 } // namespace CatalonFragment
 #endif
 

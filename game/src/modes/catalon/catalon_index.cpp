@@ -227,6 +227,7 @@ void CatalonFade(bool out) {
 
 void Reset() {
     ResetEntryPage();
+    ResetIndexTexts();
     CatalonAreaMapFragment::ResetScene();
     CatalonAreaMapFragment::Reset();
     CatalonAreaMapFragment::ResetFrames();

@@ -468,7 +468,8 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "catalon, water scroll",
                                                                       "catalon, area map",
                                                                       "catalon, area map frames",
-                                                                      "audio port"}));
+                                                                      "audio port",
+                                                                      "catalon, index texts"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.
@@ -570,6 +571,18 @@ const UnplayedScreenCase kUnplayedScreenCases[] = {
          Fakes::TextServices text{services};
          Fakes::FrameArena arena{4096};
          Catalon_DrawTenthsValue(0, 0, 7);
+     }},
+    {"catalon, index texts",
+     [] {
+         Fakes::ServiceLog services;
+         Fakes::UiServices ui{services};
+         Fakes::TextServices text{services};
+         Fakes::FrameArena arena{4096};
+         const char* const ownFormat = gCatalonData.numberFormat;
+         gCatalonData.numberFormat = "No%03d";
+         Catalon_InitListWindow(&gCatalon.indexScreen.listWindow, 54, 85);
+         Catalon_DrawListRow(0, 0, nullptr, 0, 0, nullptr);
+         gCatalonData.numberFormat = ownFormat;
      }},
     {"catalon, area map scene", [] { gCatalonAreaMapScene.mapSceneReportedArena = true; }},
     {"catalon, area map", [] { Catalon_AreaMapState()->selectedSlot = 3; }},
