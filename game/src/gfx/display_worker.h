@@ -98,8 +98,8 @@ void Display_SetShownImageHook(DisplayShownImageHook hook);
 
 #ifdef __cplusplus
 // The module's state, reset whole with the rest of the game's. It holds console messages (unions): reset it with
-// Lumo::StateRecords::Reset, which sets every byte. The buffers the graphics task points at stay outside: the boot
-// microcode is read in again at each start, and nothing reads the others. So do the video-mode numbers, the game's
+// Lumo::StateRecords::Reset, which sets every byte. The buffers the graphics task is given stay outside: the boot
+// microcode is read in again at each start and the others are scratch space. So do the video-mode numbers, the game's
 // data rather than state.
 struct DisplayWorkerRecord {
     DisplayWorkerState D_800870D0 = {}; /* the display worker's state */

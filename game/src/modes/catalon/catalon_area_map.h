@@ -236,7 +236,6 @@ void Catalon_DrawAreaMapFrameLists(void);
 #ifdef __cplusplus
 }
 
-#include "game/math/math_compare.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/scene/geo_compare.h"
 
