@@ -34,6 +34,7 @@
 #include "game/modes/species025_reward/reward_steps.h"
 #include "game/modes/species025_reward/species025_reward.h"
 #include "game/modes/vs_scene/vs_scene.h"
+#include "game/screens/fatal_error_screen.h"
 #include "lumo/composition/ProcessState.h"
 #include "lumo/utils/StateRecords.h"
 #include "port/app/game_hooks.h"
@@ -469,7 +470,8 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "catalon, area map",
                                                                       "catalon, area map frames",
                                                                       "audio port",
-                                                                      "catalon, index texts"}));
+                                                                      "catalon, index texts",
+                                                                      "fatal error screen"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.
@@ -533,6 +535,11 @@ const UnplayedScreenCase kUnplayedScreenCases[] = {
      }},
     {"game-state loop", [] { Fragment_QueueCall(3, nullptr, nullptr, 0, 0); }},
     {"audio manager", [] { Audio_SetDiskReadyPolling(1); }},
+    {"fatal error screen",
+     [] {
+         gFatalErrorScreen.fatalErrorPort = 2;
+         gFatalErrorScreen.fatalErrorMessageId = 3;
+     }},
     {"audio port",
      [] {
          alignas(8) u8 bankOfNoWaves[48] = {};
