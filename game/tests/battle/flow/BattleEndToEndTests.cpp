@@ -471,7 +471,8 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "catalon, area map frames",
                                                                       "audio port",
                                                                       "catalon, index texts",
-                                                                      "fatal error screen"}));
+                                                                      "fatal error screen",
+                                                                      "screen overlay stand-ins, party icons"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.
