@@ -129,7 +129,7 @@ void BM_CatalonIndexFrame(benchmark::State& state) {
         TobikSave_SetSeenOwnedBits(0, n, n % 7 == 0 ? 0 : (n % 3 == 0 ? (n % 2 == 0 ? 3 : 2) : 1));
         gSpeciesInfoTable[n - 1].catalonNumber = static_cast<u8>(n);
     }
-    sTobikPort = 0;
+    gCatalon.tobikPort = 0;
     static std::array<u8, 20 * 20 * 2> icon{};
     const CatalonData savedData = gCatalonData;
     gCatalonData.ownedIcon = gCatalonData.heldIcon = gCatalonData.cRightGlyph = icon.data();
@@ -137,17 +137,17 @@ void BM_CatalonIndexFrame(benchmark::State& state) {
     gCatalonData.numberOrderText = "\xA4\xAA\xA4\xAB";
     gCatalonData.countCaptions[0] = gCatalonData.countCaptions[1] = gCatalonData.countCaptions[2] = "\xA4\xAC";
     gCatalonData.countFormats[0] = gCatalonData.countFormats[1] = gCatalonData.countFormats[2] = "%d";
-    Catalon_InitListWindow(&sIndexScreen.listWindow, 54, 85);
-    Catalon_InitCountsWindow(&sIndexScreen.countsWindow, 342, 114);
-    sIndexScreen.listWindow.list.cursor = 3;
-    for (Window* w : {&sIndexScreen.listWindow.window, &sIndexScreen.countsWindow}) {
+    Catalon_InitListWindow(&gCatalon.indexScreen.listWindow, 54, 85);
+    Catalon_InitCountsWindow(&gCatalon.indexScreen.countsWindow, 342, 114);
+    gCatalon.indexScreen.listWindow.list.cursor = 3;
+    for (Window* w : {&gCatalon.indexScreen.listWindow.window, &gCatalon.indexScreen.countsWindow}) {
         w->animTimer = 6;
         Window_UpdateAnimation(w);
     }
     for (auto _ : state) {
         Gfx_DiscardDisplayList();
-        Catalon_DrawListWindow(&sIndexScreen.listWindow, MENU_DRAW_CURSOR);
-        Catalon_DrawCounts(&sIndexScreen.countsWindow);
+        Catalon_DrawListWindow(&gCatalon.indexScreen.listWindow, MENU_DRAW_CURSOR);
+        Catalon_DrawCounts(&gCatalon.indexScreen.countsWindow);
         benchmark::DoNotOptimize(gGfxBuffer.displayListHead);
     }
     gCatalonData = savedData;

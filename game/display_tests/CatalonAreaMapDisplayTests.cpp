@@ -152,7 +152,7 @@ protected:
                 StageContext_Activate(stage);
                 Catalon_LoadAreaMap(kMapSpecies, nullptr, 0, nullptr, 0);
                 if (withTobikMap) {
-                    sTobikMapDisplayList = mTobikMap.data();
+                    gCatalonAreaMapFrames.tobikMapDisplayList = mTobikMap.data();
                 }
                 // The category of a cartridge whose game the tables know; the scan picks its encounter table.
                 Catalon_ScanMapAreas(kMapSpecies, category);

@@ -141,7 +141,7 @@ struct SceneOverlay {
                   SceneAddress(reinterpret_cast<void*>(&OlvarMap_SeaGeoCallback)),
                   0,
                   0x07000000,
-                  SceneAddress(&sAreaPinsNode),
+                  SceneAddress(&gCatalonAreaMapScene.areaPinsNode),
                   close,
                   close,
                   close,
@@ -280,7 +280,7 @@ TEST_F(CatalonAreaMapSceneDisplay, PinsCarryTheIconUprightOverTheSea) {
             StageContext_Activate(stage);
             Catalon_LoadAreaMap(kSceneSpecies, pool.data(), static_cast<s32>(pool.size()), loadBuffer.data(),
                                 static_cast<s32>(loadBuffer.size()));
-            built = sAreaMapRoot != nullptr && Catalon_AreaMapIcon() != nullptr;
+            built = gCatalonAreaMapScene.areaMapRoot != nullptr && Catalon_AreaMapIcon() != nullptr;
             if (built) {
                 PaintIcon(Catalon_AreaMapIcon());
             }

@@ -60,15 +60,15 @@ protected:
                 StageContext* menu = StageContext_Allocate(1, 1, 2, 0, 2, 1);
                 menu->fadeMode = STAGE_FADE_CLEAR;
                 StageContext_Activate(menu);
-                sMenuStageContext = menu;
-                sAreaMapStageContext = StageContext_Allocate(0, 1, 2, 1, 2, 0);
+                gCatalon.menuStageContext = menu;
+                gCatalon.areaMapStageContext = StageContext_Allocate(0, 1, 2, 1, 2, 0);
                 Catalon_InitFramebuffers();
-                StageContext_SaveAndSwitch(sAreaMapStageContext);
+                StageContext_SaveAndSwitch(gCatalon.areaMapStageContext);
                 StageLoader_RunFrames(2);
                 FlatQuad::LoadedQuad quad(MainPool_AllocState(0x4000, MAIN_POOL_SIDE_LEFT), kIconSpecies);
                 Catalon_PrepareModels();
-                if (quad.Root() != nullptr && sIconFramebuffers != nullptr) {
-                    sIconFramebuffers->loadedModel = quad.Model();
+                if (quad.Root() != nullptr && gCatalon.iconFramebuffers != nullptr) {
+                    gCatalon.iconFramebuffers->loadedModel = quad.Model();
                     Catalon_LoadIcon(icon.data(), kIconSpecies);
                 }
                 StageContext_SaveAndSwitch(menu);

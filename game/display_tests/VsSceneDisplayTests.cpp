@@ -49,7 +49,7 @@ protected:
             sSelf->mContinue.push_back(std::to_string(r->mode) + "," + std::to_string(r->modeSelection) + "," +
                                        std::to_string(r->round) + "," + std::to_string(count));
         };
-        VsSceneData& d = gVsSceneData;
+        VsSceneData& d = gVsScene.vsSceneData;
         d.promptTop[0] = 200;
         d.promptBottom[2] = 200;
         d.promptQuestion = "GO ON?";
@@ -81,7 +81,7 @@ protected:
         s.teamTobikPort = SESSION_NO_PORT;
     }
     void TearDown() override {
-        gVsSceneData = VsSceneData{};
+        gVsScene.vsSceneData = VsSceneData{};
         ScreenPictureTest::TearDown();
         sSelf = nullptr;
     }

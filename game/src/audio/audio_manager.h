@@ -81,23 +81,7 @@ extern u8 sPortSilence[AM_SILENCE_BYTES];
 #ifdef __cplusplus
 }
 
-// Comparisons of the scheduler and synthesizer records the manager's record holds (C layouts without their own).
-inline bool operator==(const SchedClient& a, const SchedClient& b) {
-    return a.mesgBuf[0] == b.mesgBuf[0] && a.mesgBuf[1] == b.mesgBuf[1] && a.mesgBuf[2] == b.mesgBuf[2] &&
-           a.mesgBuf[3] == b.mesgBuf[3] && a.queue == b.queue && a.next == b.next;
-}
-inline bool operator==(const OSTask_t& a, const OSTask_t& b) {
-    return a.type == b.type && a.flags == b.flags && a.ucode_boot == b.ucode_boot &&
-           a.ucode_boot_size == b.ucode_boot_size && a.ucode == b.ucode && a.ucode_size == b.ucode_size &&
-           a.ucode_data == b.ucode_data && a.ucode_data_size == b.ucode_data_size && a.dram_stack == b.dram_stack &&
-           a.dram_stack_size == b.dram_stack_size && a.output_buff == b.output_buff &&
-           a.output_buff_size == b.output_buff_size && a.data_ptr == b.data_ptr && a.data_size == b.data_size &&
-           a.yield_data_ptr == b.yield_data_ptr && a.yield_data_size == b.yield_data_size;
-}
-inline bool operator==(const SchedTask& a, const SchedTask& b) {
-    return a.mesg == b.mesg && a.queue == b.queue && a.state == b.state && a.zdpState == b.zdpState &&
-           a.task.t == b.task.t && std::memcmp(a.unk60, b.unk60, sizeof a.unk60) == 0;
-}
+// Comparison of the synthesizer record the manager's record holds (a C layout without its own).
 inline bool operator==(const N_ALGlobals& a, const N_ALGlobals& b) {
     const N_ALSynth& x = a.drvr;
     const N_ALSynth& y = b.drvr;

@@ -36,9 +36,9 @@ struct AudioPortState {
     bool operator==(const AudioPortState&) const = default;
 };
 
-// Console threads, one at a time.
-AudioPortState sPort;
-[[maybe_unused]] const bool kAudioPortRegistered = Lumo::StateRecords::Register("audio port", sPort);
+// The module's state, reset whole with the rest of the game's. Console threads, one at a time.
+AudioPortState sAudioPort;
+[[maybe_unused]] const bool kAudioPortRegistered = Lumo::StateRecords::Register("audio port", sAudioPort);
 
 u32 HashBytes(const u8* bank, s32 count, uintptr_t waveRomBase) {
     u8 base[8];
@@ -59,8 +59,8 @@ u32 HashBytes(const u8* bank, s32 count, uintptr_t waveRomBase) {
 }
 
 BankCache* Push(BankCache*& head, const void* blob, u32 hash, PortSoundBank* bank) {
-    sPort.records.push_back(std::make_unique<BankCache>(BankCache{blob, hash, bank, head}));
-    head = sPort.records.back().get();
+    sAudioPort.records.push_back(std::make_unique<BankCache>(BankCache{blob, hash, bank, head}));
+    head = sAudioPort.records.back().get();
     return head;
 }
 
@@ -108,8 +108,8 @@ PortSoundBank* BuildView(u8* bank, s32 count, uintptr_t waveRomBase) {
         view->tables.push_back(std::move(table));
     }
     view->bank.wave_list = view->list.data();
-    sPort.views.push_back(std::move(view));
-    return &sPort.views.back()->bank;
+    sAudioPort.views.push_back(std::move(view));
+    return &sAudioPort.views.back()->bank;
 }
 
 void Port_SwapWords(u8* at, size_t words) {
@@ -180,13 +180,13 @@ void SwapLoopsAndBooks(u8* bank, s32 count) {
 }
 
 void SetCurrent(const void* blob, PortSoundBank* view) {
-    for (BankCache* record = sPort.bankCurrent; record != nullptr; record = record->next) {
+    for (BankCache* record = sAudioPort.bankCurrent; record != nullptr; record = record->next) {
         if (record->blob == blob) {
             record->bank = view;
             return;
         }
     }
-    Push(sPort.bankCurrent, blob, 0, view);
+    Push(sAudioPort.bankCurrent, blob, 0, view);
 }
 
 } // namespace
@@ -207,7 +207,7 @@ PortSoundBank* PortA_RelocateSoundBank(void* blobv, uintptr_t waveRomBase) {
     }
     const u32 hash = HashBytes(bank, count, waveRomBase);
     PortSoundBank* view = nullptr;
-    for (BankCache* record = sPort.bankCache; record != nullptr; record = record->next) {
+    for (BankCache* record = sAudioPort.bankCache; record != nullptr; record = record->next) {
         if (record->blob == blobv && record->hash == hash) {
             view = record->bank;
             break;
@@ -215,7 +215,7 @@ PortSoundBank* PortA_RelocateSoundBank(void* blobv, uintptr_t waveRomBase) {
     }
     if (view == nullptr) {
         view = BuildView(bank, count, waveRomBase);
-        Push(sPort.bankCache, blobv, hash, view);
+        Push(sAudioPort.bankCache, blobv, hash, view);
     }
     // A bank read again from the ROM is big-endian again, so this runs for a reused view too.
     SwapLoopsAndBooks(bank, count);
@@ -224,7 +224,7 @@ PortSoundBank* PortA_RelocateSoundBank(void* blobv, uintptr_t waveRomBase) {
 }
 
 PortSoundBank* PortA_Bank(const void* blob) {
-    for (BankCache* record = sPort.bankCurrent; record != nullptr; record = record->next) {
+    for (BankCache* record = sAudioPort.bankCurrent; record != nullptr; record = record->next) {
         if (record->blob == blob) {
             return record->bank;
         }
@@ -233,7 +233,7 @@ PortSoundBank* PortA_Bank(const void* blob) {
 }
 
 void AudioPort_ResetModule(void) {
-    sPort = {};
+    sAudioPort = {};
 }
 
 } // extern "C"

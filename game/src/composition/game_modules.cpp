@@ -89,6 +89,7 @@
 #include "game/scene/geo_layout.h"
 #include "game/scene/geo_render.h"
 #include "game/screens/crash_screen.h"
+#include "game/screens/fatal_error_screen.h"
 #include "game/screens/profiler_overlay.h"
 #include "game/text/font.h"
 #include "game/text/text_renderer.h"
@@ -212,6 +213,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("queued text", &TextRenderer::Reset);
     teardown.Add("JPEG decoder", &Jpeg_Reset);
     teardown.Add("crash screen", &CrashScreenState::Reset);
+    teardown.Add("fatal error screen", &FatalErrorScreen::Reset);
     teardown.Add("profiler", &Profiler::Reset);
     teardown.Add("profiler overlay", &ProfilerOverlay::Reset);
     teardown.Add("game-state loop", &GameState::Reset);

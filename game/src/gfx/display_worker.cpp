@@ -2,6 +2,7 @@
 
 #include "game/gfx/gfx_rect.h"
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 
 #include "game/runtime/dma.h"
 #include "game/runtime/memory/memory_main.h"
@@ -14,7 +15,8 @@
 
 #include <cstring>
 
-DisplayWorkerState D_800870D0 = {};
+DisplayWorkerRecord gDisplayWorker;
+[[maybe_unused]] const bool kDisplayWorkerRegistered = Lumo::StateRecords::Register("display worker", gDisplayWorker);
 // Placeholders until the game's data fills them; the port's video output ignores the mode record in any case.
 u8 gDisplayViModes[2][2] = {{0, 2}, {9, 11}};
 
@@ -36,11 +38,9 @@ alignas(16) u64 sBootUcode[DISPLAY_BOOT_UCODE_SIZE / 8];
 alignas(16) u64 sTaskStack[kTaskStackSize / 8];
 alignas(16) u64 sYieldBuffer[kYieldSize / 8];
 alignas(16) u64 sOutputBuffer[kOutputSize / 8];
-u8 sViMode = 0;
-DisplayShownImageHook sShownImageHook = nullptr;
 
 DisplayWorkerState& W() {
-    return D_800870D0;
+    return gDisplayWorker.D_800870D0;
 }
 
 OSMesg Pointer(void* p) {
@@ -75,8 +75,8 @@ void Show(const DisplayFrame& frame) {
         osViRepeatLine(0);
         SetModeIfChanged(frame);
         port_osViBlack(0);
-        if (sShownImageHook != nullptr) {
-            sShownImageHook(reinterpret_cast<u16*>(image->img_p), image->width, 16);
+        if (gDisplayWorker.shownImageHook != nullptr) {
+            gDisplayWorker.shownImageHook(reinterpret_cast<u16*>(image->img_p), image->width, 16);
         }
         return;
     }
@@ -169,15 +169,15 @@ void Display_ApplyPendingVideoMode(void) {
 }
 
 void DpIntro_SetViMode(s8 hiRes, s8 antiAlias) {
-    sViMode = gDisplayViModes[hiRes != 0 ? 1 : 0][antiAlias != 0 ? 1 : 0];
-    port_osViSetMode(&osViModeTable[sViMode % (sizeof(osViModeTable) / sizeof(osViModeTable[0]))]);
+    gDisplayWorker.viMode = gDisplayViModes[hiRes != 0 ? 1 : 0][antiAlias != 0 ? 1 : 0];
+    port_osViSetMode(&osViModeTable[gDisplayWorker.viMode % (sizeof(osViModeTable) / sizeof(osViModeTable[0]))]);
     for (u32 feature : kViFeatures) {
         osViSetSpecialFeatures(feature);
     }
 }
 
 u8 DpIntro_GetViMode(void) {
-    return sViMode;
+    return gDisplayWorker.viMode;
 }
 
 void Display_SetBufferConfig(DisplayFrame* frame, u8 hiRes, u8 antiAlias, u8 retraces, u8 targetIndex, Gfx* dlist,
@@ -307,13 +307,11 @@ void* DisplayWorker_ThreadMain(void* /*arg*/) {
 }
 
 void Display_SetShownImageHook(DisplayShownImageHook hook) {
-    sShownImageHook = hook;
+    gDisplayWorker.shownImageHook = hook;
 }
 
 } // extern "C"
 
 void DisplayWorker::Reset() {
-    D_800870D0 = DisplayWorkerState{};
-    sViMode = 0;
-    sShownImageHook = nullptr;
+    Lumo::StateRecords::Reset(gDisplayWorker);
 }

@@ -17,7 +17,7 @@ extern "C" {
 
 struct GfxImage;
 
-typedef struct {
+typedef struct DisplayFrame_s {
     u8 retracesPerFrame;
     u8 hiRes;
     u8 antiAlias;
@@ -25,9 +25,12 @@ typedef struct {
     Gfx* dlist;           /* null for a blank frame */
     Gfx* dlistSize;       /* the list's length in bytes */
     struct GfxImage* framebuffer;
+#ifdef __cplusplus
+    bool operator==(const DisplayFrame_s&) const = default;
+#endif
 } DisplayFrame;
 
-typedef struct {
+typedef struct DisplayWorkerState_s {
     OSThread thread;
     u8 stack[2048];
     struct GfxImage* blankLineImage; /* 640 x 1, every pixel the blank-screen colour */
@@ -42,6 +45,9 @@ typedef struct {
     DisplayFrame nextFrame;
     DisplayFrame curFrame;   /* submitted last */
     DisplayFrame shownFrame; /* on screen */
+#ifdef __cplusplus
+    bool operator==(const DisplayWorkerState_s&) const = default;
+#endif
 } DisplayWorkerState;
 
 #define DISPLAY_THREAD_ID 5
@@ -50,7 +56,6 @@ typedef struct {
 #define DISPLAY_BOOT_UCODE_ROM 0xB70
 #define DISPLAY_BOOT_UCODE_SIZE 256
 
-extern DisplayWorkerState D_800870D0; /* the display worker's state */
 /* Video-mode numbers of the game's data by (hiRes, antiAlias); they index osViModeTable. The game's data image may
  * replace them. */
 extern u8 gDisplayViModes[2][2];
@@ -92,9 +97,22 @@ void Display_SetShownImageHook(DisplayShownImageHook hook);
 #endif
 
 #ifdef __cplusplus
+// The module's state, reset whole with the rest of the game's. It holds console messages (unions): reset it with
+// Lumo::StateRecords::Reset, which sets every byte. The buffers the graphics task is given stay outside: the boot
+// microcode is read in again at each start and the others are scratch space. So do the video-mode numbers, the game's
+// data rather than state.
+struct DisplayWorkerRecord {
+    DisplayWorkerState D_800870D0 = {}; /* the display worker's state */
+    u8 viMode = 0;                      /* the video mode last set */
+    // The crash screen adds itself when the game starts.
+    DisplayShownImageHook shownImageHook = nullptr;
+    bool operator==(const DisplayWorkerRecord&) const = default;
+};
+extern DisplayWorkerRecord gDisplayWorker;
+
 namespace DisplayWorker {
 
-// The display worker's state (D_800870D0) and the video mode forgotten, as at program start.
+// The display worker's state, the video mode and the shown-image hook forgotten, as at program start.
 void Reset();
 
 } // namespace DisplayWorker

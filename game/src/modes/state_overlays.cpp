@@ -2,6 +2,8 @@
 
 namespace StateOverlays {
 
-void Reset() {}
+void Reset() {
+    TobikPartyIcons::Reset();
+}
 
 } // namespace StateOverlays

@@ -24,9 +24,14 @@ s32 VsScene_Run(s32 arg, intptr_t session);                     /* fragment013 *
 }
 
 namespace StateOverlays {
-// Nothing is left to forget: kept for the composition's reset order.
+// The overlays' state that no module of their own resets: the party icons'. The entries themselves hold none.
 void Reset();
 } // namespace StateOverlays
+
+namespace TobikPartyIcons {
+// The party icons overlay's party and renderer forgotten, as at program start.
+void Reset();
+} // namespace TobikPartyIcons
 #endif
 
 #endif

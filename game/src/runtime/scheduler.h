@@ -123,6 +123,16 @@ void Sched_UnusedStub(void);
 #endif
 
 #ifdef __cplusplus
+// Comparisons of the clients' and submitters' records, for the state records that hold them.
+inline bool operator==(const SchedClient& a, const SchedClient& b) {
+    return a.mesgBuf[0] == b.mesgBuf[0] && a.mesgBuf[1] == b.mesgBuf[1] && a.mesgBuf[2] == b.mesgBuf[2] &&
+           a.mesgBuf[3] == b.mesgBuf[3] && a.queue == b.queue && a.next == b.next;
+}
+inline bool operator==(const SchedTask& a, const SchedTask& b) {
+    return a.mesg == b.mesg && a.queue == b.queue && a.state == b.state && a.zdpState == b.zdpState &&
+           a.task.t == b.task.t && std::memcmp(a.unk60, b.unk60, sizeof a.unk60) == 0;
+}
+
 // The module's state, reset whole with the rest of the game's.
 struct SchedulerState {
     SchedState D_800A9710 = {}; // the scheduler: its thread, clients and tasks

@@ -9,7 +9,7 @@
 // A field added to one of these records changes its size; its comparison below must then name it.
 static_assert(sizeof(GraphNode) == 48 && sizeof(CameraViewport) == 16 && sizeof(CameraPerspective) == 32 &&
               sizeof(CameraOrthographic) == 40 && sizeof(CameraView) == 120 && sizeof(CameraOverlay) == 40 &&
-              sizeof(CameraNode) == 296);
+              sizeof(CameraNode) == 296 && sizeof(GeoDisplayListNode) == 56);
 
 inline bool operator==(const GraphNode& a, const GraphNode& b) {
     return a.type == b.type && a.flags == b.flags && a.renderFlags == b.renderFlags && a.renderLayer == b.renderLayer &&
@@ -47,4 +47,8 @@ inline bool operator==(const CameraOverlay& a, const CameraOverlay& b) {
 inline bool operator==(const CameraNode& a, const CameraNode& b) {
     return a.node == b.node && a.viewport == b.viewport && a.perspective == b.perspective &&
            a.orthographic == b.orthographic && a.view == b.view && a.overlay == b.overlay;
+}
+
+inline bool operator==(const GeoDisplayListNode& a, const GeoDisplayListNode& b) {
+    return a.node == b.node && a.displayList == b.displayList;
 }

@@ -10,6 +10,7 @@
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/ui/ui_graphics.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/gfx/memmap.h"
 #include "port/lift/frist_lift.h"
@@ -18,8 +19,9 @@
 
 using namespace GfxWords;
 
-s32 sFatalErrorPort = 0;
-s32 sFatalErrorMessageId = 0;
+FatalErrorScreenState gFatalErrorScreen;
+[[maybe_unused]] const bool kFatalErrorScreenRegistered =
+    Lumo::StateRecords::Register("fatal error screen", gFatalErrorScreen);
 u32 sFatalErrorMessages[FATAL_ERROR_MESSAGES] = {};
 const s16 kFatalErrorPortX[FATAL_ERROR_PORTS] = {188, 198, 223, 233};
 
@@ -146,15 +148,16 @@ void FatalError_DrawPortDiagram(s32 port) {
 s32 FatalError_DrawFrame(u8 /*fadeMode*/) {
     BgStage_DrawFrame();
     FatalError_DrawBackground();
-    FatalError_DrawMessagePanel(sFatalErrorMessageId);
-    FatalError_DrawPortDiagram(sFatalErrorPort);
+    FatalError_DrawMessagePanel(gFatalErrorScreen.fatalErrorMessageId);
+    FatalError_DrawPortDiagram(gFatalErrorScreen.fatalErrorPort);
     return 0;
 }
 
 s32 FatalError_Main(s32 port, intptr_t messageId) {
     // The callers check both; an overlay entry can still be reached with anything, so they are checked here too.
-    sFatalErrorPort = port >= 0 && port < FATAL_ERROR_PORTS ? port : 0;
-    sFatalErrorMessageId = messageId >= 0 && messageId < FATAL_ERROR_MESSAGES ? static_cast<s32>(messageId) : 0;
+    gFatalErrorScreen.fatalErrorPort = port >= 0 && port < FATAL_ERROR_PORTS ? port : 0;
+    gFatalErrorScreen.fatalErrorMessageId =
+        messageId >= 0 && messageId < FATAL_ERROR_MESSAGES ? static_cast<s32>(messageId) : 0;
     MainPool_PushState(kTagFatal);
     Gfx_InitDisplayListBuffers(0x10000, MAIN_POOL_SIDE_LEFT);
     StageContext* screen = StageContext_Allocate(0, 1, 2, 0, 2, 1);
@@ -168,3 +171,7 @@ s32 FatalError_Main(s32 port, intptr_t messageId) {
 }
 
 } // extern "C"
+
+void FatalErrorScreen::Reset() {
+    gFatalErrorScreen = {};
+}

@@ -15,8 +15,6 @@ extern "C" {
 #define FATAL_ERROR_PORTS 4
 #define FATAL_ERROR_MESSAGES 4
 
-extern s32 sFatalErrorPort;
-extern s32 sFatalErrorMessageId;
 /* The overlay's data: the console addresses of the four message texts, which the data lifting resolves when a text
  * is drawn. */
 extern u32 sFatalErrorMessages[FATAL_ERROR_MESSAGES];
@@ -31,6 +29,20 @@ void FatalError_DrawPortDiagram(s32 port);
 
 #ifdef __cplusplus
 }
+
+// The screen's state, reset whole with the rest of the game's. The message addresses stay outside: the overlay's
+// data, not state.
+struct FatalErrorScreenState {
+    s32 fatalErrorPort = 0;
+    s32 fatalErrorMessageId = 0;
+    bool operator==(const FatalErrorScreenState&) const = default;
+};
+extern FatalErrorScreenState gFatalErrorScreen;
+
+namespace FatalErrorScreen {
+// The port and message forgotten, as at program start.
+void Reset();
+} // namespace FatalErrorScreen
 #endif
 
 #endif

@@ -35,7 +35,7 @@ protected:
         return GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, width, height, MAIN_POOL_SIDE_RIGHT);
     }
 
-    static const void* BlankLine() { return D_800870D0.blankLineImage->img_p; }
+    static const void* BlankLine() { return gDisplayWorker.D_800870D0.blankLineImage->img_p; }
 
     std::vector<std::unique_ptr<Frame>> mFrames;
 };
@@ -52,7 +52,7 @@ TEST_F(DisplayWorker, AfterSetUpItWaitsReadyWithAnOpaqueBlackLineAndTheBootMicro
     EXPECT_EQ(ready, 1);
     EXPECT_EQ(idle, 1) << "waiting for a request";
     EXPECT_EQ(colour, 0x0001);
-    const OSTask_t& task = D_800870D0.task.task.t;
+    const OSTask_t& task = gDisplayWorker.D_800870D0.task.task.t;
     EXPECT_EQ(task.type, static_cast<u32>(M_GFXTASK));
     ASSERT_EQ(task.ucode_boot_size, DISPLAY_BOOT_UCODE_SIZE);
     const auto* boot = reinterpret_cast<const uint8_t*>(task.ucode_boot);
@@ -80,7 +80,7 @@ TEST_P(DisplayWorkerLine, BlankLineHoldsTheColourInTheConsolesByteOrder) {
         read = Display_GetFramebufferClearColor();
     });
     EXPECT_EQ(read, c.colour);
-    const GfxImage* line = D_800870D0.blankLineImage;
+    const GfxImage* line = gDisplayWorker.D_800870D0.blankLineImage;
     ASSERT_EQ(line->width, 640);
     ASSERT_EQ(line->height, 1);
     EXPECT_EQ(line->img_p[0], c.first);
@@ -228,7 +228,7 @@ TEST_F(DisplayWorker, TwoBlankRequestsShowTheLastPictureOnceThenTheBlankLine) {
     EXPECT_EQ(swaps[2].what, blank);
     EXPECT_FALSE(repeatAfterFirst) << "a picture is shown whole";
     EXPECT_TRUE(repeatAfterSecond) << "the blank line covers the screen";
-    EXPECT_EQ(D_800870D0.blankLineImage->img_p[0], 0xF8);
+    EXPECT_EQ(gDisplayWorker.D_800870D0.blankLineImage->img_p[0], 0xF8);
 }
 
 TEST_F(DisplayWorker, VideoModeChangesAtTheSwapOfTheFirstHighResolutionPicture) {
@@ -283,7 +283,7 @@ TEST_F(DisplayWorker, PreResetBlanksTheShownPictureBandByBandAndServesNoMoreRequ
             SchedClient_WaitMessage(&client);
         }
         idleAfter = Cont_GetControllerBits();
-        doneAfter = D_800870D0.doneQueue.validCount;
+        doneAfter = gDisplayWorker.D_800870D0.doneQueue.validCount;
     });
     ASSERT_EQ(Swaps().back().what, image->img_p);
     // One line of each of the 16 strips per step; fifteen steps clear all 240.

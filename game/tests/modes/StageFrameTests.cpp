@@ -184,8 +184,9 @@ TEST_F(StageFrames, DeactivationShowsAClearedFrameThenTheBlankLineAndLeavesNoSta
     EXPECT_EQ(draws.back().what, lastList);
     const std::vector<Event> swaps = Swaps();
     ASSERT_EQ(swaps.size(), swapsBefore + 3);
-    EXPECT_EQ(swaps.back().what, D_800870D0.blankLineImage->img_p);
-    EXPECT_NE(swaps[swaps.size() - 2].what, D_800870D0.blankLineImage->img_p) << "the cleared frame is shown once";
+    EXPECT_EQ(swaps.back().what, gDisplayWorker.D_800870D0.blankLineImage->img_p);
+    EXPECT_NE(swaps[swaps.size() - 2].what, gDisplayWorker.D_800870D0.blankLineImage->img_p)
+        << "the cleared frame is shown once";
 }
 
 TEST_F(StageFrames, EachFrameWaitsForTheWorkerAndTheGameIsPacedByTheRetraces) {

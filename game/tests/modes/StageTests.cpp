@@ -18,7 +18,8 @@ protected:
         FrameTest::SetUp();
         mAvailableAtStart = MainPool_GetAvailable();
         Gfx_InitDisplayListBuffers(kStageArenaUnits, MAIN_POOL_SIDE_LEFT);
-        D_800870D0.blankLineImage = GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, 640, 1, MAIN_POOL_SIDE_RIGHT);
+        gDisplayWorker.D_800870D0.blankLineImage =
+            GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, 640, 1, MAIN_POOL_SIDE_RIGHT);
         Display_ClearFramebufferLine(0x0001);
     }
 
@@ -314,7 +315,7 @@ TEST_P(StageOverflow, ListThatRunsOutOfItsArenaIsShownClearedAndLeavesThePoolWho
     // The pool's blocks around the arena are intact: freeing everything gives all of it back.
     stage = nullptr;
     Gfx_FreeDisplayListBuffers();
-    MainPool_TryFree(D_800870D0.blankLineImage);
+    MainPool_TryFree(gDisplayWorker.D_800870D0.blankLineImage);
     EXPECT_EQ(MainPool_GetAvailable(), mAvailableAtStart);
 }
 

@@ -171,11 +171,11 @@ TEST_F(VorpIconLoad, WaitForAFinishedFrameLetsTheOtherThreadsRun) {
     IconScene([&](VorpIconRenderer* r) {
         port_osCreateViManager(254); // the retrace clock that a wait of one retrace needs
         Gfx pending[1] = {{GfxWords::kEndList, 0}};
-        D_800870D0.curFrame.dlist = pending;
+        gDisplayWorker.D_800870D0.curFrame.dlist = pending;
         ASSERT_EQ(Display_IsFrameReady(), 0);
         Start(30, kBelowLoaderPri, [&] {
             finished = true;
-            D_800870D0.curFrame.dlist = nullptr;
+            gDisplayWorker.D_800870D0.curFrame.dlist = nullptr;
         });
         VorpIcon_SetSpeciesSlot(r, 1, 1, 0);
         EXPECT_EQ(VorpIcon_ProcessAllSlots(r), 1);

@@ -17,6 +17,10 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
+#include "game/modes/tobik_save/window_compare.h"
+#endif
+
+#ifdef __cplusplus
 extern "C" {
 #endif
 
@@ -44,6 +48,9 @@ typedef struct CatalonListWindow {
     ByteMatrix entries; /* over gSpeciesInfoTable, rows of 48 bytes */
     u16 itemFlags[CATALON_SPECIES_COUNT];
     s32 sortByKana; /* 0 number order, 1 name order */
+#ifdef __cplusplus
+    bool operator==(const CatalonListWindow&) const = default;
+#endif
 } CatalonListWindow;
 
 typedef struct CatalonMenuWindow {
@@ -52,6 +59,9 @@ typedef struct CatalonMenuWindow {
     u16 itemFlags[CATALON_ACTION_ROWS];
     ByteMatrix items; /* rows point at the four labels */
     void* itemSlots[CATALON_ACTION_ROWS];
+#ifdef __cplusplus
+    bool operator==(const CatalonMenuWindow&) const = default;
+#endif
 } CatalonMenuWindow;
 
 typedef struct CatalonIndexScreen {
@@ -59,6 +69,9 @@ typedef struct CatalonIndexScreen {
     Window countsWindow;
     CatalonMenuWindow menuWindow;
     Window entryWindow;
+#ifdef __cplusplus
+    bool operator==(const CatalonIndexScreen&) const = default;
+#endif
 } CatalonIndexScreen;
 
 /* The overlay's texts, colours and pictures: game data, empty without the ROM (drawing then skips them). */
@@ -96,17 +109,6 @@ typedef struct CatalonData {
     uintptr_t assets[2][2]; /* ROM ranges of segments 1 and 4; an empty range is not loaded */
 } CatalonData;
 extern CatalonData gCatalonData;
-
-/* The overlay state the area map shares with the index. */
-extern CatalonIndexScreen sIndexScreen;
-extern s32 sTobikPort;                      /* the active port, -1 for none */
-extern s32 sSelectedCatalonIndex;           /* species - 1 under the cursor */
-extern s32 sHighestSeenIndex;               /* highest seen species - 1, -1 for none */
-extern StageContext* sMenuStageContext;     /* the index's 640 x 480 stage */
-extern StageContext* sAreaMapStageContext;  /* the area map's 320 x 240 stage */
-extern void* sAreaMapPool;                  /* 460,800 bytes */
-extern void* sAreaMapLoadBuffer;            /* 307,200 bytes */
-extern ModelLoadContext* sIconFramebuffers; /* the model loads of the entry page's preview and of the icons */
 
 #define CATALON_AREA_MAP_POOL_SIZE 460800
 #define CATALON_AREA_MAP_LOAD_SIZE 307200
@@ -180,10 +182,29 @@ s32 Catalon_ShowAreaMapScreen(void);
 #ifdef __cplusplus
 }
 
+// The overlay state the area map shares with the index, reset whole with the rest of the game's. The overlay's data
+// stays outside: the game's, not state.
+struct CatalonState {
+    CatalonIndexScreen indexScreen = {};
+    s32 tobikPort = -1;                           /* the active port, -1 for none */
+    s32 selectedCatalonIndex = 0;                 /* species - 1 under the cursor */
+    s32 highestSeenIndex = -1;                    /* highest seen species - 1, -1 for none */
+    StageContext* menuStageContext = nullptr;     /* the index's 640 x 480 stage */
+    StageContext* areaMapStageContext = nullptr;  /* the area map's 320 x 240 stage */
+    void* areaMapPool = nullptr;                  /* 460,800 bytes */
+    void* areaMapLoadBuffer = nullptr;            /* 307,200 bytes */
+    ModelLoadContext* iconFramebuffers = nullptr; /* the model loads of the entry page's preview and of the icons */
+    bool operator==(const CatalonState&) const = default;
+};
+extern CatalonState gCatalon;
+
 namespace CatalonFragment {
 // The overlay's state as a fresh load leaves it.
 void Reset();
+// The entry page's record forgotten.
 void ResetEntryPage();
+// The index's printed numbers forgotten.
+void ResetIndexTexts();
 } // namespace CatalonFragment
 #endif
 

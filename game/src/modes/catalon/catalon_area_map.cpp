@@ -2,6 +2,7 @@
 
 #include "game/input/controller.h"
 #include "game/modes/services/audio_calls.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/text/text_format.h"
 
 #include <spdlog/spdlog.h>
@@ -29,6 +30,7 @@ constexpr s32 kMapGroups = 7;
 constexpr s32 kMapCirvan = 3;
 
 CatalonAreaMapState sMap;
+[[maybe_unused]] const bool kCatalonAreaMapRegistered = Lumo::StateRecords::Register("catalon, area map", sMap);
 
 // The area (1-36) of a slot, 0 for a slot or table outside the map.
 s32 MapAreaOfSlot(s32 slot) {
@@ -84,7 +86,7 @@ void MapSelectStep(s32 next) {
 }
 
 void Reset() {
-    sMap = CatalonAreaMapState{};
+    sMap = {};
 }
 
 } // namespace CatalonAreaMapFragment

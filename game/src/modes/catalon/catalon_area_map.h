@@ -15,6 +15,10 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
+#include "game/math/math_compare.h"
+#endif
+
+#ifdef __cplusplus
 extern "C" {
 #endif
 
@@ -41,6 +45,9 @@ typedef struct CatalonMapArea {
     s16 count;
     const CatalonEncounter* encounters[CATALON_MAP_AREA_ENTRIES];
     s16 locations[CATALON_MAP_AREA_ENTRIES + 1];
+#ifdef __cplusplus
+    bool operator==(const CatalonMapArea&) const = default;
+#endif
 } CatalonMapArea;
 
 typedef struct CatalonEncounterLocation {
@@ -51,6 +58,9 @@ typedef struct CatalonEncounterLocation {
 typedef struct CatalonAreaLabel {
     char text[CATALON_MAP_LABEL_BYTES];
     s16 width;
+#ifdef __cplusplus
+    bool operator==(const CatalonAreaLabel&) const = default;
+#endif
 } CatalonAreaLabel;
 
 typedef struct CatalonMapCell {
@@ -81,7 +91,7 @@ typedef struct CatalonAreaMapData {
 } CatalonAreaMapData;
 extern CatalonAreaMapData gCatalonAreaMapData;
 
-/* The screen's state, reset by the loader. */
+/* The screen's state, reset by the loader and with the rest of the game's. */
 typedef struct CatalonAreaMapState {
     s32 speciesIndex; /* species - 1 */
     char speciesName[30];
@@ -103,6 +113,9 @@ typedef struct CatalonAreaMapState {
     s32 labelCount;
     s16 labelWidth;
     s16 lastLabelWidth;
+#ifdef __cplusplus
+    bool operator==(const CatalonAreaMapState&) const = default;
+#endif
 } CatalonAreaMapState;
 CatalonAreaMapState* Catalon_AreaMapState(void);
 
@@ -144,7 +157,7 @@ typedef struct CatalonAreaMapSceneData {
     uintptr_t regionRomStart; /* the region model's overlay */
     uintptr_t regionRomEnd;
     s32 regionFragmentId;
-    uintptr_t geoLayout; /* sAreaMapGeoLayout: its root or first child is the camera; it attaches sAreaPinsNode */
+    uintptr_t geoLayout; /* sAreaMapGeoLayout: its root or first child is the camera; it attaches the pins node */
     uintptr_t pinSetup;  /* render states of the first pin pass */
     uintptr_t pinMesh;
     uintptr_t pinSecondSetup;
@@ -153,11 +166,6 @@ typedef struct CatalonAreaMapSceneData {
     uintptr_t iconQuads; /* 4 quads of 4 vertices, strip 0 first */
 } CatalonAreaMapSceneData;
 extern CatalonAreaMapSceneData gCatalonAreaMapSceneData;
-
-extern GraphNode* sAreaMapRoot;
-extern GeoDisplayListNode sAreaPinsNode;
-/* The current frame's pin matrices by area - 1 (billboard, scale, translation); kept for the areas with the species. */
-extern MtxF sAreaPinMatrices[CATALON_MAP_AREAS];
 
 /* Steps 1, 3 and 4 of the load: the pool reset to poolSize, "MAPV" pushed with the species' icon, the region
  * overlay loaded and relocated through loadBuffer. */
@@ -210,13 +218,6 @@ typedef struct CatalonLabelBox {
     s16 filled;
 } CatalonLabelBox;
 
-/* Display-list nodes of layer 5, created by the loader; their lists are rebuilt every frame (null: nothing). */
-extern GeoDisplayListNode sTobikMapNode;
-extern GeoDisplayListNode sTobikMapMarkersNode;
-extern GeoDisplayListNode sLabelFramesNode;
-/* The handheld map's display list (its archive's file 0), null without one. */
-extern void* sTobikMapDisplayList;
-
 /* Opens the handheld map's archive and creates the three nodes; Catalon_ReleaseAreaMapFrames forgets them. */
 void Catalon_LoadAreaMapFrames(void);
 void Catalon_ReleaseAreaMapFrames(void);
@@ -235,12 +236,45 @@ void Catalon_DrawAreaMapFrameLists(void);
 #ifdef __cplusplus
 }
 
+#include "game/runtime/memory/memory_main.h"
+#include "game/scene/geo_compare.h"
+
+// The area map's scene: its nodes, pool and icon, forgotten by CatalonAreaMapFragment::ResetScene and reset whole
+// with the rest of the game's. It holds matrices (unions): reset it with Lumo::StateRecords::Reset.
+struct CatalonAreaMapSceneState {
+    GraphNode* areaMapRoot = nullptr;
+    GeoDisplayListNode areaPinsNode = {};
+    // The current frame's pin matrices by area - 1 (billboard, scale, translation); kept for the areas with the
+    // species.
+    MtxF areaPinMatrices[CATALON_MAP_AREAS] = {};
+    MainPoolState* mapSceneArena = nullptr;
+    void* mapSceneIcon = nullptr;
+    bool mapScenePoolPushed = false;
+    bool mapSceneReportedArena = false;
+    bool operator==(const CatalonAreaMapSceneState&) const = default;
+};
+extern CatalonAreaMapSceneState gCatalonAreaMapScene;
+
+// The 2D parts' state, reset whole with the rest of the game's.
+struct CatalonAreaMapFramesState {
+    // Display-list nodes of layer 5, created by the loader; their lists are rebuilt every frame (null: nothing).
+    GeoDisplayListNode tobikMapNode = {};
+    GeoDisplayListNode tobikMapMarkersNode = {};
+    GeoDisplayListNode labelFramesNode = {};
+    // The handheld map's display list (its archive's file 0), null without one.
+    void* tobikMapDisplayList = nullptr;
+    bool operator==(const CatalonAreaMapFramesState&) const = default;
+};
+extern CatalonAreaMapFramesState gCatalonAreaMapFrames;
+
 namespace CatalonAreaMapFragment {
 void Reset();
 // The area (1-36) of a slot, 0 for a slot or table outside the map.
 s32 MapAreaOfSlot(s32 slot);
 // The scene's nodes, pool and icon forgotten.
 void ResetScene();
+// The 2D parts' nodes and the handheld map forgotten.
+void ResetFrames();
 } // namespace CatalonAreaMapFragment
 #endif
 

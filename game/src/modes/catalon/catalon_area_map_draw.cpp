@@ -125,12 +125,12 @@ s32 Catalon_EnterAreaMapScreen(void) {
     StageFade_Start(kMapDrawFadeFrames);
     BgStage_RunUntilCondition(kMapDrawFadeFrames, MapDrawIndexFrame);
     BgStage_RunUntilCondition(2, MapDrawBlankFrame);
-    if (sAreaMapStageContext != nullptr) {
-        StageContext_SaveAndSwitch(sAreaMapStageContext);
+    if (gCatalon.areaMapStageContext != nullptr) {
+        StageContext_SaveAndSwitch(gCatalon.areaMapStageContext);
     }
     BgStage_RunUntilCondition(2, MapDrawBlankFrame);
-    Catalon_LoadAreaMap(sSelectedCatalonIndex + 1, sAreaMapPool, CATALON_AREA_MAP_POOL_SIZE, sAreaMapLoadBuffer,
-                        CATALON_AREA_MAP_LOAD_SIZE);
+    Catalon_LoadAreaMap(gCatalon.selectedCatalonIndex + 1, gCatalon.areaMapPool, CATALON_AREA_MAP_POOL_SIZE,
+                        gCatalon.areaMapLoadBuffer, CATALON_AREA_MAP_LOAD_SIZE);
     StageFade_Start(kMapDrawFadeFrames);
     BgStage_RunUntilCondition(kMapDrawFadeInFrames, MapDrawAreaFrame);
     return 1;
@@ -141,8 +141,8 @@ s32 Catalon_ExitAreaMapScreen(void) {
     StageFade_Start(kMapDrawFadeFrames);
     BgStage_RunUntilCondition(kMapDrawFadeFrames, MapDrawAreaFrame);
     BgStage_RunUntilCondition(2, MapDrawBlankFrame);
-    if (sMenuStageContext != nullptr) {
-        StageContext_SaveAndSwitch(sMenuStageContext);
+    if (gCatalon.menuStageContext != nullptr) {
+        StageContext_SaveAndSwitch(gCatalon.menuStageContext);
     }
     Catalon_ExitAreaMapPool();
     StageFade_Start(kMapDrawFadeFrames);

@@ -5,15 +5,15 @@
 #include "game/gfx/texture_words.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/runtime/asset_archive.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/gfx_translate.h"
 
 #include <spdlog/spdlog.h>
 
 CatalonAreaMapFrameData gCatalonAreaMapFrameData = {};
-GeoDisplayListNode sTobikMapNode = {};
-GeoDisplayListNode sTobikMapMarkersNode = {};
-GeoDisplayListNode sLabelFramesNode = {};
-void* sTobikMapDisplayList = nullptr;
+CatalonAreaMapFramesState gCatalonAreaMapFrames;
+[[maybe_unused]] const bool kCatalonAreaMapFramesRegistered =
+    Lumo::StateRecords::Register("catalon, area map frames", gCatalonAreaMapFrames);
 
 namespace {
 
@@ -127,29 +127,37 @@ void FramesReportMissing() {
 
 } // namespace
 
+namespace CatalonAreaMapFragment {
+
+void ResetFrames() {
+    gCatalonAreaMapFrames = {};
+}
+
+} // namespace CatalonAreaMapFragment
+
 extern "C" {
 
 void Catalon_LoadAreaMapFrames(void) {
     const CatalonAreaMapFrameData& d = gCatalonAreaMapFrameData;
-    sTobikMapDisplayList = nullptr;
+    gCatalonAreaMapFrames.tobikMapDisplayList = nullptr;
     if (d.tobikMap[0] != 0 && d.tobikMap[1] > d.tobikMap[0]) {
         BinArchive* archive = BinArchive_Open(d.tobikMap[0], d.tobikMap[1], 1, 1);
-        sTobikMapDisplayList = archive != nullptr ? BinArchive_GetFile(archive, 0) : nullptr;
+        gCatalonAreaMapFrames.tobikMapDisplayList = archive != nullptr ? BinArchive_GetFile(archive, 0) : nullptr;
     }
-    if (sTobikMapDisplayList == nullptr) {
+    if (gCatalonAreaMapFrames.tobikMapDisplayList == nullptr) {
         SPDLOG_WARN("catalon area map: no handheld map; R shows only its frame");
     }
     FramesReportMissing();
-    GeoNode_CreateDisplayList(nullptr, &sTobikMapNode, kFramesLayer, nullptr);
-    GeoNode_CreateDisplayList(nullptr, &sTobikMapMarkersNode, kFramesLayer, nullptr);
-    GeoNode_CreateDisplayList(nullptr, &sLabelFramesNode, kFramesLayer, nullptr);
+    GeoNode_CreateDisplayList(nullptr, &gCatalonAreaMapFrames.tobikMapNode, kFramesLayer, nullptr);
+    GeoNode_CreateDisplayList(nullptr, &gCatalonAreaMapFrames.tobikMapMarkersNode, kFramesLayer, nullptr);
+    GeoNode_CreateDisplayList(nullptr, &gCatalonAreaMapFrames.labelFramesNode, kFramesLayer, nullptr);
 }
 
 void Catalon_ReleaseAreaMapFrames(void) {
-    sTobikMapDisplayList = nullptr;
-    sTobikMapNode.displayList = nullptr;
-    sTobikMapMarkersNode.displayList = nullptr;
-    sLabelFramesNode.displayList = nullptr;
+    gCatalonAreaMapFrames.tobikMapDisplayList = nullptr;
+    gCatalonAreaMapFrames.tobikMapNode.displayList = nullptr;
+    gCatalonAreaMapFrames.tobikMapMarkersNode.displayList = nullptr;
+    gCatalonAreaMapFrames.labelFramesNode.displayList = nullptr;
 }
 
 s32 Catalon_GetLabelFrameBoxes(CatalonLabelBox boxes[CATALON_LABEL_BOXES]) {
@@ -219,7 +227,7 @@ void Catalon_DrawRButtonIcon(Gfx** gfx, s32 x, s32 y) {
 void Catalon_BuildLabelFramesDisplayList(void) {
     const CatalonAreaMapState& map = *Catalon_AreaMapState();
     Gfx* const start = FramesAlloc(kFramesListCommands);
-    sLabelFramesNode.displayList = start;
+    gCatalonAreaMapFrames.labelFramesNode.displayList = start;
     if (start == nullptr) {
         return;
     }
@@ -260,8 +268,8 @@ void Catalon_BuildLabelFramesDisplayList(void) {
 
 void Catalon_BuildTobikMapDisplayList(void) {
     const CatalonAreaMapState& map = *Catalon_AreaMapState();
-    sTobikMapNode.displayList = nullptr;
-    if (map.tobikMapShown == 0 || sTobikMapDisplayList == nullptr) {
+    gCatalonAreaMapFrames.tobikMapNode.displayList = nullptr;
+    if (map.tobikMapShown == 0 || gCatalonAreaMapFrames.tobikMapDisplayList == nullptr) {
         return;
     }
     Gfx* const start = FramesAlloc(kFramesMapCommands);
@@ -269,15 +277,16 @@ void Catalon_BuildTobikMapDisplayList(void) {
         return;
     }
     Gfx* gfx = start;
-    TextureWords::AppendGameListCall(&gfx, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(sTobikMapDisplayList)));
+    TextureWords::AppendGameListCall(
+        &gfx, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(gCatalonAreaMapFrames.tobikMapDisplayList)));
     FramesEnd(&gfx);
-    sTobikMapNode.displayList = start;
+    gCatalonAreaMapFrames.tobikMapNode.displayList = start;
 }
 
 void Catalon_BuildTobikMapMarkersDisplayList(void) {
     const CatalonAreaMapState& map = *Catalon_AreaMapState();
     const CatalonAreaMapFrameData& d = gCatalonAreaMapFrameData;
-    sTobikMapMarkersNode.displayList = nullptr;
+    gCatalonAreaMapFrames.tobikMapMarkersNode.displayList = nullptr;
     if (map.tobikMapShown == 0) {
         return;
     }
@@ -304,13 +313,13 @@ void Catalon_BuildTobikMapMarkersDisplayList(void) {
         FramesPicture(&gfx, d.cursor, 79 + 8 * c.x, 47 + 8 * c.y, kFramesCursorSide, kFramesCursorSide);
     }
     FramesEnd(&gfx);
-    sTobikMapMarkersNode.displayList = start;
+    gCatalonAreaMapFrames.tobikMapMarkersNode.displayList = start;
 }
 
 void Catalon_DrawAreaMapFrameLists(void) {
-    FramesCallNode(sTobikMapNode);
-    FramesCallNode(sTobikMapMarkersNode);
-    FramesCallNode(sLabelFramesNode);
+    FramesCallNode(gCatalonAreaMapFrames.tobikMapNode);
+    FramesCallNode(gCatalonAreaMapFrames.tobikMapMarkersNode);
+    FramesCallNode(gCatalonAreaMapFrames.labelFramesNode);
 }
 
 } // extern "C"

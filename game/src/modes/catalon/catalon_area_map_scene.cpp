@@ -9,15 +9,16 @@
 #include "game/runtime/memory/memory_main.h"
 #include "game/scene/geo_layout.h"
 #include "game/scene/geo_render.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
 #include <cmath>
 
 CatalonAreaMapSceneData gCatalonAreaMapSceneData = {};
-GraphNode* sAreaMapRoot = nullptr;
-GeoDisplayListNode sAreaPinsNode = {};
-MtxF sAreaPinMatrices[CATALON_MAP_AREAS] = {};
+CatalonAreaMapSceneState gCatalonAreaMapScene;
+[[maybe_unused]] const bool kCatalonAreaMapSceneRegistered =
+    Lumo::StateRecords::Register("catalon, area map scene", gCatalonAreaMapScene);
 
 namespace {
 
@@ -34,11 +35,6 @@ constexpr s32 kMapSceneQuadVertices = 4;
 constexpr s32 kMapSceneStripListBytes = (CATALON_MAP_ICON_STRIPS * 9 + 1) * 16;
 // Three set-up calls and the end, and per pin: colour, push, mesh and pop; push, mesh and pop twice.
 constexpr s32 kMapScenePinCommands = 10;
-
-MainPoolState* sMapSceneArena = nullptr;
-void* sMapSceneIcon = nullptr;
-bool sMapScenePoolPushed = false;
-bool sMapSceneReportedArena = false;
 
 CatalonAreaMapState& MapSceneState() {
     return *Catalon_AreaMapState();
@@ -85,7 +81,7 @@ void MapSceneCall(Gfx** gfx, uintptr_t list) {
 // The icon in four strips, each its 20 rows loaded and drawn on its own quad; null without an icon or quads.
 Gfx* MapSceneIconStrips() {
     const uintptr_t quads = gCatalonAreaMapSceneData.iconQuads;
-    if (sMapSceneIcon == nullptr || quads == 0) {
+    if (gCatalonAreaMapScene.mapSceneIcon == nullptr || quads == 0) {
         return nullptr;
     }
     auto* list = static_cast<Gfx*>(Gfx_AllocDisplayList(kMapSceneStripListBytes));
@@ -93,7 +89,7 @@ Gfx* MapSceneIconStrips() {
         return nullptr;
     }
     Gfx* g = list;
-    const auto icon = reinterpret_cast<uintptr_t>(sMapSceneIcon);
+    const auto icon = reinterpret_cast<uintptr_t>(gCatalonAreaMapScene.mapSceneIcon);
     const uintptr_t rowBytes = kMapSceneIconSide * 2;
     for (s32 j = 0; j < CATALON_MAP_ICON_STRIPS; j++) {
         const auto firstRow = static_cast<uintptr_t>((CATALON_MAP_ICON_STRIPS - 1 - j) * kMapSceneStripRows);
@@ -127,15 +123,7 @@ void MapScenePop(Gfx** gfx) {
 namespace CatalonAreaMapFragment {
 
 void ResetScene() {
-    sAreaMapRoot = nullptr;
-    sAreaPinsNode = GeoDisplayListNode{};
-    for (MtxF& m : sAreaPinMatrices) {
-        m = MtxF{};
-    }
-    sMapSceneArena = nullptr;
-    sMapSceneIcon = nullptr;
-    sMapScenePoolPushed = false;
-    sMapSceneReportedArena = false;
+    Lumo::StateRecords::Reset(gCatalonAreaMapScene);
     OlvarMap::Reset();
 }
 
@@ -146,44 +134,47 @@ extern "C" {
 void Catalon_OpenAreaMapPool(s32 species, void* pool, s32 poolSize, void* loadBuffer, s32 loadBufferSize) {
     const CatalonAreaMapSceneData& d = gCatalonAreaMapSceneData;
     CatalonAreaMapFragment::ResetScene();
-    sMapSceneArena = pool != nullptr && poolSize > 0 ? MainPool_InitState(pool, static_cast<u32>(poolSize)) : nullptr;
-    if (sMapSceneArena == nullptr) {
+    gCatalonAreaMapScene.mapSceneArena =
+        pool != nullptr && poolSize > 0 ? MainPool_InitState(pool, static_cast<u32>(poolSize)) : nullptr;
+    if (gCatalonAreaMapScene.mapSceneArena == nullptr) {
         SPDLOG_WARN("[catalon] the area map has no pool; the region model is not loaded");
     }
     MainPool_PushState(CATALON_MAP_POOL_TAG);
-    sMapScenePoolPushed = true;
-    sMapSceneIcon = MainPool_Alloc(CATALON_MAP_ICON_BYTES, MAIN_POOL_SIDE_LEFT);
-    if (sMapSceneIcon != nullptr && species >= 1 && species <= CATALON_SPECIES_COUNT) {
-        Catalon_LoadIcon(sMapSceneIcon, species);
+    gCatalonAreaMapScene.mapScenePoolPushed = true;
+    gCatalonAreaMapScene.mapSceneIcon = MainPool_Alloc(CATALON_MAP_ICON_BYTES, MAIN_POOL_SIDE_LEFT);
+    if (gCatalonAreaMapScene.mapSceneIcon != nullptr && species >= 1 && species <= CATALON_SPECIES_COUNT) {
+        Catalon_LoadIcon(gCatalonAreaMapScene.mapSceneIcon, species);
     }
     if (d.regionRomStart == 0 || d.regionRomEnd <= d.regionRomStart) {
         SPDLOG_WARN("[catalon] the region model's overlay has no ROM range; the map is drawn without it");
         return;
     }
-    if (sMapSceneArena != nullptr &&
-        Fragment_LoadAndRelocateFromRomRange(sMapSceneArena, d.regionFragmentId, d.regionRomStart, d.regionRomEnd,
-                                             loadBuffer, loadBufferSize) == nullptr) {
+    if (gCatalonAreaMapScene.mapSceneArena != nullptr &&
+        Fragment_LoadAndRelocateFromRomRange(gCatalonAreaMapScene.mapSceneArena, d.regionFragmentId, d.regionRomStart,
+                                             d.regionRomEnd, loadBuffer, loadBufferSize) == nullptr) {
         SPDLOG_WARN("[catalon] the region model's overlay at ROM 0x{:X} did not load; the map is drawn without it",
                     static_cast<u64>(d.regionRomStart));
     }
 }
 
 void Catalon_BuildAreaMapScene(void) {
-    GeoNode_CreateDisplayList(nullptr, &sAreaPinsNode, CATALON_MAP_PINS_LAYER, nullptr);
+    GeoNode_CreateDisplayList(nullptr, &gCatalonAreaMapScene.areaPinsNode, CATALON_MAP_PINS_LAYER, nullptr);
     const uintptr_t layout = gCatalonAreaMapSceneData.geoLayout;
-    sAreaMapRoot = sMapSceneArena != nullptr && layout != 0 ? GeoLayout_Process(sMapSceneArena, layout) : nullptr;
-    if (sAreaMapRoot == nullptr) {
+    gCatalonAreaMapScene.areaMapRoot = gCatalonAreaMapScene.mapSceneArena != nullptr && layout != 0
+                                           ? GeoLayout_Process(gCatalonAreaMapScene.mapSceneArena, layout)
+                                           : nullptr;
+    if (gCatalonAreaMapScene.areaMapRoot == nullptr) {
         SPDLOG_WARN("[catalon] the area map has no scene; only its boxes and texts are drawn");
         return;
     }
-    if (GeoNode_RootCamera(sAreaMapRoot) == nullptr) {
+    if (GeoNode_RootCamera(gCatalonAreaMapScene.areaMapRoot) == nullptr) {
         SPDLOG_WARN("[catalon] the area map's scene has no camera where its layout should put one");
     }
     Catalon_SetAreaMapCamera();
 }
 
 void Catalon_SetAreaMapCamera(void) {
-    CameraNode* camera = GeoNode_RootCamera(sAreaMapRoot);
+    CameraNode* camera = GeoNode_RootCamera(gCatalonAreaMapScene.areaMapRoot);
     if (camera == nullptr) {
         return;
     }
@@ -197,7 +188,7 @@ void Catalon_SetAreaMapCamera(void) {
 void Catalon_BuildAreaPinsDisplayList(void) {
     const CatalonAreaMapSceneData& d = gCatalonAreaMapSceneData;
     const CatalonAreaMapState& map = MapSceneState();
-    sAreaPinsNode.displayList = nullptr;
+    gCatalonAreaMapScene.areaPinsNode.displayList = nullptr;
     s32 pins = 0;
     for (const CatalonMapArea& a : map.areas) {
         pins += a.hasSpecies != 0 ? 1 : 0;
@@ -208,8 +199,8 @@ void Catalon_BuildAreaPinsDisplayList(void) {
     auto* list = static_cast<Gfx*>(Gfx_AllocDisplayList((4 + pins * kMapScenePinCommands) * 16));
     auto* fixed = static_cast<Mtx*>(Gfx_AllocDisplayList(static_cast<s32>(sizeof(Mtx)) * pins));
     if (list == nullptr || fixed == nullptr) {
-        if (!sMapSceneReportedArena) {
-            sMapSceneReportedArena = true;
+        if (!gCatalonAreaMapScene.mapSceneReportedArena) {
+            gCatalonAreaMapScene.mapSceneReportedArena = true;
             SPDLOG_WARN("[catalon] the frame's arena has no room for the pins; they are left out");
         }
         return;
@@ -226,7 +217,7 @@ void Catalon_BuildAreaPinsDisplayList(void) {
         }
         const bool isSelected = area == selected;
         const f32 scale = isSelected ? kMapSceneSelectedScale : kMapScenePinScale;
-        MtxF& m = sAreaPinMatrices[area - 1];
+        MtxF& m = gCatalonAreaMapScene.areaPinMatrices[area - 1];
         for (s32 i = 0; i < 3; i++) {
             for (s32 j = 0; j < 3; j++) {
                 m.mf[i][j] = billboard.mf[i][j] * scale;
@@ -260,22 +251,22 @@ void Catalon_BuildAreaPinsDisplayList(void) {
         }
     }
     Gfx_Append(&g, GfxWords::kEndList, 0);
-    sAreaPinsNode.displayList = list;
+    gCatalonAreaMapScene.areaPinsNode.displayList = list;
 }
 
 void Catalon_DrawAreaMapScene(void) {
-    if (sAreaMapRoot != nullptr) {
+    if (gCatalonAreaMapScene.areaMapRoot != nullptr) {
         GeoRender_AdvanceFrameCounter();
-        Geo_RenderRootNode(sAreaMapRoot);
+        Geo_RenderRootNode(gCatalonAreaMapScene.areaMapRoot);
     }
 }
 
 void* Catalon_AreaMapIcon(void) {
-    return sMapSceneIcon;
+    return gCatalonAreaMapScene.mapSceneIcon;
 }
 
 void Catalon_ExitAreaMapPool(void) {
-    if (sMapScenePoolPushed) {
+    if (gCatalonAreaMapScene.mapScenePoolPushed) {
         MainPool_PopState(CATALON_MAP_POOL_TAG);
     }
     // The scene, the icon and the handheld map lived in what was popped.

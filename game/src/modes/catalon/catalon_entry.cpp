@@ -11,14 +11,11 @@
 #include "game/ui/ui_graphics.h"
 #include "game/ui/vorp_icon.h"
 #include "liblumo/libhexos/os_cache.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
 #include <cstring>
-
-extern "C" {
-ModelLoadContext* sIconFramebuffers = nullptr;
-}
 
 namespace CatalonFragment {
 
@@ -53,8 +50,12 @@ struct CatalonEntryState {
     char category[CATALON_LABEL_BYTES];
     char number[16];
     char tenths[2][16];
+    s32 tenthsSlot = 0; // the buffer of the next tenths value
+    bool operator==(const CatalonEntryState&) const = default;
 };
 CatalonEntryState sCatalonEntry;
+[[maybe_unused]] const bool kCatalonEntryRegistered =
+    Lumo::StateRecords::Register("catalon, entry page", sCatalonEntry);
 
 void CatalonEntryTinted(s32 font, s32 x, s32 y, const char* text, const Color_RGBA8& prim) {
     const UiServiceCalls& uiCalls = *UiService_Calls();
@@ -76,7 +77,7 @@ void CatalonEntryPlain(s32 font, s32 x, s32 y, const char* text) {
 s32 CatalonEntryFrame(u8 /*fadeMode*/) {
     Cont_StartReadInputs();
     Cont_ReadInputs();
-    Window& window = sIndexScreen.entryWindow;
+    Window& window = gCatalon.indexScreen.entryWindow;
     const bool open = window.state == WINDOW_OPEN || window.state == WINDOW_SETTLED;
     const u16 pressed = gPlayer1Controller != nullptr ? gPlayer1Controller->buttonPressed : 0;
     if (open && (pressed & (kEntryA | kEntryB)) != 0 && Catalon_CryPlaying(sCatalonEntry.frames) == 0) {
@@ -92,8 +93,7 @@ s32 CatalonEntryFrame(u8 /*fadeMode*/) {
 }
 
 void ResetEntryPage() {
-    sCatalonEntry = CatalonEntryState{};
-    sIconFramebuffers = nullptr;
+    sCatalonEntry = {};
 }
 
 } // namespace CatalonFragment
@@ -101,7 +101,7 @@ void ResetEntryPage() {
 extern "C" {
 
 void Catalon_PrepareModels(void) {
-    sIconFramebuffers = VorpIcon_AllocFramebuffers(1);
+    gCatalon.iconFramebuffers = VorpIcon_AllocFramebuffers(1);
 }
 
 void Catalon_InitEntryWindow(Window* window, s32 x, s32 y) {
@@ -113,12 +113,13 @@ void Catalon_InitEntryWindow(Window* window, s32 x, s32 y) {
 
 s32 Catalon_ShowEntry(void) {
     using namespace CatalonFragment;
-    const s32 species = sSelectedCatalonIndex + 1;
+    const s32 species = gCatalon.selectedCatalonIndex + 1;
     MainPool_PushState(kTagPicture);
     sCatalonEntry.preview = nullptr;
-    if (sIconFramebuffers != nullptr && Catalon_SpeciesInfo(species) != nullptr) {
-        sCatalonEntry.preview = VorpIcon_CreateModelPreview(sIconFramebuffers, kEntryPreviewWidth, kEntryPreviewHeight,
-                                                            0, 0, kEntryPreviewView, kEntryPreviewHeight, nullptr);
+    if (gCatalon.iconFramebuffers != nullptr && Catalon_SpeciesInfo(species) != nullptr) {
+        sCatalonEntry.preview =
+            VorpIcon_CreateModelPreview(gCatalon.iconFramebuffers, kEntryPreviewWidth, kEntryPreviewHeight, 0, 0,
+                                        kEntryPreviewView, kEntryPreviewHeight, nullptr);
         if (sCatalonEntry.preview != nullptr) {
             VorpIcon_SetPreviewSpecies(sCatalonEntry.preview, species, kEntryPreviewFill);
         }
@@ -157,7 +158,7 @@ void Catalon_DrawEntryWindow(Window* window, u8* preview, s32 progress) {
 
 void Catalon_DrawEntryInfo(s32 x, s32 y) {
     using namespace CatalonFragment;
-    const SpeciesInfo* info = Catalon_SpeciesInfo(sSelectedCatalonIndex + 1);
+    const SpeciesInfo* info = Catalon_SpeciesInfo(gCatalon.selectedCatalonIndex + 1);
     UiKit::FlatFill(x, y, 290, 210, gCatalonData.panel);
     Ui_DrawTexturedFrameDecal(x + 8, y + 8, 274, 90, &gUiFrameStandard);
     if (info == nullptr) {
@@ -188,9 +189,8 @@ void Catalon_DrawEntryInfo(s32 x, s32 y) {
 void Catalon_DrawTenthsValue(s32 x, s32 y, s32 tenths) {
     using namespace CatalonFragment;
     // Two values share the page; each keeps its own buffer so that both notes stay valid for the frame.
-    static s32 sCatalonTenthsSlot = 0;
-    char* whole = sCatalonEntry.tenths[sCatalonTenthsSlot];
-    sCatalonTenthsSlot ^= 1;
+    char* whole = sCatalonEntry.tenths[sCatalonEntry.tenthsSlot];
+    sCatalonEntry.tenthsSlot ^= 1;
     const s32 t = tenths < 0 ? 0 : tenths;
     const TextServiceCalls& textCalls = *TextService_Calls();
     UiKit::BeginText(kEntryFont16, 0, gUiTextColors[UI_TEXT_NORMAL]);
@@ -202,7 +202,7 @@ void Catalon_DrawTenthsValue(s32 x, s32 y, s32 tenths) {
 void Catalon_DrawEntryDescription(s32 x, s32 y) {
     using namespace CatalonFragment;
     Ui_FillRectPrimEnvColor(x, y, 540, 120, &gCatalonData.descriptionBottom, &gCatalonData.descriptionTop);
-    const SpeciesInfo* info = Catalon_SpeciesInfo(sSelectedCatalonIndex + 1);
+    const SpeciesInfo* info = Catalon_SpeciesInfo(gCatalon.selectedCatalonIndex + 1);
     const bool known = info != nullptr && Catalon_GetProgressLevel(info->catalonNumber) >= 2;
     UiKit::BeginText(kEntryFont16, 0, gUiTextColors[UI_TEXT_NORMAL]);
     TextService_Calls()->fontSetLineHeight(36);
@@ -230,12 +230,12 @@ void Catalon_LoadIcon(void* dest, s32 species) {
     if (dest == nullptr) {
         return;
     }
-    if (sIconFramebuffers == nullptr || Catalon_SpeciesInfo(species) == nullptr) {
+    if (gCatalon.iconFramebuffers == nullptr || Catalon_SpeciesInfo(species) == nullptr) {
         SPDLOG_WARN("catalon: no icon for species {}", species);
         return;
     }
     MainPool_PushState(kTagIcon);
-    VorpIconRenderer* renderer = VorpIcon_CreateRenderList(sIconFramebuffers, 1, kIconSize, kIconSize);
+    VorpIconRenderer* renderer = VorpIcon_CreateRenderList(gCatalon.iconFramebuffers, 1, kIconSize, kIconSize);
     if (renderer != nullptr) {
         VorpIcon_SetSpeciesSlot(renderer, 0, species, kIconFill);
         VorpIcon_ProcessAllSlots(renderer);

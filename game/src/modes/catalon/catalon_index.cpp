@@ -2,6 +2,7 @@
 #include "game/modes/catalon/catalon_area_map.h"
 #include "game/modes/services/audio_calls.h"
 #include "game/modes/services/text_calls.h"
+#include "game/modes/tobik_save/summary_compare.h"
 
 #include "game/audio/audio_manager.h"
 #include "game/handheld/link/tobik_save_port.h"
@@ -14,6 +15,7 @@
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/ui/vorp_icon.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/text/text_format.h"
 
 #include <spdlog/spdlog.h>
@@ -21,16 +23,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-extern "C" {
-CatalonIndexScreen sIndexScreen;
-s32 sTobikPort = -1;
-s32 sSelectedCatalonIndex = 0;
-s32 sHighestSeenIndex = -1;
-StageContext* sMenuStageContext = nullptr;
-StageContext* sAreaMapStageContext = nullptr;
-void* sAreaMapPool = nullptr;
-void* sAreaMapLoadBuffer = nullptr;
-}
+CatalonState gCatalon;
+[[maybe_unused]] const bool kCatalonRegistered = Lumo::StateRecords::Register("catalon", gCatalon);
 
 namespace CatalonFragment {
 
@@ -69,8 +63,10 @@ struct CatalonIndexState {
     s32 cryFrames = 0;     // frames since the cry sub-screen started it
     char numberText[16];
     GfxImage areaMapImages[3]{}; // the area map's two colour images and the depth image they share
+    bool operator==(const CatalonIndexState&) const = default;
 };
 CatalonIndexState sCatalonIndex;
+[[maybe_unused]] const bool kCatalonIndexRegistered = Lumo::StateRecords::Register("catalon, index", sCatalonIndex);
 
 void CatalonSound(s32 id) {
     AudioService_Calls()->playSystemSound(id);
@@ -88,15 +84,15 @@ void CatalonLoadAssets() {
 }
 
 void CatalonCloseIndexWindows() {
-    sIndexScreen.listWindow.window.animTimer = WINDOW_CLOSE_TIMER;
-    sIndexScreen.countsWindow.animTimer = WINDOW_CLOSE_TIMER;
-    sIndexScreen.menuWindow.window.animTimer = WINDOW_CLOSE_TIMER;
+    gCatalon.indexScreen.listWindow.window.animTimer = WINDOW_CLOSE_TIMER;
+    gCatalon.indexScreen.countsWindow.animTimer = WINDOW_CLOSE_TIMER;
+    gCatalon.indexScreen.menuWindow.window.animTimer = WINDOW_CLOSE_TIMER;
 }
 
 void CatalonReopenIndexWindows() {
-    sIndexScreen.listWindow.window.animTimer = 0;
-    sIndexScreen.countsWindow.animTimer = 0;
-    sIndexScreen.menuWindow.window.animTimer = 0;
+    gCatalon.indexScreen.listWindow.window.animTimer = 0;
+    gCatalon.indexScreen.countsWindow.animTimer = 0;
+    gCatalon.indexScreen.menuWindow.window.animTimer = 0;
 }
 
 bool CatalonWindowOpen(const Window& window) {
@@ -118,7 +114,7 @@ s32 CatalonAnswer(s32 next) {
 s32 CatalonIndexFrame(u8 /*fadeMode*/) {
     Cont_StartReadInputs();
     Cont_ReadInputs();
-    CatalonListWindow& list = sIndexScreen.listWindow;
+    CatalonListWindow& list = gCatalon.indexScreen.listWindow;
     Catalon_DrawIndexScreen();
     if (sCatalonIndex.closing != 0) {
         return list.window.state == WINDOW_CLOSED ? CatalonAnswer(sCatalonIndex.pendingScreen) : 0;
@@ -132,7 +128,7 @@ s32 CatalonIndexFrame(u8 /*fadeMode*/) {
         ScrollList_SetCursorKeepOffset(&list.list, 0);
         list.sortByKana ^= 1;
     }
-    sSelectedCatalonIndex = Catalon_SpeciesOfRow(list.list.cursor) - 1;
+    gCatalon.selectedCatalonIndex = Catalon_SpeciesOfRow(list.list.cursor) - 1;
     if (toggled) {
         return 0;
     }
@@ -142,9 +138,9 @@ s32 CatalonIndexFrame(u8 /*fadeMode*/) {
         sCatalonIndex.closing = 1;
         sCatalonIndex.pendingScreen = CATALON_SCREEN_LEAVE;
     } else if (Cont_Player1Pressed(kA)) {
-        if (Catalon_GetProgressLevel(sSelectedCatalonIndex + 1) > 0) {
+        if (Catalon_GetProgressLevel(gCatalon.selectedCatalonIndex + 1) > 0) {
             CatalonSound(kSoundCursorConfirm);
-            sIndexScreen.menuWindow.menu.cursor = 0;
+            gCatalon.indexScreen.menuWindow.menu.cursor = 0;
             return CatalonAnswer(CATALON_SCREEN_MENU);
         }
         CatalonSound(kSoundRefused);
@@ -157,13 +153,13 @@ s32 CatalonActionFrame(u8 /*fadeMode*/);
 void CatalonDrawActionScreen() {
     BgStage_DrawFrame();
     Catalon_DrawBackground();
-    Catalon_DrawListWindow(&sIndexScreen.listWindow, 0x10);
-    Catalon_DrawCounts(&sIndexScreen.countsWindow);
-    Catalon_DrawActionMenu(&sIndexScreen.menuWindow, kMenuCursorMask);
+    Catalon_DrawListWindow(&gCatalon.indexScreen.listWindow, 0x10);
+    Catalon_DrawCounts(&gCatalon.indexScreen.countsWindow);
+    Catalon_DrawActionMenu(&gCatalon.indexScreen.menuWindow, kMenuCursorMask);
 }
 
 s32 CatalonHandleActionResult(s32 chosen) {
-    CatalonMenuWindow& menu = sIndexScreen.menuWindow;
+    CatalonMenuWindow& menu = gCatalon.indexScreen.menuWindow;
     if (chosen < 0) {
         CatalonSound(kSoundCancel);
         return CatalonAnswer(CATALON_SCREEN_INDEX);
@@ -175,8 +171,8 @@ s32 CatalonHandleActionResult(s32 chosen) {
     }
     switch (row) {
     case CATALON_ACTION_ENTRY:
-        Cry_PlayFromCatalon(sSelectedCatalonIndex + 1);
-        Catalon_InitEntryWindow(&sIndexScreen.entryWindow, 44, 84);
+        Cry_PlayFromCatalon(gCatalon.selectedCatalonIndex + 1);
+        Catalon_InitEntryWindow(&gCatalon.indexScreen.entryWindow, 44, 84);
         CatalonCloseIndexWindows();
         sCatalonIndex.closing = 1;
         sCatalonIndex.pendingScreen = CATALON_SCREEN_ENTRY;
@@ -200,9 +196,11 @@ s32 CatalonActionFrame(u8 /*fadeMode*/) {
     Cont_ReadInputs();
     CatalonDrawActionScreen();
     if (sCatalonIndex.closing != 0) {
-        return sIndexScreen.listWindow.window.state == WINDOW_CLOSED ? CatalonAnswer(sCatalonIndex.pendingScreen) : 0;
+        return gCatalon.indexScreen.listWindow.window.state == WINDOW_CLOSED
+                   ? CatalonAnswer(sCatalonIndex.pendingScreen)
+                   : 0;
     }
-    CatalonMenuWindow& menu = sIndexScreen.menuWindow;
+    CatalonMenuWindow& menu = gCatalon.indexScreen.menuWindow;
     if (!CatalonWindowOpen(menu.window) || Menu_UpdateCursor(&menu.menu) != 0) {
         return 0;
     }
@@ -212,7 +210,7 @@ s32 CatalonActionFrame(u8 /*fadeMode*/) {
 
 s32 CatalonCryFrame(u8 /*fadeMode*/) {
     BgStage_DrawFrame();
-    Catalon_DrawActionMenu(&sIndexScreen.menuWindow, 0xFFFD);
+    Catalon_DrawActionMenu(&gCatalon.indexScreen.menuWindow, 0xFFFD);
     return Catalon_CryPlaying(sCatalonIndex.cryFrames++) == 0 ? CatalonAnswer(CATALON_SCREEN_MENU) : 0;
 }
 
@@ -229,16 +227,12 @@ void CatalonFade(bool out) {
 
 void Reset() {
     ResetEntryPage();
+    ResetIndexTexts();
     CatalonAreaMapFragment::ResetScene();
-    sCatalonIndex = CatalonIndexState{};
-    sIndexScreen = CatalonIndexScreen{};
-    sTobikPort = -1;
-    sSelectedCatalonIndex = 0;
-    sHighestSeenIndex = -1;
-    sMenuStageContext = nullptr;
-    sAreaMapStageContext = nullptr;
-    sAreaMapPool = nullptr;
-    sAreaMapLoadBuffer = nullptr;
+    CatalonAreaMapFragment::Reset();
+    CatalonAreaMapFragment::ResetFrames();
+    sCatalonIndex = {};
+    gCatalon = {};
 }
 
 } // namespace CatalonFragment
@@ -297,10 +291,10 @@ s32 Catalon_CryPlaying(s32 framesWaited) {
 }
 
 s32 Catalon_GetProgressLevel(s32 species) {
-    if (species < 1 || species > SPECIES_RECORD_COUNT || sTobikPort < 0) {
+    if (species < 1 || species > SPECIES_RECORD_COUNT || gCatalon.tobikPort < 0) {
         return 0;
     }
-    return TobikSave_GetSpeciesProgressLevel(sTobikPort, species);
+    return TobikSave_GetSpeciesProgressLevel(gCatalon.tobikPort, species);
 }
 
 s32 Catalon_GetHighestSeenSpeciesIndex(void) {
@@ -316,7 +310,7 @@ s32 Catalon_SpeciesOfRow(s32 row) {
     if (row < 0 || row >= SPECIES_RECORD_COUNT) {
         return 0;
     }
-    if (sIndexScreen.listWindow.sortByKana == 0) {
+    if (gCatalon.indexScreen.listWindow.sortByKana == 0) {
         return row + 1;
     }
     const s32 species = Species_GetKanaOrderEntry(row + 1);
@@ -326,7 +320,7 @@ s32 Catalon_SpeciesOfRow(s32 row) {
 void Catalon_InitFramebuffers(void) {
     using namespace CatalonFragment;
     // The area map draws at 320 x 240 inside the menu stage's two 640 x 480 images; without them it has no memory.
-    StageContext* menuStage = sMenuStageContext;
+    StageContext* menuStage = gCatalon.menuStageContext;
     if (menuStage == nullptr || menuStage->renderTargetCount < 2 || menuStage->renderTargets[0] == nullptr ||
         menuStage->renderTargets[1] == nullptr) {
         SPDLOG_WARN("catalon: the menu stage has no two images; the area map gets no memory");
@@ -336,11 +330,11 @@ void Catalon_InitFramebuffers(void) {
     u8* second = static_cast<u8*>(menuStage->renderTargets[1]->img_p);
     static_assert(kAreaMapImageBytes + CATALON_AREA_MAP_POOL_SIZE <= kScreenBytes);
     static_assert(kAreaMapImageBytes + CATALON_AREA_MAP_LOAD_SIZE + kAreaMapImageBytes <= kScreenBytes);
-    sAreaMapPool = first + kAreaMapImageBytes;
-    sAreaMapLoadBuffer = second + kAreaMapImageBytes;
+    gCatalon.areaMapPool = first + kAreaMapImageBytes;
+    gCatalon.areaMapLoadBuffer = second + kAreaMapImageBytes;
     // Without images of its own the area map's frames would draw on into whatever image the list chose last: the
     // icon rendered before them would be cleared by the stage, and never read back.
-    StageContext* mapStage = sAreaMapStageContext;
+    StageContext* mapStage = gCatalon.areaMapStageContext;
     if (mapStage == nullptr) {
         return;
     }
@@ -357,11 +351,11 @@ void Catalon_InitFramebuffers(void) {
 
 void Catalon_InitIndexScreen(void) {
     using namespace CatalonFragment;
-    sCatalonIndex.summaryPort = sTobikPort;
-    if (sTobikPort != -1) {
-        TobikSave_BuildPortSummary(&sCatalonIndex.summary, sTobikPort);
+    sCatalonIndex.summaryPort = gCatalon.tobikPort;
+    if (gCatalon.tobikPort != -1) {
+        TobikSave_BuildPortSummary(&sCatalonIndex.summary, gCatalon.tobikPort);
     }
-    Catalon_InitIndexWindows(&sIndexScreen);
+    Catalon_InitIndexWindows(&gCatalon.indexScreen);
 }
 
 void Catalon_InitIndexWindows(CatalonIndexScreen* screen) {
@@ -420,7 +414,7 @@ s32 Catalon_RunActionMenu(void) {
 }
 
 s32 Catalon_PlayCry(void) {
-    Cry_PlayFromCatalon(sSelectedCatalonIndex + 1);
+    Cry_PlayFromCatalon(gCatalon.selectedCatalonIndex + 1);
     CatalonFragment::sCatalonIndex.cryFrames = 0;
     CatalonFragment::CatalonRunFrames(CatalonFragment::CatalonCryFrame);
     return CATALON_SCREEN_MENU;
@@ -478,15 +472,15 @@ s32 Catalon_RunScreenLoop(void) {
 s32 Catalon_Main(s32 /*unused0*/, intptr_t /*unused1*/) {
     using namespace CatalonFragment;
     Reset();
-    sTobikPort = TobikSave_GetActivePort();
-    sHighestSeenIndex = Catalon_GetHighestSeenSpeciesIndex() - 1;
-    sSelectedCatalonIndex = 0;
+    gCatalon.tobikPort = TobikSave_GetActivePort();
+    gCatalon.highestSeenIndex = Catalon_GetHighestSeenSpeciesIndex() - 1;
+    gCatalon.selectedCatalonIndex = 0;
     MainPool_PushState(kTagBook);
-    sMenuStageContext = StageContext_GetCurrent();
-    sAreaMapStageContext = StageContext_Allocate(0, 1, 2, 1, 2, 0);
+    gCatalon.menuStageContext = StageContext_GetCurrent();
+    gCatalon.areaMapStageContext = StageContext_Allocate(0, 1, 2, 1, 2, 0);
     Catalon_InitFramebuffers();
-    if (sTobikPort != -1) {
-        TobikSave_RebuildHeldSpecies(sTobikPort);
+    if (gCatalon.tobikPort != -1) {
+        TobikSave_RebuildHeldSpecies(gCatalon.tobikPort);
     }
     TextService_Calls()->fontInit(kFontSizes, MAIN_POOL_SIDE_LEFT);
     Catalon_PrepareModels();

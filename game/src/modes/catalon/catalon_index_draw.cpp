@@ -5,10 +5,25 @@
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/ui/scroll_list.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
 namespace CatalonFragment {
+
+// The numbers the index prints, kept until the frame's lists have drawn them; reset whole with the game's state.
+struct CatalonIndexTexts {
+    char rowNumbers[CATALON_SPECIES_COUNT][8] = {};
+    char countTexts[3][16] = {};
+    bool operator==(const CatalonIndexTexts&) const = default;
+};
+CatalonIndexTexts sCatalonIndexTexts;
+[[maybe_unused]] const bool kCatalonIndexTextsRegistered =
+    Lumo::StateRecords::Register("catalon, index texts", sCatalonIndexTexts);
+
+void ResetIndexTexts() {
+    sCatalonIndexTexts = {};
+}
 
 constexpr s32 kDrawFont8 = 8;
 constexpr s32 kDrawFont16 = 16;
@@ -55,14 +70,14 @@ void CatalonDrawSortCaption(s32 x, s32 y, s32 sortByKana) {
 extern "C" {
 
 void Catalon_GetCounts(s32 counts[3]) {
-    const bool port = sTobikPort >= 0;
-    counts[0] = port ? TobikSave_CountSeenSpecies(sTobikPort) : 0;
-    counts[1] = port ? TobikSave_CountOwnedSpecies(sTobikPort) : 0;
-    counts[2] = port ? TobikSave_CountHeldSpecies(sTobikPort) : 0;
+    const bool port = gCatalon.tobikPort >= 0;
+    counts[0] = port ? TobikSave_CountSeenSpecies(gCatalon.tobikPort) : 0;
+    counts[1] = port ? TobikSave_CountOwnedSpecies(gCatalon.tobikPort) : 0;
+    counts[2] = port ? TobikSave_CountHeldSpecies(gCatalon.tobikPort) : 0;
 }
 
 void Catalon_DrawBackground(void) {
-    TobikSave_DrawSummaryBar(0, Catalon_PortSummary(), gCatalonData.barLabel, sTobikPort);
+    TobikSave_DrawSummaryBar(0, Catalon_PortSummary(), gCatalonData.barLabel, gCatalon.tobikPort);
     const Color_RGBA8& c = gCatalonData.screenTint;
     Ui_DrawTintedScreenBackground(CatalonFragment::kDrawBackgroundFirst, CatalonFragment::kDrawBackgroundEnd, c.r, c.g,
                                   c.b);
@@ -73,7 +88,7 @@ void Catalon_DrawFadeFrame(void) {
     s32& timer = *Catalon_FadeTimer();
     const s32 fadingOut = *Catalon_FadingOut();
     BgStage_DrawFrame();
-    TobikSave_DrawSummaryBar(0, Catalon_PortSummary(), gCatalonData.barLabel, sTobikPort);
+    TobikSave_DrawSummaryBar(0, Catalon_PortSummary(), gCatalonData.barLabel, gCatalon.tobikPort);
     const Color_RGBA8 tint = Color_InterpolateFromGray(gCatalonData.screenTint, static_cast<f32>(timer) * 0.125f);
     Ui_DrawTintedScreenBackground(kDrawBackgroundFirst, kDrawBackgroundEnd, tint.r, tint.g, tint.b);
     if (fadingOut != 0) {
@@ -86,9 +101,9 @@ void Catalon_DrawFadeFrame(void) {
 s32 Catalon_DrawIndexScreen(void) {
     BgStage_DrawFrame();
     Catalon_DrawBackground();
-    Catalon_DrawListWindow(&sIndexScreen.listWindow, MENU_DRAW_CURSOR);
-    Catalon_DrawCounts(&sIndexScreen.countsWindow);
-    Catalon_DrawActionMenu(&sIndexScreen.menuWindow, 0xFFED);
+    Catalon_DrawListWindow(&gCatalon.indexScreen.listWindow, MENU_DRAW_CURSOR);
+    Catalon_DrawCounts(&gCatalon.indexScreen.countsWindow);
+    Catalon_DrawActionMenu(&gCatalon.indexScreen.menuWindow, 0xFFED);
     return 0;
 }
 
@@ -123,10 +138,10 @@ void Catalon_DrawListRow(s32 x, s32 y, void* /*entry*/, s32 row, s32 flags, void
     Font_SetColorForFlags(flags);
     const SpeciesInfo* info = Catalon_SpeciesInfo(species);
     if (info != nullptr) {
-        static char sCatalonRowNumbers[CATALON_SPECIES_COUNT][8];
+        char(&numbers)[CATALON_SPECIES_COUNT][8] = sCatalonIndexTexts.rowNumbers;
         UiKit::Print(x + 16, y + 8,
-                     Catalon_FormatLabel(sCatalonRowNumbers[species - 1], sizeof sCatalonRowNumbers[0],
-                                         gCatalonData.numberFormat, info->catalonNumber));
+                     Catalon_FormatLabel(numbers[species - 1], sizeof numbers[0], gCatalonData.numberFormat,
+                                         info->catalonNumber));
     }
     UiKit::EndText();
     if (progress >= 1 || info == nullptr) {
@@ -150,7 +165,7 @@ void Catalon_DrawCounts(Window* window) {
     const WindowFrame& f = window->frame;
     s32 counts[3];
     Catalon_GetCounts(counts);
-    static char sCatalonCountTexts[3][16];
+    char(&texts)[3][16] = sCatalonIndexTexts.countTexts;
     for (s32 i = 0; i < 3; i++) {
         const s32 y = f.y + 14 + 28 * i;
         UiKit::BeginText(kDrawFont8, 0, kCountCaptionColours[i]);
@@ -158,8 +173,7 @@ void Catalon_DrawCounts(Window* window) {
         UiKit::EndText();
         UiKit::BeginText(kDrawFont8, 0, gUiTextColors[UI_TEXT_NORMAL]);
         UiKit::Print(f.x + 174, y,
-                     Catalon_FormatLabel(sCatalonCountTexts[i], sizeof sCatalonCountTexts[i],
-                                         gCatalonData.countFormats[i], counts[i]));
+                     Catalon_FormatLabel(texts[i], sizeof texts[i], gCatalonData.countFormats[i], counts[i]));
         UiKit::EndText();
     }
 }

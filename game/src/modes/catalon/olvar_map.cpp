@@ -4,9 +4,12 @@
 #include "game/gfx/gfx_words.h"
 #include "game/gfx/texture_words.h"
 #include "game/models/model_renderer_callbacks.h"
+#include "lumo/utils/StateRecords.h"
 
 OlvarMapData gOlvarMapData = {};
-OlvarMapScroll sOlvarMapScroll = {};
+OlvarMapScroll gOlvarMapScroll = {};
+[[maybe_unused]] const bool kOlvarMapRegistered =
+    Lumo::StateRecords::Register("catalon, water scroll", gOlvarMapScroll);
 
 namespace {
 
@@ -52,7 +55,7 @@ Gfx* OlvarMaterialAndMesh(Gfx* gfx, uintptr_t material, uintptr_t mesh, s32 s, s
 namespace OlvarMap {
 
 void Reset() {
-    sOlvarMapScroll = OlvarMapScroll{};
+    gOlvarMapScroll = {};
 }
 
 } // namespace OlvarMap
@@ -60,14 +63,14 @@ void Reset() {
 extern "C" {
 
 Gfx* OlvarMap_BuildSeaDisplayList(Gfx* gfx) {
-    OlvarMapScroll& s = sOlvarMapScroll;
+    OlvarMapScroll& s = gOlvarMapScroll;
     s.seaS = OlvarForward(s.seaS);
     s.seaT = OlvarForward(s.seaT);
     return OlvarMaterialAndMesh(gfx, gOlvarMapData.seaMaterial, gOlvarMapData.seaMesh, s.seaS, s.seaT, true);
 }
 
 Gfx* OlvarMap_BuildRiversDisplayList(Gfx* gfx) {
-    OlvarMapScroll& s = sOlvarMapScroll;
+    OlvarMapScroll& s = gOlvarMapScroll;
     s.riversS = s.riversS < kOlvarRiversStep ? kOlvarBackwardTop : s.riversS - kOlvarRiversStep;
     s.riversT = OlvarForward(s.riversT);
     return OlvarMaterialAndMesh(gfx, gOlvarMapData.riversMaterial, gOlvarMapData.riversMesh, s.riversS, s.riversT,

@@ -28,8 +28,12 @@ extern OlvarMapData gOlvarMapData;
 typedef struct OlvarMapScroll {
     s32 seaS, seaT;
     s32 riversS, riversT;
+#ifdef __cplusplus
+    bool operator==(const OlvarMapScroll&) const = default;
+#endif
 } OlvarMapScroll;
-extern OlvarMapScroll sOlvarMapScroll;
+/* The module's state, forgotten with the area map's scene and reset whole with the rest of the game's. */
+extern OlvarMapScroll gOlvarMapScroll;
 
 /* Callbacks of the region model's layout: act on code 2 only. */
 s32 OlvarMap_SeaGeoCallback(s32 context, GraphNode* node);

@@ -8,8 +8,11 @@
 #include "game/modes/services/link_calls.h"
 #include "game/modes/services/save_calls.h"
 #include "game/modes/stage_loader.h"
+#include "game/modes/state_overlays.h"
+#include "game/records/battle_crin_compare.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/ui/vorp_icon.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
@@ -24,14 +27,21 @@ constexpr s32 kPartyIconsSize = 40;
 constexpr s32 kPartyIconsFrames = 8;
 constexpr u32 kPartyIconsBytes = TOBIK_ICON_PIXELS * sizeof(u16);
 
-BattleCrin sPartyIconsParty[TOBIK_ICON_COUNT];
-s32 sPartyIconsCount = 0;
-VorpIconRenderer* sPartyIconsRenderer = nullptr;
+// The overlay's state, reset whole with the rest of the game's.
+struct PartyIconsState {
+    BattleCrin partyIconsParty[TOBIK_ICON_COUNT] = {};
+    s32 partyIconsCount = 0;
+    VorpIconRenderer* partyIconsRenderer = nullptr;
+    bool operator==(const PartyIconsState&) const = default;
+};
+PartyIconsState sPartyIcons;
+[[maybe_unused]] const bool kPartyIconsRegistered =
+    Lumo::StateRecords::Register("screen overlay stand-ins, party icons", sPartyIcons);
 
 // The cartridge's party through its deck; none when the cartridge's main data cannot be loaded.
 s32 PartyIconsLoadFromDeck(s32 port) {
     const LinkServiceCalls& linkCalls = *LinkService_Calls();
-    std::memset(sPartyIconsParty, 0, sizeof sPartyIconsParty);
+    std::memset(sPartyIcons.partyIconsParty, 0, sizeof sPartyIcons.partyIconsParty);
     if (port < 0 || port > 3 || linkCalls.tobikEnsureMainDataLoaded(port) == 0) {
         return 0;
     }
@@ -39,7 +49,7 @@ s32 PartyIconsLoadFromDeck(s32 port) {
     if (deck == nullptr) {
         return 0;
     }
-    const s32 read = linkCalls.deckReadEntries(sPartyIconsParty, TOBIK_ICON_COUNT, deck);
+    const s32 read = linkCalls.deckReadEntries(sPartyIcons.partyIconsParty, TOBIK_ICON_COUNT, deck);
     linkCalls.deckCloseAndFlush(deck);
     return read < 0 ? 0 : read > TOBIK_ICON_COUNT ? TOBIK_ICON_COUNT : read;
 }
@@ -47,8 +57,8 @@ s32 PartyIconsLoadFromDeck(s32 port) {
 s32 PartyIconsFrame(u8 /*fadeMode*/) {
     Cont_StartReadInputs();
     Cont_ReadInputs();
-    if (sPartyIconsRenderer != nullptr) {
-        VorpIcon_ProcessAllSlots(sPartyIconsRenderer);
+    if (sPartyIcons.partyIconsRenderer != nullptr) {
+        VorpIcon_ProcessAllSlots(sPartyIcons.partyIconsRenderer);
     }
     BgStage_DrawFrame();
     return 0;
@@ -60,14 +70,14 @@ void PartyIconsFillParams(TobikPlayerLaunchParams* params) {
     SaveService_Calls()->getTobikPlayerSettings(&frames, &buttons);
     params->framesUnlocked = static_cast<u8>(frames);
     params->buttonConfig = static_cast<s16>(buttons);
-    params->partyCount = static_cast<u8>(sPartyIconsCount);
+    params->partyCount = static_cast<u8>(sPartyIcons.partyIconsCount);
     if (params->partyIcons == nullptr) {
         return;
     }
     for (s32 i = 0; i < TOBIK_ICON_COUNT; i++) {
         u16* icon = params->partyIcons + i * TOBIK_ICON_PIXELS;
-        const u8* image = i < sPartyIconsCount && sPartyIconsRenderer != nullptr
-                              ? VorpIcon_GetImage(sPartyIconsRenderer, i)
+        const u8* image = i < sPartyIcons.partyIconsCount && sPartyIcons.partyIconsRenderer != nullptr
+                              ? VorpIcon_GetImage(sPartyIcons.partyIconsRenderer, i)
                               : nullptr;
         if (image != nullptr) {
             std::memcpy(icon, image, kPartyIconsBytes);
@@ -87,16 +97,16 @@ s32 TobikPlayer_PreparePartyIcons(s32 port, intptr_t paramsAddress) {
     Gfx_InitDisplayListBuffers(kPartyIconsArenaUnits, MAIN_POOL_SIDE_LEFT);
     StageContext* screen = StageContext_Allocate(0, 1, 2, 0, 2, 1);
     ModelLoadContext* context = VorpIcon_AllocFramebuffers(1);
-    sPartyIconsRenderer = context != nullptr
-                              ? VorpIcon_CreateRenderList(context, TOBIK_ICON_COUNT, kPartyIconsSize, kPartyIconsSize)
-                              : nullptr;
-    if (sPartyIconsRenderer == nullptr) {
+    sPartyIcons.partyIconsRenderer =
+        context != nullptr ? VorpIcon_CreateRenderList(context, TOBIK_ICON_COUNT, kPartyIconsSize, kPartyIconsSize)
+                           : nullptr;
+    if (sPartyIcons.partyIconsRenderer == nullptr) {
         SPDLOG_WARN("Tobik Player: no room for the party icons; the loading screen shows empty panels");
     }
     VorpIcon_OpenModelArchives();
-    sPartyIconsCount = PartyIconsLoadFromDeck(port);
-    for (s32 i = 0; i < sPartyIconsCount && sPartyIconsRenderer != nullptr; i++) {
-        VorpIcon_SetCrinSlot(sPartyIconsRenderer, i, &sPartyIconsParty[i], 0);
+    sPartyIcons.partyIconsCount = PartyIconsLoadFromDeck(port);
+    for (s32 i = 0; i < sPartyIcons.partyIconsCount && sPartyIcons.partyIconsRenderer != nullptr; i++) {
+        VorpIcon_SetCrinSlot(sPartyIcons.partyIconsRenderer, i, &sPartyIcons.partyIconsParty[i], 0);
     }
     SaveService_Calls()->loadSram();
     if (screen != nullptr) {
@@ -107,10 +117,14 @@ s32 TobikPlayer_PreparePartyIcons(s32 port, intptr_t paramsAddress) {
     if (params != nullptr) {
         PartyIconsFillParams(params);
     }
-    sPartyIconsRenderer = nullptr;
+    sPartyIcons.partyIconsRenderer = nullptr;
     Gfx_FreeDisplayListBuffers();
     MainPool_PopState(kPartyIconsTag);
-    return sPartyIconsCount;
+    return sPartyIcons.partyIconsCount;
 }
 
 } // extern "C"
+
+void TobikPartyIcons::Reset() {
+    sPartyIcons = {};
+}

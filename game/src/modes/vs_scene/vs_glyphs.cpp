@@ -11,7 +11,6 @@ u32 sPortTitleFinalBattle[8] = {0x8EE0E1E0, 0x8EE0D2F0, 0x8EE0ED88, 0x8EE0E460,
 u32 sPortChampion[7] = {0x8EB2D4E8, 0x8EB2D118, 0x8EB2CDB0, 0x8EB2C740, 0x8EB2C2F0, 0x8EB2BF88, 0x8EB2BDE0};
 u32 sPortWin[2] = {0x8F6176D0, 0x8F6170B0};
 u32 sPortLose[2] = {0x8F616820, 0x8F6162A8};
-s32 sPortCapShifted[2] = {};
 
 namespace {
 
@@ -126,7 +125,7 @@ void VsScene_PortTranslateWords(s32 round, GraphNode* title, GraphNode* award, G
 }
 
 void PortRegisterWordArrays_fragments_vs_scene_vs_scene_c(void) {
-    Port_RegisterWordArray(sPortCapShifted, sizeof sPortCapShifted, 4);
+    Port_RegisterWordArray(gVsScene.scene.portCapShifted, sizeof gVsScene.scene.portCapShifted, 4);
     Port_RegisterWordArray(sPortTitleBattle, sizeof sPortTitleBattle, 4);
     Port_RegisterWordArray(sPortTitleSemifinal, sizeof sPortTitleSemifinal, 4);
     Port_RegisterWordArray(sPortTitleFinalBattle, sizeof sPortTitleFinalBattle, 4);

@@ -6,8 +6,6 @@
 #include "game/modes/vs_scene/vs_scene_set.h"
 #include "game/scene/geo_render.h"
 
-#include <cstring>
-
 uintptr_t sVsPanelPortraitDL = 0;
 uintptr_t sVsPanelIconDL = 0;
 uintptr_t sBadgeMaterialDL = 0;
@@ -17,8 +15,6 @@ u8* sSilverBadgeRingTex = nullptr;
 u8* sSilverBadgeEdgeTex = nullptr;
 u8* sGoldBadgeRingTex = nullptr;
 u8* sGoldBadgeEdgeTex = nullptr;
-s32 sBadgeTextureScroll = 0;
-u8 sVsPanelNicknameText[VS_SCENE_NICKNAME_TEXT] = {};
 
 namespace {
 
@@ -86,7 +82,7 @@ s32 VsPanel_IconCallback(s32 event, GraphNode* node) {
 }
 
 s32 VsPanel_NicknameCallback(s32 event, GraphNode* node) {
-    return SlotNicknameCallback(event, node, PanelSlotShown, PanelSlotCrin, sVsPanelNicknameText);
+    return SlotNicknameCallback(event, node, PanelSlotShown, PanelSlotCrin, gVsScene.vsPanelNicknameText);
 }
 
 s32 BadgeSparkle_SelectRoundColor(s32 event, GraphNode* node) {
@@ -100,7 +96,7 @@ s32 BadgeSparkle_SelectRoundColor(s32 event, GraphNode* node) {
 Gfx* BadgeCap_BuildBadgeTextureDL(Gfx* gfx, uintptr_t mesh, u8* texture, s32 shiftS, s32 shiftT, s32 scaleS,
                                   s32 scaleT) {
     const auto shifts = static_cast<uintptr_t>((shiftT & 15) << 10 | (shiftS & 15));
-    const auto scroll = static_cast<uintptr_t>(sBadgeTextureScroll);
+    const auto scroll = static_cast<uintptr_t>(gVsScene.badgeTextureScroll);
     void* material = ResolveList(sBadgeMaterialDL);
     // The material list sets the combiner; without it the slot stays a no-op so the list keeps its shape.
     using namespace GfxWords;
@@ -161,7 +157,8 @@ s32 BadgeCap_DrawGoldBadgeRing(s32 event, GraphNode* node) {
 
 s32 BadgeCap_DrawGoldBadgeEdge(s32 event, GraphNode* node) {
     if (event == GEO_CALLBACK_RENDER) {
-        sBadgeTextureScroll = sBadgeTextureScroll <= 0 ? kBadgeScrollTop : sBadgeTextureScroll - 1;
+        gVsScene.badgeTextureScroll =
+            gVsScene.badgeTextureScroll <= 0 ? kBadgeScrollTop : gVsScene.badgeTextureScroll - 1;
         BadgeNodeList(node, sGoldBadgeEdgeTex, 1, 1, 8000, 8000);
     }
     return 0;
@@ -172,12 +169,6 @@ s32 BadgeCap_DrawGoldBadgeEdge(s32 event, GraphNode* node) {
 namespace VsScene {
 
 void Reset() {
-    std::memset(sVsSides, 0, sizeof sVsSides);
-    sVsSession = nullptr;
-    sBadgeTextureScroll = 0;
-    std::memset(sVsResultsNicknameText, 0, sizeof sVsResultsNicknameText);
-    std::memset(sVsPanelNicknameText, 0, sizeof sVsPanelNicknameText);
-    sPortCapShifted[0] = sPortCapShifted[1] = 0;
     VsSet::ResetSet();
 }
 

@@ -9,13 +9,10 @@
 
 #include <cstring>
 
-VsSceneSide sVsSides[2] = {};
-SessionContext* sVsSession = nullptr;
 uintptr_t sVsResultsPortraitDL = 0;
 uintptr_t sVsResultsRowIconDL = 0;
 uintptr_t sVsResultsGridIconDL = 0;
 uintptr_t sVsResultsHpBarDL = 0;
-u8 sVsResultsNicknameText[VS_SCENE_NICKNAME_TEXT] = {};
 
 namespace {
 
@@ -216,7 +213,7 @@ s32 VsScene_SlotCrin(const VsSceneSide* side, s32 slot, BattleCrin** crin) {
 }
 
 s32 VsScene_AnyCrinDamaged(void) {
-    for (const VsSceneSide& side : sVsSides) {
+    for (const VsSceneSide& side : gVsScene.scene.vsSides) {
         for (s32 k = 0; k < 6; k++) {
             BattleCrin* crin = nullptr;
             if (VsScene_SlotCrin(&side, k, &crin) != 0 && crin->hp < crin->maxHp) {
@@ -230,7 +227,7 @@ s32 VsScene_AnyCrinDamaged(void) {
 s32 VsScene_MarkFaintedBatchWith(s32 batch, VsSceneCrossStamp stamp) {
     s32 stamped = 0;
     for (s32 s = 0; s < 2; s++) {
-        const VsSceneSide& side = sVsSides[s];
+        const VsSceneSide& side = gVsScene.scene.vsSides[s];
         for (s32 k = 0; k < 6; k++) {
             BattleCrin* crin = nullptr;
             if (VsScene_SlotCrin(&side, k, &crin) == 0 || crin->faintBatch != batch) {
@@ -270,7 +267,7 @@ s32 VsResults_NameTextCallback(s32 event, GraphNode* node) {
 }
 
 s32 VsResults_NicknameCallback(s32 event, GraphNode* node) {
-    return SlotNicknameCallback(event, node, BoardRowShown, BoardRowCrin, sVsResultsNicknameText);
+    return SlotNicknameCallback(event, node, BoardRowShown, BoardRowCrin, gVsScene.vsResultsNicknameText);
 }
 
 s32 VsResults_SelectLayout(s32 event, GraphNode* node) {

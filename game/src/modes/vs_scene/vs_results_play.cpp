@@ -23,9 +23,6 @@ constexpr s32 kPlayCrossSize = 64;
 // The icon loader normally settles within a few frames; a loader that never does lets the board go on.
 constexpr s32 kPlayIconWaitLimit = 600;
 
-s32 sPlayDrainPercent = 100;
-GfxImage sPlayCrossTarget = {};
-
 bool PlayTagTeam(const VsSceneSide& side) {
     return side.teamLayout == 2;
 }
@@ -38,11 +35,11 @@ s32 PlayBrought(const TeamRoster* roster) {
 }
 
 bool PlayWon() {
-    return sVsSession->battleSides[0].won == 1;
+    return gVsScene.scene.vsSession->battleSides[0].won == 1;
 }
 
 void PlayDrainFrame() {
-    VsScene_DrawHpBars(sPlayDrainPercent);
+    VsScene_DrawHpBars(gVsScene.playDrainPercent);
     VsScene_DrawFrame();
 }
 
@@ -51,21 +48,22 @@ void PlayStampCross(u8* image) {
 }
 
 void PlayShared() {
-    SessionContext& s = *sVsSession;
+    SessionContext& s = *gVsScene.scene.vsSession;
     VsScene_PrepareTeams();
-    VsScene_LoadBroughtIcons(&sVsSides[0], 0);
-    VsScene_LoadBroughtIcons(&sVsSides[1], 1);
+    VsScene_LoadBroughtIcons(&gVsScene.scene.vsSides[0], 0);
+    VsScene_LoadBroughtIcons(&gVsScene.scene.vsSides[1], 1);
     *VsSet::RoomTarget() = {-1200.0f, 300.0f, 0.0f};
     *VsSet::RoomEye() = {200.0f, 50.0f, 0.0f};
     VsSet::Frames().runFrames(2);
-    const VsSceneData& d = gVsSceneData;
-    VsSet::ShowModel(&sVsStageObject, 1, sVsResultModel, PlayWon() ? d.winCurve : d.loseCurve);
+    const VsSceneData& d = gVsScene.vsSceneData;
+    VsSet::ShowModel(&gVsScene.scene.vsStageObject, 1, gVsScene.scene.vsResultModel,
+                     PlayWon() ? d.winCurve : d.loseCurve);
     // The words stay on their first frame until the board is done.
-    sVsStageObject.node.renderFlags &= static_cast<u8>(~GEO_OBJECT_ANIMATE);
+    gVsScene.scene.vsStageObject.node.renderFlags &= static_cast<u8>(~GEO_OBJECT_ANIMATE);
     StageFade_Start(kPlayResultsFade);
     const bool final = s.mode != SESSION_MODE_FREE_BATTLE && s.roundOrDemoId == 8;
     AudioService_Calls()->playMusicIfChanged(final ? kPlayFinalMusic : kPlayBoardMusic);
-    sPlayDrainPercent = 100;
+    gVsScene.playDrainPercent = 100;
     VsScene_DrawHpBars(100);
     VsScene_ZoomIntoScreen();
     VsScene_PlayResultsBoard();
@@ -80,20 +78,20 @@ void VsScene_PlayFreeBattleResults(void) {
     PlayShared();
     AudioService_Calls()->stopSoundByCategory(kPlayResultsSound, 0);
     VsScene_ZoomOutOfScreen();
-    ModelRenderer_ClearDisplayObject(&sVsStageObject);
-    sVsSession->transitionFlags |= SESSION_TRANSITION_SERIES_OVER;
+    ModelRenderer_ClearDisplayObject(&gVsScene.scene.vsStageObject);
+    gVsScene.scene.vsSession->transitionFlags |= SESSION_TRANSITION_SERIES_OVER;
 }
 
 void VsScene_PlayTournamentResults(void) {
     PlayShared();
     if (Tournament_PlayBadgeAward() == 1) {
-        sVsSession->transitionFlags |= SESSION_TRANSITION_SERIES_OVER | SESSION_TRANSITION_TO_TITLE;
+        gVsScene.scene.vsSession->transitionFlags |= SESSION_TRANSITION_SERIES_OVER | SESSION_TRANSITION_TO_TITLE;
     } else {
         Tournament_PlayNextRoundTitle();
     }
     AudioService_Calls()->stopSoundByCategory(kPlayResultsSound, 0);
     VsScene_ZoomOutOfScreen();
-    ModelRenderer_ClearDisplayObject(&sVsStageObject);
+    ModelRenderer_ClearDisplayObject(&gVsScene.scene.vsStageObject);
 }
 
 void VsScene_LoadBroughtIcons(VsSceneSide* side, s32 s) {
@@ -125,7 +123,7 @@ void VsScene_DrawHpBars(s32 percent) {
         for (s32 k = 0; k < 6; k++) {
             BattleCrin* crin = nullptr;
             GfxImage* bar = VsSet::HpBarImage(6 * s + k);
-            if (bar == nullptr || VsScene_SlotCrin(&sVsSides[s], k, &crin) == 0) {
+            if (bar == nullptr || VsScene_SlotCrin(&gVsScene.scene.vsSides[s], k, &crin) == 0) {
                 continue;
             }
             GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, bar);
@@ -147,7 +145,7 @@ void VsScene_PlayResultsBoard(void) {
         audioCalls.playSoundCommand(kPlayResultsSound, 1, 0);
     }
     for (s32 step = 0; step < VS_SCENE_DRAIN_STEPS; step++) {
-        sPlayDrainPercent = VsScene_DrainPercent(step);
+        gVsScene.playDrainPercent = VsScene_DrainPercent(step);
         VsScene_PresentFrame(PlayDrainFrame);
     }
     VorpIconRenderer* icons = VsSet::Icons();
@@ -160,7 +158,7 @@ void VsScene_PlayResultsBoard(void) {
     }
     s32 batches = 0;
     s32 hold = 0;
-    VsScene_CrossBatchPlan(sVsSession, &batches, &hold);
+    VsScene_CrossBatchPlan(gVsScene.scene.vsSession, &batches, &hold);
     for (s32 batch = 1; batch <= batches; batch++) {
         VsScene_MarkFaintedBatch(batch);
         VsScene_Hold(hold, VsScene_DrawFrame);
@@ -169,29 +167,29 @@ void VsScene_PlayResultsBoard(void) {
 }
 
 void VsScene_DrawFaintCross(u8* iconImage) {
-    u8* texture = gVsSceneData.crossTexture;
+    u8* texture = gVsScene.vsSceneData.crossTexture;
     if (gGfxBuffer.displayListHead == nullptr || iconImage == nullptr || texture == nullptr) {
         return;
     }
-    GfxImage_Initialize(&sPlayCrossTarget, 0, IMAGE_SIZE_BITS_16, kPlayCrossSize, kPlayCrossSize, iconImage);
-    GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, &sPlayCrossTarget);
-    if (void* setup = VsNodeLists::ResolveList(gVsSceneData.setup2dDL)) {
+    GfxImage_Initialize(&gVsScene.playCrossTarget, 0, IMAGE_SIZE_BITS_16, kPlayCrossSize, kPlayCrossSize, iconImage);
+    GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, &gVsScene.playCrossTarget);
+    if (void* setup = VsNodeLists::ResolveList(gVsScene.vsSceneData.setup2dDL)) {
         Gfx_Append(&gGfxBuffer.displayListHead, 0xDE000000, reinterpret_cast<uintptr_t>(setup));
     }
     Gfx_SetEnvColor(255, 50, 20, 255);
     // Two halves of 32 rows: 1024 bytes of 4-bit texels each.
     Gfx_DrawTextureI4(0, 0, kPlayCrossSize, 32, texture, kPlayCrossSize, 0);
     Gfx_DrawTextureI4(0, 32, kPlayCrossSize, 32, texture + 1024, kPlayCrossSize, 0);
-    if (void* restore = VsNodeLists::ResolveList(gVsSceneData.restoreDL)) {
+    if (void* restore = VsNodeLists::ResolveList(gVsScene.vsSceneData.restoreDL)) {
         Gfx_Append(&gGfxBuffer.displayListHead, 0xDE000000, reinterpret_cast<uintptr_t>(restore));
     }
 }
 
 void VsScene_PlayWinLose(void) {
     AudioService_Calls()->playSoundCommand(kPlayResultsSound, PlayWon() ? 3 : 4, 0);
-    sVsStageObject.node.renderFlags |= GEO_OBJECT_ANIMATE;
-    if (gVsSceneData.resultEventTrack != 0) {
-        ModelAnim_BindEventTrack(&sVsStageObject, 1, gVsSceneData.resultEventTrack);
+    gVsScene.scene.vsStageObject.node.renderFlags |= GEO_OBJECT_ANIMATE;
+    if (gVsScene.vsSceneData.resultEventTrack != 0) {
+        ModelAnim_BindEventTrack(&gVsScene.scene.vsStageObject, 1, gVsScene.vsSceneData.resultEventTrack);
     }
     VsScene_Hold(kPlayWinLoseHold, VsScene_DrawFrame);
 }

@@ -22,19 +22,12 @@ constexpr u16 kStepA = 0x8000;
 constexpr u16 kStepLeft = 0x0200;
 constexpr u16 kStepRight = 0x0100;
 
-// What the prompt frame draws: the choice, or the three lines after suspending.
-struct StepPrompt {
-    s32 choice = -1;
-    bool suspended = false;
-};
-StepPrompt sStepPrompt;
-
 bool StepWon() {
-    return sVsSession->battleSides[0].won == 1;
+    return gVsScene.scene.vsSession->battleSides[0].won == 1;
 }
 
 void StepSetAwardAnimation(bool on) {
-    for (DisplayObject* object : {&sVsAwardObject, &sVsBadgeObject}) {
+    for (DisplayObject* object : {&gVsScene.scene.vsAwardObject, &gVsScene.scene.vsBadgeObject}) {
         if (on) {
             object->node.renderFlags |= GEO_OBJECT_ANIMATE;
         } else {
@@ -51,12 +44,12 @@ void StepPrint(s32 x, s32 y, const char* text) {
 
 void StepPromptFrame() {
     const UiServiceCalls& uiCalls = *UiService_Calls();
-    const VsSceneData& d = gVsSceneData;
+    const VsSceneData& d = gVsScene.vsSceneData;
     VsScene_DrawFrame();
     Color_RGB8 top = {d.promptTop[0], d.promptTop[1], d.promptTop[2]};
     Color_RGB8 bottom = {d.promptBottom[0], d.promptBottom[1], d.promptBottom[2]};
     uiCalls.gradientPanel(30, 170, 260, 50, &top, &bottom);
-    if (sStepPrompt.suspended) {
+    if (gVsScene.stepPrompt.suspended) {
         uiCalls.setEnvColor(255, 255, 255, 255);
         for (s32 i = 0; i < 3; i++) {
             StepPrint(52, 175 + 14 * i, d.promptMessages[i]);
@@ -66,11 +59,11 @@ void StepPromptFrame() {
     uiCalls.setEnvColor(255, 255, 255, 255);
     StepPrint(75, 178, d.promptQuestion);
     for (s32 i = 0; i < 2; i++) {
-        uiCalls.setEnvColor(255, 255, sStepPrompt.choice == i ? 0 : 255, 255);
+        uiCalls.setEnvColor(255, 255, gVsScene.stepPrompt.choice == i ? 0 : 255, 255);
         StepPrint(i == 0 ? 85 : 170, 198, d.promptOptions[i]);
     }
     if (d.cursorPicture != nullptr) {
-        Gfx_DrawTextureRgba16(sStepPrompt.choice == 0 ? 63 : 148, 197, 24, 14, d.cursorPicture, 24, 0);
+        Gfx_DrawTextureRgba16(gVsScene.stepPrompt.choice == 0 ? 63 : 148, 197, 24, 14, d.cursorPicture, 24, 0);
     }
 }
 
@@ -79,27 +72,29 @@ void StepPromptFrame() {
 extern "C" {
 
 s32 Tournament_PromptChoiceShown(void) {
-    return sStepPrompt.suspended ? -1 : sStepPrompt.choice;
+    return gVsScene.stepPrompt.suspended ? -1 : gVsScene.stepPrompt.choice;
 }
 
 s32 Tournament_PromptIsUp(void) {
-    return sStepPrompt.choice >= 0 ? 1 : 0;
+    return gVsScene.stepPrompt.choice >= 0 ? 1 : 0;
 }
 
 s32 Tournament_PlayBadgeAward(void) {
-    SessionContext& s = *sVsSession;
-    sPortCapParkedOffscreen = 0;
+    SessionContext& s = *gVsScene.scene.vsSession;
+    gVsScene.scene.portCapParkedOffscreen = 0;
     VsScene_PortHideParkedCap();
     if (!StepWon()) {
         return 0;
     }
     const AudioServiceCalls& audioCalls = *AudioService_Calls();
-    const VsSceneData& d = gVsSceneData;
-    VsSet::ShowModel(&sVsAwardObject, 1, sVsAwardModel, VsSet::RoundCurve(d.awardCurves, s.roundOrDemoId));
-    VsSet::ShowModel(&sVsBadgeObject, 1, sVsBadgeModel, VsSet::RoundCurve(d.badgeCurves, s.roundOrDemoId));
+    const VsSceneData& d = gVsScene.vsSceneData;
+    VsSet::ShowModel(&gVsScene.scene.vsAwardObject, 1, gVsScene.scene.vsAwardModel,
+                     VsSet::RoundCurve(d.awardCurves, s.roundOrDemoId));
+    VsSet::ShowModel(&gVsScene.scene.vsBadgeObject, 1, gVsScene.scene.vsBadgeModel,
+                     VsSet::RoundCurve(d.badgeCurves, s.roundOrDemoId));
     audioCalls.playSoundCommand(kStepAwardSound, 0, 0);
     // The sparkle's colour follows the round.
-    sVsBadgeObject.node.callbackArg = reinterpret_cast<void*>(static_cast<intptr_t>(s.roundOrDemoId - 1));
+    gVsScene.scene.vsBadgeObject.node.callbackArg = reinterpret_cast<void*>(static_cast<intptr_t>(s.roundOrDemoId - 1));
     if (s.roundOrDemoId == 8) {
         VsScene_Hold(90, VsScene_DrawFrame);
         audioCalls.playSoundCommand(kStepAwardSound2, 0, 0);
@@ -113,32 +108,32 @@ s32 Tournament_PlayBadgeAward(void) {
     audioCalls.playSoundCommand(kStepAwardSound2, 0, 0);
     VsScene_Hold(15, VsScene_DrawFrame);
     const s32 choice = Tournament_RunContinuePrompt();
-    sPortCapParkedOffscreen = choice == 0 ? 1 : 0;
+    gVsScene.scene.portCapParkedOffscreen = choice == 0 ? 1 : 0;
     return choice;
 }
 
 s32 Tournament_RunContinuePrompt(void) {
     const AudioServiceCalls& audioCalls = *AudioService_Calls();
     StepSetAwardAnimation(false);
-    sStepPrompt = StepPrompt{0, false};
+    gVsScene.stepPrompt = VsStepPrompt{0, false};
     // The player answers in their own time: the prompt waits for A however long it takes.
     for (;;) {
         VsSet::Frames().poll();
         const u16 pressed = VsSet::Pressed();
         if ((pressed & (kStepLeft | kStepRight)) != 0) {
             audioCalls.playSystemSound(kStepCursorSound);
-            sStepPrompt.choice ^= 1;
+            gVsScene.stepPrompt.choice ^= 1;
         }
         VsSet::Frames().present(StepPromptFrame);
         if ((pressed & kStepA) != 0) {
             break;
         }
     }
-    const s32 choice = sStepPrompt.choice;
+    const s32 choice = gVsScene.stepPrompt.choice;
     if (choice == 1) {
         audioCalls.playSystemSound(kStepSuspendSystemSound);
         Tournament_SaveContinueData();
-        sStepPrompt.suspended = true;
+        gVsScene.stepPrompt.suspended = true;
         for (;;) {
             VsSet::Frames().poll();
             const u16 pressed = VsSet::Pressed();
@@ -149,13 +144,13 @@ s32 Tournament_RunContinuePrompt(void) {
         }
         audioCalls.playSoundCommand(kStepSuspendedSound, 0, 0);
     }
-    sStepPrompt = StepPrompt{};
+    gVsScene.stepPrompt = VsStepPrompt{};
     StepSetAwardAnimation(true);
     return choice;
 }
 
 void Tournament_PlayNextRoundTitle(void) {
-    SessionContext& s = *sVsSession;
+    SessionContext& s = *gVsScene.scene.vsSession;
     if (!StepWon()) {
         s.transitionFlags |= SESSION_TRANSITION_SERIES_OVER;
         return;
@@ -166,14 +161,14 @@ void Tournament_PlayNextRoundTitle(void) {
         return;
     }
     s.roundOrDemoId = static_cast<s8>(s.roundOrDemoId + 1);
-    ModelRenderer_ClearDisplayObject(&sVsStageObject);
+    ModelRenderer_ClearDisplayObject(&gVsScene.scene.vsStageObject);
     VsSet::PopTeams();
     VsSet::Frames().callOpponent(&s);
     VsScene_PrepareTeams();
-    VsScene_LoadTeamIcons(&sVsSides[0], 0);
-    VsScene_LoadTeamIcons(&sVsSides[1], 1);
-    sVsAwardObject.rootId = s.roundOrDemoId;
-    sVsBadgeObject.rootId = s.roundOrDemoId;
+    VsScene_LoadTeamIcons(&gVsScene.scene.vsSides[0], 0);
+    VsScene_LoadTeamIcons(&gVsScene.scene.vsSides[1], 1);
+    gVsScene.scene.vsAwardObject.rootId = s.roundOrDemoId;
+    gVsScene.scene.vsBadgeObject.rootId = s.roundOrDemoId;
     AudioService_Calls()->playMusicIfChanged(kStepNextRoundMusic);
     VsScene_PlayTitleAndRevealTeams();
 }

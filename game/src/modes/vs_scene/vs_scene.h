@@ -32,12 +32,13 @@ typedef struct VsSceneSide {
     u8* hpBarImages[6];
     TeamRoster* teamMember[2];
     ExtendedRosterInfo* rosterInfo[2];
+#ifdef __cplusplus
+    bool operator==(const VsSceneSide&) const = default;
+#endif
 } VsSceneSide;
 
-extern VsSceneSide sVsSides[2];
-extern SessionContext* sVsSession;
-
 /* ---- Overlay data (ROM, lifted): console addresses of the lists the callbacks branch to ---- */
+/* Data the game never writes, outside the scene's record. */
 extern uintptr_t sVsResultsPortraitDL;
 extern uintptr_t sVsResultsRowIconDL;
 extern uintptr_t sVsResultsGridIconDL;
@@ -51,9 +52,6 @@ extern u8* sSilverBadgeRingTex;
 extern u8* sSilverBadgeEdgeTex;
 extern u8* sGoldBadgeRingTex;
 extern u8* sGoldBadgeEdgeTex;
-extern s32 sBadgeTextureScroll;
-extern u8 sVsResultsNicknameText[VS_SCENE_NICKNAME_TEXT];
-extern u8 sVsPanelNicknameText[VS_SCENE_NICKNAME_TEXT];
 
 /* ---- Results board ---- */
 /* The bar a creature shows at percent of the drain: the larger of its HP and that share of its maximum. */
@@ -110,12 +108,18 @@ typedef struct VsSceneOverlay {
     s32 slot;
     uintptr_t romStart;
     uintptr_t romEnd;
+#ifdef __cplusplus
+    bool operator==(const VsSceneOverlay&) const = default;
+#endif
 } VsSceneOverlay;
 
 /* The camera's two flights, each an eye and a target path (index 0 free battle, 1 tournament). */
 typedef struct VsSceneFlight {
     Key80027168* eye[2];
     Key80027168* target[2];
+#ifdef __cplusplus
+    bool operator==(const VsSceneFlight&) const = default;
+#endif
 } VsSceneFlight;
 
 /* The scene's data of the ROM image (lifted); an address or pointer left 0 is skipped, so the scene still runs its
@@ -144,8 +148,10 @@ typedef struct VsSceneData {
     const char* promptQuestion;
     const char* promptOptions[2];
     const char* promptMessages[3];
+#ifdef __cplusplus
+    bool operator==(const VsSceneData&) const = default;
+#endif
 } VsSceneData;
-extern VsSceneData gVsSceneData;
 
 /* How the scene meets the display and the overlay loader: set-up and tear-down of the set (entry steps 4-7 and 10),
  * reading the controllers, drawing and handing over one frame, frames of the bare stage, and the call of the
@@ -160,20 +166,6 @@ typedef struct VsSceneFrames {
     void (*callOpponent)(SessionContext* session);
 } VsSceneFrames;
 void VsScene_SetFrames(const VsSceneFrames* frames);
-
-extern s32 sVsBackgroundKind;
-extern s32 sPortCapParkedOffscreen;
-extern DisplayObject sVsStageObject;
-extern DisplayObject sVsAwardObject;
-extern DisplayObject sVsBadgeObject;
-extern GraphNode* sVsRoomRoot;
-extern GraphNode* sVsScreenRoot;
-extern GraphNode* sVsTitleModel;
-extern GraphNode* sVsRevealModel;
-extern GraphNode* sVsResultModel;
-extern GraphNode* sVsAwardModel;
-extern GraphNode* sVsBadgeModel;
-extern GraphNode* sVsRoomAnimatedNode;
 
 s32 VsScene_Run(s32 kind, intptr_t session);
 /* The round whose set a kind stages, and the room it stages it in. */
@@ -232,7 +224,6 @@ extern u32 sPortTitleFinalBattle[8];
 extern u32 sPortChampion[7];
 extern u32 sPortWin[2];
 extern u32 sPortLose[2];
-extern s32 sPortCapShifted[2];
 
 void VsScene_PortFindGlyphs(GraphNode* node, f32 x, f32 y, f32 z, f32 sx, f32 sy, f32 sz, PortSlotSearch* search);
 /* Searches a fresh list in a layout from the origin at scale 1; 1 when every glyph was found exactly once. */
@@ -245,8 +236,91 @@ void PortRegisterWordArrays_fragments_vs_scene_vs_scene_c(void);
 #ifdef __cplusplus
 }
 
+#include "game/gfx/gfx_rect.h"
+#include "game/math/math_compare.h"
+#include "game/models/model_loader.h"
+#include "game/runtime/asset_archive.h"
+#include "game/runtime/display_state.h"
+#include "game/scene/display_object_compare.h"
+#include "game/ui/vorp_icon.h"
+
+#include <algorithm>
+
+// The set the scene builds for a round: its stage, images, icon renderer and trainer archive.
+struct VsSetState {
+    StageContext* stage = nullptr;
+    GfxImage* screenImage = nullptr;
+    GfxImage* hpBars[VS_SCENE_SLOTS] = {};
+    ModelLoadContext* iconLoader = nullptr;
+    VorpIconRenderer* icons = nullptr;
+    BinArchive* trainers = nullptr;
+    Vec3f spareEye{};
+    Vec3f spareTarget{};
+    bool open = false;
+    bool operator==(const VsSetState&) const = default;
+};
+
+// What the continue prompt's frame draws: the choice, or the three lines after suspending.
+struct VsStepPrompt {
+    s32 choice = -1;
+    bool suspended = false;
+    bool operator==(const VsStepPrompt&) const = default;
+};
+
+// The state of one overlay load of the scene, which VsSet::ResetScene gives back.
+struct VsSceneLoad {
+    VsSceneSide vsSides[2] = {};
+    SessionContext* vsSession = nullptr;
+    s32 portCapShifted[2] = {};
+    VsSetState vsSet = {};
+    s32 vsBackgroundKind = 0;
+    s32 portCapParkedOffscreen = 0;
+    DisplayObject vsStageObject = {};
+    DisplayObject vsAwardObject = {};
+    DisplayObject vsBadgeObject = {};
+    GraphNode* vsRoomRoot = nullptr;
+    GraphNode* vsScreenRoot = nullptr;
+    GraphNode* vsTitleModel = nullptr;
+    GraphNode* vsRevealModel = nullptr;
+    GraphNode* vsResultModel = nullptr;
+    GraphNode* vsAwardModel = nullptr;
+    GraphNode* vsBadgeModel = nullptr;
+    GraphNode* vsRoomAnimatedNode = nullptr;
+    Color_RGB8 vsTextColor = {};
+    // The placed models and the colour are C layouts without comparisons: compared field by field.
+    bool operator==(const VsSceneLoad& o) const {
+        return std::equal(vsSides, vsSides + 2, o.vsSides) && vsSession == o.vsSession &&
+               portCapShifted[0] == o.portCapShifted[0] && portCapShifted[1] == o.portCapShifted[1] &&
+               vsSet == o.vsSet && vsBackgroundKind == o.vsBackgroundKind &&
+               portCapParkedOffscreen == o.portCapParkedOffscreen &&
+               DisplayObject_Same(vsStageObject, o.vsStageObject) &&
+               DisplayObject_Same(vsAwardObject, o.vsAwardObject) &&
+               DisplayObject_Same(vsBadgeObject, o.vsBadgeObject) && vsRoomRoot == o.vsRoomRoot &&
+               vsScreenRoot == o.vsScreenRoot && vsTitleModel == o.vsTitleModel && vsRevealModel == o.vsRevealModel &&
+               vsResultModel == o.vsResultModel && vsAwardModel == o.vsAwardModel && vsBadgeModel == o.vsBadgeModel &&
+               vsRoomAnimatedNode == o.vsRoomAnimatedNode && vsTextColor.r == o.vsTextColor.r &&
+               vsTextColor.g == o.vsTextColor.g && vsTextColor.b == o.vsTextColor.b;
+    }
+};
+
+// The scene's state, reset whole with the rest of the game's. Outside it: the frames, a seam that tests put in and
+// the reset gives back to the scene's own; the lifted list addresses and badge textures and the title words' display
+// lists, data the game never writes (the port registers the words once per process).
+struct VsSceneState {
+    VsSceneLoad scene = {};
+    VsSceneData vsSceneData = {};
+    s32 badgeTextureScroll = 0;
+    u8 vsResultsNicknameText[VS_SCENE_NICKNAME_TEXT] = {};
+    u8 vsPanelNicknameText[VS_SCENE_NICKNAME_TEXT] = {};
+    s32 playDrainPercent = 100;
+    GfxImage playCrossTarget = {};
+    VsStepPrompt stepPrompt = {};
+    bool operator==(const VsSceneState&) const = default;
+};
+extern VsSceneState gVsScene;
+
 namespace VsScene {
-// The scene's side records, texts and the badge scroll back to a fresh load.
+// The scene's record back to program start and its frames back to its own.
 void Reset();
 } // namespace VsScene
 #endif

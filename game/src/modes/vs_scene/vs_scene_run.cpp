@@ -26,7 +26,7 @@ constexpr s32 kRunZoomOutCountdown = 20;
 constexpr s32 kRunFlightStepLimit = 4000;
 
 bool RunIsTournament() {
-    return sVsSession != nullptr && sVsSession->mode != SESSION_MODE_FREE_BATTLE;
+    return gVsScene.scene.vsSession != nullptr && gVsScene.scene.vsSession->mode != SESSION_MODE_FREE_BATTLE;
 }
 
 s32 RunClampCount(s32 count) {
@@ -35,8 +35,8 @@ s32 RunClampCount(s32 count) {
 
 void RunPlaceCameraAtFirstKey() {
     const s32 kind = RunIsTournament() ? 1 : 0;
-    const Key80027168* eye = gVsSceneData.flyIn.eye[kind];
-    const Key80027168* target = gVsSceneData.flyIn.target[kind];
+    const Key80027168* eye = gVsScene.vsSceneData.flyIn.eye[kind];
+    const Key80027168* target = gVsScene.vsSceneData.flyIn.target[kind];
     if (eye != nullptr) {
         *VsSet::RoomEye() = {static_cast<f32>(eye[0].a.x), static_cast<f32>(eye[0].a.y), static_cast<f32>(eye[0].a.z)};
     }
@@ -131,15 +131,15 @@ s32 VsScene_Run(s32 kind, intptr_t session) {
         return 0;
     }
     VsSet::ResetScene();
-    sVsSession = s;
+    gVsScene.scene.vsSession = s;
     s->transitionFlags = 0;
     const s32 round = VsScene_SetRound(kind, s);
-    sVsBackgroundKind = VsScene_BackgroundKind(kind, s, round);
+    gVsScene.scene.vsBackgroundKind = VsScene_BackgroundKind(kind, s, round);
     const VsSceneFrames& frames = VsSet::Frames();
     frames.openScene(round);
     if (Port_Text3D_Enabled() != 0) {
-        VsScene_PortTranslateWords(kind == VS_SCENE_FREE_BATTLE_RESULTS ? 0 : round, sVsTitleModel, sVsAwardModel,
-                                   sVsResultModel);
+        VsScene_PortTranslateWords(kind == VS_SCENE_FREE_BATTLE_RESULTS ? 0 : round, gVsScene.scene.vsTitleModel,
+                                   gVsScene.scene.vsAwardModel, gVsScene.scene.vsResultModel);
     }
     RunSequence(kind);
     frames.closeScene();
@@ -159,12 +159,12 @@ void VsScene_Hold(s32 count, VsSceneDraw draw) {
 }
 
 void VsScene_Play(void) {
-    SessionContext& s = *sVsSession;
+    SessionContext& s = *gVsScene.scene.vsSession;
     const VsSceneFrames& frames = VsSet::Frames();
     frames.callOpponent(&s);
     VsScene_PrepareTeams();
-    VsScene_LoadTeamIcons(&sVsSides[0], 0);
-    VsScene_LoadTeamIcons(&sVsSides[1], 1);
+    VsScene_LoadTeamIcons(&gVsScene.scene.vsSides[0], 0);
+    VsScene_LoadTeamIcons(&gVsScene.scene.vsSides[1], 1);
     RunPlaceCameraAtFirstKey();
     frames.runFrames(2);
     StageFade_Start(kRunFadeIn);
@@ -173,7 +173,7 @@ void VsScene_Play(void) {
     VsScene_ZoomIntoScreen();
     VsScene_PlayTitleAndRevealTeams();
     VsScene_ZoomOutOfScreen();
-    ModelRenderer_ClearDisplayObject(&sVsStageObject);
+    ModelRenderer_ClearDisplayObject(&gVsScene.scene.vsStageObject);
     if ((s.sessionFlags & SESSION_FLAG_CONTINUING) != 0) {
         // A resumed tournament is under way again: its continue record is spent.
         SaveService_Calls()->resetAndCommitTypedRecord(SAVE_KIND_CONTINUE, 0);
@@ -184,10 +184,10 @@ void VsScene_Play(void) {
 void VsScene_PrepareTeams(void) {
     MainPool_PushState(kRunIconTag);
     for (s32 side = 0; side < 2; side++) {
-        VsSceneSide& v = sVsSides[side];
-        const BattleSide& b = sVsSession->battleSides[side];
+        VsSceneSide& v = gVsScene.scene.vsSides[side];
+        const BattleSide& b = gVsScene.scene.vsSession->battleSides[side];
         const bool tagTeam = b.tagTeamSize == 2;
-        v.teamLayout = static_cast<u8>(sVsSession->ruleCategory != 0 ? 0 : (tagTeam ? 2 : 1));
+        v.teamLayout = static_cast<u8>(gVsScene.scene.vsSession->ruleCategory != 0 ? 0 : (tagTeam ? 2 : 1));
         for (s32 m = 0; m < 2; m++) {
             TeamRoster* member = m == 0 || tagTeam ? b.teamMember[m] : nullptr;
             v.teamMember[m] = member;
@@ -214,8 +214,8 @@ void VsScene_LoadTeamIcons(VsSceneSide* side, s32 s) {
 }
 
 void VsScene_PlayTitleAndRevealTeams(void) {
-    const SessionContext& s = *sVsSession;
-    const VsSceneData& d = gVsSceneData;
+    const SessionContext& s = *gVsScene.scene.vsSession;
+    const VsSceneData& d = gVsScene.vsSceneData;
     RunAnnounce(s);
     if (GeoModelRootNode* root = VsSet::ScreenModelRoot()) {
         root->rootId = s.roundOrDemoId;
@@ -223,21 +223,22 @@ void VsScene_PlayTitleAndRevealTeams(void) {
     const s32 round = s.roundOrDemoId;
     if (RunIsTournament()) {
         const s32 titleClass = round == 7 ? 1 : (round == 8 ? 2 : 0);
-        VsSet::ShowModel(&sVsStageObject, round, sVsTitleModel, d.titleCurves[titleClass]);
+        VsSet::ShowModel(&gVsScene.scene.vsStageObject, round, gVsScene.scene.vsTitleModel, d.titleCurves[titleClass]);
         VsScene_Hold(round >= 7 ? 110 : 100, VsScene_DrawFrame);
-        ModelRenderer_ClearDisplayObject(&sVsStageObject);
+        ModelRenderer_ClearDisplayObject(&gVsScene.scene.vsStageObject);
     }
-    const bool tagTeam = sVsSides[0].teamLayout == 2 || sVsSides[1].teamLayout == 2;
-    VsSet::ShowModel(&sVsStageObject, round, sVsRevealModel, tagTeam ? d.tagRevealCurve : d.revealCurve);
+    const bool tagTeam = gVsScene.scene.vsSides[0].teamLayout == 2 || gVsScene.scene.vsSides[1].teamLayout == 2;
+    VsSet::ShowModel(&gVsScene.scene.vsStageObject, round, gVsScene.scene.vsRevealModel,
+                     tagTeam ? d.tagRevealCurve : d.revealCurve);
     VsScene_Hold(tagTeam ? 100 : 160, VsScene_DrawFrame);
 }
 
 void VsScene_ZoomIntoScreen(void) {
-    RunFly(gVsSceneData.flyIn, false);
+    RunFly(gVsScene.vsSceneData.flyIn, false);
 }
 
 void VsScene_ZoomOutOfScreen(void) {
-    RunFly(gVsSceneData.flyOut, true);
+    RunFly(gVsScene.vsSceneData.flyOut, true);
 }
 
 } // extern "C"

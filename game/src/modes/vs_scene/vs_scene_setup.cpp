@@ -18,28 +18,15 @@
 #include "game/scene/geo_render.h"
 #include "game/ui/ui_graphics.h"
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/engine/display_settings.h"
 #include "port/lift/addrmap.h"
 #include "port/lift/frist_lift.h"
 
 #include <spdlog/spdlog.h>
 
-#include <cstring>
-
-VsSceneData gVsSceneData = {};
-s32 sVsBackgroundKind = 0;
-s32 sPortCapParkedOffscreen = 0;
-DisplayObject sVsStageObject = {};
-DisplayObject sVsAwardObject = {};
-DisplayObject sVsBadgeObject = {};
-GraphNode* sVsRoomRoot = nullptr;
-GraphNode* sVsScreenRoot = nullptr;
-GraphNode* sVsTitleModel = nullptr;
-GraphNode* sVsRevealModel = nullptr;
-GraphNode* sVsResultModel = nullptr;
-GraphNode* sVsAwardModel = nullptr;
-GraphNode* sVsBadgeModel = nullptr;
-GraphNode* sVsRoomAnimatedNode = nullptr;
+VsSceneState gVsScene;
+[[maybe_unused]] const bool kVsSceneRegistered = Lumo::StateRecords::Register("versus scene", gVsScene);
 
 namespace {
 
@@ -54,20 +41,6 @@ constexpr u16 kSetBarBlank = 0xFFFE;
 constexpr s32 kSetCapShift = 4000;
 constexpr u16 kSetFillColour = 1;
 constexpr u8 kSetHeldCurve = 0x02;
-
-struct VsSetState {
-    StageContext* stage = nullptr;
-    GfxImage* screenImage = nullptr;
-    GfxImage* hpBars[VS_SCENE_SLOTS] = {};
-    ModelLoadContext* iconLoader = nullptr;
-    VorpIconRenderer* icons = nullptr;
-    BinArchive* trainers = nullptr;
-    Vec3f spareEye{};
-    Vec3f spareTarget{};
-    bool open = false;
-};
-VsSetState sVsSet;
-Color_RGB8 sVsTextColor = {};
 
 void SetLoadOverlay(const VsSceneOverlay& overlay, const char* what) {
     if (overlay.romStart == 0 || overlay.romEnd <= overlay.romStart) {
@@ -84,14 +57,17 @@ GraphNode* SetLayout(MainPoolState* arena, uintptr_t address) {
 void SetOpenScene(s32 round) {
     const SaveServiceCalls& saveCalls = *SaveService_Calls();
     const TextServiceCalls& textCalls = *TextService_Calls();
-    const VsSceneData& d = gVsSceneData;
+    const VsSceneData& d = gVsScene.vsSceneData;
     MainPool_PushState(kSetPoolTag);
     saveCalls.loadSram();
     Gfx_InitDisplayListBuffers(kSetArenaUnits, MAIN_POOL_SIDE_LEFT);
-    sVsSet.stage = StageContext_Allocate(0, 1, 3, 1, 2, 1);
-    sVsSet.screenImage = GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, kSetScreenW, kSetScreenH, MAIN_POOL_SIDE_LEFT);
-    if (sVsSet.screenImage != nullptr && sVsSet.stage != nullptr && sVsSet.stage->renderTargets[0] != nullptr) {
-        GfxImage_AttachDepthBuffer(sVsSet.screenImage, sVsSet.stage->renderTargets[0]->depth_p);
+    gVsScene.scene.vsSet.stage = StageContext_Allocate(0, 1, 3, 1, 2, 1);
+    gVsScene.scene.vsSet.screenImage =
+        GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, kSetScreenW, kSetScreenH, MAIN_POOL_SIDE_LEFT);
+    if (gVsScene.scene.vsSet.screenImage != nullptr && gVsScene.scene.vsSet.stage != nullptr &&
+        gVsScene.scene.vsSet.stage->renderTargets[0] != nullptr) {
+        GfxImage_AttachDepthBuffer(gVsScene.scene.vsSet.screenImage,
+                                   gVsScene.scene.vsSet.stage->renderTargets[0]->depth_p);
     }
     textCalls.fontInit(kSetFontBits, MAIN_POOL_SIDE_LEFT);
     if (d.sharedAsset[0] != 0 && d.sharedAsset[1] > d.sharedAsset[0]) {
@@ -102,19 +78,20 @@ void SetOpenScene(s32 round) {
     SetLoadOverlay(d.reveal, "team reveal");
     SetLoadOverlay(d.results, "results");
     SetLoadOverlay(d.award, "award");
-    SetLoadOverlay(d.backgrounds[sVsBackgroundKind & 3], "background");
+    SetLoadOverlay(d.backgrounds[gVsScene.scene.vsBackgroundKind & 3], "background");
     if (round >= 1 && round <= 8) {
         SetLoadOverlay(d.titles[round <= 6 ? 0 : round - 6], "title");
     }
-    sVsSet.iconLoader = VorpIcon_AllocFramebuffers(kSetIconBuffers);
-    sVsSet.icons = VorpIcon_CreateRenderList(sVsSet.iconLoader, VS_SCENE_SLOTS, kSetIconSize, kSetIconSize);
+    gVsScene.scene.vsSet.iconLoader = VorpIcon_AllocFramebuffers(kSetIconBuffers);
+    gVsScene.scene.vsSet.icons =
+        VorpIcon_CreateRenderList(gVsScene.scene.vsSet.iconLoader, VS_SCENE_SLOTS, kSetIconSize, kSetIconSize);
     if (d.trainerArchive[0] != 0 && d.trainerArchive[1] > d.trainerArchive[0]) {
-        sVsSet.trainers = BinArchive_Open(d.trainerArchive[0], d.trainerArchive[1], 1, 1);
+        gVsScene.scene.vsSet.trainers = BinArchive_Open(d.trainerArchive[0], d.trainerArchive[1], 1, 1);
     }
     VorpIcon_OpenModelArchives();
     VsScene_LoadGeoLayout(round);
-    StageContext_Activate(sVsSet.stage);
-    sVsSet.open = true;
+    StageContext_Activate(gVsScene.scene.vsSet.stage);
+    gVsScene.scene.vsSet.open = true;
 }
 
 void SetCloseScene() {
@@ -123,7 +100,7 @@ void SetCloseScene() {
     Gfx_FreeDisplayListBuffers();
     Port_Text3D_Clear();
     MainPool_PopState(kSetPoolTag);
-    sVsSet = VsSetState{};
+    gVsScene.scene.vsSet = VsSetState{};
 }
 
 void SetPoll() {
@@ -148,18 +125,19 @@ void SetCallOpponent(SessionContext* session) {
 
 constexpr VsSceneFrames kSetOwnFrames = {SetOpenScene, SetCloseScene,         SetPoll,
                                          SetPresent,   StageLoader_RunFrames, SetCallOpponent};
+// A seam outside the scene's record: tests put theirs in; the reset gives back the scene's own.
 VsSceneFrames sVsFrames = kSetOwnFrames;
 
 void SetIconStep() {
-    if (sVsSet.icons != nullptr) {
-        VorpIcon_ProcessNextSlot(sVsSet.icons, 0);
+    if (gVsScene.scene.vsSet.icons != nullptr) {
+        VorpIcon_ProcessNextSlot(gVsScene.scene.vsSet.icons, 0);
     }
 }
 
 // Whether an award object rests on the last frame of a held curve: it is then parked at the edge of the 4:3 view.
 bool SetCapParked(const DisplayObject& object) {
     const TransformAnimData* data = object.transformAnim.data;
-    if (sPortCapParkedOffscreen == 0 || Port_WideMarginQZX() == 0 || data == nullptr) {
+    if (gVsScene.scene.portCapParkedOffscreen == 0 || Port_WideMarginQZX() == 0 || data == nullptr) {
         return false;
     }
     const bool raw = Port_VIsRaw(data) != 0 || FLift_IsRaw(data) != 0;
@@ -178,25 +156,25 @@ const VsSceneFrames& Frames() {
 }
 
 VorpIconRenderer* Icons() {
-    return sVsSet.icons;
+    return gVsScene.scene.vsSet.icons;
 }
 
 GfxImage* HpBarImage(s32 slot) {
-    return slot >= 0 && slot < VS_SCENE_SLOTS ? sVsSet.hpBars[slot] : nullptr;
+    return slot >= 0 && slot < VS_SCENE_SLOTS ? gVsScene.scene.vsSet.hpBars[slot] : nullptr;
 }
 
 Vec3f* RoomEye() {
-    CameraNode* camera = GeoNode_RootCamera(sVsRoomRoot);
-    return camera != nullptr ? &camera->view.eyePosition : &sVsSet.spareEye;
+    CameraNode* camera = GeoNode_RootCamera(gVsScene.scene.vsRoomRoot);
+    return camera != nullptr ? &camera->view.eyePosition : &gVsScene.scene.vsSet.spareEye;
 }
 
 Vec3f* RoomTarget() {
-    CameraNode* camera = GeoNode_RootCamera(sVsRoomRoot);
-    return camera != nullptr ? &camera->view.targetPosition : &sVsSet.spareTarget;
+    CameraNode* camera = GeoNode_RootCamera(gVsScene.scene.vsRoomRoot);
+    return camera != nullptr ? &camera->view.targetPosition : &gVsScene.scene.vsSet.spareTarget;
 }
 
 GeoModelRootNode* ScreenModelRoot() {
-    CameraNode* camera = GeoNode_RootCamera(sVsScreenRoot);
+    CameraNode* camera = GeoNode_RootCamera(gVsScene.scene.vsScreenRoot);
     GraphNode* child = camera != nullptr ? camera->node.children : nullptr;
     return child != nullptr && child->type == GEO_NODE_MODEL_ROOT ? reinterpret_cast<GeoModelRootNode*>(child)
                                                                   : nullptr;
@@ -220,28 +198,16 @@ void ShowModel(DisplayObject* object, s32 rootId, GraphNode* model, uintptr_t cu
 }
 
 BinArchive* Trainers() {
-    return sVsSet.trainers;
+    return gVsScene.scene.vsSet.trainers;
 }
 
 void ResetScene() {
-    std::memset(sVsSides, 0, sizeof sVsSides);
-    sVsSession = nullptr;
-    sPortCapShifted[0] = sPortCapShifted[1] = 0;
-    sVsSet = VsSetState{};
-    sVsBackgroundKind = 0;
-    sPortCapParkedOffscreen = 0;
-    sVsStageObject = DisplayObject{};
-    sVsAwardObject = DisplayObject{};
-    sVsBadgeObject = DisplayObject{};
-    sVsRoomRoot = sVsScreenRoot = sVsTitleModel = sVsRevealModel = nullptr;
-    sVsResultModel = sVsAwardModel = sVsBadgeModel = sVsRoomAnimatedNode = nullptr;
-    sVsTextColor = {};
+    Lumo::StateRecords::Reset(gVsScene.scene);
 }
 
 void ResetSet() {
-    ResetScene();
+    Lumo::StateRecords::Reset(gVsScene);
     sVsFrames = kSetOwnFrames;
-    gVsSceneData = VsSceneData{};
 }
 
 } // namespace VsSet
@@ -253,7 +219,7 @@ void VsScene_SetFrames(const VsSceneFrames* frames) {
 }
 
 void VsScene_AllocNameImages(void) {
-    for (GfxImage*& image : sVsSet.hpBars) {
+    for (GfxImage*& image : gVsScene.scene.vsSet.hpBars) {
         image = GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, VS_SCENE_HP_BAR_WIDTH, 12, MAIN_POOL_SIDE_LEFT);
         if (image == nullptr) {
             SPDLOG_ERROR("[vs scene] no room for the HP-bar images; the board shows none");
@@ -267,42 +233,45 @@ void VsScene_AllocNameImages(void) {
 }
 
 void VsScene_LoadGeoLayout(s32 round) {
-    const VsSceneData& d = gVsSceneData;
+    const VsSceneData& d = gVsScene.vsSceneData;
     MainPoolState* arena = MainPool_AllocState(static_cast<u32>(MainPool_GetAvailable()), MAIN_POOL_SIDE_LEFT);
     if (arena == nullptr) {
         SPDLOG_ERROR("[vs scene] no room for the scene's layouts; the set is not drawn");
     }
-    sVsRoomRoot = SetLayout(arena, d.roomLayouts[sVsBackgroundKind & 3]);
-    sVsScreenRoot = SetLayout(arena, d.screenLayout);
+    gVsScene.scene.vsRoomRoot = SetLayout(arena, d.roomLayouts[gVsScene.scene.vsBackgroundKind & 3]);
+    gVsScene.scene.vsScreenRoot = SetLayout(arena, d.screenLayout);
     if (round >= 1 && round <= 8) {
-        sVsTitleModel = SetLayout(arena, d.titleLayouts[round <= 6 ? 0 : round - 6]);
+        gVsScene.scene.vsTitleModel = SetLayout(arena, d.titleLayouts[round <= 6 ? 0 : round - 6]);
     }
-    sVsRevealModel = SetLayout(arena, d.revealLayout);
-    sVsResultModel = SetLayout(arena, d.resultLayout);
-    sVsAwardModel = SetLayout(arena, d.awardLayout);
-    sVsBadgeModel = SetLayout(arena, d.badgeLayout);
+    gVsScene.scene.vsRevealModel = SetLayout(arena, d.revealLayout);
+    gVsScene.scene.vsResultModel = SetLayout(arena, d.resultLayout);
+    gVsScene.scene.vsAwardModel = SetLayout(arena, d.awardLayout);
+    gVsScene.scene.vsBadgeModel = SetLayout(arena, d.badgeLayout);
     if (arena != nullptr) {
         MainPool_FinalizeAllocation(arena);
     }
-    void* pixels = sVsSet.screenImage != nullptr ? sVsSet.screenImage->img_p : nullptr;
-    if (pixels != nullptr && sVsBackgroundKind == 0) {
+    void* pixels = gVsScene.scene.vsSet.screenImage != nullptr ? gVsScene.scene.vsSet.screenImage->img_p : nullptr;
+    if (pixels != nullptr && gVsScene.scene.vsBackgroundKind == 0) {
         ImageGrid_Create(0, 3465, -11271, pixels, 5800, 4350);
     } else if (pixels != nullptr) {
         ImageGrid_Create(0, 0, 0, pixels, 3200, 2400);
     }
-    if (sVsBackgroundKind != 0 && sVsRoomAnimatedNode != nullptr && d.roomCurve != 0) {
-        ModelAnim_BindTransformCurve(reinterpret_cast<DisplayObject*>(sVsRoomAnimatedNode), 1, d.roomCurve, 0x10000);
+    if (gVsScene.scene.vsBackgroundKind != 0 && gVsScene.scene.vsRoomAnimatedNode != nullptr && d.roomCurve != 0) {
+        ModelAnim_BindTransformCurve(reinterpret_cast<DisplayObject*>(gVsScene.scene.vsRoomAnimatedNode), 1,
+                                     d.roomCurve, 0x10000);
     }
     VsScene_AllocNameImages();
     ModelRenderer_InitDisplayRoots();
-    ModelRenderer_AttachDisplayObject(&sVsStageObject);
-    ModelRenderer_AttachDisplayObject(&sVsAwardObject);
-    ModelRenderer_AttachDisplayObject(&sVsBadgeObject);
-    sVsTextColor = {255, 255, 255};
+    ModelRenderer_AttachDisplayObject(&gVsScene.scene.vsStageObject);
+    ModelRenderer_AttachDisplayObject(&gVsScene.scene.vsAwardObject);
+    ModelRenderer_AttachDisplayObject(&gVsScene.scene.vsBadgeObject);
+    gVsScene.scene.vsTextColor = {255, 255, 255};
 }
 
 void VsScene_DrawBackground(void) {
-    const uintptr_t picture = sVsBackgroundKind > 0 ? gVsSceneData.backgroundPictures[sVsBackgroundKind & 3] : 0;
+    const uintptr_t picture = gVsScene.scene.vsBackgroundKind > 0
+                                  ? gVsScene.vsSceneData.backgroundPictures[gVsScene.scene.vsBackgroundKind & 3]
+                                  : 0;
     if (picture == 0) {
         GfxImage_FillCurrent(&gGfxBuffer.displayListHead, kSetFillColour);
         return;
@@ -315,7 +284,7 @@ void VsScene_DrawBackground(void) {
     // Two bands: the texture memory holds at most 128 rows of the picture at once.
     Gfx_DrawTextureRgba16(0, 0, kSetScreenW, 128, pixels, kSetScreenW, 0);
     Gfx_DrawTextureRgba16(0, 128, kSetScreenW, kSetScreenH - 128, pixels + 2 * kSetScreenW * 128, kSetScreenW, 0);
-    if (void* restore = VsNodeLists::ResolveList(gVsSceneData.restoreDL)) {
+    if (void* restore = VsNodeLists::ResolveList(gVsScene.vsSceneData.restoreDL)) {
         Gfx_Append(&gGfxBuffer.displayListHead, 0xDE000000, reinterpret_cast<uintptr_t>(restore));
     }
 }
@@ -323,17 +292,17 @@ void VsScene_DrawBackground(void) {
 void VsScene_DrawFrameToImage(void) {
     GeoRender_AdvanceFrameCounter();
     SetIconStep();
-    if (sVsSet.screenImage != nullptr) {
-        GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, sVsSet.screenImage);
+    if (gVsScene.scene.vsSet.screenImage != nullptr) {
+        GfxImage_SetRenderTarget(&gGfxBuffer.displayListHead, gVsScene.scene.vsSet.screenImage);
         GfxImage_ClearDepthRectangle(&gGfxBuffer.displayListHead, 0, 0, kSetScreenW, kSetScreenH);
-        if (sVsScreenRoot != nullptr) {
-            Geo_RenderRootNode(sVsScreenRoot);
+        if (gVsScene.scene.vsScreenRoot != nullptr) {
+            Geo_RenderRootNode(gVsScene.scene.vsScreenRoot);
         }
     }
     BgStage_DrawFrame();
     VsScene_DrawBackground();
-    if (sVsRoomRoot != nullptr) {
-        Geo_RenderRootNode(sVsRoomRoot);
+    if (gVsScene.scene.vsRoomRoot != nullptr) {
+        Geo_RenderRootNode(gVsScene.scene.vsRoomRoot);
     }
 }
 
@@ -344,8 +313,8 @@ void VsScene_DrawFrame(void) {
     BgStage_DrawFrame();
     GfxImage_ClearDepthRectangle(&gGfxBuffer.displayListHead, 0, 0, kSetScreenW, kSetScreenH);
     gGeoRender.portCullOutside43 = Port_WideMarginQZX() != 0 ? 1 : 0;
-    if (sVsScreenRoot != nullptr) {
-        Geo_RenderRootNode(sVsScreenRoot);
+    if (gVsScene.scene.vsScreenRoot != nullptr) {
+        Geo_RenderRootNode(gVsScene.scene.vsScreenRoot);
     }
     gGeoRender.portCullOutside43 = 0;
 }
@@ -385,17 +354,17 @@ s32 VsScene_StoreNodeCallback(s32 phase, GraphNode* node) {
     }
     // The argument names the scene's cell by console address; the only cell the layouts name is the room's
     // animated node, so the host keeps that one.
-    sVsRoomAnimatedNode = node;
+    gVsScene.scene.vsRoomAnimatedNode = node;
     return 0;
 }
 
 void VsScene_PortHideParkedCap(void) {
-    DisplayObject* objects[2] = {&sVsAwardObject, &sVsBadgeObject};
+    DisplayObject* objects[2] = {&gVsScene.scene.vsAwardObject, &gVsScene.scene.vsBadgeObject};
     for (s32 k = 0; k < 2; k++) {
         const s32 parked = SetCapParked(*objects[k]) ? 1 : 0;
-        if (parked != sPortCapShifted[k]) {
+        if (parked != gVsScene.scene.portCapShifted[k]) {
             objects[k]->position.x += parked != 0 ? -kSetCapShift : kSetCapShift;
-            sPortCapShifted[k] = parked;
+            gVsScene.scene.portCapShifted[k] = parked;
         }
     }
 }

@@ -3,12 +3,18 @@
 
 #include "fakes/BattleStageFixture.h"
 #include "fakes/ExitStatus.h"
+#include "fakes/FrameArena.h"
 #include "fakes/LogCapture.h"
 #include "fakes/ProgramRun.h"
 #include "fakes/ScopedEnv.h"
+#include "fakes/ServiceLog.h"
 #include "fakes/TemporaryFolder.h"
+#include "fakes/TextServices.h"
 #include "fakes/TrigTables.h"
+#include "fakes/UiServices.h"
 #include "fakes/Watchdog.h"
+#include "game/audio/audio_manager.h"
+#include "game/audio/audio_port.h"
 #include "game/battle/anim/particle_pool.h"
 #include "game/battle/battle_scene.h"
 #include "game/battle/demo_state.h"
@@ -18,12 +24,17 @@
 #include "game/battle/scene/scene_dispatch.h"
 #include "game/composition/game_modules.h"
 #include "game/models/model_loader.h"
+#include "game/modes/catalon/catalon.h"
+#include "game/modes/catalon/catalon_area_map.h"
+#include "game/modes/catalon/olvar_map.h"
 #include "game/modes/game_state.h"
 #include "game/modes/lab_terminal/lab_terminal.h"
 #include "game/modes/party_screen/crin_summary.h"
 #include "game/modes/party_screen/party_screen.h"
 #include "game/modes/species025_reward/reward_steps.h"
 #include "game/modes/species025_reward/species025_reward.h"
+#include "game/modes/vs_scene/vs_scene.h"
+#include "game/screens/fatal_error_screen.h"
 #include "lumo/composition/ProcessState.h"
 #include "lumo/utils/StateRecords.h"
 #include "port/app/game_hooks.h"
@@ -457,7 +468,19 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "framework's process state, font atlas cache",
                                                                       "cartridge link",
                                                                       "cartridge link, save names",
-                                                                      "audio port"}));
+                                                                      "display worker",
+                                                                      "versus scene",
+                                                                      "catalon",
+                                                                      "catalon, index",
+                                                                      "catalon, entry page",
+                                                                      "catalon, area map scene",
+                                                                      "catalon, water scroll",
+                                                                      "catalon, area map",
+                                                                      "catalon, area map frames",
+                                                                      "audio port",
+                                                                      "catalon, index texts",
+                                                                      "fatal error screen",
+                                                                      "screen overlay stand-ins, party icons"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.
@@ -518,6 +541,72 @@ const UnplayedScreenCase kUnplayedScreenCases[] = {
          const Species025RewardFrames quiet = {};
          Species025Reward_SetFrames(&quiet);
          Species025Reward::Steps::Poll(true);
+     }},
+    {"game-state loop", [] { Fragment_QueueCall(3, nullptr, nullptr, 0, 0); }},
+    {"audio manager", [] { Audio_SetDiskReadyPolling(1); }},
+    {"fatal error screen",
+     [] {
+         gFatalErrorScreen.fatalErrorPort = 2;
+         gFatalErrorScreen.fatalErrorMessageId = 3;
+     }},
+    {"audio port",
+     [] {
+         alignas(8) u8 bankOfNoWaves[48] = {};
+         PortA_RelocateSoundBank(bankOfNoWaves, 0);
+     }},
+    {"versus scene",
+     [] {
+         gVsScene.scene.vsBackgroundKind = 2;
+         gVsScene.stepPrompt.choice = 1;
+     }},
+    {"catalon",
+     [] {
+         gCatalon.selectedCatalonIndex = 24;
+         Catalon_InitIndexWindows(&gCatalon.indexScreen);
+     }},
+    {"catalon, index",
+     [] {
+         // The menu stage's two 640 x 480 images, which the area map's images are carved from.
+         static std::vector<u8> pixels(2 * 640 * 480 * 2);
+         static GfxImage menuImages[2] = {};
+         static StageContext menuStage = {};
+         static StageContext mapStage = {};
+         menuImages[0].img_p = pixels.data();
+         menuImages[1].img_p = pixels.data() + pixels.size() / 2;
+         menuStage.renderTargetCount = 2;
+         menuStage.renderTargets[0] = &menuImages[0];
+         menuStage.renderTargets[1] = &menuImages[1];
+         gCatalon.menuStageContext = &menuStage;
+         gCatalon.areaMapStageContext = &mapStage;
+         Catalon_InitFramebuffers();
+     }},
+    {"catalon, entry page",
+     [] {
+         Fakes::ServiceLog services;
+         Fakes::UiServices ui{services};
+         Fakes::TextServices text{services};
+         Fakes::FrameArena arena{4096};
+         Catalon_DrawTenthsValue(0, 0, 7);
+     }},
+    {"catalon, index texts",
+     [] {
+         Fakes::ServiceLog services;
+         Fakes::UiServices ui{services};
+         Fakes::TextServices text{services};
+         Fakes::FrameArena arena{4096};
+         const char* const ownFormat = gCatalonData.numberFormat;
+         gCatalonData.numberFormat = "No%03d";
+         Catalon_InitListWindow(&gCatalon.indexScreen.listWindow, 54, 85);
+         Catalon_DrawListRow(0, 0, nullptr, 0, 0, nullptr);
+         gCatalonData.numberFormat = ownFormat;
+     }},
+    {"catalon, area map scene", [] { gCatalonAreaMapScene.mapSceneReportedArena = true; }},
+    {"catalon, area map", [] { Catalon_AreaMapState()->selectedSlot = 3; }},
+    {"catalon, area map frames", [] { Catalon_LoadAreaMapFrames(); }},
+    {"catalon, water scroll",
+     [] {
+         Gfx list[4];
+         OlvarMap_BuildSeaDisplayList(list);
      }},
 };
 

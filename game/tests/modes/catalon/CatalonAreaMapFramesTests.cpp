@@ -113,8 +113,8 @@ protected:
     FramesDrawn LabelFrames() {
         mArena.Rewind();
         Catalon_BuildLabelFramesDisplayList();
-        EXPECT_NE(sLabelFramesNode.displayList, nullptr);
-        return FramesRead(sLabelFramesNode.displayList, gCatalonAreaMapFrameData.fillMode);
+        EXPECT_NE(gCatalonAreaMapFrames.labelFramesNode.displayList, nullptr);
+        return FramesRead(gCatalonAreaMapFrames.labelFramesNode.displayList, gCatalonAreaMapFrameData.fillMode);
     }
     std::vector<FramesPiece> PiecesOf(const FramesDrawn& drawn, uintptr_t texture) {
         std::vector<FramesPiece> found;
@@ -294,8 +294,8 @@ TEST_F(CatalonAreaMapFrames, MarkersBlinkAndTheCursorStays) {
         Map().frameCounter = counter;
         mArena.Rewind();
         Catalon_BuildTobikMapMarkersDisplayList();
-        ASSERT_NE(sTobikMapMarkersNode.displayList, nullptr);
-        const FramesDrawn drawn = FramesRead(sTobikMapMarkersNode.displayList, 0);
+        ASSERT_NE(gCatalonAreaMapFrames.tobikMapMarkersNode.displayList, nullptr);
+        const FramesDrawn drawn = FramesRead(gCatalonAreaMapFrames.tobikMapMarkersNode.displayList, 0);
         const std::vector<FramesPiece> markers = PiecesOf(drawn, kFramesTestMarker);
         if ((counter & 8) != 0) {
             EXPECT_EQ(markers, (std::vector<FramesPiece>{{kFramesTestMarker, 82, 50, 90, 58, 0, 0},
@@ -314,8 +314,8 @@ TEST_F(CatalonAreaMapFrames, MarkersBlinkAndTheCursorStays) {
     mArena.Rewind();
     Catalon_BuildTobikMapMarkersDisplayList();
     Catalon_BuildTobikMapDisplayList();
-    EXPECT_EQ(sTobikMapMarkersNode.displayList, nullptr);
-    EXPECT_EQ(sTobikMapNode.displayList, nullptr);
+    EXPECT_EQ(gCatalonAreaMapFrames.tobikMapMarkersNode.displayList, nullptr);
+    EXPECT_EQ(gCatalonAreaMapFrames.tobikMapNode.displayList, nullptr);
 }
 
 // Without the overlay's pictures and fill mode the loader says so once and the frames draw nothing, without a crash.
@@ -326,9 +326,9 @@ TEST_F(CatalonAreaMapFrames, MissingPicturesAreReportedAndLeftOut) {
     EXPECT_EQ(log.Count("frame pictures missing"), 1u);
     EXPECT_EQ(log.Count("no fill mode"), 1u);
     EXPECT_EQ(log.Count("no handheld map"), 1u);
-    EXPECT_EQ(sLabelFramesNode.node.renderLayer, 5);
-    EXPECT_EQ(sTobikMapMarkersNode.node.renderLayer, 5);
-    EXPECT_EQ(sTobikMapNode.node.renderLayer, 5);
+    EXPECT_EQ(gCatalonAreaMapFrames.labelFramesNode.node.renderLayer, 5);
+    EXPECT_EQ(gCatalonAreaMapFrames.tobikMapMarkersNode.node.renderLayer, 5);
+    EXPECT_EQ(gCatalonAreaMapFrames.tobikMapNode.node.renderLayer, 5);
     Map().tobikMapShown = 1;
     Map().frameCounter = 8;
     Holds(3, 1);
@@ -337,7 +337,7 @@ TEST_F(CatalonAreaMapFrames, MissingPicturesAreReportedAndLeftOut) {
     EXPECT_TRUE(drawn.fills.empty());
     mArena.Rewind();
     Catalon_BuildTobikMapDisplayList();
-    EXPECT_EQ(sTobikMapNode.displayList, nullptr);
+    EXPECT_EQ(gCatalonAreaMapFrames.tobikMapNode.displayList, nullptr);
 }
 
 // The handheld map's archive from its ROM range: its file 0 is kept as the map's display list, which the map's node
@@ -384,14 +384,15 @@ TEST_F(CatalonAreaMapArchive, FileZeroBecomesTheHandheldMapsList) {
         Fakes::LogCapture log;
         Catalon_LoadAreaMapFrames();
         called = log.Count("no handheld map") == 0;
-        if (sTobikMapDisplayList != nullptr) {
-            const auto* bytes = static_cast<const u8*>(sTobikMapDisplayList);
+        if (gCatalonAreaMapFrames.tobikMapDisplayList != nullptr) {
+            const auto* bytes = static_cast<const u8*>(gCatalonAreaMapFrames.tobikMapDisplayList);
             file.assign(bytes, bytes + kFileBytes);
         }
         Fakes::FrameArena arena(256);
         Catalon_AreaMapState()->tobikMapShown = 1;
         Catalon_BuildTobikMapDisplayList();
-        called = called && sTobikMapNode.displayList != nullptr && (sTobikMapNode.displayList[0].w0 >> 24) == 0xDE;
+        called = called && gCatalonAreaMapFrames.tobikMapNode.displayList != nullptr &&
+                 (gCatalonAreaMapFrames.tobikMapNode.displayList[0].w0 >> 24) == 0xDE;
         Catalon_AreaMapState()->tobikMapShown = 0;
         MainPool_PopState(0x4D415056);
     });

@@ -119,8 +119,8 @@ TEST_F(CatalonAreaMapRun, ThePlayerShowsTheHandheldMapAndZooms) {
     EXPECT_EQ(map.selectedSlot, 9);
     EXPECT_EQ(map.zoomed, 0);
     EXPECT_EQ(map.tobikMapShown, 0);
-    EXPECT_EQ(sLabelFramesNode.displayList, nullptr);
-    EXPECT_EQ(sTobikMapMarkersNode.displayList, nullptr);
+    EXPECT_EQ(gCatalonAreaMapFrames.labelFramesNode.displayList, nullptr);
+    EXPECT_EQ(gCatalonAreaMapFrames.tobikMapMarkersNode.displayList, nullptr);
     // The map's own sound effects: R opens and closes, up steps, A zooms in, B out; leaving plays sound 3.
     EXPECT_EQ(sRunEffects, (std::vector<int>{2, 3, 1, 25, 26}));
     const std::vector<int> sounds = mServices.Sounds();

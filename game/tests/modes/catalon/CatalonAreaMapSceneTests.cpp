@@ -91,7 +91,7 @@ protected:
     // The pins node's list up to and including its end.
     static std::vector<Words> PinsList() {
         std::vector<Words> out;
-        for (const Gfx* g = sAreaPinsNode.displayList; g != nullptr; g++) {
+        for (const Gfx* g = gCatalonAreaMapScene.areaPinsNode.displayList; g != nullptr; g++) {
             out.emplace_back(g->w0, g->w1);
             if (g->w0 == kSceneEnd || out.size() > 1024) {
                 break;
@@ -149,7 +149,7 @@ TEST_F(CatalonAreaMapScene, WaterCallbacksBuildOnlyForTheDrawAndEndWithoutAMesh)
     GeoNode_CreateDisplayList(nullptr, &node, 1, nullptr);
     EXPECT_EQ(OlvarMap_SeaGeoCallback(GEO_CALLBACK_INSTALLED, &node.node), 0);
     EXPECT_EQ(node.displayList, nullptr);
-    EXPECT_EQ(sOlvarMapScroll.seaS, 0) << "no step outside the draw";
+    EXPECT_EQ(gOlvarMapScroll.seaS, 0) << "no step outside the draw";
     gOlvarMapData.riversMesh = 0;
     gOlvarMapData.riversMaterial = 0;
     OlvarMap_RiversGeoCallback(GEO_CALLBACK_RENDER, &node.node);
@@ -157,8 +157,8 @@ TEST_F(CatalonAreaMapScene, WaterCallbacksBuildOnlyForTheDrawAndEndWithoutAMesh)
     EXPECT_EQ(SceneWords(node.displayList, node.displayList + 2),
               (std::vector<Words>{SceneTile(0, 255, 1), {kSceneEnd, 0}}));
     OlvarMap_SeaGeoCallback(GEO_CALLBACK_RENDER, &node.node);
-    EXPECT_EQ(sOlvarMapScroll.seaS, 1);
-    EXPECT_EQ(sOlvarMapScroll.riversS, 255) << "the sea's draw leaves the rivers' scroll alone";
+    EXPECT_EQ(gOlvarMapScroll.seaS, 1);
+    EXPECT_EQ(gOlvarMapScroll.riversS, 255) << "the sea's draw leaves the rivers' scroll alone";
 }
 
 // The pins of two areas: each matrix turns the pin to face the eye (checked against a look-at built here from its
@@ -191,7 +191,7 @@ TEST_F(CatalonAreaMapScene, PinMatricesFaceTheEyeAndTheSelectedPinIsLarger) {
     const std::array<f32, 3> right = unit(rightRaw[0], rightRaw[1], rightRaw[2]);
     const std::array<f32, 3> up = cross(back, right);
     for (const auto& [area, scale] : {std::pair{3, 4.0f}, {7, 8.0f}}) {
-        const MtxF& m = sAreaPinMatrices[area - 1];
+        const MtxF& m = gCatalonAreaMapScene.areaPinMatrices[area - 1];
         const Vec3f& p = gCatalonAreaMapData.pinPositions[area - 1];
         const f32 want[4][4] = {{scale * right[0], scale * right[1], scale * right[2], 0},
                                 {scale * up[0], scale * up[1], scale * up[2], 0},
@@ -222,7 +222,7 @@ TEST_F(CatalonAreaMapScene, PinMatricesFaceTheEyeAndTheSelectedPinIsLarger) {
         // The fixed-point matrix the list pushes is the float one.
         MtxF pushed;
         guMtxL2F(pushed.mf, reinterpret_cast<Mtx*>(first.second));
-        const MtxF& m = sAreaPinMatrices[k == 0 ? 2 : 6];
+        const MtxF& m = gCatalonAreaMapScene.areaPinMatrices[k == 0 ? 2 : 6];
         for (s32 i = 0; i < 4; i++) {
             for (s32 j = 0; j < 4; j++) {
                 EXPECT_NEAR(pushed.mf[i][j], m.mf[i][j], 1e-3f);
@@ -242,7 +242,7 @@ TEST_F(CatalonAreaMapScene, AViewStraightDownLeavesThePinsUnturned) {
         Map().cameraEye = eye;
         Map().cameraTarget = {0, 0, 0};
         Catalon_BuildAreaPinsDisplayList();
-        const MtxF& m = sAreaPinMatrices[0];
+        const MtxF& m = gCatalonAreaMapScene.areaPinMatrices[0];
         const f32 want[4][4] = {{8, 0, 0, 0}, {0, 8, 0, 0}, {0, 0, 8, 0}, {10, 20, 30, 1}};
         for (s32 i = 0; i < 4; i++) {
             for (s32 j = 0; j < 4; j++) {
@@ -298,7 +298,7 @@ TEST_F(CatalonAreaMapScene, MissingOverlayDataIsLoggedAndLeavesNoScene) {
         EXPECT_TRUE(log.Contains("the area map has no pool")) << log.Text();
         EXPECT_TRUE(log.Contains("the region model's overlay has no ROM range")) << log.Text();
         EXPECT_TRUE(log.Contains("the area map has no scene")) << log.Text();
-        EXPECT_EQ(sAreaMapRoot, nullptr);
+        EXPECT_EQ(gCatalonAreaMapScene.areaMapRoot, nullptr);
         Catalon_ExitAreaMapPool();
     }
     {
@@ -319,9 +319,20 @@ TEST_F(CatalonAreaMapScene, MissingOverlayDataIsLoggedAndLeavesNoScene) {
 TEST_F(CatalonAreaMapScene, TheSceneCameraFollowsTheEaseWithFixedPlanes) {
     const uintptr_t open = 0x05000000;
     const uintptr_t close = 0x06000000;
-    const std::vector<uintptr_t> layout = {
-        0x0B00002D, 0,          320u << 16 | 240u,         0,     0,     400,       open, 0x0F000001,
-        open,       0x07000000, SceneAddr(&sAreaPinsNode), close, close, 0x01000000};
+    const std::vector<uintptr_t> layout = {0x0B00002D,
+                                           0,
+                                           320u << 16 | 240u,
+                                           0,
+                                           0,
+                                           400,
+                                           open,
+                                           0x0F000001,
+                                           open,
+                                           0x07000000,
+                                           SceneAddr(&gCatalonAreaMapScene.areaPinsNode),
+                                           close,
+                                           close,
+                                           0x01000000};
     gCatalonAreaMapSceneData.geoLayout = SceneAddr(layout.data());
     gCatalonAreaMapData.overviewTarget = {0, 0, -200};
     gCatalonAreaMapData.overviewEye = {0, 3000, 2000};
@@ -333,18 +344,18 @@ TEST_F(CatalonAreaMapScene, TheSceneCameraFollowsTheEaseWithFixedPlanes) {
     std::vector<u8> pool(CATALON_AREA_MAP_POOL_SIZE);
     Catalon_OpenAreaMapPool(0, pool.data(), static_cast<s32>(pool.size()), nullptr, 0);
     Catalon_BuildAreaMapScene();
-    ASSERT_NE(sAreaMapRoot, nullptr);
-    CameraNode* camera = GeoNode_RootCamera(sAreaMapRoot);
+    ASSERT_NE(gCatalonAreaMapScene.areaMapRoot, nullptr);
+    CameraNode* camera = GeoNode_RootCamera(gCatalonAreaMapScene.areaMapRoot);
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->view.eyePosition.y, 3000.0f);
     EXPECT_EQ(camera->view.targetPosition.z, -200.0f);
     EXPECT_EQ(camera->perspective.nearPlane, 100.0f);
     EXPECT_EQ(camera->perspective.farPlane, 12800.0f);
     const auto poolStart = reinterpret_cast<uintptr_t>(pool.data());
-    EXPECT_GE(reinterpret_cast<uintptr_t>(sAreaMapRoot), poolStart);
-    EXPECT_LT(reinterpret_cast<uintptr_t>(sAreaMapRoot), poolStart + pool.size());
-    GraphNode* list = Children(sAreaMapRoot).at(0);
-    EXPECT_EQ(Children(list).at(0), &sAreaPinsNode.node);
+    EXPECT_GE(reinterpret_cast<uintptr_t>(gCatalonAreaMapScene.areaMapRoot), poolStart);
+    EXPECT_LT(reinterpret_cast<uintptr_t>(gCatalonAreaMapScene.areaMapRoot), poolStart + pool.size());
+    GraphNode* list = Children(gCatalonAreaMapScene.areaMapRoot).at(0);
+    EXPECT_EQ(Children(list).at(0), &gCatalonAreaMapScene.areaPinsNode.node);
 
     Map().zoomed = 1;
     Catalon_ResetCameraEase();
@@ -356,10 +367,10 @@ TEST_F(CatalonAreaMapScene, TheSceneCameraFollowsTheEaseWithFixedPlanes) {
     EXPECT_EQ(camera->view.targetPosition.x, Map().cameraTarget.x);
     EXPECT_GT(Map().cameraTarget.x, 0.0f) << "easing toward the pin";
     EXPECT_EQ(camera->perspective.farPlane, 12800.0f);
-    EXPECT_NE(sAreaPinsNode.displayList, nullptr);
+    EXPECT_NE(gCatalonAreaMapScene.areaPinsNode.displayList, nullptr);
 
     Catalon_ExitAreaMapPool();
-    EXPECT_EQ(sAreaMapRoot, nullptr);
+    EXPECT_EQ(gCatalonAreaMapScene.areaMapRoot, nullptr);
     EXPECT_EQ(Catalon_AreaMapIcon(), nullptr);
 }
 

@@ -35,7 +35,7 @@ protected:
         gTobikSavePorts.D_800AD210[kPort].flags = TOBIK_SAVE_FLAG_MAIN;
         gTobikSavePorts.D_800AD210[kPort].mainData = mMain.data();
         CatalonFragment::Reset();
-        sTobikPort = kPort;
+        gCatalon.tobikPort = kPort;
     }
     void TearDown() override {
         CatalonFragment::Reset();
@@ -74,7 +74,7 @@ TEST_F(CatalonSave, ProgressLevelsAndCountsFollowTheCartridgeBits) {
     EXPECT_EQ(counts[2], 2) << "held";
     EXPECT_EQ(Catalon_GetHighestSeenSpeciesIndex(), 151);
 
-    sTobikPort = -1;
+    gCatalon.tobikPort = -1;
     Catalon_GetCounts(counts);
     EXPECT_EQ(counts[0] + counts[1] + counts[2], 0);
     EXPECT_EQ(Catalon_GetProgressLevel(25), 0);
@@ -88,12 +88,12 @@ TEST_F(CatalonSave, NameOrderRowsNeverNameASpeciesOutsideTheTable) {
     D_8006B8C4[kKanaOrderAt + 1] = 42;
     D_8006B8C4[kKanaOrderAt + 2] = 0;
     D_8006B8C4[kKanaOrderAt + 3] = 200;
-    Catalon_InitListWindow(&sIndexScreen.listWindow, 54, 85);
+    Catalon_InitListWindow(&gCatalon.indexScreen.listWindow, 54, 85);
     EXPECT_EQ(Catalon_SpeciesOfRow(0), 1);
     EXPECT_EQ(Catalon_SpeciesOfRow(150), 151);
     EXPECT_EQ(Catalon_SpeciesOfRow(151), 0);
     EXPECT_EQ(Catalon_SpeciesOfRow(-1), 0);
-    sIndexScreen.listWindow.sortByKana = 1;
+    gCatalon.indexScreen.listWindow.sortByKana = 1;
     EXPECT_EQ(Catalon_SpeciesOfRow(0), 42);
     EXPECT_EQ(Catalon_SpeciesOfRow(1), 0);
     EXPECT_EQ(Catalon_SpeciesOfRow(2), 0);
@@ -118,8 +118,8 @@ TEST_F(CatalonSave, TheAreaMapStageDrawsIntoTheMenuImages) {
     }
     StageContext map{};
     map.renderTargetCount = 2;
-    sMenuStageContext = &menu;
-    sAreaMapStageContext = &map;
+    gCatalon.menuStageContext = &menu;
+    gCatalon.areaMapStageContext = &map;
     Catalon_InitFramebuffers();
 
     u8* const first = base;
@@ -142,9 +142,9 @@ TEST_F(CatalonSave, TheAreaMapStageDrawsIntoTheMenuImages) {
     };
     const Piece pieces[] = {
         {"first image", map.renderTargets[0]->img_p, kMapBytes},
-        {"pool", static_cast<const u8*>(sAreaMapPool), CATALON_AREA_MAP_POOL_SIZE},
+        {"pool", static_cast<const u8*>(gCatalon.areaMapPool), CATALON_AREA_MAP_POOL_SIZE},
         {"second image", map.renderTargets[1]->img_p, kMapBytes},
-        {"load buffer", static_cast<const u8*>(sAreaMapLoadBuffer), CATALON_AREA_MAP_LOAD_SIZE},
+        {"load buffer", static_cast<const u8*>(gCatalon.areaMapLoadBuffer), CATALON_AREA_MAP_LOAD_SIZE},
         {"depth image", depth->img_p, kMapBytes},
     };
     EXPECT_EQ(pieces[0].start, first);
@@ -225,7 +225,7 @@ TEST_F(CatalonDrawing, TheEntryPanelHidesSizesUntilOwned) {
     gSpeciesInfoTable[11].catalonNumber = 12;
     gSpeciesInfoTable[11].heightTenths = 7;
     gSpeciesInfoTable[11].weightTenths = 1000;
-    sSelectedCatalonIndex = 11;
+    gCatalon.selectedCatalonIndex = 11;
     Set(12, 1);
     Catalon_DrawEntryInfo(0, 0);
     std::vector<std::string> seen = Texts();
@@ -265,7 +265,7 @@ TEST_F(CatalonDrawing, LabelsNeverRunPastTheirBuffer) {
 TEST_F(CatalonDrawing, TheFooterNamesTheOrder) {
     gCatalonData.numberOrderText = "NUMBERS";
     gCatalonData.kanaOrderText = "KANA";
-    CatalonListWindow& list = sIndexScreen.listWindow;
+    CatalonListWindow& list = gCatalon.indexScreen.listWindow;
     Catalon_InitListWindow(&list, 54, 85);
     list.window.animTimer = 6;
     Window_UpdateAnimation(&list.window);
@@ -298,7 +298,7 @@ TEST_F(CatalonDrawing, RowsOfUnknownOrUnseenSpeciesShowNoName) {
     static const char kName[] = "SPROUT";
     SetName(3, kName);
     gSpeciesInfoTable[2].catalonNumber = 3;
-    Catalon_InitListWindow(&sIndexScreen.listWindow, 54, 85);
+    Catalon_InitListWindow(&gCatalon.indexScreen.listWindow, 54, 85);
     Catalon_DrawListRow(0, 0, nullptr, 2, 0, nullptr);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"print 16,8 No003"}));
     mServices.Clear();
@@ -306,7 +306,7 @@ TEST_F(CatalonDrawing, RowsOfUnknownOrUnseenSpeciesShowNoName) {
     Catalon_DrawListRow(0, 0, nullptr, 2, 0, nullptr);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"print 16,8 No003", "print 124,6 SPROUT"}));
     mServices.Clear();
-    sIndexScreen.listWindow.sortByKana = 1;
+    gCatalon.indexScreen.listWindow.sortByKana = 1;
     D_8006B8C4[399 + 1] = 0;
     Catalon_DrawListRow(0, 0, nullptr, 0, 0, nullptr);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"print 124,6 ???"}));
@@ -377,7 +377,7 @@ TEST_F(CatalonRun, AnUnseenSpeciesIsRefusedAndCancelLeaves) {
     ASSERT_GE(sounds.size(), 2u);
     EXPECT_EQ(sounds[sounds.size() - 2], 8);
     EXPECT_EQ(sounds.back(), 3);
-    EXPECT_EQ(sSelectedCatalonIndex, 1);
+    EXPECT_EQ(gCatalon.selectedCatalonIndex, 1);
     EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(gGameLoop.D_800AF990.romStart)), kOverlayMainMenu.romStart);
     EXPECT_TRUE(mServices.Has("fontfree"));
 }
@@ -390,8 +390,8 @@ TEST_F(CatalonRun, ChangingTheOrderPutsTheCursorOnTheFirstRow) {
     D_8006B8C4[kKanaOrderAt] = 5;
     D_8006B8C4[kKanaOrderAt + 1] = 9;
     EXPECT_EQ(Run({kIndexDown, 0, 0, 0, kIndexCRight, 0, 0, 0, kIndexB}), GAME_STATE_MAIN_MENU);
-    EXPECT_EQ(sIndexScreen.listWindow.sortByKana, 1);
-    EXPECT_EQ(sSelectedCatalonIndex, 5 - 1);
+    EXPECT_EQ(gCatalon.indexScreen.listWindow.sortByKana, 1);
+    EXPECT_EQ(gCatalon.selectedCatalonIndex, 5 - 1);
     D_8006B8C4[kKanaOrderAt] = saved[0];
     D_8006B8C4[kKanaOrderAt + 1] = saved[1];
 }

@@ -8,9 +8,12 @@
 #include "game/records/tobik_data.h"
 #include "game/ui/vorp_icon.h"
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -156,6 +159,20 @@ TEST_F(PartyIconsOverModels, DrawsOneIconPerCreatureInPartyOrderAndFillsTheLaunc
         EXPECT_EQ(Icon(i), 0) << "icon " << i << " is cleared";
         EXPECT_EQ(Icon(i, TOBIK_ICON_PIXELS - 1), 0);
     }
+}
+
+// The party and its count stay with the overlay after a run; the overlays' reset forgets them.
+TEST_F(PartyIconsOverModels, TheResetForgetsTheParty) {
+    constexpr const char* kRecord = "screen overlay stand-ins, party icons";
+    const auto stale = [kRecord] {
+        const std::vector<std::string> names = Lumo::StateRecords::Stale();
+        return std::find(names.begin(), names.end(), kRecord) != names.end();
+    };
+    SetParty({2, 1});
+    ASSERT_EQ(Prepare(), 2);
+    EXPECT_TRUE(stale());
+    StateOverlays::Reset();
+    EXPECT_FALSE(stale());
 }
 
 } // namespace

@@ -182,16 +182,16 @@ TEST_F(VsSceneRun, SuspendingStoresTheNextRoundAndSaysSo) {
     auto at = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) - calls.begin(); };
     EXPECT_LT(at("sound 29"), at("commit 21,0"));
     EXPECT_LT(at("commit 21,0"), at("command 86,0,0")) << "the closing sound after the lines were read";
-    EXPECT_EQ(sPortCapParkedOffscreen, 0) << "a suspended tournament parks no award model";
+    EXPECT_EQ(gVsScene.scene.portCapParkedOffscreen, 0) << "a suspended tournament parks no award model";
 }
 
 TEST_F(VsSceneRun, ContinuingParksTheAwardModelsAndStagesTheNextRound) {
     Round(2, 0, 2, true);
     mScript.answers = {kA};
     Run(VS_SCENE_TOURNAMENT_RESULTS);
-    EXPECT_EQ(sPortCapParkedOffscreen, 1);
-    EXPECT_EQ(sVsAwardObject.rootId, 3);
-    EXPECT_EQ(sVsBadgeObject.rootId, 3);
+    EXPECT_EQ(gVsScene.scene.portCapParkedOffscreen, 1);
+    EXPECT_EQ(gVsScene.scene.vsAwardObject.rootId, 3);
+    EXPECT_EQ(gVsScene.scene.vsBadgeObject.rootId, 3);
     EXPECT_EQ(mScript.openedRounds, std::vector<s32>{3}) << "the results are staged in the next round's set";
     EXPECT_TRUE(mServices.Has("music 15"));
 }
@@ -267,22 +267,22 @@ TEST(VsSceneSet, ParkedAwardModelsMoveAsideOnlyInAWideViewAtTheirCurvesEnd) {
     for (const Case& c : cases) {
         Fakes::ScopedEnv aspect("PORT_ASPECT", c.aspect);
         held.flags = c.flags;
-        sPortCapShifted[0] = sPortCapShifted[1] = 0;
-        for (DisplayObject* o : {&sVsAwardObject, &sVsBadgeObject}) {
+        gVsScene.scene.portCapShifted[0] = gVsScene.scene.portCapShifted[1] = 0;
+        for (DisplayObject* o : {&gVsScene.scene.vsAwardObject, &gVsScene.scene.vsBadgeObject}) {
             *o = DisplayObject{};
             o->position.x = 100.0f;
             o->transformAnim.data = &held;
             o->transformAnim.frameFixed = c.frame << 16;
         }
-        sPortCapParkedOffscreen = c.parkedFlag;
+        gVsScene.scene.portCapParkedOffscreen = c.parkedFlag;
         VsScene_PortHideParkedCap();
         VsScene_PortHideParkedCap();
-        EXPECT_EQ(sVsAwardObject.position.x, c.x) << c.aspect << " " << c.frame << " " << c.flags;
-        EXPECT_EQ(sVsBadgeObject.position.x, c.x) << c.aspect << " " << c.frame << " " << c.flags;
+        EXPECT_EQ(gVsScene.scene.vsAwardObject.position.x, c.x) << c.aspect << " " << c.frame << " " << c.flags;
+        EXPECT_EQ(gVsScene.scene.vsBadgeObject.position.x, c.x) << c.aspect << " " << c.frame << " " << c.flags;
         // The badge step lifts the flag: both come back into place.
-        sPortCapParkedOffscreen = 0;
+        gVsScene.scene.portCapParkedOffscreen = 0;
         VsScene_PortHideParkedCap();
-        EXPECT_EQ(sVsAwardObject.position.x, 100.0f);
+        EXPECT_EQ(gVsScene.scene.vsAwardObject.position.x, 100.0f);
     }
     Game::Reset();
 }

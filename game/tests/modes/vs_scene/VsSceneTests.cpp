@@ -134,7 +134,7 @@ protected:
         }
         mRoot = GeoModelRootNode{};
         mRoot.node.type = GEO_NODE_MODEL_ROOT;
-        mRoot.node.callbackArg = sVsSides;
+        mRoot.node.callbackArg = gVsScene.scene.vsSides;
         gGeoRender.D_80060490 = &mRoot;
     }
     void TearDown() override {
@@ -143,7 +143,7 @@ protected:
     }
     // Side s with one trainer (slot t) or a tag team (slots t and t + 1) bringing these batches (0: not fainted).
     void Side(s32 s, s32 t, std::vector<u8> member0, std::vector<u8> member1 = {}) {
-        VsSceneSide& side = sVsSides[s];
+        VsSceneSide& side = gVsScene.scene.vsSides[s];
         const bool tag = !member1.empty();
         side.teamLayout = tag ? 2 : 1;
         const std::vector<u8>* members[2] = {&member0, &member1};
@@ -336,11 +336,11 @@ TEST_F(VsResultsBoard, NameLayoutBitsSetWidthOrHeight) {
 TEST_F(VsResultsBoard, LayoutSelectorFollowsTheTeamLayout) {
     Side(0, 0, {0});
     Side(1, 2, {0}, {0});
-    sVsSides[0].teamLayout = 0;
+    gVsScene.scene.vsSides[0].teamLayout = 0;
     gGeoRender.D_80060490 = nullptr;
     for (s16 id : {0, 1}) {
         GeoModelRootNode root{};
-        root.node.callbackArg = sVsSides;
+        root.node.callbackArg = gVsScene.scene.vsSides;
         root.rootId = id;
         root.lastRenderFrame = 77;
         VsResults_SelectLayout(GEO_CALLBACK_RENDER, &root.node);
@@ -365,9 +365,10 @@ TEST_F(VsResultsBoard, BadgeListsScrollAndPickTheirTextures) {
         GeoDisplayListNode node = ListNode(0, 0);
         BadgeCap_DrawGoldBadgeEdge(GEO_CALLBACK_RENDER, &node.node);
         ASSERT_NE(node.displayList, nullptr);
-        scroll.push_back(sBadgeTextureScroll);
-        EXPECT_EQ(node.displayList[9].w0, 0xF2000000u | static_cast<uintptr_t>(sBadgeTextureScroll));
-        EXPECT_EQ(node.displayList[9].w1, 0x0007C000u | static_cast<uintptr_t>((sBadgeTextureScroll + 124) & 0xFFF));
+        scroll.push_back(gVsScene.badgeTextureScroll);
+        EXPECT_EQ(node.displayList[9].w0, 0xF2000000u | static_cast<uintptr_t>(gVsScene.badgeTextureScroll));
+        EXPECT_EQ(node.displayList[9].w1,
+                  0x0007C000u | static_cast<uintptr_t>((gVsScene.badgeTextureScroll + 124) & 0xFFF));
         Gfx_FreeDisplayListBuffers();
         Gfx_InitDisplayListBuffers(0x4000, MAIN_POOL_SIDE_LEFT);
     }

@@ -12,7 +12,7 @@
 static_assert(sizeof(OSMesgQueue) == 40 && sizeof(OSThread) == 456 && sizeof(OSIoMesgHdr) == 16 &&
               sizeof(OSIoMesg) == 48 && sizeof(__OSBlockInfo) == 48 && sizeof(__OSTranxInfo) == 120 &&
               sizeof(OSPiHandle) == 144 && sizeof(OSContStatus) == 4 && sizeof(OSContPad) == 20 &&
-              sizeof(OSTimer) == 48 && sizeof(OSPfs) == 112);
+              sizeof(OSTimer) == 48 && sizeof(OSPfs) == 112 && sizeof(OSTask_t) == 120);
 
 // A message compared by all its eight bytes, whichever member wrote it.
 inline bool operator==(const OSMesg& a, const OSMesg& b) {
@@ -81,4 +81,13 @@ inline bool operator==(const OSPfs& a, const OSPfs& b) {
            a.version == b.version && a.dir_size == b.dir_size && a.inode_table == b.inode_table &&
            a.minode_table == b.minode_table && a.dir_table == b.dir_table && a.inode_start_page == b.inode_start_page &&
            a.banks == b.banks && a.activebank == b.activebank;
+}
+
+inline bool operator==(const OSTask_t& a, const OSTask_t& b) {
+    return a.type == b.type && a.flags == b.flags && a.ucode_boot == b.ucode_boot &&
+           a.ucode_boot_size == b.ucode_boot_size && a.ucode == b.ucode && a.ucode_size == b.ucode_size &&
+           a.ucode_data == b.ucode_data && a.ucode_data_size == b.ucode_data_size && a.dram_stack == b.dram_stack &&
+           a.dram_stack_size == b.dram_stack_size && a.output_buff == b.output_buff &&
+           a.output_buff_size == b.output_buff_size && a.data_ptr == b.data_ptr && a.data_size == b.data_size &&
+           a.yield_data_ptr == b.yield_data_ptr && a.yield_data_size == b.yield_data_size;
 }
