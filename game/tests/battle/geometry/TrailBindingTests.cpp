@@ -13,6 +13,7 @@
 #include "game/battle/geometry/radial_mesh.h"
 #include "game/battle/geometry/stream_trails.h"
 #include "game/battle/geometry/trail_bindings.h"
+#include "game/composition/game_modules.h"
 #include "game/gfx/gfx_buffer.h"
 #include "game/runtime/memory/memory_main.h"
 
@@ -47,12 +48,7 @@ protected:
         // nothing reads after the participants are gone.
         mSavedPool = {gMemoryPools.memPool, gParticlePool, gParticlePoolIndex, gBattleAnimEffectSlots,
                       gBattleAnimEffectSlotIndex};
-        MainPool_Init(mArea.data(), mArea.data() + mArea.size());
-        BattleAnim_InitParticleSystem();
-        Place({-60.0f, 20.0f, 0.0f}, {60.0f, 20.0f, 0.0f});
-        gBattleAnimDefaultAnchor = 100;
-        gBattleAnimCurrentAnchor = 100;
-        gDisplayListHead = List();
+        Stage();
     }
     void TearDown() override {
         // The Stinger and leaf bindings start auxiliary sparkles that would outlive the test.
@@ -69,6 +65,15 @@ protected:
         gBattleAnimEffectSlots = mSavedPool.slots;
         gBattleAnimEffectSlotIndex = mSavedPool.slotIndex;
         GeometryTest::TearDown();
+    }
+    // The case's pool, the participants and their anchors: again after a reset of the whole game.
+    void Stage() {
+        MainPool_Init(mArea.data(), mArea.data() + mArea.size());
+        BattleAnim_InitParticleSystem();
+        Place({-60.0f, 20.0f, 0.0f}, {60.0f, 20.0f, 0.0f});
+        gBattleAnimDefaultAnchor = 100;
+        gBattleAnimCurrentAnchor = 100;
+        gDisplayListHead = List();
     }
     void Place(Vec3f user, Vec3f target) {
         mUser = BindingParticipant(user);
@@ -137,8 +142,8 @@ TEST_F(TrailBindings, UserAnchorOnTheTargetsBodyLeavesTheBeamsAtTheUser) {
     for (int frame = 0; frame < 30; frame++) {
         EXPECT_EQ(BattleAnim_RunMove062UseDoubleTextureTrail(), 0);
     }
-    ASSERT_EQ(BindingActiveCount(sDoubleTextureTrails), 2);
-    for (const DoubleTextureTrail& t : sDoubleTextureTrails) {
+    ASSERT_EQ(BindingActiveCount(gMoveGeometry.doubleTextureTrails), 2);
+    for (const DoubleTextureTrail& t : gMoveGeometry.doubleTextureTrails) {
         if (t.active != 1) {
             continue;
         }
@@ -160,20 +165,20 @@ TEST_F(TrailBindings, Move049StartsThreeStreamsStepsFromFrameTwoAndEndsOnFrame50
     std::vector<s16> firstFrames;
     int ended = 0;
     for (int frame = 1; frame <= 60 && ended == 0; frame++) {
-        const int before = BindingActiveCount(sFourStreamTrails);
+        const int before = BindingActiveCount(gMoveGeometry.fourStreamTrails);
         const s32 result = BattleAnim_RunMove049UseFourStream();
-        if (BindingActiveCount(sFourStreamTrails) > before) {
+        if (BindingActiveCount(gMoveGeometry.fourStreamTrails) > before) {
             started.push_back(frame);
         }
         if (frame == 1) {
-            firstFrames.push_back(sFourStreamTrails[0].frame);
+            firstFrames.push_back(gMoveGeometry.fourStreamTrails[0].frame);
             // Nothing is drawn before the second frame.
             Gfx* head = gDisplayListHead;
             BattleAnim_DrawMove049UseFourStream();
             EXPECT_EQ(gDisplayListHead, head);
         }
         if (frame == 2) {
-            firstFrames.push_back(sFourStreamTrails[0].frame);
+            firstFrames.push_back(gMoveGeometry.fourStreamTrails[0].frame);
         }
         if (result == -1) {
             ended = frame;
@@ -220,14 +225,14 @@ TEST_F(TrailBindings, Move050EmitsEverySeventhFrameUntil119AndEndsBy181) {
 
 TEST_F(TrailBindings, Move058SeedsEveryTenFramesDropsTheSixtiethAndRunsOn) {
     BattleAnim_SetupMove058UseSixSlotTrail();
-    ASSERT_EQ(BindingActiveCount(sBeamTrails), 1);
+    ASSERT_EQ(BindingActiveCount(gMoveGeometry.beamTrails), 1);
     for (int frame = 1; frame <= 60; frame++) {
         EXPECT_EQ(BattleAnim_RunMove058UseSixSlotTrail(), 0) << frame;
     }
     // The Setup's strip and those seeded (and stepped) on frames 10 to 50; the seed of frame 60 found the six slots
     // busy, or a strip of age 1 would be there.
     std::vector<s16> ages;
-    for (const BeamTrail& t : sBeamTrails) {
+    for (const BeamTrail& t : gMoveGeometry.beamTrails) {
         ASSERT_EQ(t.active, 1);
         ages.push_back(t.frame);
     }
@@ -240,17 +245,17 @@ TEST_F(TrailBindings, Move058SeedsEveryTenFramesDropsTheSixtiethAndRunsOn) {
 }
 
 TEST_F(TrailBindings, Move063CarriesItsFrameCountIntoTheNextUse) {
-    sMove063UseFrame = 0;
+    gMoveGeometry.move063UseFrame = 0;
     BattleAnim_SetupMove063UseCombinedTrail();
-    EXPECT_EQ(BindingActiveCount(sDoubleTextureTrails), 2);
-    EXPECT_EQ(BindingActiveCount(sBeamTrails), 1);
+    EXPECT_EQ(BindingActiveCount(gMoveGeometry.doubleTextureTrails), 2);
+    EXPECT_EQ(BindingActiveCount(gMoveGeometry.beamTrails), 1);
     std::vector<int> reseeds;
     auto run = [&](int frames) {
         reseeds.clear();
         for (int frame = 1; frame <= frames; frame++) {
-            const int before = BindingActiveCount(sBeamTrails);
+            const int before = BindingActiveCount(gMoveGeometry.beamTrails);
             EXPECT_EQ(BattleAnim_RunMove063UseCombinedTrail(), 0);
-            if (BindingActiveCount(sBeamTrails) > before) {
+            if (BindingActiveCount(gMoveGeometry.beamTrails) > before) {
                 reseeds.push_back(frame);
             }
         }
@@ -258,10 +263,39 @@ TEST_F(TrailBindings, Move063CarriesItsFrameCountIntoTheNextUse) {
     run(25);
     EXPECT_EQ(reseeds, (std::vector<int>{10, 20}));
     BattleAnim_SetupMove063UseCombinedTrail();
-    EXPECT_EQ(sMove063UseFrame, 25);
+    EXPECT_EQ(gMoveGeometry.move063UseFrame, 25);
     run(25);
     // The count goes on from 25: the strip reseeds on its 30th, 40th and 50th value.
     EXPECT_EQ(reseeds, (std::vector<int>{5, 15, 25}));
+}
+
+// The game's reset ends a session: an effect stopped half-way leaves no strip, tube or count to the next one, whose
+// first use of move 63 reseeds as in a fresh process.
+TEST_F(TrailBindings, TheGamesResetClearsAnEffectStoppedHalfWay) {
+    BattleAnim_SetupMove063UseCombinedTrail();
+    for (int frame = 1; frame <= 25; frame++) {
+        ASSERT_EQ(BattleAnim_RunMove063UseCombinedTrail(), 0);
+    }
+    ASSERT_EQ(BindingActiveCount(gMoveGeometry.doubleTextureTrails), 2);
+    ASSERT_EQ(BindingActiveCount(gMoveGeometry.beamTrails), 3);
+
+    Game::Reset();
+    EXPECT_EQ(BindingActiveCount(gMoveGeometry.doubleTextureTrails), 0);
+    EXPECT_EQ(BindingActiveCount(gMoveGeometry.beamTrails), 0);
+    EXPECT_EQ(gMoveGeometry.move063UseFrame, 0);
+    EXPECT_EQ(gMoveGeometry.beamTrailClock, 0);
+
+    Stage();
+    BattleAnim_SetupMove063UseCombinedTrail();
+    std::vector<int> reseeds;
+    for (int frame = 1; frame <= 25; frame++) {
+        const int before = BindingActiveCount(gMoveGeometry.beamTrails);
+        ASSERT_EQ(BattleAnim_RunMove063UseCombinedTrail(), 0);
+        if (BindingActiveCount(gMoveGeometry.beamTrails) > before) {
+            reseeds.push_back(frame);
+        }
+    }
+    EXPECT_EQ(reseeds, (std::vector<int>{10, 20}));
 }
 
 TEST_F(TrailBindings, Move075StartsALeafEverySecondCallFromTheSecond) {
@@ -374,7 +408,7 @@ TEST_F(TrailBindingRows, Move049PlaysFromItsRowsUntilItsRunEnds) {
     Play(BattleAnim_SetupMove049UseFourStream, BattleAnim_RunMove049UseFourStream, BattleAnim_DrawMove049UseFourStream,
          60);
     // The runner frees the slot on the Run's -1 of frame 50; nothing steps or draws after it.
-    EXPECT_EQ(sMove049UseFrame, 50);
+    EXPECT_EQ(gMoveGeometry.move049UseFrame, 50);
     const auto running = static_cast<int>(std::count(mRunning.begin(), mRunning.end(), true));
     EXPECT_LE(running, 50);
     EXPECT_GE(running, 48);
@@ -387,7 +421,7 @@ TEST_F(TrailBindingRows, Move058RunsOnUntilTheEffectsAreCleanedUp) {
     Play(BattleAnim_SetupMove058UseSixSlotTrail, BattleAnim_RunMove058UseSixSlotTrail,
          BattleAnim_DrawMove058UseSixSlotTrail, 150);
     EXPECT_TRUE(mRunning.back());
-    EXPECT_GE(sMove058UseFrame, 148);
+    EXPECT_GE(gMoveGeometry.move058UseFrame, 148);
 }
 
 } // namespace
@@ -414,12 +448,12 @@ TEST_F(TrailBindings, BeamSeedsByBinding) {
     };
     for (const Case& c : cases) {
         // A pool left full by another binding is emptied by every Setup.
-        for (DoubleTextureTrail& t : sDoubleTextureTrails) {
+        for (DoubleTextureTrail& t : gMoveGeometry.doubleTextureTrails) {
             t.active = 1;
         }
         c.setup();
-        EXPECT_EQ(BindingActiveCount(sDoubleTextureTrails), c.tubes) << c.name;
-        const DoubleTextureTrail& outer = sDoubleTextureTrails[0];
+        EXPECT_EQ(BindingActiveCount(gMoveGeometry.doubleTextureTrails), c.tubes) << c.name;
+        const DoubleTextureTrail& outer = gMoveGeometry.doubleTextureTrails[0];
         EXPECT_EQ(outer.textureB, c.outerTextureB) << c.name;
         EXPECT_EQ(outer.lineColor.a != 0, c.outerLine) << c.name;
         EXPECT_EQ(outer.growFrames, 20) << c.name;
@@ -427,8 +461,8 @@ TEST_F(TrailBindings, BeamSeedsByBinding) {
         EXPECT_FLOAT_EQ(outer.segments[0].position.x, -60.0f) << c.name;
         if (c.tubes == 2) {
             // The inner tube: the other speed, no axis line.
-            EXPECT_FLOAT_EQ(sDoubleTextureTrails[1].segments[0].velocity.x, c.length * 3.0f) << c.name;
-            EXPECT_EQ(sDoubleTextureTrails[1].lineColor.a, 0) << c.name;
+            EXPECT_FLOAT_EQ(gMoveGeometry.doubleTextureTrails[1].segments[0].velocity.x, c.length * 3.0f) << c.name;
+            EXPECT_EQ(gMoveGeometry.doubleTextureTrails[1].lineColor.a, 0) << c.name;
         }
     }
     sMove062OuterSpeed = sMove060OuterSpeed = sStartEffect77OuterSpeed = sMove076Speed = sMove063OuterSpeed = 0.0f;
@@ -450,7 +484,7 @@ TEST_F(TrailBindings, Move131StreamsLeaveOnFramesFourEightAndTwelve) {
 
 TEST_F(TrailBindings, StingerStartsOneStreamAndEndsOnFrame50) {
     BattleAnim_StingerMoves_Init();
-    EXPECT_EQ(BindingActiveCount(sOwnerAnchoredStreams), 1);
+    EXPECT_EQ(BindingActiveCount(gMoveGeometry.ownerAnchoredStreams), 1);
     int ended = 0;
     for (int frame = 1; frame <= 60 && ended == 0; frame++) {
         if (BattleAnim_StingerMoves_Update() == -1) {
