@@ -89,7 +89,7 @@ BENCHMARK(BM_FireBreathFlamesDraw300)->Unit(benchmark::kMicrosecond);
 
 void BM_FireEntryRequests(benchmark::State& state) {
     EffectEntryWorld world;
-    gBattleAnimCurrentAnchor = 9;
+    gBattleAnimQueue.battleAnimCurrentAnchor = 9;
     int requests = 0;
     for (auto _ : state) {
         BattleAnim_InitializeMove121Hit();

@@ -201,10 +201,10 @@ public:
                                      ActiveVorplin* user = nullptr) {
         ClearPools();
         BattleAnim_ResetSpawnDelay();
-        gBattleAnimCurrentOwner = owner;
-        gBattleAnimSecondaryOwner = user != nullptr ? user : owner;
-        gBattleAnimCurrentAnchor = anchor;
-        sBattleAnimQueuedMoveId = moveId;
+        gBattleAnimQueue.battleAnimCurrentOwner = owner;
+        gBattleAnimQueue.battleAnimSecondaryOwner = user != nullptr ? user : owner;
+        gBattleAnimQueue.battleAnimCurrentAnchor = anchor;
+        gBattleAnimQueue.battleAnimQueuedMoveId = moveId;
         // Through the lifted table, as the runner calls it.
         reinterpret_cast<void (*)()>(FLift_ResolveCode(Lift(reinterpret_cast<void*>(entry))))();
         return Emitters();

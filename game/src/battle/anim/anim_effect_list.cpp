@@ -129,7 +129,7 @@ const u8* BattleAnim_SelectEffectList(s32 entry, s32 kind, s32 mode) {
 }
 
 void BattleAnim_RunEffectList(s32 entry, s32 kind, s32 mode) {
-    sBattleAnimCurrentEffectList = static_cast<u8>(kind);
+    gBattleAnimQueue.battleAnimCurrentEffectList = static_cast<u8>(kind);
     const u8* list = BattleAnim_SelectEffectList(entry, kind, mode);
     if (list == nullptr) {
         return;
@@ -154,8 +154,8 @@ void BattleAnim_RegisterEffectSlot(BattleAnimRunCallback run, BattleAnimDrawCall
 void BattleAnim_RunEffectInitStart(s32 id) {
     PlainCall init = EffectRowFunction<PlainCall>(sMoveAnimEffectStartInitFuncs, id, "the start Initialize table");
     CallRow(init);
-    if (sBattleAnimAlternateAnchor != BATTLE_ANIM_NO_ANCHOR) {
-        gBattleAnimCurrentAnchor = sBattleAnimAlternateAnchor;
+    if (gBattleAnimQueue.battleAnimAlternateAnchor != BATTLE_ANIM_NO_ANCHOR) {
+        gBattleAnimQueue.battleAnimCurrentAnchor = gBattleAnimQueue.battleAnimAlternateAnchor;
         CallRow(init);
     }
 }

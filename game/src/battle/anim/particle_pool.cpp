@@ -335,8 +335,8 @@ BattleAnimEffectSlot* BattleAnim_CreateEffectSlotForCurrentOwner(s32 delay, Part
                                                                  ParticleDescriptor* descriptor, s16 param0, s16 param1,
                                                                  u8 anchorMode, u8 byteParam0, u8 byteParam1,
                                                                  u8 byteParam2) {
-    return BattleAnim_CreateEffectSlot(delay, 0, 1, callback, descriptor, gBattleAnimCurrentOwner, param0, param1,
-                                       anchorMode, byteParam0, byteParam1, byteParam2);
+    return BattleAnim_CreateEffectSlot(delay, 0, 1, callback, descriptor, gBattleAnimQueue.battleAnimCurrentOwner,
+                                       param0, param1, anchorMode, byteParam0, byteParam1, byteParam2);
 }
 
 BattleAnimEffectSlot* BattleAnim_CreateRepeatEffectSlotForCurrentOwner(s32 delay, s32 interval, s8 repeatCount,
@@ -344,8 +344,9 @@ BattleAnimEffectSlot* BattleAnim_CreateRepeatEffectSlotForCurrentOwner(s32 delay
                                                                        ParticleDescriptor* descriptor, s16 param0,
                                                                        s16 param1, u8 anchorMode, u8 byteParam0,
                                                                        u8 byteParam1, u8 byteParam2) {
-    return BattleAnim_CreateEffectSlot(delay, interval, repeatCount, callback, descriptor, gBattleAnimCurrentOwner,
-                                       param0, param1, anchorMode, byteParam0, byteParam1, byteParam2);
+    return BattleAnim_CreateEffectSlot(delay, interval, repeatCount, callback, descriptor,
+                                       gBattleAnimQueue.battleAnimCurrentOwner, param0, param1, anchorMode, byteParam0,
+                                       byteParam1, byteParam2);
 }
 
 void BattleAnim_SetSpawnDelay(s32 delay) {

@@ -187,10 +187,10 @@ TEST_F(ParticleDrawCallbacks, EveryCallbackWithItsDataDrawsOnce) {
 TEST_F(ParticleDrawCallbacks, FlameFacesTheCameraWithAScrollingWrappedOverlay) {
     LoadEverything();
     gDL_EffectDrawSetupA = mSetupList;
-    gParticleFrameCounter = 2;
+    gBattleAnimQueue.particleFrameCounter = 2;
     mParticle.textureFrame = 1;
     BattleAnim_DrawFlameHit(&mParticle, &mCamera);
-    gParticleFrameCounter = 0;
+    gBattleAnimQueue.particleFrameCounter = 0;
     const std::vector<Word> words = Emitted();
     ASSERT_FALSE(words.empty());
     EXPECT_EQ(words.front(), (Word{0xDE000000, Addr(mSetupList)}));

@@ -30,7 +30,7 @@ class ParticleGfxWords : public ::testing::Test {
 protected:
     void TearDown() override {
         BattleFaults::Reset();
-        gParticleFrameCounter = 0;
+        gBattleAnimQueue.particleFrameCounter = 0;
         gParticleMatrixPool = nullptr;
         gParticleMatrixPoolIndex = 0;
         TrigTables::Clear();
@@ -221,7 +221,7 @@ TEST_F(ParticleGfxWords, SplitLoadsSetTilesThenLoadTheImage) {
 // ---- Scrolling tile sizes ----
 
 TEST_F(ParticleGfxWords, TileSizesScrollWithTheFrameCounter) {
-    gParticleFrameCounter = 3;
+    gBattleAnimQueue.particleFrameCounter = 3;
     ParticleGfx_SetAnimatedTileSize(2, 1, 32, 32);
     ParticleGfx_SetAnimatedAuxTileSize(0, -2, 64, 64);
     Gfx slot{};

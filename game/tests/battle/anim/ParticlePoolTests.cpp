@@ -47,7 +47,7 @@ protected:
         sRecordingDescriptor.payload.draw = RecordParticleDraw;
         MainPool_Init(mArea.data(), mArea.data() + mArea.size());
         BattleAnim_InitParticleSystem();
-        sBattleAnimCurrentEffectList = 0;
+        gBattleAnimQueue.battleAnimCurrentEffectList = 0;
         gBattleAnimSpawnDelay = 0;
         DrawnParticles().clear();
     }
@@ -55,7 +55,7 @@ protected:
         gParticlePool = nullptr;
         gBattleAnimEffectSlots = nullptr;
         gMemoryPools.memPool = {};
-        sBattleAnimCurrentEffectList = 0;
+        gBattleAnimQueue.battleAnimCurrentEffectList = 0;
         gBattleAnimSpawnDelay = 0;
         BattleFaults::Reset();
     }
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SlotTicks,
                                            TickCase{1, 1, 126, 0, EveryTickUpTo(126), true, 150}));
 
 TEST_F(ParticlePool, ASlotCopiesItsFieldsToEveryParticleWithCountedIndices) {
-    sBattleAnimCurrentEffectList = 4;
+    gBattleAnimQueue.battleAnimCurrentEffectList = 4;
     BattleAnim_CreateEffectSlot(1, 0, 1, KeepRunning, &sRecordingDescriptor, nullptr, 6, 3, 28, 11, 22, 33);
     BattleAnim_TickEffectSlots();
     ASSERT_EQ(Particle_CountActive(), 3);
@@ -431,7 +431,7 @@ TEST_P(Cleanups, EachModeKeepsTheKindsItShouldOfParticlesAndSlots) {
     sBattleAnimSpawningDisabled = c.spawningDisabled ? 1 : 0;
     const std::vector<u8> kinds = {0, 3, 4, 7, 9};
     for (u8 kind : kinds) {
-        sBattleAnimCurrentEffectList = kind;
+        gBattleAnimQueue.battleAnimCurrentEffectList = kind;
         BattleAnim_CreateEffectSlot(5, 0, 1, KeepRunning, &sRecordingDescriptor, nullptr, 0, 1, 28, 0, 0, 0);
         Running()->effectList = kind;
     }

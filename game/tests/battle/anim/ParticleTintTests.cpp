@@ -22,9 +22,9 @@ protected:
     void SetUp() override {
         MainPool_Init(mArea.data(), mArea.data() + mArea.size());
         BattleAnim_InitParticleSystem();
-        sBattleAnimCurrentEffectList = 0;
+        gBattleAnimQueue.battleAnimCurrentEffectList = 0;
         gBattleAnimSpawnDelay = 0;
-        gBattleAnimEffectState = 0;
+        gBattleAnimQueue.battleAnimEffectState = 0;
         gParticlePalette = {};
         for (int n = 0; n < PARTICLE_PALETTE_COLORS; n++) {
             gParticlePalette.colors[n][0] = static_cast<u8>(4 * n);
@@ -35,15 +35,15 @@ protected:
             gParticlePalette.setA[i] = static_cast<u8>(50 + i);
         }
         mOwner = std::make_unique<ActiveVorplin>();
-        gBattleAnimCurrentOwner = mOwner.get();
+        gBattleAnimQueue.battleAnimCurrentOwner = mOwner.get();
         gSavedPrimColorR = gSavedPrimColorG = gSavedPrimColorB = 255;
     }
     void TearDown() override {
         gParticlePool = nullptr;
         gBattleAnimEffectSlots = nullptr;
         gMemoryPools.memPool = {};
-        gBattleAnimCurrentOwner = nullptr;
-        gBattleAnimEffectState = 0;
+        gBattleAnimQueue.battleAnimCurrentOwner = nullptr;
+        gBattleAnimQueue.battleAnimEffectState = 0;
         gParticlePalette = {};
         gSavedPrimColorR = gSavedPrimColorG = gSavedPrimColorB = 255;
         BattleFaults::Reset();
@@ -232,13 +232,13 @@ TEST_F(ParticleTint, MarkerSlotsActAfterTheirDelayWithoutAParticle) {
     for (int i = 0; i < 3; i++) {
         Frame();
     }
-    EXPECT_EQ(sBattleAnimQueuedExtraPending, 0);
+    EXPECT_EQ(gBattleAnimQueue.battleAnimQueuedExtraPending, 0);
     Frame();
-    EXPECT_NE(sBattleAnimQueuedExtraPending, 0);
-    EXPECT_EQ(sBattleAnimQueuedExtraList, 9);
-    EXPECT_EQ(sBattleAnimQueuedExtraMoveId, 2);
+    EXPECT_NE(gBattleAnimQueue.battleAnimQueuedExtraPending, 0);
+    EXPECT_EQ(gBattleAnimQueue.battleAnimQueuedExtraList, 9);
+    EXPECT_EQ(gBattleAnimQueue.battleAnimQueuedExtraMoveId, 2);
     EXPECT_EQ(Particle_CountActive(), 0);
-    sBattleAnimQueuedExtraPending = 0;
+    gBattleAnimQueue.battleAnimQueuedExtraPending = 0;
 }
 
 TEST_F(ParticleTint, AScreenFlashRisesHoldsAndFallsOnItsOverlayParticle) {
@@ -257,7 +257,7 @@ TEST_F(ParticleTint, AScreenFlashRisesHoldsAndFallsOnItsOverlayParticle) {
 }
 
 TEST_F(ParticleTint, AnOwnerTintWithoutAnOwnerColoursNothing) {
-    gBattleAnimCurrentOwner = nullptr;
+    gBattleAnimQueue.battleAnimCurrentOwner = nullptr;
     BattleAnim_SpawnOwnerTintRampDetach(0, 9, 0, 200, 50);
     BattleAnim_SpawnInvisibility(0, 0, 0, 255);
     for (int i = 0; i < 8; i++) {

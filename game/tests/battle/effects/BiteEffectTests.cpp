@@ -30,7 +30,7 @@ TEST_F(BiteEffects, SlimeValuesFollowTheQueuedMove) {
     const SlimeCase cases[] = {{51, 1, 41, 51}, {92, 2, 59, 51}, {122, 3, 54, 51},
                                {7, 0, 16, 8},   {0, 0, 16, 8},   {165, 0, 16, 8}};
     for (const SlimeCase& c : cases) {
-        sBattleAnimQueuedMoveId = c.move;
+        gBattleAnimQueue.battleAnimQueuedMoveId = c.move;
         EXPECT_EQ(BattleAnim_GetSlimeVariantIndex(), c.variant) << "move " << c.move;
         EXPECT_EQ(BattleAnim_GetMoveKeyedTintRampParam(), c.tint) << "move " << c.move;
         EXPECT_EQ(BattleAnim_GetMoveKeyedTrailVariantParam(), c.trail) << "move " << c.move;

@@ -26,7 +26,7 @@ protected:
         MainPool_Init(mArea.data(), mArea.data() + mArea.size());
         BattleAnim_InitParticleSystem();
         gBattleAnimSpawnDelay = 0;
-        sBattleAnimCurrentEffectList = 0;
+        gBattleAnimQueue.battleAnimCurrentEffectList = 0;
         gParticleRenderContext = {1.0f, 1.0f, 1.0f};
         mSavedPalette = gParticlePalette;
         for (int c = 0; c < PARTICLE_PALETTE_COLORS; c++) {
@@ -45,7 +45,7 @@ protected:
         gParticlePool = nullptr;
         gBattleAnimEffectSlots = nullptr;
         gMemoryPools.memPool = {};
-        sBattleAnimQueuedMoveId = 0;
+        gBattleAnimQueue.battleAnimQueuedMoveId = 0;
         BattleFaults::Reset();
         GuRandom::Reset();
     }
@@ -496,7 +496,7 @@ TEST_F(ContactEffects, PowderTakesItsColourFromTheMoveShown) {
     const std::pair<s32, int> cases[] = {{28, 49},  {54, 29},  {78, 5},   {147, 5}, {79, 12},
                                          {108, 28}, {114, 30}, {123, 30}, {139, 30}};
     for (const auto& [move, pair] : cases) {
-        sBattleAnimQueuedMoveId = move;
+        gBattleAnimQueue.battleAnimQueuedMoveId = move;
         Particle* p = Make(BattleAnim_PowderCloudScaleMotion, {});
         Frame();
         EXPECT_TRUE(PrimIsPair(p, pair)) << "move " << move;
@@ -506,7 +506,7 @@ TEST_F(ContactEffects, PowderTakesItsColourFromTheMoveShown) {
 }
 
 TEST_F(ContactEffects, PowderOfAnUnlistedMoveTakesPair67) {
-    sBattleAnimQueuedMoveId = 1;
+    gBattleAnimQueue.battleAnimQueuedMoveId = 1;
     Particle* p = Make(BattleAnim_PowderCloudScaleMotion, {});
     Particle reference{};
     ParticleGfx_RecolorPrimEnvFromPalettePair(&reference, 67);

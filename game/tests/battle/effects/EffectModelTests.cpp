@@ -50,7 +50,7 @@ protected:
     }
     void TearDown() override {
         gParticlePalette = {};
-        sBattleAnimQueuedMoveId = 0;
+        gBattleAnimQueue.battleAnimQueuedMoveId = 0;
         SetSizeScale(1.0f);
         TrigTables::Clear();
     }
@@ -262,7 +262,7 @@ TEST_F(EffectModels, EverySetUpRowBindsItsModelAndSetsItsFields) {
     SetSizeScale(2.0f); // scaled rows double, unscaled ones do not
     for (const EffectModelSetUpRow& row : EffectModelSetUpRows()) {
         SCOPED_TRACE(row.name);
-        sBattleAnimQueuedMoveId = row.move;
+        gBattleAnimQueue.battleAnimQueuedMoveId = row.move;
         Particle* p = Fresh(row.byteParam0, row.byteParam1, 0);
         row.setup(p);
         ASSERT_NE(p->displayObject, nullptr);
@@ -360,7 +360,7 @@ void EffectModelTestBehaviour(Particle* p) {
 }
 
 TEST_F(EffectModels, SeventeenthModelEndsItsParticleAndEndedModelsGiveTheirContextsBack) {
-    gBattleAnimCurrentOwner = &mOwner;
+    gBattleAnimQueue.battleAnimCurrentOwner = &mOwner;
     BattleAnim_CreateEffectSlotForCurrentOwner(0, EffectModelTestBehaviour,
                                                &gParticleDescriptors.defaultParticleDescriptor, 0, 17, 26, 0, 0, 0);
     // Anchor mode 26 makes one particle; make the other sixteen by hand, as sixteen emitters would.

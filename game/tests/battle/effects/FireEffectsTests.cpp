@@ -440,7 +440,7 @@ TEST_F(FireFx, EveryEntryMakesItsEmitterList) {
 TEST_F(FireFx, EntriesAddTheRunningSpawnDelay) {
     EffectEntryWorld::ClearPools();
     BattleAnim_SetSpawnDelay(7);
-    gBattleAnimCurrentAnchor = kFireCur;
+    gBattleAnimQueue.battleAnimCurrentAnchor = kFireCur;
     BattleAnim_InitializeMove007Hit();
     const std::vector<EmitterRow> rows = EffectEntryWorld::Emitters();
     ASSERT_EQ(rows.size(), 5u);

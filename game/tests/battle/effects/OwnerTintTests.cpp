@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         MainPool_Init(mArea.data(), mArea.data() + mArea.size());
         BattleAnim_InitParticleSystem();
-        sBattleAnimCurrentEffectList = 0;
+        gBattleAnimQueue.battleAnimCurrentEffectList = 0;
         gBattleAnimSpawnDelay = 0;
         gParticlePalette = {};
         for (int n = 0; n < PARTICLE_PALETTE_COLORS; n++) {
@@ -37,13 +37,13 @@ protected:
         }
         mOwner = std::make_unique<ActiveVorplin>();
         mOwner->displayObject.alpha = 255;
-        gBattleAnimCurrentOwner = mOwner.get();
+        gBattleAnimQueue.battleAnimCurrentOwner = mOwner.get();
     }
     void TearDown() override {
         gParticlePool = nullptr;
         gBattleAnimEffectSlots = nullptr;
         gMemoryPools.memPool = {};
-        gBattleAnimCurrentOwner = nullptr;
+        gBattleAnimQueue.battleAnimCurrentOwner = nullptr;
         gParticlePalette = {};
         BattleFaults::Reset();
     }

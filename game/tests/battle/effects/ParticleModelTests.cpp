@@ -285,8 +285,8 @@ TEST_F(ParticleModels, TheSleepMarkerSitsAndScalesBySpecies) {
 }
 
 TEST_F(ParticleModels, TheSleepMarkerWaitsForItsStatusListToStopThenFadesOut) {
-    gBattleAnimCurrentOwner = &mOwner;
-    sBattleAnimCurrentEffectList = BATTLE_ANIM_LIST_STATUS;
+    gBattleAnimQueue.battleAnimCurrentOwner = &mOwner;
+    gBattleAnimQueue.battleAnimCurrentEffectList = BATTLE_ANIM_LIST_STATUS;
     BattleAnim_SetQueuedResourceListId(3);
     BattleAnim_StartEffect1Sleep();
     BattleAnim_TickEffectSlots();
@@ -395,9 +395,9 @@ TEST_F(SpeciesSixEmbers, AppearOnlyForSpeciesSixWhenTheNextStateIsTheTitle) {
         BattleAnim_CleanupEffects(1);
         gGameLoop.nextGameState = state;
         mOwner.displayObject.objectType = static_cast<s16>(species);
-        gBattleAnimCurrentOwner = nullptr;
+        gBattleAnimQueue.battleAnimCurrentOwner = nullptr;
         BattleAnim_SpawnSpecies006BoneDriftEmbers(1);
-        EXPECT_EQ(gBattleAnimCurrentOwner, &mOwner);
+        EXPECT_EQ(gBattleAnimQueue.battleAnimCurrentOwner, &mOwner);
         EXPECT_EQ(SlotsInUse(), emitters);
     }
     BattleAnim_SpawnSpecies006BoneDriftEmbers(2);

@@ -448,7 +448,8 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "Species025 reward, messages",
                                                                       "Species025 reward, scene data",
                                                                       "Species025 reward, scene",
-                                                                      "Species025 reward, frames"}));
+                                                                      "Species025 reward, frames",
+                                                                      "battle effect queue"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.

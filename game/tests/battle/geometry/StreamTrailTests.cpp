@@ -120,7 +120,7 @@ TEST_F(StreamTrails, FourStreamSteersBackTowardItsStartHeight) {
 
 TEST_F(StreamTrails, OwnerAnchoredStreamCarriesItsParticleOnTheHead) {
     EffectEntryTesting::EffectEntryWorld world;
-    gBattleAnimSecondaryOwner = &mUser;
+    gBattleAnimQueue.battleAnimSecondaryOwner = &mUser;
     StartOwner(3.0f);
     Particle* p = gMoveGeometry.ownerAnchoredStreams[0].particle;
     ASSERT_FALSE(BattleAnim_IsNoRecord(p));

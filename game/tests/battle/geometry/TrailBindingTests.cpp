@@ -42,8 +42,8 @@ class TrailBindings : public GeometryTest {
 protected:
     void SetUp() override {
         GeometryTest::SetUp();
-        mSaved = {gBattleAnimSecondaryOwner, gBattleAnimTertiaryOwner, gBattleAnimDefaultAnchor,
-                  gBattleAnimCurrentAnchor};
+        mSaved = {gBattleAnimQueue.battleAnimSecondaryOwner, gBattleAnimQueue.battleAnimTertiaryOwner,
+                  gBattleAnimQueue.battleAnimDefaultAnchor, gBattleAnimQueue.battleAnimCurrentAnchor};
         // Streams spawn riders owned by this fixture's participants: they go into a pool of the case's own, which
         // nothing reads after the participants are gone.
         mSavedPool = {gMemoryPools.memPool, gParticlePool, gParticlePoolIndex, gBattleAnimEffectSlots,
@@ -55,10 +55,10 @@ protected:
         for (AuxiliaryEffect& e : sAuxiliaryEffects) {
             e = AuxiliaryEffect{};
         }
-        gBattleAnimSecondaryOwner = mSaved.user;
-        gBattleAnimTertiaryOwner = mSaved.target;
-        gBattleAnimDefaultAnchor = mSaved.defaultAnchor;
-        gBattleAnimCurrentAnchor = mSaved.currentAnchor;
+        gBattleAnimQueue.battleAnimSecondaryOwner = mSaved.user;
+        gBattleAnimQueue.battleAnimTertiaryOwner = mSaved.target;
+        gBattleAnimQueue.battleAnimDefaultAnchor = mSaved.defaultAnchor;
+        gBattleAnimQueue.battleAnimCurrentAnchor = mSaved.currentAnchor;
         gMemoryPools.memPool = mSavedPool.mainPool;
         gParticlePool = mSavedPool.particles;
         gParticlePoolIndex = mSavedPool.particleIndex;
@@ -71,15 +71,15 @@ protected:
         MainPool_Init(mArea.data(), mArea.data() + mArea.size());
         BattleAnim_InitParticleSystem();
         Place({-60.0f, 20.0f, 0.0f}, {60.0f, 20.0f, 0.0f});
-        gBattleAnimDefaultAnchor = 100;
-        gBattleAnimCurrentAnchor = 100;
+        gBattleAnimQueue.battleAnimDefaultAnchor = 100;
+        gBattleAnimQueue.battleAnimCurrentAnchor = 100;
         gDisplayListHead = List();
     }
     void Place(Vec3f user, Vec3f target) {
         mUser = BindingParticipant(user);
         mTarget = BindingParticipant(target);
-        gBattleAnimSecondaryOwner = &mUser;
-        gBattleAnimTertiaryOwner = &mTarget;
+        gBattleAnimQueue.battleAnimSecondaryOwner = &mUser;
+        gBattleAnimQueue.battleAnimTertiaryOwner = &mTarget;
     }
 
     ActiveVorplin mUser{};
