@@ -106,6 +106,19 @@ template <typename T, size_t N> int BindingActiveCount(const T (&pool)[N]) {
     return static_cast<int>(std::count_if(std::begin(pool), std::end(pool), [](const T& t) { return t.active == 1; }));
 }
 
+// Runs move 63 for `frames` frames; the frames on which a strip was reseeded.
+std::vector<int> BindingMove063Reseeds(int frames) {
+    std::vector<int> reseeds;
+    for (int frame = 1; frame <= frames; frame++) {
+        const int before = BindingActiveCount(gMoveGeometry.beamTrails);
+        EXPECT_EQ(BattleAnim_RunMove063UseCombinedTrail(), 0);
+        if (BindingActiveCount(gMoveGeometry.beamTrails) > before) {
+            reseeds.push_back(frame);
+        }
+    }
+    return reseeds;
+}
+
 TEST_F(TrailBindings, LaunchVectorRunsFromTheUsersAnchorToTheTargetsBody) {
     f32 o[3];
     f32 d[3];
@@ -249,33 +262,19 @@ TEST_F(TrailBindings, Move063CarriesItsFrameCountIntoTheNextUse) {
     BattleAnim_SetupMove063UseCombinedTrail();
     EXPECT_EQ(BindingActiveCount(gMoveGeometry.doubleTextureTrails), 2);
     EXPECT_EQ(BindingActiveCount(gMoveGeometry.beamTrails), 1);
-    std::vector<int> reseeds;
-    auto run = [&](int frames) {
-        reseeds.clear();
-        for (int frame = 1; frame <= frames; frame++) {
-            const int before = BindingActiveCount(gMoveGeometry.beamTrails);
-            EXPECT_EQ(BattleAnim_RunMove063UseCombinedTrail(), 0);
-            if (BindingActiveCount(gMoveGeometry.beamTrails) > before) {
-                reseeds.push_back(frame);
-            }
-        }
-    };
-    run(25);
-    EXPECT_EQ(reseeds, (std::vector<int>{10, 20}));
+    EXPECT_EQ(BindingMove063Reseeds(25), (std::vector<int>{10, 20}));
     BattleAnim_SetupMove063UseCombinedTrail();
     EXPECT_EQ(gMoveGeometry.move063UseFrame, 25);
-    run(25);
     // The count goes on from 25: the strip reseeds on its 30th, 40th and 50th value.
-    EXPECT_EQ(reseeds, (std::vector<int>{5, 15, 25}));
+    EXPECT_EQ(BindingMove063Reseeds(25), (std::vector<int>{5, 15, 25}));
 }
 
 // The game's reset ends a session: an effect stopped half-way leaves no strip, tube or count to the next one, whose
 // first use of move 63 reseeds as in a fresh process.
 TEST_F(TrailBindings, TheGamesResetClearsAnEffectStoppedHalfWay) {
+    gMoveGeometry.move063UseFrame = 0;
     BattleAnim_SetupMove063UseCombinedTrail();
-    for (int frame = 1; frame <= 25; frame++) {
-        ASSERT_EQ(BattleAnim_RunMove063UseCombinedTrail(), 0);
-    }
+    ASSERT_EQ(BindingMove063Reseeds(25), (std::vector<int>{10, 20}));
     ASSERT_EQ(BindingActiveCount(gMoveGeometry.doubleTextureTrails), 2);
     ASSERT_EQ(BindingActiveCount(gMoveGeometry.beamTrails), 3);
 
@@ -287,15 +286,7 @@ TEST_F(TrailBindings, TheGamesResetClearsAnEffectStoppedHalfWay) {
 
     Stage();
     BattleAnim_SetupMove063UseCombinedTrail();
-    std::vector<int> reseeds;
-    for (int frame = 1; frame <= 25; frame++) {
-        const int before = BindingActiveCount(gMoveGeometry.beamTrails);
-        ASSERT_EQ(BattleAnim_RunMove063UseCombinedTrail(), 0);
-        if (BindingActiveCount(gMoveGeometry.beamTrails) > before) {
-            reseeds.push_back(frame);
-        }
-    }
-    EXPECT_EQ(reseeds, (std::vector<int>{10, 20}));
+    EXPECT_EQ(BindingMove063Reseeds(25), (std::vector<int>{10, 20}));
 }
 
 TEST_F(TrailBindings, Move075StartsALeafEverySecondCallFromTheSecond) {
