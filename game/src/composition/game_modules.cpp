@@ -12,6 +12,7 @@
 #include "game/audio/synth/n_libaudio.h"
 #include "game/battle/ai/com_ai.h"
 #include "game/battle/anim/anim_effect_queue.h"
+#include "game/battle/anim/auxiliary_effect.h"
 #include "game/battle/anim/particle_descriptor_table.h"
 #include "game/battle/battle_faults.h"
 #include "game/battle/battle_frame.h"
@@ -257,6 +258,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("battle strip wipe", &StripWipe::Reset);
     teardown.Add("particle descriptors", &ParticleDescriptorTable::Reset);
     teardown.Add("battle effect queue", &BattleAnimQueue::Reset);
+    teardown.Add("battle sparkles", &AuxiliaryEffects::Reset);
     teardown.Add("move geometry", &BattleGeometry::Reset);
     teardown.Add("battle phase demo tables", &BattlePhases::Reset);
 }

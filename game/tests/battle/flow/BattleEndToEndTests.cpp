@@ -449,7 +449,8 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "Species025 reward, scene data",
                                                                       "Species025 reward, scene",
                                                                       "Species025 reward, frames",
-                                                                      "battle effect queue"}));
+                                                                      "battle effect queue",
+                                                                      "battle sparkles"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.

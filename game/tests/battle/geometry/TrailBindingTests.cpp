@@ -52,7 +52,7 @@ protected:
     }
     void TearDown() override {
         // The Stinger and leaf bindings start auxiliary sparkles that would outlive the test.
-        for (AuxiliaryEffect& e : sAuxiliaryEffects) {
+        for (AuxiliaryEffect& e : gAuxiliaryEffects.auxiliaryEffects) {
             e = AuxiliaryEffect{};
         }
         gBattleAnimQueue.battleAnimSecondaryOwner = mSaved.user;
