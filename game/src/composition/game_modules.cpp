@@ -11,6 +11,7 @@
 #include "game/audio/subtitles.h"
 #include "game/audio/synth/n_libaudio.h"
 #include "game/battle/ai/com_ai.h"
+#include "game/battle/anim/anim_effect_list.h"
 #include "game/battle/anim/anim_effect_queue.h"
 #include "game/battle/anim/auxiliary_effect.h"
 #include "game/battle/anim/particle_descriptor_table.h"
@@ -259,6 +260,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("particle descriptors", &ParticleDescriptorTable::Reset);
     teardown.Add("battle effect queue", &BattleAnimQueue::Reset);
     teardown.Add("battle sparkles", &AuxiliaryEffects::Reset);
+    teardown.Add("battle effect callbacks", &BattleAnimEffectCallbacks::Reset);
     teardown.Add("move geometry", &BattleGeometry::Reset);
     teardown.Add("battle phase demo tables", &BattlePhases::Reset);
 }

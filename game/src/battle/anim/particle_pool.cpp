@@ -509,9 +509,9 @@ void BattleAnim_DrawScreenParticles(CameraNode* camera) {
 
 void BattleAnim_ClearEffectCallbacks(void) {
     for (s32 i = 0; i < BATTLE_ANIM_EFFECT_SLOTS; i++) {
-        if (gBattleAnimEffectUpdateFuncs[i] != nullptr) {
-            gBattleAnimEffectUpdateFuncs[i] = nullptr;
-            gBattleAnimEffectDrawFuncs[i] = nullptr;
+        if (gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[i] != nullptr) {
+            gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[i] = nullptr;
+            gBattleAnimEffectCallbacks.battleAnimEffectDrawFuncs[i] = nullptr;
         }
     }
 }

@@ -168,9 +168,9 @@ TEST_F(EffectRunner, StartListCallsInitAndSetupAndFillsConsecutiveSlots) {
                                                 {'R', 5, 3, &mUser},
                                                 {'R', 6, 3, &mUser},
                                                 {'R', 7, 3, &mUser}}));
-    EXPECT_EQ(sBattleAnimEffectCallbackIndex, 4);
-    EXPECT_EQ(gBattleAnimEffectUpdateFuncs[1], &RecordRun<5>);
-    EXPECT_EQ(gBattleAnimEffectDrawFuncs[3], &RecordDraw<7>);
+    EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectCallbackIndex, 4);
+    EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[1], &RecordRun<5>);
+    EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectDrawFuncs[3], &RecordDraw<7>);
 }
 
 TEST_F(EffectRunner, AlternateAnchorRunsEveryInitializeTwiceAndIsNotRestored) {
@@ -186,11 +186,23 @@ TEST_F(EffectRunner, AlternateAnchorRunsEveryInitializeTwiceAndIsNotRestored) {
                                                 {'I', 3, 9, &mUser}}));
 }
 
+// The game's reset ends a session: an effect still running then is not stepped or drawn in the next one.
+TEST_F(EffectRunner, TheGamesResetEndsTheEffectsStillRunning) {
+    BattleAnim_RegisterEffectSlot(&RecordRun<3>, &RecordDraw<3>);
+    Game::Reset();
+    mWorld.Rejoin();
+    BattleAnim_RegisterEffectSlot(&RecordRun<4>, &RecordDraw<4>);
+    BattleAnim_UpdateEffectCallbacks();
+    BattleAnim_DrawEffectCallbacks();
+    EXPECT_EQ(Calls(), (std::vector<EffectCall>{{'R', 4, BATTLE_ANIM_NO_ANCHOR, nullptr},
+                                                {'D', 4, BATTLE_ANIM_NO_ANCHOR, nullptr}}));
+}
+
 TEST_F(EffectRunner, RegisteringWithTheIndexAtEightWritesSlotZero) {
-    sBattleAnimEffectCallbackIndex = 8;
+    gBattleAnimEffectCallbacks.battleAnimEffectCallbackIndex = 8;
     BattleAnim_RegisterEffectSlot(&RecordRun<2>, &RecordDraw<2>);
-    EXPECT_EQ(gBattleAnimEffectUpdateFuncs[0], &RecordRun<2>);
-    EXPECT_EQ(sBattleAnimEffectCallbackIndex, 1);
+    EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[0], &RecordRun<2>);
+    EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectCallbackIndex, 1);
 }
 
 TEST_F(EffectRunner, NinthRegistrationTakesTheOldestSlotEvenWhileItRuns) {
@@ -212,7 +224,7 @@ TEST_F(EffectRunner, RunThatEndsAtOnceNeverDraws) {
     BattleAnim_DrawEffectCallbacks();
     EXPECT_EQ(Calls(), (std::vector<EffectCall>{{'D', 5, gBattleAnimQueue.battleAnimCurrentAnchor,
                                                  gBattleAnimQueue.battleAnimCurrentOwner}}));
-    EXPECT_EQ(gBattleAnimEffectUpdateFuncs[0], nullptr);
+    EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[0], nullptr);
 }
 
 TEST_F(EffectRunner, StockRunsCompleteImmediately) {
@@ -236,7 +248,7 @@ TEST_P(EffectListPastItsTable, RunsNothingAndLogsOnce) {
     BattleAnim_RunEffectList(row.entry, row.kind, row.mode);
     BattleAnim_RunEffectList(row.entry, row.kind, row.mode);
     EXPECT_TRUE(Calls().empty());
-    EXPECT_EQ(sBattleAnimEffectCallbackIndex, 0);
+    EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectCallbackIndex, 0);
     EXPECT_EQ(log.Count("nothing runs"), 1u) << log.Text();
 }
 
@@ -264,8 +276,8 @@ TEST_F(EffectRunner, IdPastEveryRowTakesASlotThatDoesNothing) {
     sEndEffectLists[0] = list;
     BattleAnim_QueueEffectList6(0, &mUser);
     EffectWorld::Update();
-    EXPECT_EQ(gBattleAnimEffectUpdateFuncs[0], nullptr);
-    EXPECT_EQ(gBattleAnimEffectUpdateFuncs[1], &RecordRun<1>);
+    EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[0], nullptr);
+    EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[1], &RecordRun<1>);
 }
 
 TEST_F(EffectRunner, RowNamingNoKnownRoutineIsSkippedAndLoggedOnce) {

@@ -412,8 +412,8 @@ class Cleanups : public ParticlePool, public ::testing::WithParamInterface<Clean
 protected:
     void TearDown() override {
         gBattleParticipants.activeVorplin[0] = gBattleParticipants.activeVorplin[1] = nullptr;
-        gBattleAnimEffectUpdateFuncs[3] = nullptr;
-        gBattleAnimEffectDrawFuncs[3] = nullptr;
+        gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[3] = nullptr;
+        gBattleAnimEffectCallbacks.battleAnimEffectDrawFuncs[3] = nullptr;
         sBattleAnimSpawningDisabled = 0;
         ParticlePool::TearDown();
     }
@@ -426,8 +426,8 @@ TEST_P(Cleanups, EachModeKeepsTheKindsItShouldOfParticlesAndSlots) {
     gBattleParticipants.activeVorplin[1] = &sides[1];
     sides[0].displayObject.alpha = 40;
     gSavedPrimColorR = 10;
-    gBattleAnimEffectUpdateFuncs[3] = [] { return 0; };
-    gBattleAnimEffectDrawFuncs[3] = [] {};
+    gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[3] = [] { return 0; };
+    gBattleAnimEffectCallbacks.battleAnimEffectDrawFuncs[3] = [] {};
     sBattleAnimSpawningDisabled = c.spawningDisabled ? 1 : 0;
     const std::vector<u8> kinds = {0, 3, 4, 7, 9};
     for (u8 kind : kinds) {
@@ -452,8 +452,8 @@ TEST_P(Cleanups, EachModeKeepsTheKindsItShouldOfParticlesAndSlots) {
     const bool resets = c.mode == 2;
     EXPECT_EQ(sides[0].displayObject.alpha, resets ? 255 : 40);
     EXPECT_EQ(gSavedPrimColorR, resets ? 255 : 10);
-    EXPECT_EQ(gBattleAnimEffectUpdateFuncs[3] == nullptr, c.callbacksCleared);
-    EXPECT_EQ(gBattleAnimEffectDrawFuncs[3] == nullptr, c.callbacksCleared);
+    EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[3] == nullptr, c.callbacksCleared);
+    EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectDrawFuncs[3] == nullptr, c.callbacksCleared);
     EXPECT_EQ(BattleAnim_IsEffectSpawningEnabled(), resets || !c.spawningDisabled ? 1 : 0);
 }
 

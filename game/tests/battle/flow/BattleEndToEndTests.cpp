@@ -450,7 +450,8 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "Species025 reward, scene",
                                                                       "Species025 reward, frames",
                                                                       "battle effect queue",
-                                                                      "battle sparkles"}));
+                                                                      "battle sparkles",
+                                                                      "battle effect callbacks"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.

@@ -371,8 +371,8 @@ protected:
         for (int frame = 0; frame < frames; frame++) {
             BattleEffectTesting::EffectWorld::Update();
             mDrawn.push_back(DrawOnce());
-            mRunning.push_back(
-                std::count(std::begin(gBattleAnimEffectUpdateFuncs), std::end(gBattleAnimEffectUpdateFuncs), run) != 0);
+            mRunning.push_back(std::count(std::begin(gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs),
+                                          std::end(gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs), run) != 0);
         }
     }
     void TearDown() override {
