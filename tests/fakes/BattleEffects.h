@@ -106,8 +106,8 @@ public:
     }
     ~EffectWorld() {
         BattleAnim_DispatchPresentation(0, nullptr);
-        gParticlePool = nullptr;
-        gBattleAnimEffectSlots = nullptr;
+        gParticleSystem.particlePool = nullptr;
+        gParticleSystem.battleAnimEffectSlots = nullptr;
         gMemoryPools.memPool = {};
         ClearRequests();
         Port::Lift::Reset();

@@ -23,7 +23,7 @@ protected:
         MainPool_Init(mArea.data(), mArea.data() + mArea.size());
         BattleAnim_InitParticleSystem();
         gBattleAnimQueue.battleAnimCurrentEffectList = 0;
-        gBattleAnimSpawnDelay = 0;
+        gParticleSystem.battleAnimSpawnDelay = 0;
         gBattleAnimQueue.battleAnimEffectState = 0;
         gParticlePalette = {};
         for (int n = 0; n < PARTICLE_PALETTE_COLORS; n++) {
@@ -39,8 +39,8 @@ protected:
         gSavedPrimColorR = gSavedPrimColorG = gSavedPrimColorB = 255;
     }
     void TearDown() override {
-        gParticlePool = nullptr;
-        gBattleAnimEffectSlots = nullptr;
+        gParticleSystem.particlePool = nullptr;
+        gParticleSystem.battleAnimEffectSlots = nullptr;
         gMemoryPools.memPool = {};
         gBattleAnimQueue.battleAnimCurrentOwner = nullptr;
         gBattleAnimQueue.battleAnimEffectState = 0;
@@ -55,8 +55,8 @@ protected:
     }
     static Particle* OnlyParticle() {
         for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-            if (gParticlePool[i].allocated != 0) {
-                return &gParticlePool[i];
+            if (gParticleSystem.particlePool[i].allocated != 0) {
+                return &gParticleSystem.particlePool[i];
             }
         }
         return nullptr;
@@ -139,7 +139,7 @@ TEST_F(ParticleTint, EverySpawnerPutsItsArgumentsInTheirFields) {
         {"alpha zero", [] { return BattleAnim_SpawnOwnerModelAlphaFadeZeroStartPreset(2); }, false,
          BattleAnim_CallbackOwnerModelAlphaFade, 0, 255, 0, 0, 0},
     };
-    gBattleAnimSpawnDelay = 3;
+    gParticleSystem.battleAnimSpawnDelay = 3;
     for (const SpawnRow& row : rows) {
         BattleAnimEffectSlot* s = row.spawn();
         ASSERT_FALSE(BattleAnim_IsNoRecord(s)) << row.name;
@@ -219,10 +219,10 @@ TEST_F(ParticleTint, TheDrainTintWalksItsColourOnlyOnceTheStrengthIsThere) {
 }
 
 TEST_F(ParticleTint, MarkerSlotsActAfterTheirDelayWithoutAParticle) {
-    gBattleAnimSpawnDelay = 4;
+    gParticleSystem.battleAnimSpawnDelay = 4;
     BattleAnim_SpawnCategory17MarkerSlot(128, 1);
     BattleAnim_SpawnCategory19MarkerSlot(132, 2);
-    gBattleAnimSpawnDelay = 0;
+    gParticleSystem.battleAnimSpawnDelay = 0;
     for (int i = 0; i < 131; i++) {
         Frame();
     }

@@ -91,9 +91,9 @@ TEST_F(BiteEffects, BitingModelSitsAlongTheViewByItsEntry) {
         BattleAnim_TickEffectSlots();
         Particle* p = nullptr;
         for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-            if (gParticlePool[i].allocated != 0 &&
-                gParticlePool[i].updateCallback == BattleAnim_CallbackStart71And74And111ColorCycle) {
-                p = &gParticlePool[i];
+            if (gParticleSystem.particlePool[i].allocated != 0 &&
+                gParticleSystem.particlePool[i].updateCallback == BattleAnim_CallbackStart71And74And111ColorCycle) {
+                p = &gParticleSystem.particlePool[i];
             }
         }
         ASSERT_NE(p, nullptr) << c.name;

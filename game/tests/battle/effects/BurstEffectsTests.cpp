@@ -28,8 +28,8 @@ protected:
     static void Frame() {
         BattleAnim_TickEffectSlots();
         for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-            if (gParticlePool[i].allocated != 0) {
-                EffectEntryWorld::Step(&gParticlePool[i]);
+            if (gParticleSystem.particlePool[i].allocated != 0) {
+                EffectEntryWorld::Step(&gParticleSystem.particlePool[i]);
             }
         }
     }
@@ -37,8 +37,9 @@ protected:
     static std::vector<Particle*> Live(ParticleCallback behaviour) {
         std::vector<Particle*> out;
         for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-            if (gParticlePool[i].allocated != 0 && gParticlePool[i].updateCallback == behaviour) {
-                out.push_back(&gParticlePool[i]);
+            if (gParticleSystem.particlePool[i].allocated != 0 &&
+                gParticleSystem.particlePool[i].updateCallback == behaviour) {
+                out.push_back(&gParticleSystem.particlePool[i]);
             }
         }
         return out;

@@ -55,7 +55,7 @@ protected:
         TrigTables::Clear();
     }
 
-    static void SetSizeScale(f32 s) { gParticleRenderContext = Vec3f{s, s, s}; }
+    static void SetSizeScale(f32 s) { gParticleSystem.particleRenderContext = Vec3f{s, s, s}; }
 
     // A fresh particle of the current owner, as an emitter spawns it.
     Particle* Fresh(u8 byteParam0 = 0, u8 byteParam1 = 0, s16 yaw = 0) {
@@ -375,8 +375,8 @@ TEST_F(EffectModels, SeventeenthModelEndsItsParticleAndEndedModelsGiveTheirConte
         EXPECT_EQ(sOwnerDisplayContexts[i].node.children, Model(162));
     }
     for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-        if (gParticlePool[i].allocated != 0) {
-            gParticlePool[i].lifecycle = 3;
+        if (gParticleSystem.particlePool[i].allocated != 0) {
+            gParticleSystem.particlePool[i].lifecycle = 3;
         }
     }
     EffectWorld::Update();

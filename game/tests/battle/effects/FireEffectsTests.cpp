@@ -33,8 +33,8 @@ protected:
     static void Frame() {
         BattleAnim_TickEffectSlots();
         for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-            if (gParticlePool[i].allocated != 0) {
-                EffectEntryWorld::Step(&gParticlePool[i]);
+            if (gParticleSystem.particlePool[i].allocated != 0) {
+                EffectEntryWorld::Step(&gParticleSystem.particlePool[i]);
             }
         }
     }

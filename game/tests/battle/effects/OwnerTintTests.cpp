@@ -23,7 +23,7 @@ protected:
         MainPool_Init(mArea.data(), mArea.data() + mArea.size());
         BattleAnim_InitParticleSystem();
         gBattleAnimQueue.battleAnimCurrentEffectList = 0;
-        gBattleAnimSpawnDelay = 0;
+        gParticleSystem.battleAnimSpawnDelay = 0;
         gParticlePalette = {};
         for (int n = 0; n < PARTICLE_PALETTE_COLORS; n++) {
             gParticlePalette.colors[n][0] = static_cast<u8>(2 * n);
@@ -40,8 +40,8 @@ protected:
         gBattleAnimQueue.battleAnimCurrentOwner = mOwner.get();
     }
     void TearDown() override {
-        gParticlePool = nullptr;
-        gBattleAnimEffectSlots = nullptr;
+        gParticleSystem.particlePool = nullptr;
+        gParticleSystem.battleAnimEffectSlots = nullptr;
         gMemoryPools.memPool = {};
         gBattleAnimQueue.battleAnimCurrentOwner = nullptr;
         gParticlePalette = {};
@@ -59,8 +59,8 @@ protected:
     }
     static Particle* OnlyParticle() {
         for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-            if (gParticlePool[i].allocated != 0) {
-                return &gParticlePool[i];
+            if (gParticleSystem.particlePool[i].allocated != 0) {
+                return &gParticleSystem.particlePool[i];
             }
         }
         return nullptr;

@@ -45,13 +45,13 @@ protected:
             gParticlePalette.pairs[n][1] = static_cast<u8>(n + 1);
         }
         mOwner.displayObject.node.flags |= 1;
-        gParticleRenderContext = Vec3f{2.0f, 2.0f, 2.0f};
+        gParticleSystem.particleRenderContext = Vec3f{2.0f, 2.0f, 2.0f};
         TrigTables::Fill();
     }
     void TearDown() override {
         std::fill(std::begin(sBattleAnimAssetPointers), std::end(sBattleAnimAssetPointers), nullptr);
         gParticlePalette = {};
-        gParticleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
+        gParticleSystem.particleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
         sSleepEffectScale130 = sSleepEffectScale131 = 0.0f;
         TrigTables::Clear();
     }
@@ -292,8 +292,8 @@ TEST_F(ParticleModels, TheSleepMarkerWaitsForItsStatusListToStopThenFadesOut) {
     BattleAnim_TickEffectSlots();
     Particle* marker = nullptr;
     for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-        if (gParticlePool[i].allocated != 0) {
-            marker = &gParticlePool[i];
+        if (gParticleSystem.particlePool[i].allocated != 0) {
+            marker = &gParticleSystem.particlePool[i];
         }
     }
     ASSERT_NE(marker, nullptr);
@@ -376,7 +376,7 @@ protected:
     static int SlotsInUse() {
         int n = 0;
         for (int i = 0; i < BATTLE_ANIM_EFFECT_SLOT_COUNT; i++) {
-            n += gBattleAnimEffectSlots[i].inUse != 0 ? 1 : 0;
+            n += gParticleSystem.battleAnimEffectSlots[i].inUse != 0 ? 1 : 0;
         }
         return n;
     }

@@ -45,8 +45,8 @@ protected:
     // One frame of every live particle, in pool order, as the pool runs them.
     static void Frame() {
         for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-            if (gParticlePool[i].allocated != 0) {
-                EffectEntryWorld::Step(&gParticlePool[i]);
+            if (gParticleSystem.particlePool[i].allocated != 0) {
+                EffectEntryWorld::Step(&gParticleSystem.particlePool[i]);
             }
         }
     }
@@ -113,8 +113,9 @@ TEST_F(WaterBeamFx, JetsShedRingsAndDropletsEveryFrameAndEndOnTime) {
         EXPECT_EQ(EffectEntryWorld::CountParticles(c.droplet), 4);
         std::vector<s16> ringB2;
         for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-            if (gParticlePool[i].allocated != 0 && gParticlePool[i].updateCallback == c.ring) {
-                ringB2.push_back(gParticlePool[i].byteParam2);
+            if (gParticleSystem.particlePool[i].allocated != 0 &&
+                gParticleSystem.particlePool[i].updateCallback == c.ring) {
+                ringB2.push_back(gParticleSystem.particlePool[i].byteParam2);
             }
         }
         EXPECT_EQ(ringB2, (c.rings == 3 ? std::vector<s16>{0, 1, 2} : std::vector<s16>{0, 1}));

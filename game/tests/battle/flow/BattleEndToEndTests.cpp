@@ -451,7 +451,8 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "Species025 reward, frames",
                                                                       "battle effect queue",
                                                                       "battle sparkles",
-                                                                      "battle effect callbacks"}));
+                                                                      "battle effect callbacks",
+                                                                      "battle particle pools"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.

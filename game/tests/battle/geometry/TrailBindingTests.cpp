@@ -46,8 +46,8 @@ protected:
                   gBattleAnimQueue.battleAnimDefaultAnchor, gBattleAnimQueue.battleAnimCurrentAnchor};
         // Streams spawn riders owned by this fixture's participants: they go into a pool of the case's own, which
         // nothing reads after the participants are gone.
-        mSavedPool = {gMemoryPools.memPool, gParticlePool, gParticlePoolIndex, gBattleAnimEffectSlots,
-                      gBattleAnimEffectSlotIndex};
+        mSavedPool = {gMemoryPools.memPool, gParticleSystem.particlePool, gParticleSystem.particlePoolIndex,
+                      gParticleSystem.battleAnimEffectSlots, gParticleSystem.battleAnimEffectSlotIndex};
         Stage();
     }
     void TearDown() override {
@@ -60,10 +60,10 @@ protected:
         gBattleAnimQueue.battleAnimDefaultAnchor = mSaved.defaultAnchor;
         gBattleAnimQueue.battleAnimCurrentAnchor = mSaved.currentAnchor;
         gMemoryPools.memPool = mSavedPool.mainPool;
-        gParticlePool = mSavedPool.particles;
-        gParticlePoolIndex = mSavedPool.particleIndex;
-        gBattleAnimEffectSlots = mSavedPool.slots;
-        gBattleAnimEffectSlotIndex = mSavedPool.slotIndex;
+        gParticleSystem.particlePool = mSavedPool.particles;
+        gParticleSystem.particlePoolIndex = mSavedPool.particleIndex;
+        gParticleSystem.battleAnimEffectSlots = mSavedPool.slots;
+        gParticleSystem.battleAnimEffectSlotIndex = mSavedPool.slotIndex;
         GeometryTest::TearDown();
     }
     // The case's pool, the participants and their anchors: again after a reset of the whole game.
