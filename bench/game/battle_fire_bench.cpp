@@ -83,7 +83,7 @@ void BM_FireBreathFlamesDraw300(benchmark::State& state) {
         benchmark::DoNotOptimize(gDisplayListHead);
     }
     state.counters["particles"] = Particle_CountActive();
-    gParticleMatrixPool = nullptr;
+    gParticleMatrices.particleMatrixPool = nullptr;
 }
 BENCHMARK(BM_FireBreathFlamesDraw300)->Unit(benchmark::kMicrosecond);
 

@@ -93,7 +93,7 @@ void BM_ParticleFrameFullPools(benchmark::State& state) {
     state.counters["particles"] = Particle_CountActive();
     gParticleSystem.particlePool = nullptr;
     gParticleSystem.battleAnimEffectSlots = nullptr;
-    gParticleMatrixPool = nullptr;
+    gParticleMatrices.particleMatrixPool = nullptr;
     gMemoryPools.memPool = {};
     TrigTables::Clear();
 }

@@ -15,6 +15,7 @@
 #include "game/battle/anim/anim_effect_queue.h"
 #include "game/battle/anim/auxiliary_effect.h"
 #include "game/battle/anim/particle_descriptor_table.h"
+#include "game/battle/anim/particle_matrix.h"
 #include "game/battle/anim/particle_pool.h"
 #include "game/battle/battle_faults.h"
 #include "game/battle/battle_frame.h"
@@ -263,6 +264,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("battle sparkles", &AuxiliaryEffects::Reset);
     teardown.Add("battle effect callbacks", &BattleAnimEffectCallbacks::Reset);
     teardown.Add("battle particle pools", &ParticleSystem::Reset);
+    teardown.Add("battle particle matrices", &ParticleMatrices::Reset);
     teardown.Add("move geometry", &BattleGeometry::Reset);
     teardown.Add("battle phase demo tables", &BattlePhases::Reset);
 }

@@ -27,7 +27,7 @@ protected:
         gBattleAnimQueue.particleFrameCounter = gBattleAnimQueue.particleFrameMod4 =
             gBattleAnimQueue.particleFrameMod8 = gBattleAnimQueue.particleFrameMod16 = 0;
         gBattleAnimQueue.particleFrameDiv2 = gBattleAnimQueue.particleFrameDiv4 = 0;
-        gParticleMatrixPool = nullptr;
+        gParticleMatrices.particleMatrixPool = nullptr;
         TrigTables::Clear();
     }
 

@@ -452,7 +452,8 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "battle effect queue",
                                                                       "battle sparkles",
                                                                       "battle effect callbacks",
-                                                                      "battle particle pools"}));
+                                                                      "battle particle pools",
+                                                                      "battle particle matrices"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.
