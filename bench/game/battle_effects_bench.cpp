@@ -52,7 +52,7 @@ void BM_ParticleMatrixFramePush(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(gGfxBuffer.displayListHead);
     }
-    gParticleMatrixPool = nullptr;
+    gParticleMatrices.particleMatrixPool = nullptr;
     TrigTables::Clear();
 }
 BENCHMARK(BM_ParticleMatrixFramePush);
@@ -136,7 +136,7 @@ void BM_ParticleTransformedQuad(benchmark::State& state) {
     state.SetItemsProcessed(quads);
     state.counters["per_quad"] =
         benchmark::Counter(static_cast<double>(quads), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    gParticleMatrixPool = nullptr;
+    gParticleMatrices.particleMatrixPool = nullptr;
     TrigTables::Clear();
 }
 BENCHMARK(BM_ParticleTransformedQuad);

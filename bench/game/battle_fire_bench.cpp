@@ -83,23 +83,23 @@ void BM_FireBreathFlamesDraw300(benchmark::State& state) {
         benchmark::DoNotOptimize(gGfxBuffer.displayListHead);
     }
     state.counters["particles"] = Particle_CountActive();
-    gParticleMatrixPool = nullptr;
+    gParticleMatrices.particleMatrixPool = nullptr;
 }
 BENCHMARK(BM_FireBreathFlamesDraw300)->Unit(benchmark::kMicrosecond);
 
 void BM_FireEntryRequests(benchmark::State& state) {
     EffectEntryWorld world;
-    gBattleAnimCurrentAnchor = 9;
+    gBattleAnimQueue.battleAnimCurrentAnchor = 9;
     int requests = 0;
     for (auto _ : state) {
         BattleAnim_InitializeMove121Hit();
         // Give the emitters back so every round takes free ones from the same place.
         requests = 0;
-        for (int i = 0; i < BATTLE_ANIM_EFFECT_SLOT_COUNT && gBattleAnimEffectSlots[i].inUse != 0; i++) {
-            BattleAnim_FreeEffectSlot(&gBattleAnimEffectSlots[i]);
+        for (int i = 0; i < BATTLE_ANIM_EFFECT_SLOT_COUNT && gParticleSystem.battleAnimEffectSlots[i].inUse != 0; i++) {
+            BattleAnim_FreeEffectSlot(&gParticleSystem.battleAnimEffectSlots[i]);
             requests++;
         }
-        gBattleAnimEffectSlotIndex = 0;
+        gParticleSystem.battleAnimEffectSlotIndex = 0;
     }
     state.counters["requests"] = requests;
 }

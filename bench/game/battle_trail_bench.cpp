@@ -25,21 +25,21 @@ namespace {
 class TrailBenchScene {
 public:
     TrailBenchScene() {
-        mSavedUser = gBattleAnimSecondaryOwner;
-        mSavedTarget = gBattleAnimTertiaryOwner;
-        mSavedAnchor = gBattleAnimDefaultAnchor;
-        mSavedCurrent = gBattleAnimCurrentAnchor;
-        mSavedCamera = gBattleAnimCamera;
+        mSavedUser = gBattleAnimQueue.battleAnimSecondaryOwner;
+        mSavedTarget = gBattleAnimQueue.battleAnimTertiaryOwner;
+        mSavedAnchor = gBattleAnimQueue.battleAnimDefaultAnchor;
+        mSavedCurrent = gBattleAnimQueue.battleAnimCurrentAnchor;
+        mSavedCamera = gBattleAnimQueue.battleAnimCamera;
         mUser = Participant({-60.0f, 25.0f, 0.0f});
         mTarget = Participant({60.0f, 35.0f, 10.0f});
-        gBattleAnimSecondaryOwner = &mUser;
-        gBattleAnimTertiaryOwner = &mTarget;
-        gBattleAnimDefaultAnchor = BATTLE_ANIM_BODY_ANCHOR;
-        gBattleAnimCurrentAnchor = BATTLE_ANIM_BODY_ANCHOR;
+        gBattleAnimQueue.battleAnimSecondaryOwner = &mUser;
+        gBattleAnimQueue.battleAnimTertiaryOwner = &mTarget;
+        gBattleAnimQueue.battleAnimDefaultAnchor = BATTLE_ANIM_BODY_ANCHOR;
+        gBattleAnimQueue.battleAnimCurrentAnchor = BATTLE_ANIM_BODY_ANCHOR;
         mCamera.view.eyePosition = {0.0f, 60.0f, 300.0f};
         mCamera.view.targetPosition = {0.0f, 30.0f, 0.0f};
         mCamera.perspective.verticalFieldOfView = 30.0f;
-        gBattleAnimCamera = &mCamera;
+        gBattleAnimQueue.battleAnimCamera = &mCamera;
         for (s32 id : {40, 41, 73, 168}) {
             mSavedAssets[id] = sBattleAnimAssetPointers[id];
             sBattleAnimAssetPointers[id] = mImage.data();
@@ -49,11 +49,11 @@ public:
         for (s32 id : {40, 41, 73, 168}) {
             sBattleAnimAssetPointers[id] = mSavedAssets[id];
         }
-        gBattleAnimSecondaryOwner = mSavedUser;
-        gBattleAnimTertiaryOwner = mSavedTarget;
-        gBattleAnimDefaultAnchor = mSavedAnchor;
-        gBattleAnimCurrentAnchor = mSavedCurrent;
-        gBattleAnimCamera = mSavedCamera;
+        gBattleAnimQueue.battleAnimSecondaryOwner = mSavedUser;
+        gBattleAnimQueue.battleAnimTertiaryOwner = mSavedTarget;
+        gBattleAnimQueue.battleAnimDefaultAnchor = mSavedAnchor;
+        gBattleAnimQueue.battleAnimCurrentAnchor = mSavedCurrent;
+        gBattleAnimQueue.battleAnimCamera = mSavedCamera;
     }
     TrailBenchScene(const TrailBenchScene&) = delete;
     TrailBenchScene& operator=(const TrailBenchScene&) = delete;

@@ -87,13 +87,13 @@ void BM_ParticleFrameFullPools(benchmark::State& state) {
         benchmark::DoNotOptimize(gGfxBuffer.displayListHead);
         // Keep every slot waiting and every particle alive however long the run.
         for (int i = 0; i < BATTLE_ANIM_EFFECT_SLOT_COUNT; i++) {
-            gBattleAnimEffectSlots[i].delayTimer = 30000;
+            gParticleSystem.battleAnimEffectSlots[i].delayTimer = 30000;
         }
     }
     state.counters["particles"] = Particle_CountActive();
-    gParticlePool = nullptr;
-    gBattleAnimEffectSlots = nullptr;
-    gParticleMatrixPool = nullptr;
+    gParticleSystem.particlePool = nullptr;
+    gParticleSystem.battleAnimEffectSlots = nullptr;
+    gParticleMatrices.particleMatrixPool = nullptr;
     gMemoryPools.memPool = {};
     TrigTables::Clear();
 }
@@ -107,15 +107,15 @@ void BM_ParticleAllocWith299Taken(benchmark::State& state) {
     for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
         Particle_Alloc();
     }
-    Particle* hole = &gParticlePool[150];
+    Particle* hole = &gParticleSystem.particlePool[150];
     Particle_Free(hole);
     for (auto _ : state) {
         Particle* p = Particle_Alloc();
         benchmark::DoNotOptimize(p);
         Particle_Free(p);
     }
-    gParticlePool = nullptr;
-    gBattleAnimEffectSlots = nullptr;
+    gParticleSystem.particlePool = nullptr;
+    gParticleSystem.battleAnimEffectSlots = nullptr;
     gMemoryPools.memPool = {};
 }
 BENCHMARK(BM_ParticleAllocWith299Taken);

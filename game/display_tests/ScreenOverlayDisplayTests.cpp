@@ -40,7 +40,7 @@ protected:
         gParticlePalette.colors[41][0] = gParticlePalette.colors[41][1] = gParticlePalette.colors[41][2] = 0;
         gParticlePalette.pairs[kGasPair][0] = 40;
         gParticlePalette.pairs[kGasPair][1] = 41;
-        gParticleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
+        gParticleSystem.particleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
         gDL_BeginColorFill = const_cast<Gfx*>(kBeginColorFill);
         gDL_EndColorFill = const_cast<Gfx*>(kEndColorFill);
         // The gas screen's descriptor, whose contents are the game's data: a full-screen layer of its colour.

@@ -306,7 +306,8 @@ public:
     }
     ~BattleWorld() {
         // The effect engine may still name this world's participants as its owners.
-        gBattleAnimCurrentOwner = gBattleAnimSecondaryOwner = gBattleAnimTertiaryOwner = nullptr;
+        gBattleAnimQueue.battleAnimCurrentOwner = gBattleAnimQueue.battleAnimSecondaryOwner =
+            gBattleAnimQueue.battleAnimTertiaryOwner = nullptr;
         BattleParticipants::Reset();
         BattleSceneRecord::Reset();
         BattleMessages::Reset();

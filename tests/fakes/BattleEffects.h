@@ -38,17 +38,17 @@ inline std::array<s32, 256>& RunResults() {
 }
 
 template <int Id> void RecordInit() {
-    Calls().push_back({'I', Id, gBattleAnimCurrentAnchor, gBattleAnimCurrentOwner});
+    Calls().push_back({'I', Id, gBattleAnimQueue.battleAnimCurrentAnchor, gBattleAnimQueue.battleAnimCurrentOwner});
 }
 template <int Id> void RecordSetup() {
-    Calls().push_back({'S', Id, gBattleAnimCurrentAnchor, gBattleAnimCurrentOwner});
+    Calls().push_back({'S', Id, gBattleAnimQueue.battleAnimCurrentAnchor, gBattleAnimQueue.battleAnimCurrentOwner});
 }
 template <int Id> s32 RecordRun() {
-    Calls().push_back({'R', Id, gBattleAnimCurrentAnchor, gBattleAnimCurrentOwner});
+    Calls().push_back({'R', Id, gBattleAnimQueue.battleAnimCurrentAnchor, gBattleAnimQueue.battleAnimCurrentOwner});
     return RunResults()[Id];
 }
 template <int Id> void RecordDraw() {
-    Calls().push_back({'D', Id, gBattleAnimCurrentAnchor, gBattleAnimCurrentOwner});
+    Calls().push_back({'D', Id, gBattleAnimQueue.battleAnimCurrentAnchor, gBattleAnimQueue.battleAnimCurrentOwner});
 }
 
 // Ids 1 to kMappedIds - 1 have recording functions in all eight tables.
@@ -106,8 +106,8 @@ public:
     }
     ~EffectWorld() {
         BattleAnim_DispatchPresentation(0, nullptr);
-        gParticlePool = nullptr;
-        gBattleAnimEffectSlots = nullptr;
+        gParticleSystem.particlePool = nullptr;
+        gParticleSystem.battleAnimEffectSlots = nullptr;
         gMemoryPools.memPool = {};
         ClearRequests();
         Port::Lift::Reset();
@@ -122,6 +122,12 @@ public:
 
     // Updates once, as the battle's frame does.
     static void Update() { BattleAnim_DispatchPresentation(2, nullptr); }
+
+    // The world's main pool and lifted functions back after the game's reset took them.
+    void Rejoin() {
+        MainPool_Init(mArea.data(), mArea.data() + mArea.size());
+        Port::Lift::SetTables(&mTables);
+    }
 
     // Names a host function by a console address of the lifted table, after the recording rows; the same function
     // keeps its address.
@@ -143,16 +149,19 @@ private:
     static constexpr uint32_t kLiftedBase = 0x80600000u; // above every recording row, so the table stays sorted
 
     static void ClearFrameCounters() {
-        gParticleFrameCounter = gParticleFrameMod16 = gParticleFrameMod8 = gParticleFrameMod4 = 0;
-        gParticleFrameDiv4 = gParticleFrameDiv2 = 0;
+        gBattleAnimQueue.particleFrameCounter = gBattleAnimQueue.particleFrameMod16 =
+            gBattleAnimQueue.particleFrameMod8 = gBattleAnimQueue.particleFrameMod4 = 0;
+        gBattleAnimQueue.particleFrameDiv4 = gBattleAnimQueue.particleFrameDiv2 = 0;
     }
     // The engine's reset leaves the queue and the request context alone: a battle starts with nothing pending.
     static void ClearRequests() {
-        sBattleAnimQueuedEffectListMode = sBattleAnimQueuedAlternatePending = 0;
-        sBattleAnimQueuedExtraPending = sBattleAnimQueuedResourceListPending = 0;
-        gBattleAnimCurrentOwner = gBattleAnimSecondaryOwner = gBattleAnimTertiaryOwner = nullptr;
-        gBattleAnimDefaultAnchor = sBattleAnimAlternateAnchor = gBattleAnimCurrentAnchor = BATTLE_ANIM_NO_ANCHOR;
-        sBattleAnimCurrentEffectList = 0;
+        gBattleAnimQueue.battleAnimQueuedEffectListMode = gBattleAnimQueue.battleAnimQueuedAlternatePending = 0;
+        gBattleAnimQueue.battleAnimQueuedExtraPending = gBattleAnimQueue.battleAnimQueuedResourceListPending = 0;
+        gBattleAnimQueue.battleAnimCurrentOwner = gBattleAnimQueue.battleAnimSecondaryOwner =
+            gBattleAnimQueue.battleAnimTertiaryOwner = nullptr;
+        gBattleAnimQueue.battleAnimDefaultAnchor = gBattleAnimQueue.battleAnimAlternateAnchor =
+            gBattleAnimQueue.battleAnimCurrentAnchor = BATTLE_ANIM_NO_ANCHOR;
+        gBattleAnimQueue.battleAnimCurrentEffectList = 0;
     }
 
     static void ClearTables() {

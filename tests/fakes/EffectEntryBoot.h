@@ -81,8 +81,11 @@ inline void BootSceneFrame(CameraNode*) {
     }
     for (size_t i = 0; i < b.behaviours.size(); i++) {
         int alive = 0;
-        for (int k = 0; gParticlePool != nullptr && k < PARTICLE_POOL_SIZE; k++) {
-            alive += gParticlePool[k].allocated != 0 && gParticlePool[k].updateCallback == b.behaviours[i] ? 1 : 0;
+        for (int k = 0; gParticleSystem.particlePool != nullptr && k < PARTICLE_POOL_SIZE; k++) {
+            alive += gParticleSystem.particlePool[k].allocated != 0 &&
+                             gParticleSystem.particlePool[k].updateCallback == b.behaviours[i]
+                         ? 1
+                         : 0;
         }
         b.play.mostParticles[i] = std::max(b.play.mostParticles[i], alive);
     }

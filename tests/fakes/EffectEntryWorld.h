@@ -123,7 +123,7 @@ class EffectEntryWorld : public BattleEffectTesting::EffectWorld {
 public:
     EffectEntryWorld() {
         // Battles and other fixtures leave their running spawn delay behind; rows here are read from 0.
-        gBattleAnimSpawnDelay = 0;
+        gParticleSystem.battleAnimSpawnDelay = 0;
         mSavedPalette = gParticlePalette;
         std::memcpy(mSavedDescriptors.data(), gParticleDescriptors.battleAnimParticleDescriptors,
                     sizeof gParticleDescriptors.battleAnimParticleDescriptors);
@@ -146,7 +146,7 @@ public:
         for (ParticleDescriptor& d : gParticleDescriptors.battleAnimParticleDescriptors) {
             d = ParticleDescriptor{};
         }
-        gParticleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
+        gParticleSystem.particleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
         SizeScales().fill(0.0f);
         TrigTables::Fill();
     }
@@ -155,8 +155,8 @@ public:
         gParticlePalette = mSavedPalette;
         std::memcpy(gParticleDescriptors.battleAnimParticleDescriptors, mSavedDescriptors.data(),
                     sizeof gParticleDescriptors.battleAnimParticleDescriptors);
-        gParticleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
-        gBattleAnimSpawnDelay = 0;
+        gParticleSystem.particleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
+        gParticleSystem.battleAnimSpawnDelay = 0;
     }
 
     // Puts `entry` in row `id` of the start (or end) Initialize table, by console address.
@@ -169,26 +169,26 @@ public:
 
     // Frees every emitter and particle; both rings start again at their first record.
     static void ClearPools() {
-        for (int i = 0; gBattleAnimEffectSlots != nullptr && i < BATTLE_ANIM_EFFECT_SLOT_COUNT; i++) {
-            if (gBattleAnimEffectSlots[i].inUse != 0) {
-                BattleAnim_FreeEffectSlot(&gBattleAnimEffectSlots[i]);
+        for (int i = 0; gParticleSystem.battleAnimEffectSlots != nullptr && i < BATTLE_ANIM_EFFECT_SLOT_COUNT; i++) {
+            if (gParticleSystem.battleAnimEffectSlots[i].inUse != 0) {
+                BattleAnim_FreeEffectSlot(&gParticleSystem.battleAnimEffectSlots[i]);
             }
         }
-        for (int i = 0; gParticlePool != nullptr && i < PARTICLE_POOL_SIZE; i++) {
-            if (gParticlePool[i].allocated != 0) {
-                BattleAnim_DestroyParticle(&gParticlePool[i]);
+        for (int i = 0; gParticleSystem.particlePool != nullptr && i < PARTICLE_POOL_SIZE; i++) {
+            if (gParticleSystem.particlePool[i].allocated != 0) {
+                BattleAnim_DestroyParticle(&gParticleSystem.particlePool[i]);
             }
         }
-        gBattleAnimEffectSlotIndex = 0;
-        gParticlePoolIndex = 0;
+        gParticleSystem.battleAnimEffectSlotIndex = 0;
+        gParticleSystem.particlePoolIndex = 0;
         SizeScales().fill(0.0f);
     }
 
     // The emitters in use, in the order they were requested (the ring starts at slot 0 in a fresh world).
     static std::vector<EmitterRow> Emitters() {
         std::vector<EmitterRow> rows;
-        for (int i = 0; gBattleAnimEffectSlots != nullptr && i < BATTLE_ANIM_EFFECT_SLOT_COUNT; i++) {
-            const BattleAnimEffectSlot& s = gBattleAnimEffectSlots[i];
+        for (int i = 0; gParticleSystem.battleAnimEffectSlots != nullptr && i < BATTLE_ANIM_EFFECT_SLOT_COUNT; i++) {
+            const BattleAnimEffectSlot& s = gParticleSystem.battleAnimEffectSlots[i];
             if (s.inUse != 0) {
                 rows.push_back(RowOf(s));
             }
@@ -201,10 +201,10 @@ public:
                                      ActiveVorplin* user = nullptr) {
         ClearPools();
         BattleAnim_ResetSpawnDelay();
-        gBattleAnimCurrentOwner = owner;
-        gBattleAnimSecondaryOwner = user != nullptr ? user : owner;
-        gBattleAnimCurrentAnchor = anchor;
-        sBattleAnimQueuedMoveId = moveId;
+        gBattleAnimQueue.battleAnimCurrentOwner = owner;
+        gBattleAnimQueue.battleAnimSecondaryOwner = user != nullptr ? user : owner;
+        gBattleAnimQueue.battleAnimCurrentAnchor = anchor;
+        gBattleAnimQueue.battleAnimQueuedMoveId = moveId;
         // Through the lifted table, as the runner calls it.
         reinterpret_cast<void (*)()>(FLift_ResolveCode(Lift(reinterpret_cast<void*>(entry))))();
         return Emitters();
@@ -227,7 +227,7 @@ public:
         p->byteParam1 = spec.b1;
         p->byteParam2 = spec.b2;
         p->anchorMode = spec.anchorMode;
-        SizeScales()[p - gParticlePool] = spec.sizeScale;
+        SizeScales()[p - gParticleSystem.particlePool] = spec.sizeScale;
         return p;
     }
 
@@ -255,12 +255,12 @@ public:
         if (p->allocated == 0) {
             return FrameOf(p);
         }
-        f32& given = SizeScales()[p - gParticlePool];
+        f32& given = SizeScales()[p - gParticleSystem.particlePool];
         const f32 s = given > 0.0f ? given
                       : p->vorplin == nullptr || (p->flags & (PARTICLE_FLAG_SCREEN | PARTICLE_FLAG_UNIT_SCALE))
                           ? 1.0f
                           : BattleAnim_GetSpeciesBaseScale(p->vorplin);
-        gParticleRenderContext = Vec3f{s, s, s};
+        gParticleSystem.particleRenderContext = Vec3f{s, s, s};
         if (p->updateCallback != nullptr) {
             p->updateCallback(p);
         }
@@ -272,7 +272,7 @@ public:
     }
 
     // The size scale the pool would give this particle from now on.
-    static void SetSizeScale(Particle* p, f32 s) { SizeScales()[p - gParticlePool] = s; }
+    static void SetSizeScale(Particle* p, f32 s) { SizeScales()[p - gParticleSystem.particlePool] = s; }
 
     // Up to `frames` frames, stopping after the frame on which the pool freed the particle.
     static std::vector<ParticleFrame> Trace(Particle* p, int frames) {
@@ -296,8 +296,11 @@ public:
     // Particles in use whose behaviour is `behaviour`.
     static int CountParticles(ParticleCallback behaviour) {
         int n = 0;
-        for (int i = 0; gParticlePool != nullptr && i < PARTICLE_POOL_SIZE; i++) {
-            n += gParticlePool[i].allocated != 0 && gParticlePool[i].updateCallback == behaviour ? 1 : 0;
+        for (int i = 0; gParticleSystem.particlePool != nullptr && i < PARTICLE_POOL_SIZE; i++) {
+            n += gParticleSystem.particlePool[i].allocated != 0 &&
+                         gParticleSystem.particlePool[i].updateCallback == behaviour
+                     ? 1
+                     : 0;
         }
         return n;
     }

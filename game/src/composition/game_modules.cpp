@@ -11,7 +11,12 @@
 #include "game/audio/subtitles.h"
 #include "game/audio/synth/n_libaudio.h"
 #include "game/battle/ai/com_ai.h"
+#include "game/battle/anim/anim_effect_list.h"
+#include "game/battle/anim/anim_effect_queue.h"
+#include "game/battle/anim/auxiliary_effect.h"
 #include "game/battle/anim/particle_descriptor_table.h"
+#include "game/battle/anim/particle_matrix.h"
+#include "game/battle/anim/particle_pool.h"
 #include "game/battle/battle_faults.h"
 #include "game/battle/battle_frame.h"
 #include "game/battle/battle_records.h"
@@ -261,6 +266,11 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("battle stage shell", &BattleStage::Reset);
     teardown.Add("battle strip wipe", &StripWipe::Reset);
     teardown.Add("particle descriptors", &ParticleDescriptorTable::Reset);
+    teardown.Add("battle effect queue", &BattleAnimQueue::Reset);
+    teardown.Add("battle sparkles", &AuxiliaryEffects::Reset);
+    teardown.Add("battle effect callbacks", &BattleAnimEffectCallbacks::Reset);
+    teardown.Add("battle particle pools", &ParticleSystem::Reset);
+    teardown.Add("battle particle matrices", &ParticleMatrices::Reset);
     teardown.Add("move geometry", &BattleGeometry::Reset);
     teardown.Add("battle phase demo tables", &BattlePhases::Reset);
 }

@@ -157,7 +157,7 @@ void DrawStrip13YScaled(Particle* p, BattleAnimDrawGeometry geometry) {
     }
     ParticleGfx_CallList(gDL_EffectDrawSetupB);
     DrawCulling(false);
-    ParticleGfx_LoadTextureI4Alias(DrawFrame(strip, gParticleFrameMod8, kDrawI4Frame32x96), 32, 96);
+    ParticleGfx_LoadTextureI4Alias(DrawFrame(strip, gBattleAnimQueue.particleFrameMod8, kDrawI4Frame32x96), 32, 96);
     DrawPrimEnv(p);
     ParticleGfx_DrawTransformedQuadYScaled(&p->worldPosition, &p->rotation, p->scale, quad);
     DrawCulling(true);
@@ -171,7 +171,7 @@ void DrawStrip13Billboard(Particle* p, CameraNode* camera, BattleAnimDrawGeometr
     }
     ParticleGfx_CallList(gDL_EffectDrawSetupB);
     DrawCulling(false);
-    ParticleGfx_LoadTextureI4Alias(DrawFrame(strip, gParticleFrameMod8, kDrawI4Frame32x96), 32, 96);
+    ParticleGfx_LoadTextureI4Alias(DrawFrame(strip, gBattleAnimQueue.particleFrameMod8, kDrawI4Frame32x96), 32, 96);
     DrawPrimEnv(p);
     ParticleGfx_DrawModelQuadRotatedYScaled(camera, &p->worldPosition, p->scale, quad, p->rotation.z);
     DrawCulling(true);
@@ -350,7 +350,7 @@ void BattleAnim_DrawAsset13FrameDiv2I4Quad(Particle* p, CameraNode* /*camera*/) 
     }
     ParticleGfx_CallList(gDL_EffectDrawSetupA);
     DrawCulling(false);
-    ParticleGfx_LoadTextureI4Alias(DrawFrame(strip, gParticleFrameDiv2 & 7, kDrawI4Frame32x96), 32, 96);
+    ParticleGfx_LoadTextureI4Alias(DrawFrame(strip, gBattleAnimQueue.particleFrameDiv2 & 7, kDrawI4Frame32x96), 32, 96);
     ParticleGfx_SetPrimEnvColorCombine(255, 255, 255, 0, 100, 200, 255);
     ParticleGfx_DrawTransformedQuad(&p->worldPosition, &p->rotation, p->scale, quad);
     DrawCulling(true);

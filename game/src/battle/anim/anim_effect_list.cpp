@@ -4,6 +4,7 @@
 #include "game/battle/anim/auxiliary_effect.h"
 #include "game/battle/anim/particle_tints.h"
 #include "game/battle/battle_faults.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/lift/frist_lift.h"
 
 MoveAnimEffectScript sMoveAnimEffectScripts[BATTLE_ANIM_MOVE_SCRIPTS] = {};
@@ -21,9 +22,9 @@ u32 sMoveAnimEffectEndSetupFuncs[BATTLE_ANIM_END_ROWS] = {};
 u32 sMoveAnimEffectEndRunFuncs[BATTLE_ANIM_END_ROWS] = {};
 u32 sMoveAnimEffectEndDrawFuncs[BATTLE_ANIM_END_DRAW_ROWS] = {};
 
-BattleAnimRunCallback gBattleAnimEffectUpdateFuncs[BATTLE_ANIM_EFFECT_SLOTS] = {};
-BattleAnimDrawCallback gBattleAnimEffectDrawFuncs[BATTLE_ANIM_EFFECT_SLOTS] = {};
-u8 sBattleAnimEffectCallbackIndex = 0;
+BattleAnimEffectCallbacksState gBattleAnimEffectCallbacks;
+[[maybe_unused]] const bool kBattleAnimEffectCallbacksRegistered =
+    Lumo::StateRecords::Register("battle effect callbacks", gBattleAnimEffectCallbacks);
 
 namespace {
 
@@ -129,7 +130,7 @@ const u8* BattleAnim_SelectEffectList(s32 entry, s32 kind, s32 mode) {
 }
 
 void BattleAnim_RunEffectList(s32 entry, s32 kind, s32 mode) {
-    sBattleAnimCurrentEffectList = static_cast<u8>(kind);
+    gBattleAnimQueue.battleAnimCurrentEffectList = static_cast<u8>(kind);
     const u8* list = BattleAnim_SelectEffectList(entry, kind, mode);
     if (list == nullptr) {
         return;
@@ -145,17 +146,19 @@ void BattleAnim_RunEffectList(s32 entry, s32 kind, s32 mode) {
 }
 
 void BattleAnim_RegisterEffectSlot(BattleAnimRunCallback run, BattleAnimDrawCallback draw) {
-    const u8 slot = sBattleAnimEffectCallbackIndex < BATTLE_ANIM_EFFECT_SLOTS ? sBattleAnimEffectCallbackIndex : 0;
-    gBattleAnimEffectUpdateFuncs[slot] = run;
-    gBattleAnimEffectDrawFuncs[slot] = draw;
-    sBattleAnimEffectCallbackIndex = static_cast<u8>(slot + 1);
+    const u8 slot = gBattleAnimEffectCallbacks.battleAnimEffectCallbackIndex < BATTLE_ANIM_EFFECT_SLOTS
+                        ? gBattleAnimEffectCallbacks.battleAnimEffectCallbackIndex
+                        : 0;
+    gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[slot] = run;
+    gBattleAnimEffectCallbacks.battleAnimEffectDrawFuncs[slot] = draw;
+    gBattleAnimEffectCallbacks.battleAnimEffectCallbackIndex = static_cast<u8>(slot + 1);
 }
 
 void BattleAnim_RunEffectInitStart(s32 id) {
     PlainCall init = EffectRowFunction<PlainCall>(sMoveAnimEffectStartInitFuncs, id, "the start Initialize table");
     CallRow(init);
-    if (sBattleAnimAlternateAnchor != BATTLE_ANIM_NO_ANCHOR) {
-        gBattleAnimCurrentAnchor = sBattleAnimAlternateAnchor;
+    if (gBattleAnimQueue.battleAnimAlternateAnchor != BATTLE_ANIM_NO_ANCHOR) {
+        gBattleAnimQueue.battleAnimCurrentAnchor = gBattleAnimQueue.battleAnimAlternateAnchor;
         CallRow(init);
     }
 }
@@ -166,26 +169,27 @@ void BattleAnim_RunEffectInitEnd(s32 id) {
 
 void BattleAnim_UpdateEffectCallbacks(void) {
     for (s32 i = 0; i < BATTLE_ANIM_EFFECT_SLOTS; i++) {
-        if (gBattleAnimEffectUpdateFuncs[i] != nullptr && gBattleAnimEffectUpdateFuncs[i]() != 0) {
-            gBattleAnimEffectUpdateFuncs[i] = nullptr;
-            gBattleAnimEffectDrawFuncs[i] = nullptr;
+        if (gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[i] != nullptr &&
+            gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[i]() != 0) {
+            gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[i] = nullptr;
+            gBattleAnimEffectCallbacks.battleAnimEffectDrawFuncs[i] = nullptr;
         }
     }
 }
 
 void BattleAnim_DrawEffectCallbacks(void) {
     for (s32 i = 0; i < BATTLE_ANIM_EFFECT_SLOTS; i++) {
-        if (gBattleAnimEffectDrawFuncs[i] != nullptr) {
-            gBattleAnimEffectDrawFuncs[i]();
+        if (gBattleAnimEffectCallbacks.battleAnimEffectDrawFuncs[i] != nullptr) {
+            gBattleAnimEffectCallbacks.battleAnimEffectDrawFuncs[i]();
         }
     }
 }
 
 void BattleAnim_ClearEffectSlots(void) {
-    sBattleAnimEffectCallbackIndex = 0;
+    gBattleAnimEffectCallbacks.battleAnimEffectCallbackIndex = 0;
     for (s32 i = 0; i < BATTLE_ANIM_EFFECT_SLOTS; i++) {
-        gBattleAnimEffectUpdateFuncs[i] = nullptr;
-        gBattleAnimEffectDrawFuncs[i] = nullptr;
+        gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[i] = nullptr;
+        gBattleAnimEffectCallbacks.battleAnimEffectDrawFuncs[i] = nullptr;
     }
 }
 
@@ -221,3 +225,11 @@ void BattleAnim_ReinitAuxiliaryEffects(void) {
 }
 
 } // extern "C"
+
+namespace BattleAnimEffectCallbacks {
+
+void Reset() {
+    gBattleAnimEffectCallbacks = {};
+}
+
+} // namespace BattleAnimEffectCallbacks

@@ -64,9 +64,7 @@ extern u32 sMoveAnimEffectEndDrawFuncs[BATTLE_ANIM_END_DRAW_ROWS];
 /* ---- Callback slots ---- */
 
 #define BATTLE_ANIM_EFFECT_SLOTS 8
-extern BattleAnimRunCallback gBattleAnimEffectUpdateFuncs[BATTLE_ANIM_EFFECT_SLOTS];
-extern BattleAnimDrawCallback gBattleAnimEffectDrawFuncs[BATTLE_ANIM_EFFECT_SLOTS];
-extern u8 sBattleAnimEffectCallbackIndex; /* the next slot to fill, 0 to 8 */
+/* (the slots are `gBattleAnimEffectCallbacks`, below) */
 
 /* ---- Running lists ---- */
 
@@ -105,6 +103,21 @@ void BattleAnim_ReinitAuxiliaryEffects(void);
 
 #ifdef __cplusplus
 }
+
+/* The running effects' callbacks in one record, so that the game's reset leaves no effect running into the next
+ * session. */
+struct BattleAnimEffectCallbacksState {
+    BattleAnimRunCallback battleAnimEffectUpdateFuncs[BATTLE_ANIM_EFFECT_SLOTS] = {};
+    BattleAnimDrawCallback battleAnimEffectDrawFuncs[BATTLE_ANIM_EFFECT_SLOTS] = {};
+    u8 battleAnimEffectCallbackIndex = 0; /* the next slot to fill, 0 to 8 */
+    bool operator==(const BattleAnimEffectCallbacksState&) const = default;
+};
+extern BattleAnimEffectCallbacksState gBattleAnimEffectCallbacks;
+
+namespace BattleAnimEffectCallbacks {
+// Every slot empty and the next one slot 0, as at program start.
+void Reset();
+} // namespace BattleAnimEffectCallbacks
 #endif
 
 #endif

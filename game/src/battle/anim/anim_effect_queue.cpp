@@ -3,37 +3,11 @@
 #include "game/battle/anim/anim_effect_list.h"
 #include "game/battle/anim/anim_render.h"
 #include "game/battle/anim/particle_pool.h"
+#include "lumo/utils/StateRecords.h"
 
-ActiveVorplin* gBattleAnimCurrentOwner = nullptr;
-ActiveVorplin* gBattleAnimSecondaryOwner = nullptr;
-ActiveVorplin* gBattleAnimTertiaryOwner = nullptr;
-s16 gBattleAnimDefaultAnchor = BATTLE_ANIM_NO_ANCHOR;
-s16 sBattleAnimAlternateAnchor = BATTLE_ANIM_NO_ANCHOR;
-s16 gBattleAnimCurrentAnchor = BATTLE_ANIM_NO_ANCHOR;
-u8 sBattleAnimCurrentEffectList = 0;
-CameraNode* gBattleAnimCamera = nullptr;
-s32 gBattleAnimEffectState = 0;
-Vec3f gBattleAnimScratchPositionA = {};
-Vec3f gBattleAnimScratchPositionB = {};
-
-s32 sBattleAnimQueuedEffectListMode = 0;
-s32 sBattleAnimQueuedEffectList = 0;
-s32 sBattleAnimQueuedMoveId = 0;
-s32 sBattleAnimQueuedAlternatePending = 0;
-s32 sBattleAnimQueuedAlternateList = 0;
-s32 sBattleAnimQueuedAlternateMoveId = 0;
-s32 sBattleAnimQueuedExtraPending = 0;
-s32 sBattleAnimQueuedExtraList = 0;
-s32 sBattleAnimQueuedExtraMoveId = 0;
-s32 sBattleAnimQueuedResourceListPending = 0;
-s32 sBattleAnimQueuedResourceListId = 0;
-
-s32 gParticleFrameCounter = 0;
-s32 gParticleFrameMod16 = 0;
-s32 gParticleFrameMod8 = 0;
-s32 gParticleFrameMod4 = 0;
-s32 gParticleFrameDiv4 = 0;
-s32 gParticleFrameDiv2 = 0;
+BattleAnimQueueState gBattleAnimQueue;
+[[maybe_unused]] const bool kBattleAnimQueueRegistered =
+    Lumo::StateRecords::Register("battle effect queue", gBattleAnimQueue);
 
 namespace {
 
@@ -41,30 +15,30 @@ constexpr s32 kStatusListKind = 4;
 constexpr s16 kStatusList3Anchor = 7;
 
 void SetOwners(ActiveVorplin* current, ActiveVorplin* secondary, ActiveVorplin* tertiary) {
-    gBattleAnimCurrentOwner = current;
-    gBattleAnimSecondaryOwner = secondary;
-    gBattleAnimTertiaryOwner = tertiary;
+    gBattleAnimQueue.battleAnimCurrentOwner = current;
+    gBattleAnimQueue.battleAnimSecondaryOwner = secondary;
+    gBattleAnimQueue.battleAnimTertiaryOwner = tertiary;
 }
 
 void SetAnchors(s16 defaultAnchor, s16 alternateAnchor) {
-    gBattleAnimDefaultAnchor = defaultAnchor;
-    sBattleAnimAlternateAnchor = alternateAnchor;
+    gBattleAnimQueue.battleAnimDefaultAnchor = defaultAnchor;
+    gBattleAnimQueue.battleAnimAlternateAnchor = alternateAnchor;
 }
 
 // A main-channel request: the list, then the owners and anchors the list will run with.
 void QueueMain(s32 entry, s32 kind, s32 mode, ActiveVorplin* current, ActiveVorplin* secondary, ActiveVorplin* tertiary,
                s16 defaultAnchor, s16 alternateAnchor) {
-    sBattleAnimQueuedEffectListMode = mode;
-    sBattleAnimQueuedMoveId = entry;
+    gBattleAnimQueue.battleAnimQueuedEffectListMode = mode;
+    gBattleAnimQueue.battleAnimQueuedMoveId = entry;
     BattleAnim_SetQueuedEffectList(kind);
     SetOwners(current, secondary, tertiary);
     SetAnchors(defaultAnchor, alternateAnchor);
 }
 
 void QueueAlternate(s32 entry, s32 kind, s32 mode, ActiveVorplin* owner) {
-    sBattleAnimQueuedAlternatePending = mode;
-    sBattleAnimQueuedAlternateList = kind;
-    sBattleAnimQueuedAlternateMoveId = entry;
+    gBattleAnimQueue.battleAnimQueuedAlternatePending = mode;
+    gBattleAnimQueue.battleAnimQueuedAlternateList = kind;
+    gBattleAnimQueue.battleAnimQueuedAlternateMoveId = entry;
     SetOwners(owner, owner, owner);
     SetAnchors(BATTLE_ANIM_NO_ANCHOR, BATTLE_ANIM_NO_ANCHOR);
 }
@@ -109,17 +83,17 @@ void BattleAnim_QueueEffectList6Alt(s32 entry, ActiveVorplin* owner) {
 }
 
 void BattleAnim_QueueEffectList9(s32 entry) {
-    sBattleAnimQueuedExtraPending = BATTLE_ANIM_RUN_START;
-    sBattleAnimQueuedExtraList = 9;
-    sBattleAnimQueuedExtraMoveId = entry;
+    gBattleAnimQueue.battleAnimQueuedExtraPending = BATTLE_ANIM_RUN_START;
+    gBattleAnimQueue.battleAnimQueuedExtraList = 9;
+    gBattleAnimQueue.battleAnimQueuedExtraMoveId = entry;
 }
 
 void BattleAnim_QueueEffectList(u8 statusList, ActiveVorplin* owner) {
-    sBattleAnimQueuedResourceListPending = BATTLE_ANIM_RUN_START;
-    sBattleAnimQueuedResourceListId = statusList;
-    gBattleAnimCurrentOwner = owner;
+    gBattleAnimQueue.battleAnimQueuedResourceListPending = BATTLE_ANIM_RUN_START;
+    gBattleAnimQueue.battleAnimQueuedResourceListId = statusList;
+    gBattleAnimQueue.battleAnimCurrentOwner = owner;
     if (statusList == 3) {
-        gBattleAnimDefaultAnchor = kStatusList3Anchor;
+        gBattleAnimQueue.battleAnimDefaultAnchor = kStatusList3Anchor;
     }
 }
 
@@ -128,50 +102,53 @@ void BattleAnim_QueueEffectList5(s32 entry, ActiveVorplin* owner) {
 }
 
 void BattleAnim_SetQueuedEffectList(s32 kind) {
-    sBattleAnimQueuedEffectList = kind;
+    gBattleAnimQueue.battleAnimQueuedEffectList = kind;
 }
 
 s16 BattleAnim_GetQueuedMoveId(void) {
-    return static_cast<s16>(sBattleAnimQueuedMoveId);
+    return static_cast<s16>(gBattleAnimQueue.battleAnimQueuedMoveId);
 }
 
 u8 BattleAnim_GetCurrentEffectList(void) {
-    return sBattleAnimCurrentEffectList;
+    return gBattleAnimQueue.battleAnimCurrentEffectList;
 }
 
 void BattleAnim_SetCurrentEffectListKind(u8 kind) {
-    sBattleAnimCurrentEffectList = kind;
+    gBattleAnimQueue.battleAnimCurrentEffectList = kind;
 }
 
 u8 BattleAnim_GetQueuedResourceListId(void) {
-    return static_cast<u8>(sBattleAnimQueuedResourceListId);
+    return static_cast<u8>(gBattleAnimQueue.battleAnimQueuedResourceListId);
 }
 
 void BattleAnim_SetQueuedResourceListId(u8 id) {
-    sBattleAnimQueuedResourceListId = id;
+    gBattleAnimQueue.battleAnimQueuedResourceListId = id;
 }
 
 void BattleAnim_ProcessQueuedEffects(void) {
-    if (sBattleAnimQueuedEffectListMode != 0) {
+    if (gBattleAnimQueue.battleAnimQueuedEffectListMode != 0) {
         BattleAnim_ResetSpawnDelayAlias();
-        gBattleAnimCurrentAnchor = gBattleAnimDefaultAnchor;
-        BattleAnim_RunEffectList(sBattleAnimQueuedMoveId, sBattleAnimQueuedEffectList, sBattleAnimQueuedEffectListMode);
-        sBattleAnimQueuedEffectListMode = 0;
+        gBattleAnimQueue.battleAnimCurrentAnchor = gBattleAnimQueue.battleAnimDefaultAnchor;
+        BattleAnim_RunEffectList(gBattleAnimQueue.battleAnimQueuedMoveId, gBattleAnimQueue.battleAnimQueuedEffectList,
+                                 gBattleAnimQueue.battleAnimQueuedEffectListMode);
+        gBattleAnimQueue.battleAnimQueuedEffectListMode = 0;
     }
-    if (sBattleAnimQueuedAlternatePending != 0) {
-        BattleAnim_RunEffectList(sBattleAnimQueuedAlternateMoveId, sBattleAnimQueuedAlternateList,
-                                 sBattleAnimQueuedAlternatePending);
-        sBattleAnimQueuedAlternatePending = 0;
+    if (gBattleAnimQueue.battleAnimQueuedAlternatePending != 0) {
+        BattleAnim_RunEffectList(gBattleAnimQueue.battleAnimQueuedAlternateMoveId,
+                                 gBattleAnimQueue.battleAnimQueuedAlternateList,
+                                 gBattleAnimQueue.battleAnimQueuedAlternatePending);
+        gBattleAnimQueue.battleAnimQueuedAlternatePending = 0;
     }
-    if (sBattleAnimQueuedExtraPending != 0) {
-        BattleAnim_RunEffectList(sBattleAnimQueuedExtraMoveId, sBattleAnimQueuedExtraList,
-                                 sBattleAnimQueuedExtraPending);
-        sBattleAnimQueuedExtraPending = 0;
+    if (gBattleAnimQueue.battleAnimQueuedExtraPending != 0) {
+        BattleAnim_RunEffectList(gBattleAnimQueue.battleAnimQueuedExtraMoveId,
+                                 gBattleAnimQueue.battleAnimQueuedExtraList,
+                                 gBattleAnimQueue.battleAnimQueuedExtraPending);
+        gBattleAnimQueue.battleAnimQueuedExtraPending = 0;
     }
-    if (sBattleAnimQueuedResourceListPending != 0) {
+    if (gBattleAnimQueue.battleAnimQueuedResourceListPending != 0) {
         BattleAnim_RunEffectList(BattleAnim_GetQueuedResourceListId(), kStatusListKind,
-                                 sBattleAnimQueuedResourceListPending);
-        sBattleAnimQueuedResourceListPending = 0;
+                                 gBattleAnimQueue.battleAnimQueuedResourceListPending);
+        gBattleAnimQueue.battleAnimQueuedResourceListPending = 0;
     }
 }
 
@@ -184,27 +161,27 @@ void BattleAnim_StopOwnerCategoryParticles(u8 category, ActiveVorplin* owner) {
 // ---- Frame counters ----
 
 void BattleAnim_AdvanceFrameCounters(void) {
-    const s32 f = ++gParticleFrameCounter;
-    gParticleFrameMod16 = f & 15;
-    gParticleFrameMod8 = f & 7;
-    gParticleFrameMod4 = f & 3;
+    const s32 f = ++gBattleAnimQueue.particleFrameCounter;
+    gBattleAnimQueue.particleFrameMod16 = f & 15;
+    gBattleAnimQueue.particleFrameMod8 = f & 7;
+    gBattleAnimQueue.particleFrameMod4 = f & 3;
     if ((f & 3) == 0) {
-        gParticleFrameDiv4++;
+        gBattleAnimQueue.particleFrameDiv4++;
     }
     if ((f & 1) == 0) {
-        gParticleFrameDiv2++;
+        gBattleAnimQueue.particleFrameDiv2++;
     }
 }
 
 // ---- Engine entry ----
 
 void BattleAnim_Reset(void) {
-    gBattleAnimCurrentOwner = nullptr;
-    gBattleAnimEffectState = 0;
+    gBattleAnimQueue.battleAnimCurrentOwner = nullptr;
+    gBattleAnimQueue.battleAnimEffectState = 0;
     BattleAnim_ClearEffectSlots();
     BattleAnim_ResetEffectColors();
-    gBattleAnimScratchPositionA = {};
-    gBattleAnimScratchPositionB = {};
+    gBattleAnimQueue.battleAnimScratchPositionA = {};
+    gBattleAnimQueue.battleAnimScratchPositionB = {};
     BattleAnim_ResetAssetTable();
     BattleAnim_ResetDisplayContexts();
     BattleAnim_EnableEffectSpawning();
@@ -229,7 +206,7 @@ s32 BattleAnim_DispatchPresentation(u32 step, CameraNode* camera) {
         BattleAnim_Initialize();
         break;
     case 2:
-        gBattleAnimCamera = camera;
+        gBattleAnimQueue.battleAnimCamera = camera;
         BattleAnim_UpdateEffectSystems();
         BattleAnim_UpdateEffectCallbacks();
         break;
@@ -243,3 +220,11 @@ s32 BattleAnim_DispatchPresentation(u32 step, CameraNode* camera) {
 }
 
 } // extern "C"
+
+namespace BattleAnimQueue {
+
+void Reset() {
+    gBattleAnimQueue = {};
+}
+
+} // namespace BattleAnimQueue

@@ -12,6 +12,10 @@
 #include "game/scene/geo_node.h"
 
 #ifdef __cplusplus
+#include "game/math/math_compare.h"
+#endif
+
+#ifdef __cplusplus
 extern "C" {
 #endif
 
@@ -23,33 +27,7 @@ struct Particle;
 #define BATTLE_ANIM_RUN_START 1
 #define BATTLE_ANIM_RUN_END 2
 
-/* ---- Request context ---- */
-
-extern ActiveVorplin* gBattleAnimCurrentOwner;   /* the participant effects create emitters for */
-extern ActiveVorplin* gBattleAnimSecondaryOwner; /* the move's user */
-extern ActiveVorplin* gBattleAnimTertiaryOwner;  /* the other participant */
-extern s16 gBattleAnimDefaultAnchor;
-extern s16 sBattleAnimAlternateAnchor;
-extern s16 gBattleAnimCurrentAnchor;
-extern u8 sBattleAnimCurrentEffectList;
-extern CameraNode* gBattleAnimCamera;
-extern s32 gBattleAnimEffectState;
-extern Vec3f gBattleAnimScratchPositionA;
-extern Vec3f gBattleAnimScratchPositionB;
-
-/* ---- Queue channels ---- */
-
-extern s32 sBattleAnimQueuedEffectListMode;
-extern s32 sBattleAnimQueuedEffectList;
-extern s32 sBattleAnimQueuedMoveId;
-extern s32 sBattleAnimQueuedAlternatePending;
-extern s32 sBattleAnimQueuedAlternateList;
-extern s32 sBattleAnimQueuedAlternateMoveId;
-extern s32 sBattleAnimQueuedExtraPending;
-extern s32 sBattleAnimQueuedExtraList;
-extern s32 sBattleAnimQueuedExtraMoveId;
-extern s32 sBattleAnimQueuedResourceListPending;
-extern s32 sBattleAnimQueuedResourceListId;
+/* ---- Queue channels (the requests and their context are in `gBattleAnimQueue`, below) ---- */
 
 void BattleAnim_QueueMoveEffectScript(s32 move, ActiveVorplin* user, ActiveVorplin* other, s16 defaultAnchor,
                                       s16 alternateAnchor);
@@ -85,12 +63,7 @@ void BattleAnim_StopOwnerCategoryParticles(u8 category, ActiveVorplin* owner);
 
 /* ---- Frame counters ---- */
 
-extern s32 gParticleFrameCounter;
-extern s32 gParticleFrameMod16;
-extern s32 gParticleFrameMod8;
-extern s32 gParticleFrameMod4;
-extern s32 gParticleFrameDiv4;
-extern s32 gParticleFrameDiv2;
+/* Steps `gBattleAnimQueue.particleFrameCounter` and the counts derived from it. */
 void BattleAnim_AdvanceFrameCounters(void);
 
 /* ---- Asset table and resource lists ---- */
@@ -149,6 +122,50 @@ void BattleAnim_UpdateEffectSystems(void);
 
 #ifdef __cplusplus
 }
+
+/* The request context that running effects read, the four queue channels and the frame counters, in one record so
+ * that the game's reset leaves no request, owner or count to the next session. */
+struct BattleAnimQueueState {
+    ActiveVorplin* battleAnimCurrentOwner = nullptr;   /* the participant effects create emitters for */
+    ActiveVorplin* battleAnimSecondaryOwner = nullptr; /* the move's user */
+    ActiveVorplin* battleAnimTertiaryOwner = nullptr;  /* the other participant */
+    s16 battleAnimDefaultAnchor = BATTLE_ANIM_NO_ANCHOR;
+    s16 battleAnimAlternateAnchor = BATTLE_ANIM_NO_ANCHOR;
+    s16 battleAnimCurrentAnchor = BATTLE_ANIM_NO_ANCHOR;
+    u8 battleAnimCurrentEffectList = 0;
+    CameraNode* battleAnimCamera = nullptr;
+    s32 battleAnimEffectState = 0;
+    Vec3f battleAnimScratchPositionA = {};
+    Vec3f battleAnimScratchPositionB = {};
+
+    s32 battleAnimQueuedEffectListMode = 0;
+    s32 battleAnimQueuedEffectList = 0;
+    s32 battleAnimQueuedMoveId = 0;
+    s32 battleAnimQueuedAlternatePending = 0;
+    s32 battleAnimQueuedAlternateList = 0;
+    s32 battleAnimQueuedAlternateMoveId = 0;
+    s32 battleAnimQueuedExtraPending = 0;
+    s32 battleAnimQueuedExtraList = 0;
+    s32 battleAnimQueuedExtraMoveId = 0;
+    s32 battleAnimQueuedResourceListPending = 0;
+    s32 battleAnimQueuedResourceListId = 0;
+
+    s32 particleFrameCounter = 0;
+    s32 particleFrameMod16 = 0;
+    s32 particleFrameMod8 = 0;
+    s32 particleFrameMod4 = 0;
+    s32 particleFrameDiv4 = 0;
+    s32 particleFrameDiv2 = 0;
+
+    bool operator==(const BattleAnimQueueState&) const = default;
+};
+extern BattleAnimQueueState gBattleAnimQueue;
+
+namespace BattleAnimQueue {
+// No request queued, no owner, the anchors unset and the frame counters at 0, as at program start (the asset table
+// and the display contexts are the battle's start's to clear).
+void Reset();
+} // namespace BattleAnimQueue
 #endif
 
 #endif

@@ -43,7 +43,10 @@ f32 BaseScaleOf(ActiveVorplin* owner) {
 extern "C" {
 
 s32 BattleAnim_IsCurrentOwnerSpecies(s32 species) {
-    return gBattleAnimCurrentOwner != nullptr && BattleAnim_GetOwnerSpecies(gBattleAnimCurrentOwner) == species ? 1 : 0;
+    return gBattleAnimQueue.battleAnimCurrentOwner != nullptr &&
+                   BattleAnim_GetOwnerSpecies(gBattleAnimQueue.battleAnimCurrentOwner) == species
+               ? 1
+               : 0;
 }
 
 void BattleAnim_GetOwnerBonePosition(ActiveVorplin* owner, s16 anchor, Vec3f* out) {
@@ -63,31 +66,32 @@ void BattleAnim_GetOwnerBonePosition(ActiveVorplin* owner, s16 anchor, Vec3f* ou
 }
 
 void BattleAnim_GetCurrentOwnerBonePosition(Vec3f* out) {
-    BodyPosition(gBattleAnimCurrentOwner, out);
+    BodyPosition(gBattleAnimQueue.battleAnimCurrentOwner, out);
 }
 
 void BattleAnim_GetSecondaryOwnerBonePosition(Vec3f* out) {
-    BodyPosition(gBattleAnimSecondaryOwner, out);
+    BodyPosition(gBattleAnimQueue.battleAnimSecondaryOwner, out);
 }
 
 void BattleAnim_GetTertiaryOwnerBonePosition(Vec3f* out) {
-    BodyPosition(gBattleAnimTertiaryOwner, out);
+    BodyPosition(gBattleAnimQueue.battleAnimTertiaryOwner, out);
 }
 
 void BattleAnim_GetSecondaryOwnerAnchorPosition(Vec3f* out) {
-    if (gBattleAnimDefaultAnchor == BATTLE_ANIM_NO_ANCHOR) {
-        if (gBattleAnimSecondaryOwner == nullptr) {
+    if (gBattleAnimQueue.battleAnimDefaultAnchor == BATTLE_ANIM_NO_ANCHOR) {
+        if (gBattleAnimQueue.battleAnimSecondaryOwner == nullptr) {
             *out = {0.0f, 0.0f, 0.0f};
             return;
         }
-        BattleScene_GetParticipantAimPoint(gBattleAnimSecondaryOwner, out);
+        BattleScene_GetParticipantAimPoint(gBattleAnimQueue.battleAnimSecondaryOwner, out);
         return;
     }
-    BattleAnim_GetOwnerBonePosition(gBattleAnimSecondaryOwner, gBattleAnimCurrentAnchor, out);
+    BattleAnim_GetOwnerBonePosition(gBattleAnimQueue.battleAnimSecondaryOwner, gBattleAnimQueue.battleAnimCurrentAnchor,
+                                    out);
 }
 
 void BattleAnim_GetTertiaryOwnerBone9Position(Vec3f* out) {
-    ActiveVorplin* owner = gBattleAnimTertiaryOwner;
+    ActiveVorplin* owner = gBattleAnimQueue.battleAnimTertiaryOwner;
     if (owner == nullptr) {
         *out = {0.0f, 0.0f, 0.0f};
         return;
@@ -113,23 +117,23 @@ void BattleAnim_GetOwnerSizeRatio(ActiveVorplin* owner) {
 }
 
 f32 BattleAnim_GetSecondaryOwnerModelScale(void) {
-    return BaseScaleOf(gBattleAnimSecondaryOwner);
+    return BaseScaleOf(gBattleAnimQueue.battleAnimSecondaryOwner);
 }
 
 f32 BattleAnim_GetTertiaryOwnerModelScale(void) {
-    return BaseScaleOf(gBattleAnimTertiaryOwner);
+    return BaseScaleOf(gBattleAnimQueue.battleAnimTertiaryOwner);
 }
 
 void BattleAnim_GetSecondaryOwnerSpeciesBaseScale(void) {
-    BattleAnim_GetOwnerSizeRatio(gBattleAnimSecondaryOwner);
+    BattleAnim_GetOwnerSizeRatio(gBattleAnimQueue.battleAnimSecondaryOwner);
 }
 
 void BattleAnim_GetTertiaryOwnerSpeciesBaseScale(void) {
-    BattleAnim_GetOwnerSizeRatio(gBattleAnimTertiaryOwner);
+    BattleAnim_GetOwnerSizeRatio(gBattleAnimQueue.battleAnimTertiaryOwner);
 }
 
 CameraNode* BattleAnim_GetCameraContext(void) {
-    return gBattleAnimCamera;
+    return gBattleAnimQueue.battleAnimCamera;
 }
 
 Particle* BattleAnim_SpawnSecondaryOwnerParticle(const Vec3f* position, u8 kind) {
@@ -144,7 +148,7 @@ Particle* BattleAnim_SpawnSecondaryOwnerParticle(const Vec3f* position, u8 kind)
         Particle_Free(p);
         return PARTICLE_ALLOC_FAILED;
     }
-    p->vorplin = gBattleAnimSecondaryOwner;
+    p->vorplin = gBattleAnimQueue.battleAnimSecondaryOwner;
     p->displayObject = nullptr;
     p->anchorMode = PARTICLE_ANCHOR_CHAIN_HEAD;
     p->byteParam0 = 255;

@@ -28,10 +28,10 @@ u8 Low(s16 channel) {
 }
 
 void LoadScreenProjection() {
-    if (gParticleMatrixPool == nullptr) {
+    if (gParticleMatrices.particleMatrixPool == nullptr) {
         return;
     }
-    Mtx* ortho = &gParticleMatrixPool[PARTICLE_MATRIX_ORTHO_SLOT];
+    Mtx* ortho = &gParticleMatrices.particleMatrixPool[PARTICLE_MATRIX_ORTHO_SLOT];
     guOrtho(ortho, 0.0f, 320.0f, 240.0f, 0.0f, -2.0f, 2.0f, 1.0f);
     Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kLoadProjection,
                reinterpret_cast<uintptr_t>(Port_GfxPrepareMtx(ortho)));

@@ -6,12 +6,15 @@
 #include "game/gfx/texture_words.h"
 #include "game/math/matrix.h"
 #include "game/scene/geo_render.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/gfx_translate.h"
 
 #include <cmath>
 #include <numbers>
 
-AuxiliaryEffect sAuxiliaryEffects[AUXILIARY_EFFECTS] = {};
+AuxiliaryEffectsState gAuxiliaryEffects;
+[[maybe_unused]] const bool kAuxiliaryEffectsRegistered =
+    Lumo::StateRecords::Register("battle sparkles", gAuxiliaryEffects);
 Gfx* sAuxiliaryEffectDisplayList = nullptr;
 
 namespace {
@@ -26,7 +29,7 @@ AuxiliaryEffect* HeldEffect(s16 effect) {
                            effect);
         return nullptr;
     }
-    AuxiliaryEffect& e = sAuxiliaryEffects[effect];
+    AuxiliaryEffect& e = gAuxiliaryEffects.auxiliaryEffects[effect];
     return e.inUse != 0 ? &e : nullptr;
 }
 
@@ -35,14 +38,14 @@ AuxiliaryEffect* HeldEffect(s16 effect) {
 extern "C" {
 
 void AuxiliaryEffect_Init(void) {
-    for (AuxiliaryEffect& e : sAuxiliaryEffects) {
+    for (AuxiliaryEffect& e : gAuxiliaryEffects.auxiliaryEffects) {
         e.inUse = 0;
     }
 }
 
 s16 AuxiliaryEffect_Alloc(void) {
     for (s16 i = 0; i < AUXILIARY_EFFECTS; i++) {
-        AuxiliaryEffect& e = sAuxiliaryEffects[i];
+        AuxiliaryEffect& e = gAuxiliaryEffects.auxiliaryEffects[i];
         if (e.inUse != 0) {
             continue;
         }
@@ -142,3 +145,11 @@ void AuxiliaryEffect_UnusedNopA(void) {}
 void AuxiliaryEffect_UnusedNopB(void) {}
 
 } // extern "C"
+
+namespace AuxiliaryEffects {
+
+void Reset() {
+    gAuxiliaryEffects = {};
+}
+
+} // namespace AuxiliaryEffects

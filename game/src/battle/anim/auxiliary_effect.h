@@ -6,6 +6,10 @@
  * its owner spawns, updates and draws it. Game-state thread only. */
 
 #include "game/math/matrix.h"
+
+#ifdef __cplusplus
+#include "game/math/math_compare.h"
+#endif
 #include "port/gfx/gfx_types.h"
 
 #ifdef __cplusplus
@@ -29,7 +33,6 @@ typedef struct AuxiliaryEffect {
     AuxiliaryEffectNode nodes[AUXILIARY_EFFECT_NODES];
 } AuxiliaryEffect;
 
-extern AuxiliaryEffect sAuxiliaryEffects[AUXILIARY_EFFECTS];
 /* The battle data's display list drawn for every sparkle (null: the sparkle's matrix alone). */
 extern Gfx* sAuxiliaryEffectDisplayList;
 
@@ -48,6 +51,35 @@ void AuxiliaryEffect_UnusedNopB(void);
 
 #ifdef __cplusplus
 }
+
+/* The pool in one record, so that the game's reset frees the effects an interrupted trail still held. */
+struct AuxiliaryEffectsState {
+    AuxiliaryEffect auxiliaryEffects[AUXILIARY_EFFECTS] = {};
+    bool operator==(const AuxiliaryEffectsState&) const = default;
+};
+extern AuxiliaryEffectsState gAuxiliaryEffects;
+
+inline bool operator==(const AuxiliaryEffectNode& a, const AuxiliaryEffectNode& b) {
+    return a.active == b.active && a.unused == b.unused && a.frame == b.frame && a.duration == b.duration &&
+           a.scale == b.scale && a.position == b.position;
+}
+
+inline bool operator==(const AuxiliaryEffect& a, const AuxiliaryEffect& b) {
+    for (s32 i = 0; i < AUXILIARY_EFFECT_NODES; i++) {
+        if (!(a.nodes[i] == b.nodes[i])) {
+            return false;
+        }
+    }
+    return a.inUse == b.inUse;
+}
+
+// A field added to the records changes their size; the comparisons above must then name it.
+static_assert(sizeof(AuxiliaryEffectNode) == 24 && sizeof(AuxiliaryEffect) == 4 + 24 * AUXILIARY_EFFECT_NODES);
+
+namespace AuxiliaryEffects {
+// Both effects free and every sparkle gone, as at program start.
+void Reset();
+} // namespace AuxiliaryEffects
 #endif
 
 #endif

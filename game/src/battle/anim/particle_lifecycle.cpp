@@ -427,15 +427,15 @@ void Particle_UpdateWorldTransform(Particle* p) {
 }
 
 void BattleAnim_SetEffectState(s32 v) {
-    gBattleAnimEffectState = v;
+    gBattleAnimQueue.battleAnimEffectState = v;
 }
 
 void BattleAnim_ClearEffectState(void) {
-    gBattleAnimEffectState = 0;
+    gBattleAnimQueue.battleAnimEffectState = 0;
 }
 
 s32 BattleAnim_GetEffectState(void) {
-    return gBattleAnimEffectState;
+    return gBattleAnimQueue.battleAnimEffectState;
 }
 
 } // extern "C"

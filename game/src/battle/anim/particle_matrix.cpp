@@ -3,10 +3,12 @@
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/gfx_words.h"
 #include "game/math/math_helpers.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/gfx_translate.h"
 
-Mtx* gParticleMatrixPool = nullptr;
-s32 gParticleMatrixPoolIndex = 0;
+ParticleMatrixState gParticleMatrices;
+[[maybe_unused]] const bool kParticleMatricesRegistered =
+    Lumo::StateRecords::Register("battle particle matrices", gParticleMatrices);
 
 static_assert(sizeof(Mtx) * (PARTICLE_MATRIX_ORTHO_SLOT + 1) <= PARTICLE_MATRIX_POOL_BYTES,
               "the projection slot lies inside the pool");
@@ -78,8 +80,8 @@ s16 PlusHalfTurn(s16 a) {
 extern "C" {
 
 void ParticleGfx_AllocMatrixPool(void) {
-    gParticleMatrixPool = static_cast<Mtx*>(Gfx_AllocDisplayList(PARTICLE_MATRIX_POOL_BYTES));
-    gParticleMatrixPoolIndex = 0;
+    gParticleMatrices.particleMatrixPool = static_cast<Mtx*>(Gfx_AllocDisplayList(PARTICLE_MATRIX_POOL_BYTES));
+    gParticleMatrices.particleMatrixPoolIndex = 0;
 }
 
 // ---- Builders ----
@@ -147,14 +149,15 @@ void ParticleGfx_BuildBillboardRotatedMatrixYScaled(MtxF* out, MtxF* view, Vec3f
 // ---- Pushers ----
 
 void ParticleGfx_PushMatrix(MtxF* m) {
-    if (gParticleMatrixPool == nullptr || gParticleMatrixPoolIndex >= PARTICLE_MATRIX_PUSH_LIMIT) {
+    if (gParticleMatrices.particleMatrixPool == nullptr ||
+        gParticleMatrices.particleMatrixPoolIndex >= PARTICLE_MATRIX_PUSH_LIMIT) {
         return;
     }
-    Mtx* slot = &gParticleMatrixPool[gParticleMatrixPoolIndex];
+    Mtx* slot = &gParticleMatrices.particleMatrixPool[gParticleMatrices.particleMatrixPoolIndex];
     MtxF_ToFixed(slot, m);
     Gfx_Append(&gGfxBuffer.displayListHead, GfxWords::kLoadModelView,
                reinterpret_cast<uintptr_t>(Port_GfxPrepareMtx(slot)));
-    gParticleMatrixPoolIndex++;
+    gParticleMatrices.particleMatrixPoolIndex++;
 }
 
 void ParticleGfx_Push2DTransform(s16 x, s16 y, s16 a, f32 k) {
@@ -219,3 +222,11 @@ void ParticleGfx_PushBillboardRotatedMatrixYScaled(CameraNode* cam, Vec3f* p, f3
 }
 
 } // extern "C"
+
+namespace ParticleMatrices {
+
+void Reset() {
+    gParticleMatrices = {};
+}
+
+} // namespace ParticleMatrices

@@ -18,9 +18,6 @@ extern "C" {
 #define PARTICLE_MATRIX_PUSH_LIMIT 364
 #define PARTICLE_MATRIX_ORTHO_SLOT 366
 
-extern Mtx* gParticleMatrixPool;
-extern s32 gParticleMatrixPoolIndex;
-
 /* A new pool from the frame's arena, index 0; null when the arena has no room. */
 void ParticleGfx_AllocMatrixPool(void);
 
@@ -52,6 +49,20 @@ void ParticleGfx_PushBillboardRotatedMatrixYScaled(CameraNode* cam, Vec3f* p, f3
 
 #ifdef __cplusplus
 }
+
+/* The frame's pool and its next entry, in one record so that the game's reset leaves no pointer into an old frame's
+ * arena. */
+struct ParticleMatrixState {
+    Mtx* particleMatrixPool = nullptr;
+    s32 particleMatrixPoolIndex = 0;
+    bool operator==(const ParticleMatrixState&) const = default;
+};
+extern ParticleMatrixState gParticleMatrices;
+
+namespace ParticleMatrices {
+// No pool until the next frame cuts one, as at program start.
+void Reset();
+} // namespace ParticleMatrices
 #endif
 
 #endif

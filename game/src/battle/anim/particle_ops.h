@@ -3,9 +3,9 @@
 
 /* The operations behaviours move, turn, grow and recolour their particles with. Grouped by the field they touch.
  * Members marked "xs" multiply their float arguments by the size scale the pool set for this particle before the
- * call (gParticleRenderContext.x); the others store their arguments as given. Several members change a different
- * component than their name says: they keep the name the effect code calls them by. Approaches return 1 on arrival
- * and on every later call. Angles are 16-bit binary angles and wrap. Game-state thread only. */
+ * call (gParticleSystem.particleRenderContext.x); the others store their arguments as given. Several members change a
+ * different component than their name says: they keep the name the effect code calls them by. Approaches return 1 on
+ * arrival and on every later call. Angles are 16-bit binary angles and wrap. Game-state thread only. */
 
 #include "game/battle/anim/particle_pool.h"
 

@@ -37,7 +37,7 @@ void OpsPositionApproachAxis(f32* v, f32 target) {
 extern "C" {
 
 f32 Particle_SizeScale(void) {
-    return gParticleRenderContext.x;
+    return gParticleSystem.particleRenderContext.x;
 }
 
 void Particle_SetPosition(Particle* p, f32 x, f32 y, f32 z) {

@@ -230,8 +230,8 @@ void Particle_AddRotationRandomXQuarterTurnY(Particle* p) {
 s16 BattleAnim_GetParticleAngleYToTertiaryOwner(Particle* p) {
     // Without a second participant the aim point is the floor's centre.
     Vec3f aim = {0.0f, 0.0f, 0.0f};
-    if (gBattleAnimTertiaryOwner != nullptr) {
-        BattleScene_GetParticipantAimPoint(gBattleAnimTertiaryOwner, &aim);
+    if (gBattleAnimQueue.battleAnimTertiaryOwner != nullptr) {
+        BattleScene_GetParticipantAimPoint(gBattleAnimQueue.battleAnimTertiaryOwner, &aim);
     }
     return OpsRotationAdd(p->rotation.y, ParticleMath_AngleYBetweenPoints(&p->origin, &aim));
 }

@@ -13,19 +13,16 @@
 #include "game/models/display_object_textures.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/scene/geo_render.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
 #include <cstdlib>
 #include <cstring>
 
-Particle* gParticlePool = nullptr;
-s32 gParticlePoolIndex = 0;
-BattleAnimEffectSlot* gBattleAnimEffectSlots = nullptr;
-s32 gBattleAnimEffectSlotIndex = 0;
-s32 gBattleAnimSpawnDelay = 0;
-Vec3f gParticleRenderContext = {1.0f, 1.0f, 1.0f};
-s32 sBattleAnimSpawningDisabled = 0;
+ParticleSystemState gParticleSystem;
+[[maybe_unused]] const bool kParticleSystemRegistered =
+    Lumo::StateRecords::Register("battle particle pools", gParticleSystem);
 // Filled from the battle fragment's lifted data; until then a reset particle draws nothing.
 Color_RGBA8_u32 sStageTintColor = 0xFFFFFFFF;
 
@@ -142,18 +139,18 @@ void ApplyAnchor(Particle* p) {
 }
 
 void ReleaseAllBut(u8 keepA, u8 keepB) {
-    if (gBattleAnimEffectSlots == nullptr || gParticlePool == nullptr) {
+    if (gParticleSystem.battleAnimEffectSlots == nullptr || gParticleSystem.particlePool == nullptr) {
         return;
     }
     auto kept = [&](u8 kind) { return kind == keepA || kind == keepB; };
     for (s32 i = 0; i < BATTLE_ANIM_EFFECT_SLOT_COUNT; i++) {
-        BattleAnimEffectSlot* s = &gBattleAnimEffectSlots[i];
+        BattleAnimEffectSlot* s = &gParticleSystem.battleAnimEffectSlots[i];
         if (IsTaken(*s) && !kept(s->effectList)) {
             BattleAnim_FreeEffectSlot(s);
         }
     }
     for (s32 i = 0; i < PARTICLE_POOL_SIZE; i++) {
-        Particle* p = &gParticlePool[i];
+        Particle* p = &gParticleSystem.particlePool[i];
         if (IsTaken(*p) && !kept(p->effectList)) {
             BattleAnim_DestroyParticle(p);
         }
@@ -186,10 +183,10 @@ void BattleAnim_InitParticleSystem(void) {
     }
     std::memset(slots, 0, kSlotBytes);
     std::memset(particles, 0, kParticleBytes);
-    gBattleAnimEffectSlots = slots;
-    gParticlePool = particles;
-    gBattleAnimEffectSlotIndex = 0;
-    gParticlePoolIndex = 0;
+    gParticleSystem.battleAnimEffectSlots = slots;
+    gParticleSystem.particlePool = particles;
+    gParticleSystem.battleAnimEffectSlotIndex = 0;
+    gParticleSystem.particlePoolIndex = 0;
 }
 
 void Particle_ResetDefaults(Particle* p) {
@@ -207,7 +204,7 @@ void Particle_ResetDefaults(Particle* p) {
 }
 
 Particle* Particle_Alloc(void) {
-    Particle* p = RingTake(gParticlePool, gParticlePoolIndex);
+    Particle* p = RingTake(gParticleSystem.particlePool, gParticleSystem.particlePoolIndex);
     if (p == nullptr) {
         return PARTICLE_ALLOC_FAILED;
     }
@@ -268,8 +265,8 @@ void BattleAnim_InitializeParticleChain(Particle* head, Vec3f origin, Vec3s rota
 
 s32 Particle_CountActive(void) {
     s32 count = 0;
-    for (s32 i = 0; gParticlePool != nullptr && i < PARTICLE_POOL_SIZE; i++) {
-        count += IsTaken(gParticlePool[i]) ? 1 : 0;
+    for (s32 i = 0; gParticleSystem.particlePool != nullptr && i < PARTICLE_POOL_SIZE; i++) {
+        count += IsTaken(gParticleSystem.particlePool[i]) ? 1 : 0;
     }
     return count;
 }
@@ -291,7 +288,8 @@ void BattleAnim_ReleaseParticleModel(Particle* p) {
 }
 
 BattleAnimEffectSlot* BattleAnim_AllocEffectSlot(void) {
-    BattleAnimEffectSlot* s = RingTake(gBattleAnimEffectSlots, gBattleAnimEffectSlotIndex);
+    BattleAnimEffectSlot* s =
+        RingTake(gParticleSystem.battleAnimEffectSlots, gParticleSystem.battleAnimEffectSlotIndex);
     if (s == nullptr) {
         return BATTLE_ANIM_SLOT_ALLOC_FAILED;
     }
@@ -314,7 +312,7 @@ BattleAnimEffectSlot* BattleAnim_CreateEffectSlot(s32 delay, s32 interval, s8 re
     if (s == BATTLE_ANIM_SLOT_ALLOC_FAILED) {
         return s;
     }
-    s->delayTimer = static_cast<s16>(delay + gBattleAnimSpawnDelay);
+    s->delayTimer = static_cast<s16>(delay + gParticleSystem.battleAnimSpawnDelay);
     s->repeatInterval = static_cast<s16>(interval);
     s->repeatCount = repeatCount;
     s->updateCallback = callback;
@@ -335,8 +333,8 @@ BattleAnimEffectSlot* BattleAnim_CreateEffectSlotForCurrentOwner(s32 delay, Part
                                                                  ParticleDescriptor* descriptor, s16 param0, s16 param1,
                                                                  u8 anchorMode, u8 byteParam0, u8 byteParam1,
                                                                  u8 byteParam2) {
-    return BattleAnim_CreateEffectSlot(delay, 0, 1, callback, descriptor, gBattleAnimCurrentOwner, param0, param1,
-                                       anchorMode, byteParam0, byteParam1, byteParam2);
+    return BattleAnim_CreateEffectSlot(delay, 0, 1, callback, descriptor, gBattleAnimQueue.battleAnimCurrentOwner,
+                                       param0, param1, anchorMode, byteParam0, byteParam1, byteParam2);
 }
 
 BattleAnimEffectSlot* BattleAnim_CreateRepeatEffectSlotForCurrentOwner(s32 delay, s32 interval, s8 repeatCount,
@@ -344,24 +342,25 @@ BattleAnimEffectSlot* BattleAnim_CreateRepeatEffectSlotForCurrentOwner(s32 delay
                                                                        ParticleDescriptor* descriptor, s16 param0,
                                                                        s16 param1, u8 anchorMode, u8 byteParam0,
                                                                        u8 byteParam1, u8 byteParam2) {
-    return BattleAnim_CreateEffectSlot(delay, interval, repeatCount, callback, descriptor, gBattleAnimCurrentOwner,
-                                       param0, param1, anchorMode, byteParam0, byteParam1, byteParam2);
+    return BattleAnim_CreateEffectSlot(delay, interval, repeatCount, callback, descriptor,
+                                       gBattleAnimQueue.battleAnimCurrentOwner, param0, param1, anchorMode, byteParam0,
+                                       byteParam1, byteParam2);
 }
 
 void BattleAnim_SetSpawnDelay(s32 delay) {
-    gBattleAnimSpawnDelay = delay;
+    gParticleSystem.battleAnimSpawnDelay = delay;
 }
 
 void BattleAnim_AddSpawnDelay(s32 delay) {
-    gBattleAnimSpawnDelay += delay;
+    gParticleSystem.battleAnimSpawnDelay += delay;
 }
 
 void BattleAnim_ResetSpawnDelay(void) {
-    gBattleAnimSpawnDelay = 0;
+    gParticleSystem.battleAnimSpawnDelay = 0;
 }
 
 void BattleAnim_ResetSpawnDelayAlias(void) {
-    gBattleAnimSpawnDelay = 0;
+    gParticleSystem.battleAnimSpawnDelay = 0;
 }
 
 void BattleAnim_InitializeParticleAnchor(Particle* p) {
@@ -377,8 +376,8 @@ void BattleAnim_UpdateParticleAnchor(Particle* p) {
 }
 
 void BattleAnim_TickEffectSlots(void) {
-    for (s32 i = 0; gBattleAnimEffectSlots != nullptr && i < BATTLE_ANIM_EFFECT_SLOT_COUNT; i++) {
-        BattleAnimEffectSlot* s = &gBattleAnimEffectSlots[i];
+    for (s32 i = 0; gParticleSystem.battleAnimEffectSlots != nullptr && i < BATTLE_ANIM_EFFECT_SLOT_COUNT; i++) {
+        BattleAnimEffectSlot* s = &gParticleSystem.battleAnimEffectSlots[i];
         if (!IsTaken(*s)) {
             continue;
         }
@@ -413,8 +412,8 @@ void BattleAnim_UpdateOrDestroyParticle(Particle* p) {
 }
 
 void BattleAnim_UpdateParticlePool(void) {
-    for (s32 i = 0; gParticlePool != nullptr && i < PARTICLE_POOL_SIZE; i++) {
-        Particle* p = &gParticlePool[i];
+    for (s32 i = 0; gParticleSystem.particlePool != nullptr && i < PARTICLE_POOL_SIZE; i++) {
+        Particle* p = &gParticleSystem.particlePool[i];
         if (!IsTaken(*p)) {
             continue;
         }
@@ -428,10 +427,10 @@ void BattleAnim_UpdateParticlePool(void) {
             }
         }
         if (p->vorplin == nullptr || (p->flags & (PARTICLE_FLAG_SCREEN | PARTICLE_FLAG_UNIT_SCALE)) != 0) {
-            gParticleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
+            gParticleSystem.particleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
         } else if ((p->flags & PARTICLE_FLAG_KEEP_SCALE) == 0) {
             const f32 b = BattleAnim_GetSpeciesBaseScale(p->vorplin);
-            gParticleRenderContext = Vec3f{b, b, b};
+            gParticleSystem.particleRenderContext = Vec3f{b, b, b};
         }
         if (p->updateCallback != nullptr) {
             p->updateCallback(p);
@@ -479,8 +478,8 @@ void Particle_DispatchDraw(Particle* p, CameraNode* camera) {
 }
 
 void BattleAnim_DrawWorldParticleChains(CameraNode* camera) {
-    for (s32 i = 0; gParticlePool != nullptr && i < PARTICLE_POOL_SIZE; i++) {
-        Particle* head = &gParticlePool[i];
+    for (s32 i = 0; gParticleSystem.particlePool != nullptr && i < PARTICLE_POOL_SIZE; i++) {
+        Particle* head = &gParticleSystem.particlePool[i];
         if (!IsTaken(*head) || head->prev != nullptr || (head->flags & PARTICLE_FLAG_SCREEN) != 0) {
             continue;
         }
@@ -494,8 +493,8 @@ void BattleAnim_DrawWorldParticleChains(CameraNode* camera) {
 }
 
 void BattleAnim_DrawScreenParticles(CameraNode* camera) {
-    for (s32 i = 0; gParticlePool != nullptr && i < PARTICLE_POOL_SIZE; i++) {
-        Particle* p = &gParticlePool[i];
+    for (s32 i = 0; gParticleSystem.particlePool != nullptr && i < PARTICLE_POOL_SIZE; i++) {
+        Particle* p = &gParticleSystem.particlePool[i];
         if (!IsTaken(*p) || (p->flags & PARTICLE_FLAG_SCREEN) == 0) {
             continue;
         }
@@ -508,15 +507,15 @@ void BattleAnim_DrawScreenParticles(CameraNode* camera) {
 
 void BattleAnim_ClearEffectCallbacks(void) {
     for (s32 i = 0; i < BATTLE_ANIM_EFFECT_SLOTS; i++) {
-        if (gBattleAnimEffectUpdateFuncs[i] != nullptr) {
-            gBattleAnimEffectUpdateFuncs[i] = nullptr;
-            gBattleAnimEffectDrawFuncs[i] = nullptr;
+        if (gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[i] != nullptr) {
+            gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[i] = nullptr;
+            gBattleAnimEffectCallbacks.battleAnimEffectDrawFuncs[i] = nullptr;
         }
     }
 }
 
 void BattleAnim_CleanupEffectsRetainingCategories47(void) {
-    gBattleAnimSpawnDelay = 0;
+    gParticleSystem.battleAnimSpawnDelay = 0;
     ReleaseAllBut(BATTLE_ANIM_LIST_STATUS, BATTLE_ANIM_LIST_KEPT_BY_MODE1);
 }
 
@@ -532,11 +531,11 @@ void BattleAnim_CleanupEffectsRetainingCategory4(void) {
 }
 
 void BattleAnim_CleanupEffects(s32 mode) {
-    gBattleAnimSpawnDelay = 0;
+    gParticleSystem.battleAnimSpawnDelay = 0;
     if (mode == 2) {
         BattleAnim_CleanupEffectsRetainingCategory4();
         BattleAnim_ClearEffectCallbacks();
-        sBattleAnimSpawningDisabled = 0;
+        gParticleSystem.battleAnimSpawningDisabled = 0;
         BattleAnim_ReinitAuxiliaryEffects();
     } else if (mode == 1) {
         ReleaseAllBut(BATTLE_ANIM_LIST_STATUS, BATTLE_ANIM_LIST_KEPT_BY_MODE1);
@@ -547,8 +546,8 @@ void BattleAnim_CleanupEffects(s32 mode) {
 }
 
 void BattleAnim_StopParticlesForOwnerCategory(u8 resourceListId, ActiveVorplin* owner) {
-    for (s32 i = 0; gParticlePool != nullptr && i < PARTICLE_POOL_SIZE; i++) {
-        Particle* p = &gParticlePool[i];
+    for (s32 i = 0; gParticleSystem.particlePool != nullptr && i < PARTICLE_POOL_SIZE; i++) {
+        Particle* p = &gParticleSystem.particlePool[i];
         if (IsTaken(*p) && p->effectList == BATTLE_ANIM_LIST_STATUS && p->resourceListId == resourceListId &&
             p->vorplin == owner) {
             Particle_AdvanceLifecycle(p);
@@ -557,19 +556,19 @@ void BattleAnim_StopParticlesForOwnerCategory(u8 resourceListId, ActiveVorplin* 
 }
 
 s32 BattleAnim_IsEffectSpawningEnabled(void) {
-    return sBattleAnimSpawningDisabled == 0 ? 1 : 0;
+    return gParticleSystem.battleAnimSpawningDisabled == 0 ? 1 : 0;
 }
 
 void BattleAnim_EnableEffectSpawning(void) {
-    sBattleAnimSpawningDisabled = 0;
+    gParticleSystem.battleAnimSpawningDisabled = 0;
 }
 
 void Particle_UpdateFrameCounters(void) {
-    sBattleAnimSpawningDisabled = 1;
+    gParticleSystem.battleAnimSpawningDisabled = 1;
 }
 
 void Particle_UpdateFrameCountersAlias(void) {
-    sBattleAnimSpawningDisabled = 1;
+    gParticleSystem.battleAnimSpawningDisabled = 1;
 }
 
 void Battle_SetStageTintColor(u8 r, u8 g, u8 b) {
@@ -578,3 +577,11 @@ void Battle_SetStageTintColor(u8 r, u8 g, u8 b) {
 }
 
 } // extern "C"
+
+namespace ParticleSystem {
+
+void Reset() {
+    gParticleSystem = {};
+}
+
+} // namespace ParticleSystem

@@ -16,6 +16,8 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
+#include "game/math/math_compare.h"
+
 #include <array>
 #include <cstring>
 
@@ -139,13 +141,7 @@ typedef struct BattleAnimEffectSlot {
 /* 1 for null or a failure marker: nothing was allocated. */
 s32 BattleAnim_IsNoRecord(const void* record);
 
-extern Particle* gParticlePool;
-extern s32 gParticlePoolIndex;
-extern BattleAnimEffectSlot* gBattleAnimEffectSlots;
-extern s32 gBattleAnimEffectSlotIndex;
-extern s32 gBattleAnimSpawnDelay;
-extern Vec3f gParticleRenderContext;
-extern s32 sBattleAnimSpawningDisabled;
+/* (the pools, their cursors and the spawn state are `gParticleSystem`, below) */
 /* The battle fragment's descriptor table after the default one. */
 #define BATTLE_ANIM_PARTICLE_DESCRIPTORS 85
 
@@ -232,6 +228,25 @@ struct ParticleDescriptorsState {
     bool operator==(const ParticleDescriptorsState&) const = default;
 };
 extern ParticleDescriptorsState gParticleDescriptors;
+
+/* The two pools (taken from the main pool, whose reset takes their memory back), their ring cursors and the spawn
+ * state, in one record so that the game's reset leaves no pointer into the old session's main pool. */
+struct ParticleSystemState {
+    Particle* particlePool = nullptr;
+    s32 particlePoolIndex = 0;
+    BattleAnimEffectSlot* battleAnimEffectSlots = nullptr;
+    s32 battleAnimEffectSlotIndex = 0;
+    s32 battleAnimSpawnDelay = 0;
+    Vec3f particleRenderContext = {1.0f, 1.0f, 1.0f};
+    s32 battleAnimSpawningDisabled = 0;
+    bool operator==(const ParticleSystemState&) const = default;
+};
+extern ParticleSystemState gParticleSystem;
+
+namespace ParticleSystem {
+// No pool, the cursors at 0, spawning enabled with no delay and the render scale at 1, as at program start.
+void Reset();
+} // namespace ParticleSystem
 #endif
 
 #endif

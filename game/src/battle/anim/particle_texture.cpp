@@ -156,12 +156,12 @@ void TexAnimatedSize(Gfx* slot, s32 tile, s32 uls, s32 ult, s32 lrs, s32 lrt) {
 }
 
 void TexScrolled(Gfx* slot, s32 tile, s32 s, s32 t, s32 w, s32 h) {
-    const s32 k = gParticleFrameCounter;
+    const s32 k = gBattleAnimQueue.particleFrameCounter;
     TexAnimatedSize(slot, tile, k * s, -k * t, (k * s + w - 1) * 4, (h - 1 - k * t) * 4);
 }
 
 void TexPartlyScrolled(Gfx* slot, s32 tile, s32 s, s32 t, s32 w, s32 h) {
-    const s32 k = gParticleFrameCounter;
+    const s32 k = gBattleAnimQueue.particleFrameCounter;
     TexAnimatedSize(slot, tile, s, -k * t, (s + w - 1) * 4, (h - 1 - k * t) * 4);
 }
 

@@ -103,7 +103,7 @@ void ParticleGfx_LoadRgba32Block(const void* tex, s32 w, s32 h);
 void ParticleGfx_LoadRgba16Tile(const void* tex, s32 w, s32 h);
 void ParticleGfx_LoadRgba32Tile(const void* tex, s32 w, s32 h);
 
-/* ---- Tile sizes scrolling with gParticleFrameCounter ---- */
+/* ---- Tile sizes scrolling with gBattleAnimQueue.particleFrameCounter ---- */
 void ParticleGfx_SetAnimatedTileSize(s32 s, s32 t, s32 w, s32 h);
 void ParticleGfx_SetAnimatedAuxTileSize(s32 s, s32 t, s32 w, s32 h);
 void ParticleGfx_SetAnimatedTileSizeOnList(Gfx* slot, s32 s, s32 t, s32 w, s32 h);

@@ -75,19 +75,19 @@ void ParticleGfx_LoadTexCallbackI4FrameC3_32x32(Particle* p, uintptr_t texture) 
 }
 
 void ParticleGfx_LoadTexCallbackI4FrameMod4_32x32(Particle* /*p*/, uintptr_t texture) {
-    TexLoadFrame(ParticleGfx_LoadTextureI4Alias, texture, gParticleFrameMod4, 32, 32, true);
+    TexLoadFrame(ParticleGfx_LoadTextureI4Alias, texture, gBattleAnimQueue.particleFrameMod4, 32, 32, true);
 }
 
 void ParticleGfx_LoadTexCallbackI4FrameDiv2Mod4_32x32(Particle* /*p*/, uintptr_t texture) {
-    TexLoadFrame(ParticleGfx_LoadTextureI4Alias, texture, gParticleFrameDiv2 & 3, 32, 32, true);
+    TexLoadFrame(ParticleGfx_LoadTextureI4Alias, texture, gBattleAnimQueue.particleFrameDiv2 & 3, 32, 32, true);
 }
 
 void ParticleGfx_LoadTexCallbackI4FrameDiv4Mod4_32x32(Particle* /*p*/, uintptr_t texture) {
-    TexLoadFrame(ParticleGfx_LoadTextureI4Alias, texture, gParticleFrameDiv4 & 3, 32, 32, true);
+    TexLoadFrame(ParticleGfx_LoadTextureI4Alias, texture, gBattleAnimQueue.particleFrameDiv4 & 3, 32, 32, true);
 }
 
 void ParticleGfx_LoadTexCallbackI4FrameDiv2Mod8_32x32(Particle* /*p*/, uintptr_t texture) {
-    TexLoadFrame(ParticleGfx_LoadTextureI4Alias, texture, gParticleFrameDiv2 & 7, 32, 32, true);
+    TexLoadFrame(ParticleGfx_LoadTextureI4Alias, texture, gBattleAnimQueue.particleFrameDiv2 & 7, 32, 32, true);
 }
 
 void ParticleGfx_LoadTexCallbackI4FrameC3_32x64(Particle* p, uintptr_t texture) {
@@ -95,7 +95,7 @@ void ParticleGfx_LoadTexCallbackI4FrameC3_32x64(Particle* p, uintptr_t texture) 
 }
 
 void ParticleGfx_LoadTexCallbackI4FrameMod10_32x64(Particle* /*p*/, uintptr_t texture) {
-    TexLoadFrame(ParticleGfx_LoadTextureI4Alias, texture, gParticleFrameCounter % 10, 32, 64, true);
+    TexLoadFrame(ParticleGfx_LoadTextureI4Alias, texture, gBattleAnimQueue.particleFrameCounter % 10, 32, 64, true);
 }
 
 void ParticleGfx_LoadTexCallbackI4_64x64(Particle* /*p*/, uintptr_t texture) {
@@ -107,11 +107,11 @@ void ParticleGfx_LoadTexCallbackI4FrameC3_64x64(Particle* p, uintptr_t texture) 
 }
 
 void ParticleGfx_LoadTexCallbackI4FrameMod8_64x64(Particle* /*p*/, uintptr_t texture) {
-    TexLoadFrame(ParticleGfx_LoadTextureI4Alias, texture, gParticleFrameMod8, 64, 64, true);
+    TexLoadFrame(ParticleGfx_LoadTextureI4Alias, texture, gBattleAnimQueue.particleFrameMod8, 64, 64, true);
 }
 
 void ParticleGfx_LoadTexCallbackI4FrameDiv2Mod8_64x64(Particle* /*p*/, uintptr_t texture) {
-    TexLoadFrame(ParticleGfx_LoadTextureI4Alias, texture, gParticleFrameDiv2 & 7, 64, 64, true);
+    TexLoadFrame(ParticleGfx_LoadTextureI4Alias, texture, gBattleAnimQueue.particleFrameDiv2 & 7, 64, 64, true);
 }
 
 void ParticleGfx_LoadTexCallbackI4WrapST_64x64(Particle* /*p*/, uintptr_t texture) {

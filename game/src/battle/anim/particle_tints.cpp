@@ -30,7 +30,7 @@ BattleAnimEffectSlot* TintSlot(s32 delay, s32 interval, s8 repeatCount, TintKind
         screen ? &gParticleDescriptors.battleAnimParticleDescriptors[PARTICLE_TINT_SCREEN_DESCRIPTOR]
                : &gParticleDescriptors.defaultParticleDescriptor;
     return BattleAnim_CreateEffectSlot(delay, interval, repeatCount, behaviour, descriptor,
-                                       screen ? nullptr : gBattleAnimCurrentOwner, f.param0, f.param1,
+                                       screen ? nullptr : gBattleAnimQueue.battleAnimCurrentOwner, f.param0, f.param1,
                                        screen ? PARTICLE_ANCHOR_SCREEN_CENTRE : PARTICLE_ANCHOR_SINGLE, f.byteParam0,
                                        f.byteParam1, f.byteParam2);
 }
@@ -297,7 +297,7 @@ BattleAnimEffectSlot* BattleAnim_SpawnCategory17MarkerSlot(s32 delay, u8 value) 
 }
 
 BattleAnimEffectSlot* BattleAnim_SpawnCategory19MarkerSlot(s32 delay, u8 list) {
-    return BattleAnim_CreateEffectSlot(delay, 0, 1, nullptr, nullptr, gBattleAnimCurrentOwner, 0, 0,
+    return BattleAnim_CreateEffectSlot(delay, 0, 1, nullptr, nullptr, gBattleAnimQueue.battleAnimCurrentOwner, 0, 0,
                                        PARTICLE_ANCHOR_EFFECT_LIST9, list, 0, 0);
 }
 

@@ -125,7 +125,7 @@ void BattleAnim_SetupMove060HitSparkFlicker(Particle* p) {
 
 void BattleAnim_RunMove060HitSparkFlicker(Particle* p) {
     BubbleBeamSparkGrowShrink(p, BattleAnim_SetupMove060HitSparkFlicker);
-    if (gParticleFrameMod16 == 0) {
+    if (gBattleAnimQueue.particleFrameMod16 == 0) {
         BubbleBeamSetBPrimEnv(p);
     }
 }

@@ -153,16 +153,16 @@ void BattleAnim_CallbackDescriptor26BurstChild(Particle* p) {
         p, BattleAnim_CallbackDesc26BurstChild_InitParticle,
         [&] {
             if (BattleAnim_StaggerThenShow(p, 0, 0) != 0) {
-                ParticleMath_ScaleDirectionToLength(&p->motionStep, &p->motionOffset, &gBattleAnimScratchPositionB,
-                                                    p->stepMagnitude);
+                ParticleMath_ScaleDirectionToLength(&p->motionStep, &p->motionOffset,
+                                                    &gBattleAnimQueue.battleAnimScratchPositionB, p->stepMagnitude);
             }
         },
         [&] {
             Particle_ScaleMotionStep(p, 1.5f);
             if (Particle_TickDelayAndAdvanceLifecycle(p, 4) != 0) {
                 Particle_SetStepMagnitudeScaled(p, 10.0f);
-                const s32 steps = ParticleMath_ScaleDirectionToLength(&p->motionStep, &p->motionOffset,
-                                                                      &gBattleAnimScratchPositionB, p->stepMagnitude);
+                const s32 steps = ParticleMath_ScaleDirectionToLength(
+                    &p->motionStep, &p->motionOffset, &gBattleAnimQueue.battleAnimScratchPositionB, p->stepMagnitude);
                 Particle_SetParam0(p, static_cast<s16>(steps));
             }
         },

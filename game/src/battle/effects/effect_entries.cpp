@@ -18,7 +18,7 @@ ParticleDescriptor* BattleAnim_ParticleDescriptor(s32 n) {
 }
 
 u8 BattleAnim_CurrentAnchorByte(void) {
-    return static_cast<u8>(gBattleAnimCurrentAnchor & 0xFF);
+    return static_cast<u8>(gBattleAnimQueue.battleAnimCurrentAnchor & 0xFF);
 }
 
 BattleAnimEffectSlot* BattleAnim_RequestEmitter(s32 delay, ParticleCallback behaviour, s32 descriptor, s16 param0,

@@ -60,7 +60,7 @@ void BattleAnim_RunMove060HitSparkDrift(Particle* p) {
 void BattleAnim_CallbackUnusedGrowFadeVariant(Particle* p) {
     FireSparkStages(p, 8.0f, 1.0f, 8);
     Particle_AddRotationZ(p, 4096);
-    if (gParticleFrameMod4 == 0) {
+    if (gBattleAnimQueue.particleFrameMod4 == 0) {
         ParticleGfx_RecolorPrimFromPaletteSetB(p, static_cast<s16>(ParticleMath_RandomRange(6)));
     }
 }

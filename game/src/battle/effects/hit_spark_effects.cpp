@@ -49,7 +49,7 @@ void HitSparkGrowingSlash(u8 slashB1, u8 overlayB1, u8 overlayB2) {
 }
 
 bool HitSparkUserIsSpecies123() {
-    return BattleAnim_GetOwnerSpecies(gBattleAnimSecondaryOwner) == 123;
+    return BattleAnim_GetOwnerSpecies(gBattleAnimQueue.battleAnimSecondaryOwner) == 123;
 }
 
 void HitSparkSandFan(s32 desc, u8 b1) {

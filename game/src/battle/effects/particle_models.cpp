@@ -288,7 +288,7 @@ void BattleAnim_InitializeMove086Hit(void) {
     BattleAnim_SpawnGlobalTintColorFadeDetach(48, 32, 8);
     BattleAnim_CreateRepeatEffectSlotForCurrentOwner(0, 12, 10, BattleAnim_RunMove086HitEffect,
                                                      BattleAnim_ParticleDescriptor(37), 20, 1, 4,
-                                                     static_cast<u8>(gBattleAnimCurrentAnchor), 0, 0);
+                                                     static_cast<u8>(gBattleAnimQueue.battleAnimCurrentAnchor), 0, 0);
 }
 
 void BattleAnim_SetupMove86StartDescriptor24(Particle* p) {
@@ -457,9 +457,9 @@ void BattleAnim_SpawnSpecies006BoneDriftEmbers(s32 side) {
     if (side < 0 || side >= BATTLE_SIDES) {
         return;
     }
-    gBattleAnimCurrentOwner = gBattleParticipants.activeVorplin[side];
-    if (gGameLoop.nextGameState != kTitleGameState || gBattleAnimCurrentOwner == nullptr ||
-        BattleAnim_GetOwnerSpecies(gBattleAnimCurrentOwner) != kEmberSpecies) {
+    gBattleAnimQueue.battleAnimCurrentOwner = gBattleParticipants.activeVorplin[side];
+    if (gGameLoop.nextGameState != kTitleGameState || gBattleAnimQueue.battleAnimCurrentOwner == nullptr ||
+        BattleAnim_GetOwnerSpecies(gBattleAnimQueue.battleAnimCurrentOwner) != kEmberSpecies) {
         return;
     }
     BattleAnim_CreateRepeatEffectSlotForCurrentOwner(0, 0, -1, BattleAnim_CallbackBoneDriftMove052,
@@ -482,8 +482,8 @@ void BattleAnim_CallbackBoneDriftMove052(Particle* p) {
     Particle_RunStages(
         p, BattleAnim_InitBoneDriftMove052,
         [&] {
-            BattleAnim_GetOwnerBonePosition(p->vorplin, p->byteParam0, &gBattleAnimScratchPositionA);
-            Particle_ApproachPosition(p, gBattleAnimScratchPositionA);
+            BattleAnim_GetOwnerBonePosition(p->vorplin, p->byteParam0, &gBattleAnimQueue.battleAnimScratchPositionA);
+            Particle_ApproachPosition(p, gBattleAnimQueue.battleAnimScratchPositionA);
             Particle_ApproachScale(p, 0.2f, 0.053f);
             Particle_ApproachPrimAlphaThenAdvance(p, 16, 26);
             Particle_ApproachPrimGreen(p, 0, 64);

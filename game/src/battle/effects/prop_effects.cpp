@@ -91,7 +91,7 @@ void BattleAnim_InitializeMove073Use(void) {
 }
 
 void BattleAnim_InitializeMove073Hit(void) {
-    ActiveVorplin* owner = gBattleAnimCurrentOwner;
+    ActiveVorplin* owner = gBattleAnimQueue.battleAnimCurrentOwner;
     if (owner == nullptr) {
         return;
     }

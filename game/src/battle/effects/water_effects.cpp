@@ -328,7 +328,7 @@ void BattleAnim_RunWeakBeamHitEffect(Particle* p) {
         ParticleGfx_RecolorPrimEnvFromPaletteSetB(p, static_cast<s16>(ParticleMath_RandomRange(6)));
         break;
     case 1:
-        if (gParticleFrameMod8 == 0) {
+        if (gBattleAnimQueue.particleFrameMod8 == 0) {
             ParticleGfx_RecolorPrimFromPaletteSetB(p, static_cast<s16>(ParticleMath_RandomRange(6)));
             ParticleGfx_RecolorEnvFromPaletteSetB(p, static_cast<s16>(ParticleMath_RandomRange(6)));
         }

@@ -30,22 +30,20 @@ constexpr f32 kReactionFieldOfView = 30.0f;
 // A hit animation that never ends (a looping one in the data) or a framing that never settles would hold the
 // reaction for ever: a substep waiting on them goes on after this many frames.
 constexpr s32 kReactionWaitLimit = 300;
-s32 sReactionWaitSubstep = -1;
-s32 sReactionWaitFrames = 0;
 
 // Counts the frames spent in the current substep.
 void ReactionCountWait() {
-    if (gBattleSceneRecord.battleScene->phaseSubstep != sReactionWaitSubstep) {
-        sReactionWaitSubstep = gBattleSceneRecord.battleScene->phaseSubstep;
-        sReactionWaitFrames = 0;
+    if (gBattleSceneRecord.battleScene->phaseSubstep != gBattleActionSteps.reactionWaitSubstep) {
+        gBattleActionSteps.reactionWaitSubstep = gBattleSceneRecord.battleScene->phaseSubstep;
+        gBattleActionSteps.reactionWaitFrames = 0;
     } else {
-        sReactionWaitFrames++;
+        gBattleActionSteps.reactionWaitFrames++;
     }
 }
 
 // True once the substep has waited too long on the model or the camera (logged once).
 bool ReactionWaitedTooLong(const char* what) {
-    if (sReactionWaitFrames < kReactionWaitLimit) {
+    if (gBattleActionSteps.reactionWaitFrames < kReactionWaitLimit) {
         return false;
     }
     Battle_ReportFault(BattleFault::StaleWait, "The reaction waited {} frames on {}; it goes on", kReactionWaitLimit,

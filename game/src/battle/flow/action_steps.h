@@ -50,6 +50,9 @@ struct BattleActionStepsState {
     s32 totalHits = {};
     /* 1 when the message slot a reaction is about to wait on holds text. */
     s32 reactionMessagePending = {};
+    /* The reaction substep being waited in and the frames spent there (-1: none yet). */
+    s32 reactionWaitSubstep = -1;
+    s32 reactionWaitFrames = 0;
     bool operator==(const BattleActionStepsState&) const = default;
 };
 extern BattleActionStepsState gBattleActionSteps;

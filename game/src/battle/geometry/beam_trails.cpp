@@ -3,6 +3,7 @@
 #include "game/battle/anim/anim_owner_bones.h"
 #include "game/battle/battle_faults.h"
 #include "game/battle/geometry/geometry_gfx.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/battle/stage/thick_line.h"
 #include "game/gfx/gfx_words.h"
 #include "game/gfx/texture_words.h"
@@ -15,9 +16,6 @@
 #include <cmath>
 #include <cstring>
 
-DoubleTextureTrail sDoubleTextureTrails[DOUBLE_TEXTURE_TRAIL_POOL];
-BeamTrail sBeamTrails[BEAM_TRAIL_POOL];
-s16 sBeamTrailClock = 0;
 Gfx* sDoubleTextureTrailMaterialDL = nullptr;
 
 // Two-cycle, untextured-shade-free state for the strip: pass-through first cycle, translucent anti-aliased surface in
@@ -47,9 +45,6 @@ constexpr s16 kBeamFadeStart = 70;
 constexpr f32 kBeamTargetCeiling = 200.0f;
 constexpr uintptr_t kBeamLoadTile = GfxWords::kLoadTileWord;
 constexpr s32 kBeamRingPoints = 9;
-
-// The offset a waiting strip segment reuses, and what a width mode without a rule of its own keeps using.
-Vec3f sBeamLastOffset = {0.0f, 0.0f, 0.0f};
 
 void BeamSetScroll(TextureScroll* scroll, s16 sStep, s16 tStep, s16 shiftS, s16 shiftT) {
     scroll->s = 0;
@@ -204,24 +199,25 @@ Gfx* BeamDrawTube(Gfx* gfx, DoubleTextureTrail* trail, s32 slot) {
 void BeamStripOffsets(const BeamTrail& trail, BeamTrailSegment* seg, Vec3f* first, Vec3f* second) {
     if (seg->startDelay <= 0.0f) {
         if (trail.widthMode == 0) {
-            Move063Move058Trail_ComputeRotatedOffset(seg->angle, &sBeamLastOffset, seg->halfWidth);
-            *first = sBeamLastOffset;
-            Move063Move058Trail_ComputeRotatedOffset(seg->angle + kBeamPi, &sBeamLastOffset, seg->halfWidth);
-            *second = sBeamLastOffset;
+            Move063Move058Trail_ComputeRotatedOffset(seg->angle, &gMoveGeometry.beamLastOffset, seg->halfWidth);
+            *first = gMoveGeometry.beamLastOffset;
+            Move063Move058Trail_ComputeRotatedOffset(seg->angle + kBeamPi, &gMoveGeometry.beamLastOffset,
+                                                     seg->halfWidth);
+            *second = gMoveGeometry.beamLastOffset;
             return;
         }
         if (trail.widthMode == 1) {
             Move063Move058Trail_ComputeCameraRelativeOffset(seg->halfWidth, 0, &seg->velocity, &seg->position,
-                                                            &sBeamLastOffset);
-            *first = sBeamLastOffset;
+                                                            &gMoveGeometry.beamLastOffset);
+            *first = gMoveGeometry.beamLastOffset;
             Move063Move058Trail_ComputeCameraRelativeOffset(seg->halfWidth, 1, &seg->velocity, &seg->position,
-                                                            &sBeamLastOffset);
-            *second = sBeamLastOffset;
+                                                            &gMoveGeometry.beamLastOffset);
+            *second = gMoveGeometry.beamLastOffset;
             return;
         }
     }
-    *first = sBeamLastOffset;
-    *second = sBeamLastOffset;
+    *first = gMoveGeometry.beamLastOffset;
+    *second = gMoveGeometry.beamLastOffset;
 }
 
 } // namespace
@@ -231,7 +227,7 @@ extern "C" {
 // ---- double-texture tubes ----
 
 void DoubleTextureTrail_InitPool(void) {
-    for (DoubleTextureTrail& trail : sDoubleTextureTrails) {
+    for (DoubleTextureTrail& trail : gMoveGeometry.doubleTextureTrails) {
         trail.active = 0;
         trail.frame = 0;
         trail.growFrames = 0;
@@ -253,9 +249,10 @@ void DoubleTextureTrail_Spawn(f32 startX, f32 startY, f32 startZ, f32 dirX, f32 
                               CombinerCycleArgs* cycle0, CombinerCycleArgs* cycle1, u8 primR, u8 primG, u8 primB,
                               u8 primA, u8 primLodFrac, u8 envR, u8 envG, u8 envB, u8 envA, u8 lineR, u8 lineG,
                               u8 lineB, u8 lineA) {
-    DoubleTextureTrail* trail = std::find_if(std::begin(sDoubleTextureTrails), std::end(sDoubleTextureTrails),
-                                             [](const DoubleTextureTrail& t) { return t.active == 0; });
-    if (trail == std::end(sDoubleTextureTrails)) {
+    DoubleTextureTrail* trail =
+        std::find_if(std::begin(gMoveGeometry.doubleTextureTrails), std::end(gMoveGeometry.doubleTextureTrails),
+                     [](const DoubleTextureTrail& t) { return t.active == 0; });
+    if (trail == std::end(gMoveGeometry.doubleTextureTrails)) {
         return;
     }
     trail->active = 1;
@@ -289,7 +286,7 @@ void DoubleTextureTrail_Spawn(f32 startX, f32 startY, f32 startZ, f32 dirX, f32 
 }
 
 s32 DoubleTextureTrail_UpdateAll(void) {
-    for (DoubleTextureTrail& trail : sDoubleTextureTrails) {
+    for (DoubleTextureTrail& trail : gMoveGeometry.doubleTextureTrails) {
         if (trail.active != 0) {
             trail.frame++;
             DoubleTextureTrail_Update(&trail);
@@ -322,8 +319,8 @@ void DoubleTextureTrail_Update(DoubleTextureTrail* trail) {
 
 Gfx* DoubleTextureTrail_DrawAll(Gfx* gfx) {
     for (s32 slot = 0; slot < DOUBLE_TEXTURE_TRAIL_POOL; slot++) {
-        if (sDoubleTextureTrails[slot].active != 0) {
-            gfx = BeamDrawTube(gfx, &sDoubleTextureTrails[slot], slot);
+        if (gMoveGeometry.doubleTextureTrails[slot].active != 0) {
+            gfx = BeamDrawTube(gfx, &gMoveGeometry.doubleTextureTrails[slot], slot);
         }
     }
     return gfx;
@@ -360,9 +357,9 @@ void DoubleTextureTrail_RotateVertexOffset(f32 angle, Vec3f* out, f32 radius) {
 // ---- beam strips ----
 
 void Move063Move058Trail_ResetPool(void) {
-    sBeamTrailClock = 0;
-    sBeamLastOffset = {0.0f, 0.0f, 0.0f};
-    for (BeamTrail& trail : sBeamTrails) {
+    gMoveGeometry.beamTrailClock = 0;
+    gMoveGeometry.beamLastOffset = {0.0f, 0.0f, 0.0f};
+    for (BeamTrail& trail : gMoveGeometry.beamTrails) {
         trail.active = 0;
         trail.frame = 0;
         trail.duration = 0;
@@ -384,9 +381,9 @@ void Move063Move058Trail_Spawn(s16 widthMode, f32 startX, f32 startY, f32 startZ
                                s32 textureB, s16 scrollASStep, s16 scrollATStep, s16 scrollAShiftS, s16 scrollAShiftT,
                                s16 scrollBSStep, s16 scrollBTStep, s16 scrollBShiftS, s16 scrollBShiftT,
                                CombinerCycleArgs* cycle0, CombinerCycleArgs* cycle1) {
-    BeamTrail* trail =
-        std::find_if(std::begin(sBeamTrails), std::end(sBeamTrails), [](const BeamTrail& t) { return t.active == 0; });
-    if (trail == std::end(sBeamTrails)) {
+    BeamTrail* trail = std::find_if(std::begin(gMoveGeometry.beamTrails), std::end(gMoveGeometry.beamTrails),
+                                    [](const BeamTrail& t) { return t.active == 0; });
+    if (trail == std::end(gMoveGeometry.beamTrails)) {
         return;
     }
     trail->active = 1;
@@ -417,9 +414,9 @@ void Move063Move058Trail_Spawn(s16 widthMode, f32 startX, f32 startY, f32 startZ
 }
 
 s32 Move063Move058Trail_UpdateAll(void) {
-    sBeamTrailClock++;
+    gMoveGeometry.beamTrailClock++;
     bool stepped = false;
-    for (BeamTrail& trail : sBeamTrails) {
+    for (BeamTrail& trail : gMoveGeometry.beamTrails) {
         if (trail.active != 1) {
             continue;
         }
@@ -430,9 +427,9 @@ s32 Move063Move058Trail_UpdateAll(void) {
             Move063Move058Trail_UpdateSlot(&trail);
             stepped = true;
         }
-        if (trail.fadeStartFrame < sBeamTrailClock) {
-            BeamApplyFade(static_cast<f32>(sBeamTrailClock - trail.fadeStartFrame) * 0.02f, &trail.primAlphaScale,
-                          &trail.envAlphaScale);
+        if (trail.fadeStartFrame < gMoveGeometry.beamTrailClock) {
+            BeamApplyFade(static_cast<f32>(gMoveGeometry.beamTrailClock - trail.fadeStartFrame) * 0.02f,
+                          &trail.primAlphaScale, &trail.envAlphaScale);
         }
     }
     return stepped ? 0 : -1;
@@ -504,7 +501,7 @@ Gfx* Move063Move058Trail_LoadTextures(Gfx* gfx, BeamTrail* trail) {
 
 Gfx* Move063Move058Trail_DrawAll(Gfx* gfx) {
     for (s32 slot = 0; slot < BEAM_TRAIL_POOL; slot++) {
-        BeamTrail* trail = &sBeamTrails[slot];
+        BeamTrail* trail = &gMoveGeometry.beamTrails[slot];
         if (trail->active != 1 || !BeamTexturesPresent(trail->textureA, trail->textureB, "beam strip", slot)) {
             continue;
         }

@@ -112,10 +112,6 @@ typedef struct BeamTrail {
     BeamTrailSegment segments[BEAM_TRAIL_SEGMENTS];
 } BeamTrail;
 
-extern DoubleTextureTrail sDoubleTextureTrails[DOUBLE_TEXTURE_TRAIL_POOL];
-extern BeamTrail sBeamTrails[BEAM_TRAIL_POOL];
-/* Frames since the strip pool was last reset; the strips fade on this clock. */
-extern s16 sBeamTrailClock;
 /* The tube's render-state list from the battle data (null: none called). */
 extern Gfx* sDoubleTextureTrailMaterialDL;
 /* The strip's render-state list, the program's own (14 commands). */

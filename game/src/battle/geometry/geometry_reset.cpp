@@ -14,7 +14,7 @@ namespace {
 namespace BattleGeometry {
 
 void Reset() {
-    // The pools come to some 170 KB: set from the fresh copy rather than through a temporary.
+    // The pools come to some 190 KB: set from the fresh copy rather than through a temporary.
     Lumo::StateRecords::Reset(gMoveGeometry);
 }
 

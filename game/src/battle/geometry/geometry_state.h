@@ -3,6 +3,7 @@
 // The move geometry's mutable state in one record, so that its reset is one assignment and a test can tell a field
 // the reset forgets. The ROM's display lists and constants are not state and stay beside their code.
 
+#include "game/battle/geometry/beam_trails.h"
 #include "game/battle/geometry/effect_services.h"
 #include "game/battle/geometry/grid_sheets.h"
 #include "game/battle/geometry/lasso_strip.h"
@@ -10,6 +11,8 @@
 #include "game/battle/geometry/radial_mesh.h"
 #include "game/battle/geometry/star_ribbons.h"
 #include "game/battle/geometry/stat_ribbons.h"
+#include "game/battle/geometry/stream_trails.h"
+#include "game/battle/geometry/surface_grid.h"
 #include "game/battle/geometry/water_grid.h"
 #include "game/math/math_compare.h"
 
@@ -157,6 +160,64 @@ inline bool operator==(const CameraFacingQuad& a, const CameraFacingQuad& b) {
     return a.center == b.center && a.halfRight == b.halfRight && a.halfUp == b.halfUp;
 }
 
+inline bool operator==(const CombinerCycleArgs& a, const CombinerCycleArgs& b) {
+    return a.colorA == b.colorA && a.colorB == b.colorB && a.colorC == b.colorC && a.colorD == b.colorD &&
+           a.alphaA == b.alphaA && a.alphaB == b.alphaB && a.alphaC == b.alphaC && a.alphaD == b.alphaD;
+}
+
+inline bool operator==(const TextureScroll& a, const TextureScroll& b) {
+    return a.s == b.s && a.t == b.t && a.sStep == b.sStep && a.tStep == b.tStep && a.shiftS == b.shiftS &&
+           a.shiftT == b.shiftT;
+}
+
+inline bool operator==(const PrimLodColor& a, const PrimLodColor& b) {
+    return BattleGeometry::Compare::SameColor(a.color, b.color) && a.lodFrac == b.lodFrac;
+}
+
+inline bool operator==(const DoubleTextureTrailSegment& a, const DoubleTextureTrailSegment& b) {
+    return a.index == b.index && a.alpha == b.alpha && a.radius == b.radius && a.angle == b.angle &&
+           a.position == b.position && a.velocity == b.velocity;
+}
+
+inline bool operator==(const DoubleTextureTrail& a, const DoubleTextureTrail& b) {
+    return a.active == b.active && a.frame == b.frame && a.growFrames == b.growFrames && a.maxRadius == b.maxRadius &&
+           a.angleStep == b.angleStep && a.radiusStep == b.radiusStep && a.speed == b.speed && a.vtx == b.vtx &&
+           a.textureA == b.textureA && a.textureB == b.textureB && a.combineCycle0 == b.combineCycle0 &&
+           a.combineCycle1 == b.combineCycle1 && a.scrollA == b.scrollA && a.scrollB == b.scrollB &&
+           a.primColor == b.primColor && a.envColor == b.envColor &&
+           BattleGeometry::Compare::SameColor(a.lineColor, b.lineColor) && a.primAlphaScale == b.primAlphaScale &&
+           a.envAlphaScale == b.envAlphaScale && a.fadeStartFrame == b.fadeStartFrame &&
+           BattleGeometry::Compare::SameAll(a.segments, b.segments);
+}
+
+inline bool operator==(const BeamTrailSegment& a, const BeamTrailSegment& b) {
+    return a.startDelay == b.startDelay && a.halfWidth == b.halfWidth && a.angle == b.angle &&
+           a.position == b.position && a.velocity == b.velocity;
+}
+
+inline bool operator==(const BeamTrail& a, const BeamTrail& b) {
+    return a.active == b.active && a.widthMode == b.widthMode && a.frame == b.frame && a.duration == b.duration &&
+           a.primColor == b.primColor && a.envColor == b.envColor && a.primAlphaScale == b.primAlphaScale &&
+           a.envAlphaScale == b.envAlphaScale && a.fadeStartFrame == b.fadeStartFrame && a.textureA == b.textureA &&
+           a.textureB == b.textureB && a.combineCycle0 == b.combineCycle0 && a.combineCycle1 == b.combineCycle1 &&
+           a.scrollA == b.scrollA && a.scrollB == b.scrollB && a.maxHalfWidth == b.maxHalfWidth &&
+           a.angleStep == b.angleStep && a.vtx == b.vtx && BattleGeometry::Compare::SameAll(a.segments, b.segments);
+}
+
+inline bool operator==(const FourStreamTrail& a, const FourStreamTrail& b) {
+    return a.active == b.active && a.frame == b.frame && a.duration == b.duration && a.direction == b.direction &&
+           BattleGeometry::Compare::SameColor(a.color, b.color) && a.scale == b.scale &&
+           a.maxHalfWidth == b.maxHalfWidth && a.angleStep == b.angleStep && a.vtx == b.vtx &&
+           a.targetPos == b.targetPos && BattleGeometry::Compare::SameAll(a.nodes, b.nodes);
+}
+
+inline bool operator==(const OwnerAnchoredFourStream& a, const OwnerAnchoredFourStream& b) {
+    return a.active == b.active && a.frame == b.frame && a.duration == b.duration && a.direction == b.direction &&
+           BattleGeometry::Compare::SameColor(a.color, b.color) && a.maxHalfWidth == b.maxHalfWidth &&
+           a.angleStep == b.angleStep && a.vtx == b.vtx && a.particle == b.particle &&
+           BattleGeometry::Compare::SameAll(a.nodes, b.nodes);
+}
+
 // A field added to one of these records changes its size; its comparison above must then name it.
 static_assert(sizeof(Trail40VariantNode) == 32 && sizeof(Trail40VariantSheet) == 32 + 32 * GRID_SHEET_NODES);
 static_assert(sizeof(Trail40Node) == 28 && sizeof(Trail40Sheet) == 32 + 28 * GRID_SHEET_NODES);
@@ -168,6 +229,12 @@ static_assert(sizeof(TexturedRibbonSheetNode) == 80 && sizeof(TexturedRibbonShee
 static_assert(sizeof(RibbonMeshVertexState) == 28 && sizeof(RibbonMesh) == 72 + (16 + 28) * STAT_RIBBON_VERTICES);
 static_assert(sizeof(Move057WaterGridPoint) == 20 && sizeof(Move057WaterHeightMap) == 24 + 20 * 256 &&
               sizeof(CameraFacingQuad) == 36);
+static_assert(sizeof(CombinerCycleArgs) == 32 && sizeof(TextureScroll) == 12 && sizeof(PrimLodColor) == 5);
+static_assert(sizeof(DoubleTextureTrailSegment) == 40 &&
+              sizeof(DoubleTextureTrail) == 160 + 40 * DOUBLE_TEXTURE_TRAIL_RINGS);
+static_assert(sizeof(BeamTrailSegment) == 36 && sizeof(BeamTrail) == 144 + 36 * BEAM_TRAIL_SEGMENTS);
+static_assert(sizeof(FourStreamTrail) == 44 + 68 * FOUR_STREAM_NODES &&
+              sizeof(OwnerAnchoredFourStream) == 44 + 68 * FOUR_STREAM_NODES);
 
 struct MoveGeometryState {
     // Identity while the geometry effects run; their draws load it before their geometry.
@@ -194,6 +261,28 @@ struct MoveGeometryState {
     s16 move057ScrollA = 0;
     s16 move057ScrollB = 0;
     s16 move057ScrollC = 0;
+    // The beam tubes and strips; the strips fade on the clock, frames since their pool was last reset.
+    DoubleTextureTrail doubleTextureTrails[DOUBLE_TEXTURE_TRAIL_POOL] = {};
+    BeamTrail beamTrails[BEAM_TRAIL_POOL] = {};
+    s16 beamTrailClock = 0;
+    // The offset a waiting strip segment reuses, and what a width mode without a rule of its own keeps using.
+    Vec3f beamLastOffset = {0.0f, 0.0f, 0.0f};
+    FourStreamTrail fourStreamTrails[FOUR_STREAM_POOL] = {};
+    OwnerAnchoredFourStream ownerAnchoredStreams[FOUR_STREAM_POOL] = {};
+    // The rippling surface of moves 95 and 103, in the other grid sheets' record; alpha 0..128, amplitude 0.01 up to
+    // 1.01, node (i, j) at 16 i + j.
+    Trail40Sheet waterSurface = {};
+    // The move bindings' frame counters: each Setup zeroes its own, except move 63's, which runs on across uses in a
+    // battle (and starts again from 0 after the reset).
+    s16 move050UseFrame = 0;
+    s16 move075UseFrame = 0;
+    s16 move080UseFrame = 0;
+    s16 move049UseFrame = 0;
+    s16 move131UseFrame = 0;
+    s16 stingerFrame = 0;
+    s16 move161UseFrame = 0;
+    s16 move058UseFrame = 0;
+    s16 move063UseFrame = 0;
 
     bool operator==(const MoveGeometryState&) const = default;
 };

@@ -3,13 +3,12 @@
 #include "game/battle/anim/anim_owner_bones.h"
 #include "game/battle/battle_faults.h"
 #include "game/battle/geometry/geometry_gfx.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "gu/gu.h"
 
 #include <algorithm>
 #include <cstring>
 
-FourStreamTrail sFourStreamTrails[FOUR_STREAM_POOL];
-OwnerAnchoredFourStream sOwnerAnchoredStreams[FOUR_STREAM_POOL];
 Gfx* sFourStreamHeadDL = nullptr;
 Gfx* sFourStreamStripMaterialDL = nullptr;
 Gfx* sOwnerAnchoredHeadDL = nullptr;
@@ -169,7 +168,7 @@ extern "C" {
 
 void FourStreamTrail_Init(void) {
     const f32 scale = 0.75f * BattleAnim_GetSecondaryOwnerModelScale();
-    for (FourStreamTrail& s : sFourStreamTrails) {
+    for (FourStreamTrail& s : gMoveGeometry.fourStreamTrails) {
         s.active = 0;
         s.frame = 0;
         s.duration = 0;
@@ -180,7 +179,7 @@ void FourStreamTrail_Init(void) {
 
 void FourStreamTrail_Start(f32 startX, f32 startY, f32 startZ, f32 velX, f32 velY, f32 velZ, u8 r, u8 g, u8 b, u8 alpha,
                            f32 angleStep, f32 startHalfWidth, f32 maxHalfWidth, s16 duration) {
-    FourStreamTrail* s = StreamFreeSlot(sFourStreamTrails);
+    FourStreamTrail* s = StreamFreeSlot(gMoveGeometry.fourStreamTrails);
     if (s == nullptr) {
         return;
     }
@@ -199,7 +198,7 @@ void FourStreamTrail_Start(f32 startX, f32 startY, f32 startZ, f32 velX, f32 vel
 }
 
 s32 FourStreamTrail_IsComplete(void) {
-    StreamStepPool(sFourStreamTrails, FourStreamTrail_UpdateNodeChain);
+    StreamStepPool(gMoveGeometry.fourStreamTrails, FourStreamTrail_UpdateNodeChain);
     return 0;
 }
 
@@ -242,7 +241,7 @@ Gfx* FourStreamTrail_Draw(Gfx* gfx) {
     }
     BattleGeometry::AppendPipeSync(&gfx);
     BattleGeometry::AppendI4Texture32(&gfx, texture, 0, 0, 0, 0);
-    for (FourStreamTrail& s : sFourStreamTrails) {
+    for (FourStreamTrail& s : gMoveGeometry.fourStreamTrails) {
         if (s.active != 1) {
             continue;
         }
@@ -262,7 +261,7 @@ void FourStreamTrail_Update(f32 angle, Vec3f* out, f32 halfWidth, f32 scale) {
 // ---- owner-anchored stream ----
 
 void OwnerAnchoredFourStream_Init(void) {
-    for (OwnerAnchoredFourStream& s : sOwnerAnchoredStreams) {
+    for (OwnerAnchoredFourStream& s : gMoveGeometry.ownerAnchoredStreams) {
         s.active = 0;
         s.frame = 0;
         s.duration = 0;
@@ -272,7 +271,7 @@ void OwnerAnchoredFourStream_Init(void) {
 
 void OwnerAnchoredFourStream_Start(f32 startX, f32 startY, f32 startZ, f32 velX, f32 velY, f32 velZ, u8 r, u8 g, u8 b,
                                    u8 alpha, f32 angleStep, f32 startHalfWidth, f32 maxHalfWidth, s16 duration) {
-    OwnerAnchoredFourStream* s = StreamFreeSlot(sOwnerAnchoredStreams);
+    OwnerAnchoredFourStream* s = StreamFreeSlot(gMoveGeometry.ownerAnchoredStreams);
     if (s == nullptr) {
         return;
     }
@@ -292,7 +291,7 @@ void OwnerAnchoredFourStream_Start(f32 startX, f32 startY, f32 startZ, f32 velX,
 }
 
 s32 OwnerAnchoredFourStream_IsComplete(void) {
-    StreamStepPool(sOwnerAnchoredStreams, OwnerAnchoredFourStream_UpdateNodeChain);
+    StreamStepPool(gMoveGeometry.ownerAnchoredStreams, OwnerAnchoredFourStream_UpdateNodeChain);
     return 0;
 }
 
@@ -312,7 +311,7 @@ void OwnerAnchoredFourStream_UpdateNodeChain(OwnerAnchoredFourStream* stream) {
 }
 
 Gfx* OwnerAnchoredFourStream_Draw(Gfx* gfx) {
-    for (OwnerAnchoredFourStream& s : sOwnerAnchoredStreams) {
+    for (OwnerAnchoredFourStream& s : gMoveGeometry.ownerAnchoredStreams) {
         if (s.active != 1) {
             continue;
         }

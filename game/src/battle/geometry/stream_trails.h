@@ -48,8 +48,6 @@ typedef struct OwnerAnchoredFourStream {
     FourStreamTrailNode nodes[FOUR_STREAM_NODES];
 } OwnerAnchoredFourStream;
 
-extern FourStreamTrail sFourStreamTrails[FOUR_STREAM_POOL];
-extern OwnerAnchoredFourStream sOwnerAnchoredStreams[FOUR_STREAM_POOL];
 /* The battle data's head models and ribbon render-state lists (null: none called). */
 extern Gfx* sFourStreamHeadDL;
 extern Gfx* sFourStreamStripMaterialDL;

@@ -1,13 +1,13 @@
 #include "game/battle/geometry/surface_grid.h"
 
 #include "game/battle/battle_faults.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/battle/geometry/grid_sheet_build.h"
 #include "port/engine/display_settings.h"
 
 #include <algorithm>
 #include <cmath>
 
-Trail40Sheet sWaterSurface;
 Gfx* sWaterSurfaceMaterialDL = nullptr;
 
 namespace {
@@ -32,13 +32,13 @@ void SurfaceGridOpacity(Trail40Sheet& sheet) {
 extern "C" {
 
 void Move095Move103Trail_Init(s16 duration) {
-    sWaterSurface.frame = 0;
-    sWaterSurface.duration = duration;
-    sWaterSurface.alpha = 0;
-    sWaterSurface.amplitude = 0.01f;
+    gMoveGeometry.waterSurface.frame = 0;
+    gMoveGeometry.waterSurface.duration = duration;
+    gMoveGeometry.waterSurface.alpha = 0;
+    gMoveGeometry.waterSurface.amplitude = 0.01f;
     for (s32 i = 0; i < GRID_SHEET_SIDE; i++) {
         for (s32 j = 0; j < GRID_SHEET_SIDE; j++) {
-            Trail40Node& node = sWaterSurface.nodes[GRID_SHEET_SIDE * i + j];
+            Trail40Node& node = gMoveGeometry.waterSurface.nodes[GRID_SHEET_SIDE * i + j];
             node.position = {Port_WidenEffectGridX(static_cast<f32>(9 * i - 72)), 1.0f, static_cast<f32>(7 * j - 56)};
             node.texS = static_cast<s16>(512 * i);
             node.texT = static_cast<s16>(512 * j);
@@ -47,7 +47,7 @@ void Move095Move103Trail_Init(s16 duration) {
 }
 
 s32 Move095Move103Trail_IsComplete(void) {
-    Trail40Sheet& sheet = sWaterSurface;
+    Trail40Sheet& sheet = gMoveGeometry.waterSurface;
     sheet.frame++;
     if (sheet.duration < sheet.frame) {
         return -1;
@@ -72,16 +72,16 @@ s32 Move095Move103Trail_IsComplete(void) {
 }
 
 void Move095Move103Trail_Start(s32 i, s32 j) {
-    BattleGeometry::GridSheetNormal(sWaterSurface.nodes, i, j);
+    BattleGeometry::GridSheetNormal(gMoveGeometry.waterSurface.nodes, i, j);
 }
 
 void Move095Move103TrailNode_FillVertex(Trail40Node* node, Vtx* vtx) {
-    BattleGeometry::GridSheetVertex(*node, vtx, sWaterSurface.alpha);
+    BattleGeometry::GridSheetVertex(*node, vtx, gMoveGeometry.waterSurface.alpha);
 }
 
 void Trail40_Reset(void) {
-    if (sWaterSurface.matrix != nullptr) {
-        BattleGeometry::GridSheetPlacement(sWaterSurface.matrix);
+    if (gMoveGeometry.waterSurface.matrix != nullptr) {
+        BattleGeometry::GridSheetPlacement(gMoveGeometry.waterSurface.matrix);
     }
 }
 
@@ -92,7 +92,7 @@ Gfx* Move095Move103Trail_Draw(Gfx* gfx) {
                            kSurfaceGridTexture);
         return gfx;
     }
-    return BattleGeometry::GridSheetDraw(sWaterSurface, gfx, sWaterSurfaceMaterialDL, "rippling surface",
+    return BattleGeometry::GridSheetDraw(gMoveGeometry.waterSurface, gfx, sWaterSurfaceMaterialDL, "rippling surface",
                                          Move095Move103TrailNode_FillVertex, kSurfaceGridTexture);
 }
 

@@ -12,8 +12,6 @@
 extern "C" {
 #endif
 
-/* The sheet record of the other grid sheets; alpha 0..128, amplitude 0.01 up to 1.01, node (i, j) at 16 i + j. */
-extern Trail40Sheet sWaterSurface;
 /* The sheet's render-state list from the battle data (null: none called). */
 extern Gfx* sWaterSurfaceMaterialDL;
 

@@ -2,6 +2,7 @@
 
 #include "game/battle/anim/anim_owner_bones.h"
 #include "game/battle/geometry/effect_services.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/battle/geometry/grid_sheets.h"
 #include "game/battle/geometry/node_trails.h"
 #include "game/battle/geometry/radial_effects.h"
@@ -14,16 +15,6 @@
 #include "game/gfx/gfx_buffer.h"
 
 #include <cmath>
-
-s16 sMove050UseFrame = 0;
-s16 sMove075UseFrame = 0;
-s16 sMove080UseFrame = 0;
-s16 sMove049UseFrame = 0;
-s16 sMove131UseFrame = 0;
-s16 sStingerFrame = 0;
-s16 sMove161UseFrame = 0;
-s16 sMove058UseFrame = 0;
-s16 sMove063UseFrame = 0;
 
 f32 sMove049ArcSpan = 0.0f;
 f64 sMove049ArcBase = 0.0;
@@ -184,18 +175,18 @@ void BattleAnim_DrawMove057UseTerrainGrid(void) {
 /* ---- Grids and radials ---- */
 
 void BattleAnim_SetupMove050UseRadial(void) {
-    sMove050UseFrame = 0;
+    gMoveGeometry.move050UseFrame = 0;
     BattleAnim_ResetSharedEffectMatrix();
     Radial20_ResetPool();
     BattleAnim_StartEffect98Radial20_EmitVariantD();
 }
 
 s32 BattleAnim_RunMove050UseRadial(void) {
-    sMove050UseFrame++;
-    if (sMove050UseFrame > 180) {
+    gMoveGeometry.move050UseFrame++;
+    if (gMoveGeometry.move050UseFrame > 180) {
         return -1;
     }
-    if (sMove050UseFrame < 120 && sMove050UseFrame % 7 == 0) {
+    if (gMoveGeometry.move050UseFrame < 120 && gMoveGeometry.move050UseFrame % 7 == 0) {
         BattleAnim_StartEffect98Radial20_EmitVariantD();
     }
     return Radial20_IsComplete();
@@ -212,15 +203,15 @@ void BattleAnim_EmitMove161UseRadial(void) {
 }
 
 void BattleAnim_SetupMove161UseRadial(void) {
-    sMove161UseFrame = 0;
+    gMoveGeometry.move161UseFrame = 0;
     BattleAnim_ResetSharedEffectMatrix();
     Radial20_ResetPool();
     BattleAnim_EmitMove161UseRadial();
 }
 
 s32 BattleAnim_RunMove161UseRadial(void) {
-    sMove161UseFrame++;
-    if (sMove161UseFrame > 180) {
+    gMoveGeometry.move161UseFrame++;
+    if (gMoveGeometry.move161UseFrame > 180) {
         return -1;
     }
     return Radial20_IsComplete();
@@ -274,13 +265,13 @@ void BattleAnim_DrawMove134Move048UseTrail(void) {
 /* ---- Leaf trails ---- */
 
 void BattleAnim_SetupMove075UseTrail(void) {
-    sMove075UseFrame = 0;
+    gMoveGeometry.move075UseFrame = 0;
     BattleAnim_ResetSharedEffectMatrix();
     Move075Trail_Init();
 }
 
 s32 BattleAnim_RunMove075UseTrail(void) {
-    return BindingRunLeaves(&sMove075UseFrame, Move075Trail_Start, Move075Trail_IsComplete);
+    return BindingRunLeaves(&gMoveGeometry.move075UseFrame, Move075Trail_Start, Move075Trail_IsComplete);
 }
 
 void BattleAnim_DrawMove075UseTrail(void) {
@@ -288,13 +279,13 @@ void BattleAnim_DrawMove075UseTrail(void) {
 }
 
 void BattleAnim_SetupMove080UseTrail(void) {
-    sMove080UseFrame = 0;
+    gMoveGeometry.move080UseFrame = 0;
     BattleAnim_ResetSharedEffectMatrix();
     Move080Trail_Init();
 }
 
 s32 BattleAnim_RunMove080UseTrail(void) {
-    return BindingRunLeaves(&sMove080UseFrame, Move080Trail_Start, Move080Trail_IsComplete);
+    return BindingRunLeaves(&gMoveGeometry.move080UseFrame, Move080Trail_Start, Move080Trail_IsComplete);
 }
 
 void BattleAnim_DrawMove080UseTrail(void) {
@@ -304,22 +295,22 @@ void BattleAnim_DrawMove080UseTrail(void) {
 /* ---- Streams ---- */
 
 void BattleAnim_SetupMove049UseFourStream(void) {
-    sMove049UseFrame = 0;
+    gMoveGeometry.move049UseFrame = 0;
     BattleAnim_ResetSharedEffectMatrix();
     FourStreamTrail_Init();
 }
 
 // Three streams on frames 1 to 3 at three angles; the pool steps from frame 2; the effect ends on frame 50.
 s32 BattleAnim_RunMove049UseFourStream(void) {
-    sMove049UseFrame++;
-    if (sMove049UseFrame > 49) {
+    gMoveGeometry.move049UseFrame++;
+    if (gMoveGeometry.move049UseFrame > 49) {
         return -1;
     }
-    if (sMove049UseFrame <= 3) {
+    if (gMoveGeometry.move049UseFrame <= 3) {
         Vec3f p;
         BattleAnim_EffectSecondaryOwnerBonePosition(&p);
-        const auto theta =
-            static_cast<f32>(static_cast<f64>(sMove049UseFrame % 3) * sMove049ArcSpan / 3.0 + sMove049ArcBase);
+        const auto theta = static_cast<f32>(
+            static_cast<f64>(gMoveGeometry.move049UseFrame % 3) * sMove049ArcSpan / 3.0 + sMove049ArcBase);
         f32 vx = 1.0f;
         f32 vy = std::sin(theta);
         f32 vz = std::cos(theta);
@@ -328,7 +319,7 @@ s32 BattleAnim_RunMove049UseFourStream(void) {
         const f64 sign = static_cast<f64>(2 * static_cast<s32>(r % 2) - 1);
         FourStreamTrail_Start(p.x, p.y, p.z, p.x < 0.0f ? -10.0f : 10.0f, 20.0f * vy, 20.0f * vz, 192, 255, 255, 128,
                               static_cast<f32>(sign * sMove049SpinRate), 2.0f, 13.0f, 40);
-        if (sMove049UseFrame < 2) {
+        if (gMoveGeometry.move049UseFrame < 2) {
             return 0;
         }
     }
@@ -336,42 +327,42 @@ s32 BattleAnim_RunMove049UseFourStream(void) {
 }
 
 void BattleAnim_DrawMove049UseFourStream(void) {
-    if (sMove049UseFrame < 2) {
+    if (gMoveGeometry.move049UseFrame < 2) {
         return;
     }
     TrailBinding::Draw<FourStreamTrail_Draw>();
 }
 
 void BattleAnim_SetupMove131UseFourStream(void) {
-    sMove131UseFrame = 0;
+    gMoveGeometry.move131UseFrame = 0;
     BattleAnim_ResetSharedEffectMatrix();
     Move131FourStream_Init();
 }
 
 s32 BattleAnim_RunMove131UseFourStream(void) {
-    sMove131UseFrame++;
-    if (sMove131UseFrame < 16 && sMove131UseFrame % 4 == 0) {
+    gMoveGeometry.move131UseFrame++;
+    if (gMoveGeometry.move131UseFrame < 16 && gMoveGeometry.move131UseFrame % 4 == 0) {
         const TrailBinding::Launch l = TrailBinding::LaunchVector();
-        const s32 steps = 2 - ((sMove131UseFrame >> 2) + 2) % 3;
+        const s32 steps = 2 - ((gMoveGeometry.move131UseFrame >> 2) + 2) % 3;
         const f32 theta = static_cast<f32>(steps) * sMove131ArcStep + sMove131ArcBase;
         Move131FourStream_Start(l.ox, l.oy, l.oz, std::cos(theta) * 7.0f * l.dx, std::sin(theta) * 10.0f, 0.0f, 208,
                                 255, 255, 128, sMove131SpinRate, 2.0f, 4.0f, 40);
     }
-    if (sMove131UseFrame < 2) {
+    if (gMoveGeometry.move131UseFrame < 2) {
         return 0;
     }
     return Move131FourStream_IsComplete();
 }
 
 void BattleAnim_DrawMove131UseFourStream(void) {
-    if (sMove131UseFrame < 2) {
+    if (gMoveGeometry.move131UseFrame < 2) {
         return;
     }
     TrailBinding::Draw<Move131FourStream_Draw>();
 }
 
 void BattleAnim_StingerMoves_Init(void) {
-    sStingerFrame = 0;
+    gMoveGeometry.stingerFrame = 0;
     BattleAnim_ResetSharedEffectMatrix();
     OwnerAnchoredFourStream_Init();
     const TrailBinding::Launch l = TrailBinding::LaunchVector();
@@ -382,8 +373,8 @@ void BattleAnim_StingerMoves_Init(void) {
 }
 
 s32 BattleAnim_StingerMoves_Update(void) {
-    sStingerFrame++;
-    if (sStingerFrame > 49) {
+    gMoveGeometry.stingerFrame++;
+    if (gMoveGeometry.stingerFrame > 49) {
         return -1;
     }
     return OwnerAnchoredFourStream_IsComplete();

@@ -22,17 +22,6 @@ void Battle_GetTertiaryOwnerBonePositionUnused(Vec3f* out);
 f32 BattleAnim_EffectSecondaryOwnerModelScale(void);
 f32 BattleAnim_EffectTertiaryOwnerModelScale(void);
 
-/* ---- Frame counters: each Setup zeroes its own, except move 63's, which runs on across uses in a battle ---- */
-extern s16 sMove050UseFrame;
-extern s16 sMove075UseFrame;
-extern s16 sMove080UseFrame;
-extern s16 sMove049UseFrame;
-extern s16 sMove131UseFrame;
-extern s16 sStingerFrame;
-extern s16 sMove161UseFrame;
-extern s16 sMove058UseFrame;
-extern s16 sMove063UseFrame;
-
 /* ---- Constants of the battle data (angles in radians) ---- */
 extern f32 sMove049ArcSpan;
 extern f64 sMove049ArcBase;

@@ -1,6 +1,7 @@
 #include "game/battle/geometry/trail_bindings.h"
 
 #include "game/battle/geometry/beam_trails.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/battle/geometry/trail_bindings_internal.h"
 
 #include <cmath>
@@ -284,7 +285,7 @@ void BattleAnim_SeedMove058UseSixSlotTrail(void) {
 }
 
 void BattleAnim_SetupMove058UseSixSlotTrail(void) {
-    sMove058UseFrame = 0;
+    gMoveGeometry.move058UseFrame = 0;
     BattleAnim_ResetSharedEffectMatrix();
     Move063Move058Trail_ResetPool();
     BattleAnim_SeedMove058UseSixSlotTrail();
@@ -292,8 +293,8 @@ void BattleAnim_SetupMove058UseSixSlotTrail(void) {
 
 // A strip every 10 frames; with 60-frame strips the seed of frame 60 finds all six slots busy and is dropped.
 s32 BattleAnim_RunMove058UseSixSlotTrail(void) {
-    sMove058UseFrame++;
-    if (sMove058UseFrame % 10 == 0) {
+    gMoveGeometry.move058UseFrame++;
+    if (gMoveGeometry.move058UseFrame % 10 == 0) {
         BattleAnim_SeedMove058UseSixSlotTrail();
     }
     return Move063Move058Trail_UpdateAll();
@@ -322,8 +323,8 @@ void BattleAnim_SetupMove063UseCombinedTrail(void) {
 }
 
 s32 BattleAnim_RunMove063UseCombinedTrail(void) {
-    sMove063UseFrame++;
-    if (sMove063UseFrame % 10 == 0) {
+    gMoveGeometry.move063UseFrame++;
+    if (gMoveGeometry.move063UseFrame % 10 == 0) {
         BattleAnim_SeedMove063UseSixSlotTrail();
     }
     Move063Move058Trail_UpdateAll();

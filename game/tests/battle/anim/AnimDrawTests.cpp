@@ -46,8 +46,8 @@ protected:
         std::fill(std::begin(gBattleAnimDrawVertices), std::end(gBattleAnimDrawVertices), nullptr);
         gVtx_UI_TriangleSmall = gVtx_UI_ComplexQuad = gVtx_UI_RectVertical = gFullscreenQuadVtx = nullptr;
         gDL_EffectDrawSetupA = gDL_EffectDrawSetupB = gDL_EffectDrawSetupC = gDL_ItemIcon = nullptr;
-        gParticleMatrixPool = nullptr;
-        gParticleMatrixPoolIndex = 0;
+        gParticleMatrices.particleMatrixPool = nullptr;
+        gParticleMatrices.particleMatrixPoolIndex = 0;
         BattleFaults::Reset();
         TrigTables::Clear();
     }
@@ -125,7 +125,7 @@ TEST_F(ParticleDrawCallbacks, FramedQuadLoadsItsFrameAndDrawsBetweenCullingOffAn
                                             {0xFA000000, 0x11223344},
                                             {0xFB000000, 0x55667700},
                                             {0xFC3097FF, 0x5FFEFE38},
-                                            {0xDA380003, Addr(&gParticleMatrixPool[0])},
+                                            {0xDA380003, Addr(&gParticleMatrices.particleMatrixPool[0])},
                                             {0x01004008, Addr(mVtx.data())},
                                             {0xDE000000, Addr(sParticleQuadDisplayList)},
                                             {0xD9FFFFFF, 0x400}}));
@@ -142,7 +142,7 @@ TEST_F(ParticleDrawCallbacks, AssetNotLoadedDrawsNothingAndIsLoggedOnce) {
         draw(&mParticle, &mCamera);
     }
     EXPECT_TRUE(Emitted().empty());
-    EXPECT_EQ(gParticleMatrixPoolIndex, 0);
+    EXPECT_EQ(gParticleMatrices.particleMatrixPoolIndex, 0);
     EXPECT_FALSE(BattleFaults::Claim(BattleFault::MissingAsset));
 }
 
@@ -187,10 +187,10 @@ TEST_F(ParticleDrawCallbacks, EveryCallbackWithItsDataDrawsOnce) {
 TEST_F(ParticleDrawCallbacks, FlameFacesTheCameraWithAScrollingWrappedOverlay) {
     LoadEverything();
     gDL_EffectDrawSetupA = mSetupList;
-    gParticleFrameCounter = 2;
+    gBattleAnimQueue.particleFrameCounter = 2;
     mParticle.textureFrame = 1;
     BattleAnim_DrawFlameHit(&mParticle, &mCamera);
-    gParticleFrameCounter = 0;
+    gBattleAnimQueue.particleFrameCounter = 0;
     const std::vector<Word> words = Emitted();
     ASSERT_FALSE(words.empty());
     EXPECT_EQ(words.front(), (Word{0xDE000000, Addr(mSetupList)}));
@@ -203,7 +203,7 @@ TEST_F(ParticleDrawCallbacks, FlameFacesTheCameraWithAScrollingWrappedOverlay) {
     ParticleGfx_BuildBillboardMatrix(&billboard, &mCamera.view.floatMatrix, &mParticle.worldPosition, 1.5f);
     Mtx fixed;
     MtxF_ToFixed(&fixed, &billboard);
-    EXPECT_EQ(0, std::memcmp(&gParticleMatrixPool[0], &fixed, sizeof fixed));
+    EXPECT_EQ(0, std::memcmp(&gParticleMatrices.particleMatrixPool[0], &fixed, sizeof fixed));
 }
 
 TEST_F(ParticleDrawCallbacks, SleepDrawSetsItsRenderModeThenCallsTheAssetList) {
@@ -236,7 +236,7 @@ TEST_F(ParticleDrawCallbacks, RotatedQuadTurnsXAndYAQuarterFurther) {
     ParticleGfx_BuildTransformMatrix(&m, &mParticle.worldPosition, &turned, 1.5f);
     Mtx fixed;
     MtxF_ToFixed(&fixed, &m);
-    EXPECT_EQ(0, std::memcmp(&gParticleMatrixPool[0], &fixed, sizeof fixed));
+    EXPECT_EQ(0, std::memcmp(&gParticleMatrices.particleMatrixPool[0], &fixed, sizeof fixed));
 }
 
 } // namespace

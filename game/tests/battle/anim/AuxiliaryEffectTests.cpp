@@ -4,12 +4,16 @@
 #include "game/battle/anim/anim_effect_list.h"
 #include "game/battle/anim/auxiliary_effect.h"
 #include "game/battle/battle_faults.h"
+#include "game/composition/game_modules.h"
 #include "game/gfx/gfx_words.h"
 #include "game/scene/geo_render.h"
+#include "lumo/utils/StateRecords.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -45,10 +49,38 @@ TEST_F(SparklePool, ThirdAllocationWithoutInitIsRefused) {
     EXPECT_EQ(AuxiliaryEffect_Alloc(), 0);
 }
 
+// The game's reset ends a session: the effects a trail took and never gave back are free in the next one.
+TEST_F(SparklePool, TheGamesResetFreesTheEffectsAnInterruptedTrailHeld) {
+    ASSERT_EQ(AuxiliaryEffect_Alloc(), 0);
+    ASSERT_EQ(AuxiliaryEffect_Alloc(), 1);
+    AuxiliaryEffect_Spawn(1, 0, 100, 0, 10, 0.75f);
+    Game::Reset();
+    EXPECT_EQ(AuxiliaryEffect_Alloc(), 0);
+    EXPECT_EQ(AuxiliaryEffect_Alloc(), 1);
+}
+
+// The pool's record: every field its comparison must see, and the reset that clears it.
+TEST(SparkleRecord, EveryFieldCountsAndTheResetClearsIt) {
+    using Write = void (*)(AuxiliaryEffectsState&);
+    const Write writes[] = {
+        [](AuxiliaryEffectsState& s) { s.auxiliaryEffects[1].inUse = 1; },
+        [](AuxiliaryEffectsState& s) { s.auxiliaryEffects[0].nodes[0].unused = 2; },
+        [](AuxiliaryEffectsState& s) { s.auxiliaryEffects[1].nodes[AUXILIARY_EFFECT_NODES - 1].duration = 3; },
+        [](AuxiliaryEffectsState& s) { s.auxiliaryEffects[1].nodes[AUXILIARY_EFFECT_NODES - 1].position.z = 4.0f; },
+    };
+    for (size_t i = 0; i < std::size(writes); i++) {
+        SCOPED_TRACE(i);
+        writes[i](gAuxiliaryEffects);
+        EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::Contains("battle sparkles"));
+        AuxiliaryEffects::Reset();
+        EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::Not(::testing::Contains("battle sparkles")));
+    }
+}
+
 TEST_F(SparklePool, SparkleSinksOnEveryUpdateUpToTheOneThatFreesIt) {
     const s16 e = AuxiliaryEffect_Alloc();
     AuxiliaryEffect_Spawn(e, 0, 100, 0, 10, 0.75f);
-    AuxiliaryEffectNode& node = sAuxiliaryEffects[e].nodes[0];
+    AuxiliaryEffectNode& node = gAuxiliaryEffects.auxiliaryEffects[e].nodes[0];
     int updates = 0;
     while (node.active != 0 && updates < 20) {
         AuxiliaryEffect_Update(e);
@@ -65,9 +97,9 @@ TEST_F(SparklePool, SpawnIntoAFullOrFreeEffectIsDropped) {
     for (int i = 0; i < AUXILIARY_EFFECT_NODES + 1; i++) {
         AuxiliaryEffect_Spawn(e, static_cast<f32>(i), 0, 0, 10, 1.0f);
     }
-    EXPECT_EQ(sAuxiliaryEffects[e].nodes[AUXILIARY_EFFECT_NODES - 1].position.x, 19.0f);
+    EXPECT_EQ(gAuxiliaryEffects.auxiliaryEffects[e].nodes[AUXILIARY_EFFECT_NODES - 1].position.x, 19.0f);
     AuxiliaryEffect_Spawn(1, 5, 5, 5, 10, 1.0f);
-    EXPECT_EQ(sAuxiliaryEffects[1].nodes[0].active, 0);
+    EXPECT_EQ(gAuxiliaryEffects.auxiliaryEffects[1].nodes[0].active, 0);
 }
 
 TEST_F(SparklePool, FullPoolIndexIsIgnoredAndLoggedOnce) {
@@ -89,7 +121,7 @@ TEST_F(SparklePool, DrawAppendsFourWordsPerLiveSparkleAndPulsesItsSize) {
     for (int i = 0; i < 5; i++) {
         AuxiliaryEffect_Update(e);
     }
-    sAuxiliaryEffects[e].nodes[1].active = 0;
+    gAuxiliaryEffects.auxiliaryEffects[e].nodes[1].active = 0;
     Gfx* const from = gGfxBuffer.displayListHead;
     Gfx* const end = AuxiliaryEffect_Draw(e, from);
     const std::vector<Word> words = ListCapture::Between(from, end);

@@ -54,13 +54,13 @@ TEST(EffectListStock, FillersDoNothing) {
     for (void (*filler)() :
          {&BattleAnim_UnusedNopA, &BattleAnim_UnusedNopB, &BattleAnim_UnusedNopC, &ParticipantModels_UnusedNopC,
           &ParticipantModels_UnusedNopD, &Species150Intro_DrawOverlay}) {
-        gBattleAnimEffectState = 5;
+        gBattleAnimQueue.battleAnimEffectState = 5;
         EXPECT_TRUE(w.RunEntry(filler).empty());
         EXPECT_EQ(Particle_CountActive(), 0);
-        EXPECT_EQ(gBattleAnimEffectState, 5);
+        EXPECT_EQ(gBattleAnimQueue.battleAnimEffectState, 5);
         EXPECT_EQ(gGfxBuffer.displayListHead, listBefore);
     }
-    gBattleAnimEffectState = 0;
+    gBattleAnimQueue.battleAnimEffectState = 0;
 }
 
 struct StatusParticle {

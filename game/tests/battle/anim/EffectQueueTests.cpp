@@ -2,6 +2,7 @@
 #include "fakes/LogCapture.h"
 #include "game/battle/anim/anim_effect_list.h"
 #include "game/battle/anim/anim_effect_queue.h"
+#include "game/composition/game_modules.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,8 @@ TEST_F(EffectQueue, SecondMainRequestOfAFrameIsTheOneThatRuns) {
     BattleAnim_QueueMoveEffectScript(20, &mOther, &mUser, 6, BATTLE_ANIM_NO_ANCHOR);
     EffectWorld::Update();
     EXPECT_EQ(Inits(), (std::vector<EffectCall>{{'I', 3, 6, &mOther}, {'I', 4, 6, &mOther}}));
-    EXPECT_EQ(gBattleAnimSecondaryOwner, &mOther);
-    EXPECT_EQ(gBattleAnimTertiaryOwner, &mUser);
+    EXPECT_EQ(gBattleAnimQueue.battleAnimSecondaryOwner, &mOther);
+    EXPECT_EQ(gBattleAnimQueue.battleAnimTertiaryOwner, &mUser);
 }
 
 TEST_F(EffectQueue, StatusRequestAfterMainChangesTheOwnerTheMainListUses) {
@@ -67,7 +68,7 @@ TEST_F(EffectQueue, EndRequestMakesTheHitParticipantTheCurrentOwner) {
     EffectWorld::Update();
     // End lists run Initialize once, on the default anchor, even with an alternate one.
     EXPECT_EQ(Inits(), (std::vector<EffectCall>{{'I', 1, 5, &mOther}, {'I', 2, 5, &mOther}}));
-    EXPECT_EQ(gBattleAnimSecondaryOwner, &mUser);
+    EXPECT_EQ(gBattleAnimQueue.battleAnimSecondaryOwner, &mUser);
 }
 
 TEST_F(EffectQueue, AlternateExtraAndStatusChannelsRunAfterMainInOrder) {
@@ -95,6 +96,24 @@ TEST_F(EffectQueue, AlternateExtraAndStatusChannelsRunAfterMainInOrder) {
     EXPECT_TRUE(Inits().empty());
 }
 
+// The game's reset ends a session: what was still queued then, its owners and the frame count are not the next
+// session's.
+TEST_F(EffectQueue, TheGamesResetDropsARequestStillQueued) {
+    sMoveAnimEffectScripts[10].startList = mListA;
+    sExtraEffectLists[1] = mListB;
+    EffectWorld::Update();
+    BattleAnim_QueueMoveEffectScript(10, &mUser, &mOther, 4, BATTLE_ANIM_NO_ANCHOR);
+    BattleAnim_QueueEffectList9(1);
+
+    Game::Reset();
+    mWorld.Rejoin();
+    EffectWorld::Update();
+    EXPECT_TRUE(Inits().empty());
+    EXPECT_EQ(gBattleAnimQueue.battleAnimSecondaryOwner, nullptr);
+    EXPECT_EQ(gBattleAnimQueue.battleAnimTertiaryOwner, nullptr);
+    EXPECT_EQ(gBattleAnimQueue.particleFrameCounter, 1);
+}
+
 TEST(EffectFrameCounters, AdvanceOncePerUpdate) {
     EffectWorld world;
     struct Row {
@@ -108,12 +127,12 @@ TEST(EffectFrameCounters, AdvanceOncePerUpdate) {
             EffectWorld::Update();
             done++;
         }
-        EXPECT_EQ(gParticleFrameCounter, row.f);
-        EXPECT_EQ(gParticleFrameMod4, row.mod4) << row.f;
-        EXPECT_EQ(gParticleFrameMod8, row.mod8) << row.f;
-        EXPECT_EQ(gParticleFrameMod16, row.f & 15) << row.f;
-        EXPECT_EQ(gParticleFrameDiv4, row.div4) << row.f;
-        EXPECT_EQ(gParticleFrameDiv2, row.div2) << row.f;
+        EXPECT_EQ(gBattleAnimQueue.particleFrameCounter, row.f);
+        EXPECT_EQ(gBattleAnimQueue.particleFrameMod4, row.mod4) << row.f;
+        EXPECT_EQ(gBattleAnimQueue.particleFrameMod8, row.mod8) << row.f;
+        EXPECT_EQ(gBattleAnimQueue.particleFrameMod16, row.f & 15) << row.f;
+        EXPECT_EQ(gBattleAnimQueue.particleFrameDiv4, row.div4) << row.f;
+        EXPECT_EQ(gBattleAnimQueue.particleFrameDiv2, row.div2) << row.f;
     }
 }
 
@@ -126,8 +145,8 @@ TEST(EffectDispatch, StagesOtherThanInitUpdateAndRenderDoNothing) {
         EXPECT_EQ(BattleAnim_DispatchPresentation(stage, nullptr), 0);
     }
     EXPECT_TRUE(Calls().empty());
-    EXPECT_EQ(gParticleFrameCounter, 0);
-    EXPECT_EQ(sBattleAnimQueuedExtraPending, BATTLE_ANIM_RUN_START);
+    EXPECT_EQ(gBattleAnimQueue.particleFrameCounter, 0);
+    EXPECT_EQ(gBattleAnimQueue.battleAnimQueuedExtraPending, BATTLE_ANIM_RUN_START);
 }
 
 // ---- The runner ----
@@ -149,9 +168,9 @@ TEST_F(EffectRunner, StartListCallsInitAndSetupAndFillsConsecutiveSlots) {
                                                 {'R', 5, 3, &mUser},
                                                 {'R', 6, 3, &mUser},
                                                 {'R', 7, 3, &mUser}}));
-    EXPECT_EQ(sBattleAnimEffectCallbackIndex, 4);
-    EXPECT_EQ(gBattleAnimEffectUpdateFuncs[1], &RecordRun<5>);
-    EXPECT_EQ(gBattleAnimEffectDrawFuncs[3], &RecordDraw<7>);
+    EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectCallbackIndex, 4);
+    EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[1], &RecordRun<5>);
+    EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectDrawFuncs[3], &RecordDraw<7>);
 }
 
 TEST_F(EffectRunner, AlternateAnchorRunsEveryInitializeTwiceAndIsNotRestored) {
@@ -167,11 +186,23 @@ TEST_F(EffectRunner, AlternateAnchorRunsEveryInitializeTwiceAndIsNotRestored) {
                                                 {'I', 3, 9, &mUser}}));
 }
 
+// The game's reset ends a session: an effect still running then is not stepped or drawn in the next one.
+TEST_F(EffectRunner, TheGamesResetEndsTheEffectsStillRunning) {
+    BattleAnim_RegisterEffectSlot(&RecordRun<3>, &RecordDraw<3>);
+    Game::Reset();
+    mWorld.Rejoin();
+    BattleAnim_RegisterEffectSlot(&RecordRun<4>, &RecordDraw<4>);
+    BattleAnim_UpdateEffectCallbacks();
+    BattleAnim_DrawEffectCallbacks();
+    EXPECT_EQ(Calls(), (std::vector<EffectCall>{{'R', 4, BATTLE_ANIM_NO_ANCHOR, nullptr},
+                                                {'D', 4, BATTLE_ANIM_NO_ANCHOR, nullptr}}));
+}
+
 TEST_F(EffectRunner, RegisteringWithTheIndexAtEightWritesSlotZero) {
-    sBattleAnimEffectCallbackIndex = 8;
+    gBattleAnimEffectCallbacks.battleAnimEffectCallbackIndex = 8;
     BattleAnim_RegisterEffectSlot(&RecordRun<2>, &RecordDraw<2>);
-    EXPECT_EQ(gBattleAnimEffectUpdateFuncs[0], &RecordRun<2>);
-    EXPECT_EQ(sBattleAnimEffectCallbackIndex, 1);
+    EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[0], &RecordRun<2>);
+    EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectCallbackIndex, 1);
 }
 
 TEST_F(EffectRunner, NinthRegistrationTakesTheOldestSlotEvenWhileItRuns) {
@@ -191,8 +222,9 @@ TEST_F(EffectRunner, RunThatEndsAtOnceNeverDraws) {
     EffectWorld::Update();
     Calls().clear();
     BattleAnim_DrawEffectCallbacks();
-    EXPECT_EQ(Calls(), (std::vector<EffectCall>{{'D', 5, gBattleAnimCurrentAnchor, gBattleAnimCurrentOwner}}));
-    EXPECT_EQ(gBattleAnimEffectUpdateFuncs[0], nullptr);
+    EXPECT_EQ(Calls(), (std::vector<EffectCall>{{'D', 5, gBattleAnimQueue.battleAnimCurrentAnchor,
+                                                 gBattleAnimQueue.battleAnimCurrentOwner}}));
+    EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[0], nullptr);
 }
 
 TEST_F(EffectRunner, StockRunsCompleteImmediately) {
@@ -216,7 +248,7 @@ TEST_P(EffectListPastItsTable, RunsNothingAndLogsOnce) {
     BattleAnim_RunEffectList(row.entry, row.kind, row.mode);
     BattleAnim_RunEffectList(row.entry, row.kind, row.mode);
     EXPECT_TRUE(Calls().empty());
-    EXPECT_EQ(sBattleAnimEffectCallbackIndex, 0);
+    EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectCallbackIndex, 0);
     EXPECT_EQ(log.Count("nothing runs"), 1u) << log.Text();
 }
 
@@ -233,7 +265,8 @@ TEST_F(EffectRunner, IdPastTheInitializeRowsStillRunsItsSetup) {
     sExtraEffectLists[1] = list;
     BattleAnim_QueueEffectList9(1);
     EffectWorld::Update();
-    EXPECT_EQ(Calls().front(), (EffectCall{'S', 15, gBattleAnimCurrentAnchor, gBattleAnimCurrentOwner}));
+    EXPECT_EQ(Calls().front(),
+              (EffectCall{'S', 15, gBattleAnimQueue.battleAnimCurrentAnchor, gBattleAnimQueue.battleAnimCurrentOwner}));
     EXPECT_EQ(Inits().size(), 1u);
     EXPECT_EQ(log.Count("past the 143 rows"), 1u) << log.Text();
 }
@@ -243,8 +276,8 @@ TEST_F(EffectRunner, IdPastEveryRowTakesASlotThatDoesNothing) {
     sEndEffectLists[0] = list;
     BattleAnim_QueueEffectList6(0, &mUser);
     EffectWorld::Update();
-    EXPECT_EQ(gBattleAnimEffectUpdateFuncs[0], nullptr);
-    EXPECT_EQ(gBattleAnimEffectUpdateFuncs[1], &RecordRun<1>);
+    EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[0], nullptr);
+    EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[1], &RecordRun<1>);
 }
 
 TEST_F(EffectRunner, RowNamingNoKnownRoutineIsSkippedAndLoggedOnce) {
@@ -254,7 +287,7 @@ TEST_F(EffectRunner, RowNamingNoKnownRoutineIsSkippedAndLoggedOnce) {
     sExtraEffectLists[0] = list;
     BattleAnim_QueueEffectList9(0);
     EffectWorld::Update();
-    EXPECT_EQ(Inits(), (std::vector<EffectCall>{{'I', 3, gBattleAnimCurrentAnchor, nullptr}}));
+    EXPECT_EQ(Inits(), (std::vector<EffectCall>{{'I', 3, gBattleAnimQueue.battleAnimCurrentAnchor, nullptr}}));
     EXPECT_EQ(log.Count("no known routine"), 1u) << log.Text();
 }
 

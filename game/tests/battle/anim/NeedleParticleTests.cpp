@@ -19,8 +19,8 @@ using EffectEntryTesting::ParticleFrame;
 
 class NeedleParticles : public ::testing::Test {
 protected:
-    void SetUp() override { gBattleAnimSecondaryOwner = &mUser; }
-    void TearDown() override { gBattleAnimSecondaryOwner = nullptr; }
+    void SetUp() override { gBattleAnimQueue.battleAnimSecondaryOwner = &mUser; }
+    void TearDown() override { gBattleAnimQueue.battleAnimSecondaryOwner = nullptr; }
 
     EffectEntryWorld mWorld;
     ActiveVorplin mUser{};

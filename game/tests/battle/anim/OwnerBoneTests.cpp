@@ -57,7 +57,7 @@ TEST(OwnerBones, SecondaryAnchorWithoutARequestAnchorIsTheAimPoint) {
     ActiveVorplin user = Participant(25, {4, 100});
     ActiveVorplin other = Participant(25, {100});
     BattleAnim_QueueMoveEffectScript(1, &user, &other, 4, BATTLE_ANIM_NO_ANCHOR);
-    gBattleAnimCurrentAnchor = 4;
+    gBattleAnimQueue.battleAnimCurrentAnchor = 4;
     Vec3f at;
     BattleAnim_GetSecondaryOwnerAnchorPosition(&at);
     EXPECT_EQ(at.x, 4.0f);

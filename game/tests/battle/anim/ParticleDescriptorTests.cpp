@@ -25,7 +25,7 @@ DescriptorCalls& Calls() {
 }
 
 long PoolIndex(const Particle* p) {
-    return static_cast<long>(p - gParticlePool);
+    return static_cast<long>(p - gParticleSystem.particlePool);
 }
 
 void CountSetup(Particle* p, uintptr_t arg) {
@@ -78,8 +78,8 @@ protected:
         for (ParticleDescriptor& d : gParticleDescriptors.battleAnimParticleDescriptors) {
             d = {};
         }
-        gParticlePool = nullptr;
-        gBattleAnimEffectSlots = nullptr;
+        gParticleSystem.particlePool = nullptr;
+        gParticleSystem.battleAnimEffectSlots = nullptr;
         gMemoryPools.memPool = {};
     }
     // 0 the default descriptor, then the table's 85.

@@ -24,18 +24,18 @@ protected:
     void SetUp() override {
         MainPool_Init(mArea.data(), mArea.data() + mArea.size());
         BattleAnim_InitParticleSystem();
-        sBattleAnimCurrentEffectList = 0;
-        gBattleAnimSpawnDelay = 0;
-        gBattleAnimEffectState = 0;
-        sBattleAnimQueuedExtraPending = 0;
+        gBattleAnimQueue.battleAnimCurrentEffectList = 0;
+        gParticleSystem.battleAnimSpawnDelay = 0;
+        gBattleAnimQueue.battleAnimEffectState = 0;
+        gBattleAnimQueue.battleAnimQueuedExtraPending = 0;
     }
     void TearDown() override {
-        gParticlePool = nullptr;
-        gBattleAnimEffectSlots = nullptr;
+        gParticleSystem.particlePool = nullptr;
+        gParticleSystem.battleAnimEffectSlots = nullptr;
         gMemoryPools.memPool = {};
-        sBattleAnimCurrentEffectList = 0;
-        gBattleAnimEffectState = 0;
-        sBattleAnimQueuedExtraPending = 0;
+        gBattleAnimQueue.battleAnimCurrentEffectList = 0;
+        gBattleAnimQueue.battleAnimEffectState = 0;
+        gBattleAnimQueue.battleAnimQueuedExtraPending = 0;
         BattleFaults::Reset();
     }
 
@@ -53,8 +53,8 @@ protected:
     static std::vector<Particle*> Taken() {
         std::vector<Particle*> taken;
         for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-            if (gParticlePool[i].allocated != 0) {
-                taken.push_back(&gParticlePool[i]);
+            if (gParticleSystem.particlePool[i].allocated != 0) {
+                taken.push_back(&gParticleSystem.particlePool[i]);
             }
         }
         return taken;
@@ -164,15 +164,15 @@ TEST_F(ParticleEmission, ScreenEmissionsPlaceTheirParticleOnTheScreenWithoutTheS
 
 TEST_F(ParticleEmission, EffectStateAndListEmissionsActWithoutTouchingThePool) {
     LeaveFree(5);
-    const s32 cursor = gParticlePoolIndex;
+    const s32 cursor = gParticleSystem.particlePoolIndex;
     BattleAnim_DispatchParticleEmission(Slot(PARTICLE_ANCHOR_EFFECT_STATE, 3, 3, &sPlainDescriptor, nullptr, 1, 77));
     EXPECT_EQ(BattleAnim_GetEffectState(), 77);
     BattleAnim_DispatchParticleEmission(Slot(PARTICLE_ANCHOR_EFFECT_LIST9, 3, 3, &sPlainDescriptor, nullptr, 1, 2));
-    EXPECT_NE(sBattleAnimQueuedExtraPending, 0);
-    EXPECT_EQ(sBattleAnimQueuedExtraList, 9);
-    EXPECT_EQ(sBattleAnimQueuedExtraMoveId, 2);
+    EXPECT_NE(gBattleAnimQueue.battleAnimQueuedExtraPending, 0);
+    EXPECT_EQ(gBattleAnimQueue.battleAnimQueuedExtraList, 9);
+    EXPECT_EQ(gBattleAnimQueue.battleAnimQueuedExtraMoveId, 2);
     EXPECT_EQ(Particle_CountActive(), PARTICLE_POOL_SIZE - 5);
-    EXPECT_EQ(gParticlePoolIndex, cursor);
+    EXPECT_EQ(gParticleSystem.particlePoolIndex, cursor);
 }
 
 TEST_F(ParticleEmission, BurstChildrenOfAStatusParticleCopyItsPlacementButLeaveItsList) {

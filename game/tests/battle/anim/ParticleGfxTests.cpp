@@ -30,9 +30,9 @@ class ParticleGfxWords : public ::testing::Test {
 protected:
     void TearDown() override {
         BattleFaults::Reset();
-        gParticleFrameCounter = 0;
-        gParticleMatrixPool = nullptr;
-        gParticleMatrixPoolIndex = 0;
+        gBattleAnimQueue.particleFrameCounter = 0;
+        gParticleMatrices.particleMatrixPool = nullptr;
+        gParticleMatrices.particleMatrixPoolIndex = 0;
         TrigTables::Clear();
     }
     std::vector<Word> Emitted() const { return ListCapture::Between(mFrom, gGfxBuffer.displayListHead); }
@@ -221,7 +221,7 @@ TEST_F(ParticleGfxWords, SplitLoadsSetTilesThenLoadTheImage) {
 // ---- Scrolling tile sizes ----
 
 TEST_F(ParticleGfxWords, TileSizesScrollWithTheFrameCounter) {
-    gParticleFrameCounter = 3;
+    gBattleAnimQueue.particleFrameCounter = 3;
     ParticleGfx_SetAnimatedTileSize(2, 1, 32, 32);
     ParticleGfx_SetAnimatedAuxTileSize(0, -2, 64, 64);
     Gfx slot{};
@@ -256,16 +256,17 @@ TEST_F(ParticleGfxDraws, TransformedDrawsPushThenDrawTheSharedGeometry) {
     Vec3s r{0, 0x4000, 0};
     ParticleGfx_DrawTransformedQuad(&p, &r, 2.0f, mVtx.data());
     ParticleGfx_DrawTransformedTriangle(&p, &r, 1.0f, mVtx.data() + 4);
-    EXPECT_EQ(Emitted(), (std::vector<Word>{{0xDA380003, reinterpret_cast<uintptr_t>(&gParticleMatrixPool[0])},
-                                            {0x01004008, VtxAt(0)},
-                                            {0xDE000000, QuadList()},
-                                            {0xDA380003, reinterpret_cast<uintptr_t>(&gParticleMatrixPool[1])},
-                                            {0x01003006, VtxAt(4)},
-                                            {0xDE000000, reinterpret_cast<uintptr_t>(sParticleTriangleDisplayList)}}));
+    EXPECT_EQ(Emitted(),
+              (std::vector<Word>{{0xDA380003, reinterpret_cast<uintptr_t>(&gParticleMatrices.particleMatrixPool[0])},
+                                 {0x01004008, VtxAt(0)},
+                                 {0xDE000000, QuadList()},
+                                 {0xDA380003, reinterpret_cast<uintptr_t>(&gParticleMatrices.particleMatrixPool[1])},
+                                 {0x01003006, VtxAt(4)},
+                                 {0xDE000000, reinterpret_cast<uintptr_t>(sParticleTriangleDisplayList)}}));
 }
 
 TEST_F(ParticleGfxDraws, DrawWithAFullPoolKeepsThePreviousMatrix) {
-    gParticleMatrixPoolIndex = PARTICLE_MATRIX_PUSH_LIMIT;
+    gParticleMatrices.particleMatrixPoolIndex = PARTICLE_MATRIX_PUSH_LIMIT;
     Vec3f p{};
     Vec3s r{};
     ParticleGfx_DrawTransformedQuadXYScaled(&p, &r, 1.0f, 2.0f, mVtx.data());
@@ -301,7 +302,7 @@ TEST_F(ParticleGfxDraws, BillboardDrawsFaceTheCamera) {
     ParticleGfx_BuildBillboardRotatedMatrix(&expected, &cam.view.floatMatrix, &p, 1.0f, 0);
     Mtx fixed;
     MtxF_ToFixed(&fixed, &expected);
-    EXPECT_EQ(0, std::memcmp(&gParticleMatrixPool[0], &fixed, sizeof fixed));
+    EXPECT_EQ(0, std::memcmp(&gParticleMatrices.particleMatrixPool[0], &fixed, sizeof fixed));
     EXPECT_EQ(OfOpcode(Emitted(), 0xDE).size(), 1u);
 }
 

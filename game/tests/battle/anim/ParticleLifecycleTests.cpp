@@ -195,7 +195,7 @@ TEST(ParticleEffectState, SetAndClearedAsTheBattleAsks) {
     BattleAnim_SetEffectState(5);
     EXPECT_EQ(BattleAnim_GetEffectState(), 5);
     BattleAnim_ClearEffectState();
-    EXPECT_EQ(gBattleAnimEffectState, 0);
+    EXPECT_EQ(gBattleAnimQueue.battleAnimEffectState, 0);
 }
 
 } // namespace

@@ -158,7 +158,7 @@ TEST_F(ParticleMath, ViewFunctionsFollowTheEffectsCamera) {
     CameraNode cam{};
     cam.view.eyePosition = {1, 2, 3};
     cam.view.targetPosition = {11, 2, 3};
-    gBattleAnimCamera = &cam;
+    gBattleAnimQueue.battleAnimCamera = &cam;
     EXPECT_EQ(static_cast<u16>(ParticleMath_ComputeViewRotationY()), 0x4000u) << "looking along +x";
     Vec3f out{};
     EXPECT_EQ(ParticleMath_GetPointAlongView(&out, 5.0f), &out);
@@ -169,7 +169,7 @@ TEST_F(ParticleMath, ViewFunctionsFollowTheEffectsCamera) {
     EXPECT_EQ(static_cast<u16>(ParticleMath_ComputeViewRotationY()), 0x8000u) << "looking along -z";
 
     // Behaviours may run before the first render has named a camera.
-    gBattleAnimCamera = nullptr;
+    gBattleAnimQueue.battleAnimCamera = nullptr;
     EXPECT_EQ(ParticleMath_ComputeViewRotationY(), 0);
     out = {9, 9, 9};
     ParticleMath_GetPointAlongView(&out, 5.0f);

@@ -5,6 +5,7 @@
 #include "game/battle/anim/anim_render.h"
 #include "game/battle/anim/particle_matrix.h"
 #include "game/battle/anim/particle_pool.h"
+#include "game/composition/game_modules.h"
 #include "game/gfx/gfx_words.h"
 #include "gu/gu.h"
 
@@ -29,8 +30,8 @@ protected:
     void SetUp() override { TrigTables::Fill(); }
     void TearDown() override {
         TrigTables::Clear();
-        gParticleMatrixPool = nullptr;
-        gParticleMatrixPoolIndex = 0;
+        gParticleMatrices.particleMatrixPool = nullptr;
+        gParticleMatrices.particleMatrixPoolIndex = 0;
     }
     Fakes::FrameArena mArena{kArenaCommands};
 
@@ -44,9 +45,23 @@ protected:
     }
 };
 
+// The game's reset ends a session: a push before the next frame cuts a pool emits nothing and writes into no old arena.
+TEST_F(ParticleMatrixPool, TheGamesResetLeavesNoPoolOfAnOldFrame) {
+    ParticleGfx_AllocMatrixPool();
+    ASSERT_NE(gParticleMatrices.particleMatrixPool, nullptr);
+    MtxF m = Identity();
+    ParticleGfx_PushMatrix(&m);
+    Game::Reset();
+    TrigTables::Fill();
+    const Fakes::FrameArena next{kArenaCommands};
+    Gfx* const from = gGfxBuffer.displayListHead;
+    ParticleGfx_PushMatrix(&m);
+    EXPECT_TRUE(Emitted(from).empty());
+}
+
 TEST_F(ParticleMatrixPool, PushConvertsIntoTheNextEntryAndLoadsItAsModelView) {
     ParticleGfx_AllocMatrixPool();
-    ASSERT_NE(gParticleMatrixPool, nullptr);
+    ASSERT_NE(gParticleMatrices.particleMatrixPool, nullptr);
     Gfx* const from = gGfxBuffer.displayListHead;
     MtxF m = Identity();
     m.mf[3][0] = 2.5f;
@@ -55,10 +70,11 @@ TEST_F(ParticleMatrixPool, PushConvertsIntoTheNextEntryAndLoadsItAsModelView) {
     Mtx expected;
     MtxF_ToFixed(&expected, &m);
     EXPECT_EQ(Emitted(from),
-              (std::vector<Word>{{GfxWords::kLoadModelView, reinterpret_cast<uintptr_t>(&gParticleMatrixPool[0])},
-                                 {GfxWords::kLoadModelView, reinterpret_cast<uintptr_t>(&gParticleMatrixPool[1])}}));
-    EXPECT_EQ(0, std::memcmp(&gParticleMatrixPool[1], &expected, sizeof expected));
-    EXPECT_EQ(gParticleMatrixPoolIndex, 2);
+              (std::vector<Word>{
+                  {GfxWords::kLoadModelView, reinterpret_cast<uintptr_t>(&gParticleMatrices.particleMatrixPool[0])},
+                  {GfxWords::kLoadModelView, reinterpret_cast<uintptr_t>(&gParticleMatrices.particleMatrixPool[1])}}));
+    EXPECT_EQ(0, std::memcmp(&gParticleMatrices.particleMatrixPool[1], &expected, sizeof expected));
+    EXPECT_EQ(gParticleMatrices.particleMatrixPoolIndex, 2);
 }
 
 TEST_F(ParticleMatrixPool, ThePushAfterThe364thEmitsNothingUntilTheNextPool) {
@@ -70,21 +86,21 @@ TEST_F(ParticleMatrixPool, ThePushAfterThe364thEmitsNothingUntilTheNextPool) {
     }
     const std::vector<Word> words = Emitted(from);
     ASSERT_EQ(words.size(), 364u);
-    EXPECT_EQ(words.back().w1, reinterpret_cast<uintptr_t>(&gParticleMatrixPool[363]));
+    EXPECT_EQ(words.back().w1, reinterpret_cast<uintptr_t>(&gParticleMatrices.particleMatrixPool[363]));
     Vec3f p = {1, 2, 3};
     Vec3s r = {0, 0x4000, 0};
     ParticleGfx_PushTransformMatrix(&p, &r, 1.0f);
     EXPECT_EQ(Emitted(from).size(), 364u);
     ParticleGfx_AllocMatrixPool();
     ParticleGfx_PushMatrix(&m);
-    EXPECT_EQ(Emitted(from).back().w1, reinterpret_cast<uintptr_t>(&gParticleMatrixPool[0]));
+    EXPECT_EQ(Emitted(from).back().w1, reinterpret_cast<uintptr_t>(&gParticleMatrices.particleMatrixPool[0]));
 }
 
 TEST_F(ParticleMatrixPool, FrameWithoutRoomForThePoolPushesNothing) {
     // Leaves fewer than 23520 bytes between the head and the top.
     gGfxBuffer.displayListHead = reinterpret_cast<Gfx*>(gGfxBuffer.D_800AA158.top) - 100;
     ParticleGfx_AllocMatrixPool();
-    EXPECT_EQ(gParticleMatrixPool, nullptr);
+    EXPECT_EQ(gParticleMatrices.particleMatrixPool, nullptr);
     Gfx* const from = gGfxBuffer.displayListHead;
     MtxF m = Identity();
     ParticleGfx_PushMatrix(&m);
@@ -135,7 +151,7 @@ TEST_F(ParticleMatrixPool, ScreenTransformTurnsHalfWay) {
     EXPECT_NEAR(expected.mf[0][0], -2.0f, 1e-6);
     Mtx fixed;
     MtxF_ToFixed(&fixed, &expected);
-    EXPECT_EQ(0, std::memcmp(&gParticleMatrixPool[0], &fixed, sizeof fixed));
+    EXPECT_EQ(0, std::memcmp(&gParticleMatrices.particleMatrixPool[0], &fixed, sizeof fixed));
 }
 
 // ---- The render pass ----
@@ -153,18 +169,19 @@ TEST_F(ParticleMatrixPool, RenderDrawsSlotsThenColoursThenTheScreenProjection) {
     ASSERT_EQ(BattleEffectTesting::Calls().size(), 1u);
     Mtx ortho;
     guOrtho(&ortho, 0, 320, 240, 0, -2, 2, 1);
-    EXPECT_EQ(Emitted(from), (std::vector<Word>{{0xFA000000, 0x12345678},
-                                                {0xE7000000, 0},
-                                                {0xF8000000, 0x000000FF},
-                                                {0xE7000000, 0},
-                                                {0xFB000000, 0xFFFF64FF},
-                                                {0xE7000000, 0},
-                                                {0xF9000000, 0x01000004},
-                                                {0xDA380007, reinterpret_cast<uintptr_t>(&gParticleMatrixPool[366])},
-                                                {0xE7000000, 0}}));
-    EXPECT_EQ(0, std::memcmp(&gParticleMatrixPool[366], &ortho, sizeof ortho));
+    EXPECT_EQ(Emitted(from),
+              (std::vector<Word>{{0xFA000000, 0x12345678},
+                                 {0xE7000000, 0},
+                                 {0xF8000000, 0x000000FF},
+                                 {0xE7000000, 0},
+                                 {0xFB000000, 0xFFFF64FF},
+                                 {0xE7000000, 0},
+                                 {0xF9000000, 0x01000004},
+                                 {0xDA380007, reinterpret_cast<uintptr_t>(&gParticleMatrices.particleMatrixPool[366])},
+                                 {0xE7000000, 0}}));
+    EXPECT_EQ(0, std::memcmp(&gParticleMatrices.particleMatrixPool[366], &ortho, sizeof ortho));
     EXPECT_EQ(sStageTintColor >> 8, 0xFF80FFu);
-    EXPECT_EQ(gParticleMatrixPoolIndex, 0);
+    EXPECT_EQ(gParticleMatrices.particleMatrixPoolIndex, 0);
 }
 
 TEST_F(ParticleMatrixPool, FullScreenOverlayWords) {

@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         mParticle = EffectEntryWorld::Spawn(nullptr);
         ASSERT_FALSE(BattleAnim_IsNoRecord(mParticle));
-        gParticleRenderContext = Vec3f{2.0f, 2.0f, 2.0f};
+        gParticleSystem.particleRenderContext = Vec3f{2.0f, 2.0f, 2.0f};
     }
     Particle& P() { return *mParticle; }
 
@@ -130,7 +130,7 @@ struct ComponentCase {
 
 // Members whose names say one component and change another: the effects were tuned against the component changed.
 TEST_F(ParticleOps, MembersChangeTheComponentTheirTableGivesNotTheirName) {
-    gParticleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
+    gParticleSystem.particleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
     const std::vector<ComponentCase> cases = {
         {"IncreaseMotionStepXTo", [](Particle* p) { return Particle_IncreaseMotionStepXTo(p, 10, 1); }, 0, false},
         {"IncrementXUntilAtLeast_0AF54",
@@ -290,7 +290,7 @@ TEST_F(ParticleOps, RandomOffsetsDrawXThenYThenZ) {
 }
 
 TEST_F(ParticleOps, GapOffsetsKeepClearOfTheMiddle) {
-    gParticleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
+    gParticleSystem.particleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
     std::set<int> seen;
     for (int i = 0; i < 2000; i++) {
         Particle_SetRandomPositionOffsetXWithGap(&P(), 10, 5);
@@ -307,7 +307,7 @@ TEST_F(ParticleOps, GapOffsetsKeepClearOfTheMiddle) {
 }
 
 TEST_F(ParticleOps, TimedArcMovesOnItsFramesThenReportsTheEnd) {
-    gParticleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
+    gParticleSystem.particleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
     P().motionOffset = Vec3f{5.0f, 5.0f, 5.0f};
     EXPECT_EQ(Particle_MotionOffset_StepArcWithTimer(&P(), 4.0f, 1.0f, 2.0f, 0, 0), 1);
     EXPECT_EQ(P().motionOffset.y, 0.0f); // reset, not moved
@@ -326,7 +326,7 @@ TEST_F(ParticleOps, TimedArcMovesOnItsFramesThenReportsTheEnd) {
 }
 
 TEST_F(ParticleOps, OrbitPlacesThePointAndKeepsTheMoveInTheStep) {
-    gParticleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
+    gParticleSystem.particleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
     Particle_UpdateRotatingVelocityXZ(&P(), 10.0f, 0x4000);
     EXPECT_NEAR(P().motionOffset.x, 10.0f, 1e-3f);
     EXPECT_NEAR(P().motionOffset.z, 0.0f, 1e-3f);

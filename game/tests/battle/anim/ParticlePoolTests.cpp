@@ -6,6 +6,7 @@
 #include "game/battle/anim/particle_pool.h"
 #include "game/battle/battle_faults.h"
 #include "game/battle/participants.h"
+#include "game/composition/game_modules.h"
 #include "game/math/vector_math.h"
 #include "game/runtime/memory/memory_main.h"
 
@@ -47,16 +48,16 @@ protected:
         sRecordingDescriptor.payload.draw = RecordParticleDraw;
         MainPool_Init(mArea.data(), mArea.data() + mArea.size());
         BattleAnim_InitParticleSystem();
-        sBattleAnimCurrentEffectList = 0;
-        gBattleAnimSpawnDelay = 0;
+        gBattleAnimQueue.battleAnimCurrentEffectList = 0;
+        gParticleSystem.battleAnimSpawnDelay = 0;
         DrawnParticles().clear();
     }
     void TearDown() override {
-        gParticlePool = nullptr;
-        gBattleAnimEffectSlots = nullptr;
+        gParticleSystem.particlePool = nullptr;
+        gParticleSystem.battleAnimEffectSlots = nullptr;
         gMemoryPools.memPool = {};
-        sBattleAnimCurrentEffectList = 0;
-        gBattleAnimSpawnDelay = 0;
+        gBattleAnimQueue.battleAnimCurrentEffectList = 0;
+        gParticleSystem.battleAnimSpawnDelay = 0;
         BattleFaults::Reset();
     }
 
@@ -79,24 +80,39 @@ protected:
 
 TEST_F(ParticlePool, AFullPoolAnswersTheMarkerAndAFreedRecordIsTakenAgainWithTheCursorPastIt) {
     TakeAll();
-    const s32 cursor = gParticlePoolIndex;
+    const s32 cursor = gParticleSystem.particlePoolIndex;
     EXPECT_EQ(Particle_Alloc(), PARTICLE_ALLOC_FAILED);
-    EXPECT_EQ(gParticlePoolIndex, cursor);
+    EXPECT_EQ(gParticleSystem.particlePoolIndex, cursor);
     EXPECT_EQ(Particle_CountActive(), PARTICLE_POOL_SIZE);
 
-    Particle_Free(&gParticlePool[17]);
-    EXPECT_EQ(Particle_Alloc(), &gParticlePool[17]);
-    EXPECT_EQ(gParticlePoolIndex, 18);
+    Particle_Free(&gParticleSystem.particlePool[17]);
+    EXPECT_EQ(Particle_Alloc(), &gParticleSystem.particlePool[17]);
+    EXPECT_EQ(gParticleSystem.particlePoolIndex, 18);
+}
+
+// The game's reset ends a session and takes the main pool back: nothing is handed out of the old session's pools until
+// the next battle takes new ones, and that battle's rings start at their first record.
+TEST_F(ParticlePool, TheGamesResetLeavesNoPoolOfTheOldSession) {
+    Running();
+    ASSERT_NE(BattleAnim_AllocEffectSlot(), BATTLE_ANIM_SLOT_ALLOC_FAILED);
+    Game::Reset();
+    EXPECT_EQ(Particle_Alloc(), PARTICLE_ALLOC_FAILED);
+    EXPECT_EQ(BattleAnim_AllocEffectSlot(), BATTLE_ANIM_SLOT_ALLOC_FAILED);
+    EXPECT_EQ(Particle_CountActive(), 0);
+
+    MainPool_Init(mArea.data(), mArea.data() + mArea.size());
+    BattleAnim_InitParticleSystem();
+    EXPECT_EQ(Particle_Alloc(), &gParticleSystem.particlePool[0]);
 }
 
 TEST_F(ParticlePool, AllocationAfterTheLastRecordWrapsToTheFirst) {
     TakeAll();
-    Particle_Free(&gParticlePool[0]);
-    Particle_Free(&gParticlePool[299]);
-    gParticlePoolIndex = 299;
-    EXPECT_EQ(Particle_Alloc(), &gParticlePool[299]);
-    EXPECT_EQ(gParticlePoolIndex, 0);
-    EXPECT_EQ(Particle_Alloc(), &gParticlePool[0]);
+    Particle_Free(&gParticleSystem.particlePool[0]);
+    Particle_Free(&gParticleSystem.particlePool[299]);
+    gParticleSystem.particlePoolIndex = 299;
+    EXPECT_EQ(Particle_Alloc(), &gParticleSystem.particlePool[299]);
+    EXPECT_EQ(gParticleSystem.particlePoolIndex, 0);
+    EXPECT_EQ(Particle_Alloc(), &gParticleSystem.particlePool[0]);
 }
 
 TEST_F(ParticlePool, ATakenRecordIsResetWhateverItsLastLifeLeft) {
@@ -107,7 +123,7 @@ TEST_F(ParticlePool, ATakenRecordIsResetWhateverItsLastLifeLeft) {
     p->lifecycle = 5;
     p->updateCallback = KeepRunning;
     BattleAnim_DestroyParticle(p);
-    gParticlePoolIndex = 0;
+    gParticleSystem.particlePoolIndex = 0;
     Particle* again = Particle_Alloc();
     ASSERT_EQ(again, p);
     EXPECT_EQ(again->scale, 1.0f);
@@ -131,7 +147,7 @@ TEST_P(ParticleChains, AChainIsAsLongAsThePoolAllowsAndLinkedBothWays) {
     const ChainCase c = GetParam();
     TakeAll();
     for (int i = 0; i < c.freeRecords; i++) {
-        Particle_Free(&gParticlePool[i * 7]);
+        Particle_Free(&gParticleSystem.particlePool[i * 7]);
     }
     Particle* head = Particle_AllocChain(c.count);
     if (c.expectedLength == 0) {
@@ -196,7 +212,7 @@ class SlotTicks : public ParticlePool, public ::testing::WithParamInterface<Tick
 
 TEST_P(SlotTicks, ASlotEmitsOnTheTicksItsDelayIntervalAndRepeatCountGive) {
     const TickCase c = GetParam();
-    gBattleAnimSpawnDelay = c.spawnDelay;
+    gParticleSystem.battleAnimSpawnDelay = c.spawnDelay;
     BattleAnimEffectSlot* slot = BattleAnim_CreateEffectSlot(c.delay, c.interval, c.repeatCount, StayFresh,
                                                              &sRecordingDescriptor, nullptr, 0, 1, 28, 0, 0, 0);
     ASSERT_NE(slot, BATTLE_ANIM_SLOT_ALLOC_FAILED);
@@ -224,12 +240,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, SlotTicks,
                                            TickCase{1, 1, 126, 0, EveryTickUpTo(126), true, 150}));
 
 TEST_F(ParticlePool, ASlotCopiesItsFieldsToEveryParticleWithCountedIndices) {
-    sBattleAnimCurrentEffectList = 4;
+    gBattleAnimQueue.battleAnimCurrentEffectList = 4;
     BattleAnim_CreateEffectSlot(1, 0, 1, KeepRunning, &sRecordingDescriptor, nullptr, 6, 3, 28, 11, 22, 33);
     BattleAnim_TickEffectSlots();
     ASSERT_EQ(Particle_CountActive(), 3);
     for (s16 i = 0; i < 3; i++) {
-        const Particle& p = gParticlePool[i];
+        const Particle& p = gParticleSystem.particlePool[i];
         EXPECT_EQ(p.spawnIndex, i);
         EXPECT_EQ(p.updateCallback, KeepRunning);
         EXPECT_EQ(p.param0, 6);
@@ -325,18 +341,18 @@ TEST_F(ParticlePool, ABehaviourSeesItsOwnersScaleUnlessItKeepsTheLastOrDrawsUnsc
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Particle* p = Running([](Particle* q) {
-            sSeenScale = gParticleRenderContext.y;
+            sSeenScale = gParticleSystem.particleRenderContext.y;
             q->lifecycle = 0;
         });
         p->vorplin = c.owned ? owner.get() : nullptr;
         p->flags |= c.flags;
-        gParticleRenderContext = Vec3f{7.0f, 7.0f, 7.0f};
+        gParticleSystem.particleRenderContext = Vec3f{7.0f, 7.0f, 7.0f};
         sSeenScale = 0.0f;
         BattleAnim_UpdateParticlePool();
         EXPECT_FLOAT_EQ(sSeenScale, c.seen);
     }
     sSpeciesModelDimensions[25] = {};
-    gParticleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
+    gParticleSystem.particleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
 }
 
 // Where each anchor mode puts a particle, and whether once (when its slot sets it up) or every frame. The owner's
@@ -412,9 +428,9 @@ class Cleanups : public ParticlePool, public ::testing::WithParamInterface<Clean
 protected:
     void TearDown() override {
         gBattleParticipants.activeVorplin[0] = gBattleParticipants.activeVorplin[1] = nullptr;
-        gBattleAnimEffectUpdateFuncs[3] = nullptr;
-        gBattleAnimEffectDrawFuncs[3] = nullptr;
-        sBattleAnimSpawningDisabled = 0;
+        gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[3] = nullptr;
+        gBattleAnimEffectCallbacks.battleAnimEffectDrawFuncs[3] = nullptr;
+        gParticleSystem.battleAnimSpawningDisabled = 0;
         ParticlePool::TearDown();
     }
 };
@@ -426,12 +442,12 @@ TEST_P(Cleanups, EachModeKeepsTheKindsItShouldOfParticlesAndSlots) {
     gBattleParticipants.activeVorplin[1] = &sides[1];
     sides[0].displayObject.alpha = 40;
     gSavedPrimColorR = 10;
-    gBattleAnimEffectUpdateFuncs[3] = [] { return 0; };
-    gBattleAnimEffectDrawFuncs[3] = [] {};
-    sBattleAnimSpawningDisabled = c.spawningDisabled ? 1 : 0;
+    gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[3] = [] { return 0; };
+    gBattleAnimEffectCallbacks.battleAnimEffectDrawFuncs[3] = [] {};
+    gParticleSystem.battleAnimSpawningDisabled = c.spawningDisabled ? 1 : 0;
     const std::vector<u8> kinds = {0, 3, 4, 7, 9};
     for (u8 kind : kinds) {
-        sBattleAnimCurrentEffectList = kind;
+        gBattleAnimQueue.battleAnimCurrentEffectList = kind;
         BattleAnim_CreateEffectSlot(5, 0, 1, KeepRunning, &sRecordingDescriptor, nullptr, 0, 1, 28, 0, 0, 0);
         Running()->effectList = kind;
     }
@@ -440,11 +456,11 @@ TEST_P(Cleanups, EachModeKeepsTheKindsItShouldOfParticlesAndSlots) {
     std::vector<u8> particleKinds;
     std::vector<u8> slotKinds;
     for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-        if (gParticlePool[i].allocated != 0) {
-            particleKinds.push_back(gParticlePool[i].effectList);
+        if (gParticleSystem.particlePool[i].allocated != 0) {
+            particleKinds.push_back(gParticleSystem.particlePool[i].effectList);
         }
-        if (gBattleAnimEffectSlots[i].inUse != 0) {
-            slotKinds.push_back(gBattleAnimEffectSlots[i].effectList);
+        if (gParticleSystem.battleAnimEffectSlots[i].inUse != 0) {
+            slotKinds.push_back(gParticleSystem.battleAnimEffectSlots[i].effectList);
         }
     }
     EXPECT_EQ(particleKinds, c.survivingKinds);
@@ -452,8 +468,8 @@ TEST_P(Cleanups, EachModeKeepsTheKindsItShouldOfParticlesAndSlots) {
     const bool resets = c.mode == 2;
     EXPECT_EQ(sides[0].displayObject.alpha, resets ? 255 : 40);
     EXPECT_EQ(gSavedPrimColorR, resets ? 255 : 10);
-    EXPECT_EQ(gBattleAnimEffectUpdateFuncs[3] == nullptr, c.callbacksCleared);
-    EXPECT_EQ(gBattleAnimEffectDrawFuncs[3] == nullptr, c.callbacksCleared);
+    EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[3] == nullptr, c.callbacksCleared);
+    EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectDrawFuncs[3] == nullptr, c.callbacksCleared);
     EXPECT_EQ(BattleAnim_IsEffectSpawningEnabled(), resets || !c.spawningDisabled ? 1 : 0);
 }
 

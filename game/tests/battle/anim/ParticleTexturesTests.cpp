@@ -17,15 +17,17 @@ class ParticleTextures : public ::testing::Test {
 protected:
     void SetUp() override {
         TrigTables::Fill();
-        gParticleFrameCounter = gParticleFrameMod4 = gParticleFrameMod8 = gParticleFrameMod16 = 0;
-        gParticleFrameDiv2 = gParticleFrameDiv4 = 0;
+        gBattleAnimQueue.particleFrameCounter = gBattleAnimQueue.particleFrameMod4 =
+            gBattleAnimQueue.particleFrameMod8 = gBattleAnimQueue.particleFrameMod16 = 0;
+        gBattleAnimQueue.particleFrameDiv2 = gBattleAnimQueue.particleFrameDiv4 = 0;
         ParticleGfx_AllocMatrixPool();
         mParticle.scale = 1.0f;
     }
     void TearDown() override {
-        gParticleFrameCounter = gParticleFrameMod4 = gParticleFrameMod8 = gParticleFrameMod16 = 0;
-        gParticleFrameDiv2 = gParticleFrameDiv4 = 0;
-        gParticleMatrixPool = nullptr;
+        gBattleAnimQueue.particleFrameCounter = gBattleAnimQueue.particleFrameMod4 =
+            gBattleAnimQueue.particleFrameMod8 = gBattleAnimQueue.particleFrameMod16 = 0;
+        gBattleAnimQueue.particleFrameDiv2 = gBattleAnimQueue.particleFrameDiv4 = 0;
+        gParticleMatrices.particleMatrixPool = nullptr;
         TrigTables::Clear();
     }
 
@@ -77,7 +79,7 @@ TEST_F(ParticleTextures, AnimatedLoadsReadTheFrameTheirRulePicks) {
     };
     for (const Case& c : cases) {
         mParticle.textureFrame = c.textureFrame;
-        gParticleFrameCounter = c.clock;
+        gBattleAnimQueue.particleFrameCounter = c.clock;
         EXPECT_EQ(Load(c.callback), c.offset) << c.name;
     }
 }

@@ -22,9 +22,9 @@ protected:
     void SetUp() override {
         MainPool_Init(mArea.data(), mArea.data() + mArea.size());
         BattleAnim_InitParticleSystem();
-        sBattleAnimCurrentEffectList = 0;
-        gBattleAnimSpawnDelay = 0;
-        gBattleAnimEffectState = 0;
+        gBattleAnimQueue.battleAnimCurrentEffectList = 0;
+        gParticleSystem.battleAnimSpawnDelay = 0;
+        gBattleAnimQueue.battleAnimEffectState = 0;
         gParticlePalette = {};
         for (int n = 0; n < PARTICLE_PALETTE_COLORS; n++) {
             gParticlePalette.colors[n][0] = static_cast<u8>(4 * n);
@@ -35,15 +35,15 @@ protected:
             gParticlePalette.setA[i] = static_cast<u8>(50 + i);
         }
         mOwner = std::make_unique<ActiveVorplin>();
-        gBattleAnimCurrentOwner = mOwner.get();
+        gBattleAnimQueue.battleAnimCurrentOwner = mOwner.get();
         gSavedPrimColorR = gSavedPrimColorG = gSavedPrimColorB = 255;
     }
     void TearDown() override {
-        gParticlePool = nullptr;
-        gBattleAnimEffectSlots = nullptr;
+        gParticleSystem.particlePool = nullptr;
+        gParticleSystem.battleAnimEffectSlots = nullptr;
         gMemoryPools.memPool = {};
-        gBattleAnimCurrentOwner = nullptr;
-        gBattleAnimEffectState = 0;
+        gBattleAnimQueue.battleAnimCurrentOwner = nullptr;
+        gBattleAnimQueue.battleAnimEffectState = 0;
         gParticlePalette = {};
         gSavedPrimColorR = gSavedPrimColorG = gSavedPrimColorB = 255;
         BattleFaults::Reset();
@@ -55,8 +55,8 @@ protected:
     }
     static Particle* OnlyParticle() {
         for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-            if (gParticlePool[i].allocated != 0) {
-                return &gParticlePool[i];
+            if (gParticleSystem.particlePool[i].allocated != 0) {
+                return &gParticleSystem.particlePool[i];
             }
         }
         return nullptr;
@@ -139,7 +139,7 @@ TEST_F(ParticleTint, EverySpawnerPutsItsArgumentsInTheirFields) {
         {"alpha zero", [] { return BattleAnim_SpawnOwnerModelAlphaFadeZeroStartPreset(2); }, false,
          BattleAnim_CallbackOwnerModelAlphaFade, 0, 255, 0, 0, 0},
     };
-    gBattleAnimSpawnDelay = 3;
+    gParticleSystem.battleAnimSpawnDelay = 3;
     for (const SpawnRow& row : rows) {
         BattleAnimEffectSlot* s = row.spawn();
         ASSERT_FALSE(BattleAnim_IsNoRecord(s)) << row.name;
@@ -219,10 +219,10 @@ TEST_F(ParticleTint, TheDrainTintWalksItsColourOnlyOnceTheStrengthIsThere) {
 }
 
 TEST_F(ParticleTint, MarkerSlotsActAfterTheirDelayWithoutAParticle) {
-    gBattleAnimSpawnDelay = 4;
+    gParticleSystem.battleAnimSpawnDelay = 4;
     BattleAnim_SpawnCategory17MarkerSlot(128, 1);
     BattleAnim_SpawnCategory19MarkerSlot(132, 2);
-    gBattleAnimSpawnDelay = 0;
+    gParticleSystem.battleAnimSpawnDelay = 0;
     for (int i = 0; i < 131; i++) {
         Frame();
     }
@@ -232,13 +232,13 @@ TEST_F(ParticleTint, MarkerSlotsActAfterTheirDelayWithoutAParticle) {
     for (int i = 0; i < 3; i++) {
         Frame();
     }
-    EXPECT_EQ(sBattleAnimQueuedExtraPending, 0);
+    EXPECT_EQ(gBattleAnimQueue.battleAnimQueuedExtraPending, 0);
     Frame();
-    EXPECT_NE(sBattleAnimQueuedExtraPending, 0);
-    EXPECT_EQ(sBattleAnimQueuedExtraList, 9);
-    EXPECT_EQ(sBattleAnimQueuedExtraMoveId, 2);
+    EXPECT_NE(gBattleAnimQueue.battleAnimQueuedExtraPending, 0);
+    EXPECT_EQ(gBattleAnimQueue.battleAnimQueuedExtraList, 9);
+    EXPECT_EQ(gBattleAnimQueue.battleAnimQueuedExtraMoveId, 2);
     EXPECT_EQ(Particle_CountActive(), 0);
-    sBattleAnimQueuedExtraPending = 0;
+    gBattleAnimQueue.battleAnimQueuedExtraPending = 0;
 }
 
 TEST_F(ParticleTint, AScreenFlashRisesHoldsAndFallsOnItsOverlayParticle) {
@@ -257,7 +257,7 @@ TEST_F(ParticleTint, AScreenFlashRisesHoldsAndFallsOnItsOverlayParticle) {
 }
 
 TEST_F(ParticleTint, AnOwnerTintWithoutAnOwnerColoursNothing) {
-    gBattleAnimCurrentOwner = nullptr;
+    gBattleAnimQueue.battleAnimCurrentOwner = nullptr;
     BattleAnim_SpawnOwnerTintRampDetach(0, 9, 0, 200, 50);
     BattleAnim_SpawnInvisibility(0, 0, 0, 255);
     for (int i = 0; i < 8; i++) {

@@ -30,7 +30,7 @@ TEST_F(BiteEffects, SlimeValuesFollowTheQueuedMove) {
     const SlimeCase cases[] = {{51, 1, 41, 51}, {92, 2, 59, 51}, {122, 3, 54, 51},
                                {7, 0, 16, 8},   {0, 0, 16, 8},   {165, 0, 16, 8}};
     for (const SlimeCase& c : cases) {
-        sBattleAnimQueuedMoveId = c.move;
+        gBattleAnimQueue.battleAnimQueuedMoveId = c.move;
         EXPECT_EQ(BattleAnim_GetSlimeVariantIndex(), c.variant) << "move " << c.move;
         EXPECT_EQ(BattleAnim_GetMoveKeyedTintRampParam(), c.tint) << "move " << c.move;
         EXPECT_EQ(BattleAnim_GetMoveKeyedTrailVariantParam(), c.trail) << "move " << c.move;
@@ -91,9 +91,9 @@ TEST_F(BiteEffects, BitingModelSitsAlongTheViewByItsEntry) {
         BattleAnim_TickEffectSlots();
         Particle* p = nullptr;
         for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-            if (gParticlePool[i].allocated != 0 &&
-                gParticlePool[i].updateCallback == BattleAnim_CallbackStart71And74And111ColorCycle) {
-                p = &gParticlePool[i];
+            if (gParticleSystem.particlePool[i].allocated != 0 &&
+                gParticleSystem.particlePool[i].updateCallback == BattleAnim_CallbackStart71And74And111ColorCycle) {
+                p = &gParticleSystem.particlePool[i];
             }
         }
         ASSERT_NE(p, nullptr) << c.name;

@@ -53,7 +53,7 @@ protected:
         for (int frame = 1; frame <= frames; frame++) {
             BattleAnim_TickEffectSlots();
             for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-                const Particle& p = gParticlePool[i];
+                const Particle& p = gParticleSystem.particlePool[i];
                 if (p.allocated == 0 || seen[i]) {
                     continue;
                 }

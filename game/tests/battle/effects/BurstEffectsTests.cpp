@@ -28,8 +28,8 @@ protected:
     static void Frame() {
         BattleAnim_TickEffectSlots();
         for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-            if (gParticlePool[i].allocated != 0) {
-                EffectEntryWorld::Step(&gParticlePool[i]);
+            if (gParticleSystem.particlePool[i].allocated != 0) {
+                EffectEntryWorld::Step(&gParticleSystem.particlePool[i]);
             }
         }
     }
@@ -37,8 +37,9 @@ protected:
     static std::vector<Particle*> Live(ParticleCallback behaviour) {
         std::vector<Particle*> out;
         for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-            if (gParticlePool[i].allocated != 0 && gParticlePool[i].updateCallback == behaviour) {
-                out.push_back(&gParticlePool[i]);
+            if (gParticleSystem.particlePool[i].allocated != 0 &&
+                gParticleSystem.particlePool[i].updateCallback == behaviour) {
+                out.push_back(&gParticleSystem.particlePool[i]);
             }
         }
         return out;
@@ -189,7 +190,7 @@ TEST_F(BurstFx, Move76DiscLastsUntilCleanedUp) {
 
 // A child whose target lies within one step of it gets no frames of L4 and detaches on the next.
 TEST_F(BurstFx, Descriptor26ChildNearItsTargetEndsAtOnce) {
-    gBattleAnimScratchPositionB = Vec3f{0.0f, 0.0f, 0.0f};
+    gBattleAnimQueue.battleAnimScratchPositionB = Vec3f{0.0f, 0.0f, 0.0f};
     Particle* p = Spawn(BattleAnim_CallbackDescriptor26BurstChild, 0);
     p->motionOffset = Vec3f{0.0f, 0.0f, 0.0f};
     std::vector<ParticleFrame> trace = EffectEntryWorld::Trace(p, 40);
@@ -204,7 +205,7 @@ TEST_F(BurstFx, Descriptor26ChildNearItsTargetEndsAtOnce) {
 }
 
 TEST_F(BurstFx, Descriptor26ChildFliesTowardTheScratchPoint) {
-    gBattleAnimScratchPositionB = Vec3f{0.0f, 0.0f, 200.0f};
+    gBattleAnimQueue.battleAnimScratchPositionB = Vec3f{0.0f, 0.0f, 200.0f};
     Particle* p = Spawn(BattleAnim_CallbackDescriptor26BurstChild, 2);
     EffectEntryWorld::Step(p);
     EXPECT_EQ(p->prim_a, (32 * 2) ^ 0xFF);
@@ -220,7 +221,7 @@ TEST_F(BurstFx, Descriptor26ChildFliesTowardTheScratchPoint) {
     EXPECT_GT(steps, 0);
     EXPECT_NEAR(trace[aimed].motionOffset.z + 10.0f * steps, 200.0f, 10.0f);
     EXPECT_FALSE(trace.back().alive);
-    gBattleAnimScratchPositionB = Vec3f{};
+    gBattleAnimQueue.battleAnimScratchPositionB = Vec3f{};
 }
 
 TEST_F(BurstFx, QiChargeSpiralClosesOnItsOrigin) {

@@ -25,9 +25,9 @@ protected:
     void SetUp() override {
         MainPool_Init(mArea.data(), mArea.data() + mArea.size());
         BattleAnim_InitParticleSystem();
-        gBattleAnimSpawnDelay = 0;
-        sBattleAnimCurrentEffectList = 0;
-        gParticleRenderContext = {1.0f, 1.0f, 1.0f};
+        gParticleSystem.battleAnimSpawnDelay = 0;
+        gBattleAnimQueue.battleAnimCurrentEffectList = 0;
+        gParticleSystem.particleRenderContext = {1.0f, 1.0f, 1.0f};
         mSavedPalette = gParticlePalette;
         for (int c = 0; c < PARTICLE_PALETTE_COLORS; c++) {
             gParticlePalette.colors[c][0] = static_cast<u8>(c);
@@ -42,10 +42,10 @@ protected:
     }
     void TearDown() override {
         gParticlePalette = mSavedPalette;
-        gParticlePool = nullptr;
-        gBattleAnimEffectSlots = nullptr;
+        gParticleSystem.particlePool = nullptr;
+        gParticleSystem.battleAnimEffectSlots = nullptr;
         gMemoryPools.memPool = {};
-        sBattleAnimQueuedMoveId = 0;
+        gBattleAnimQueue.battleAnimQueuedMoveId = 0;
         BattleFaults::Reset();
         GuRandom::Reset();
     }
@@ -75,7 +75,10 @@ protected:
     static int CountWith(ParticleCallback behaviour) {
         int n = 0;
         for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-            n += gParticlePool[i].allocated != 0 && gParticlePool[i].updateCallback == behaviour ? 1 : 0;
+            n += gParticleSystem.particlePool[i].allocated != 0 &&
+                         gParticleSystem.particlePool[i].updateCallback == behaviour
+                     ? 1
+                     : 0;
         }
         return n;
     }
@@ -355,7 +358,7 @@ TEST_F(ContactEffects, EveryHeavySparkLeavesOneSmokePuff) {
         if (puffs > mostPuffs) {
             mostPuffs = puffs;
             for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-                const Particle& s = gParticlePool[i];
+                const Particle& s = gParticleSystem.particlePool[i];
                 if (s.allocated != 0 && s.updateCallback == BattleAnim_HeavyHitBurstChild && s.lifecycle > 1) {
                     EXPECT_TRUE(PrimIsPair(&s, 8));
                     EXPECT_EQ(s.prim_a, 100);
@@ -381,7 +384,7 @@ TEST_F(ContactEffects, PointySparkEmitsSixteenNeedlesInThreeBursts) {
     EXPECT_EQ(counts, (std::vector<int>{0, 0, 8, 8, 12, 12, 16, 16}));
     EXPECT_EQ(spark->allocated, 0);
     for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-        const Particle& n = gParticlePool[i];
+        const Particle& n = gParticleSystem.particlePool[i];
         if (n.allocated != 0 && n.updateCallback == BattleAnim_RunPointyMoveHitSparkChild) {
             EXPECT_EQ(n.byteParam1, 1);
             EXPECT_TRUE(PrimIsPair(&n, 27));
@@ -399,7 +402,7 @@ TEST_F(ContactEffects, PointySparkOfAnotherColourKeepsTheDescriptorColours) {
     }
     int needles = 0;
     for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-        const Particle& n = gParticlePool[i];
+        const Particle& n = gParticleSystem.particlePool[i];
         if (n.allocated != 0 && n.updateCallback == BattleAnim_RunPointyMoveHitSparkChild) {
             EXPECT_EQ(n.prim_r, 255);
             EXPECT_EQ(n.env_g, 255);
@@ -496,7 +499,7 @@ TEST_F(ContactEffects, PowderTakesItsColourFromTheMoveShown) {
     const std::pair<s32, int> cases[] = {{28, 49},  {54, 29},  {78, 5},   {147, 5}, {79, 12},
                                          {108, 28}, {114, 30}, {123, 30}, {139, 30}};
     for (const auto& [move, pair] : cases) {
-        sBattleAnimQueuedMoveId = move;
+        gBattleAnimQueue.battleAnimQueuedMoveId = move;
         Particle* p = Make(BattleAnim_PowderCloudScaleMotion, {});
         Frame();
         EXPECT_TRUE(PrimIsPair(p, pair)) << "move " << move;
@@ -506,7 +509,7 @@ TEST_F(ContactEffects, PowderTakesItsColourFromTheMoveShown) {
 }
 
 TEST_F(ContactEffects, PowderOfAnUnlistedMoveTakesPair67) {
-    sBattleAnimQueuedMoveId = 1;
+    gBattleAnimQueue.battleAnimQueuedMoveId = 1;
     Particle* p = Make(BattleAnim_PowderCloudScaleMotion, {});
     Particle reference{};
     ParticleGfx_RecolorPrimEnvFromPalettePair(&reference, 67);
@@ -559,7 +562,7 @@ TEST_F(ContactEffects, StarBurstMakesTwelveStarsThatSpinBothWays) {
     Frame();
     EXPECT_EQ(emitter->allocated, 0);
     for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-        const Particle& s = gParticlePool[i];
+        const Particle& s = gParticleSystem.particlePool[i];
         if (s.allocated != 0 && s.updateCallback == BattleAnim_Move129BurstChild) {
             const s32 spin = s.rotationStep.z;
             EXPECT_GE(std::abs(spin), 1024);

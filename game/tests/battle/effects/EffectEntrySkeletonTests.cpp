@@ -59,11 +59,11 @@ TEST(EffectEntrySkeleton, AFullEmitterPoolDropsRequestsAndTheEntryGoesOn) {
     while (!BattleAnim_IsNoRecord(BattleAnim_AllocEffectSlot())) {
     }
     SkeletonEntryFinished() = false;
-    gBattleAnimSpawnDelay = 0;
+    gParticleSystem.battleAnimSpawnDelay = 0;
     SkeletonEntry();
     EXPECT_TRUE(SkeletonEntryFinished());
     EXPECT_EQ(EffectEntryWorld::Emitters().size(), static_cast<size_t>(BATTLE_ANIM_EFFECT_SLOT_COUNT));
-    gBattleAnimSpawnDelay = 0;
+    gParticleSystem.battleAnimSpawnDelay = 0;
 }
 
 TEST(EffectEntrySkeleton, DescriptorNumbersNameTheDefaultRecordThenTheTable) {
@@ -81,7 +81,7 @@ TEST(EffectEntrySkeleton, DescriptorNumbersNameTheDefaultRecordThenTheTable) {
 TEST(EffectEntrySkeleton, ARepeatCountOf127EmitsUntilTheEffectsAreCleanedUp) {
     EffectEntryWorld w;
     EffectEntryWorld::ClearPools();
-    gBattleAnimSpawnDelay = 0;
+    gParticleSystem.battleAnimSpawnDelay = 0;
     BattleAnim_RequestRepeatEmitter(1, 2, 127, &SkeletonForever, 0, 0, 1, 28, 0, 0, 0);
     for (int frame = 0; frame < 40; frame++) {
         EffectEntryWorld::Update();

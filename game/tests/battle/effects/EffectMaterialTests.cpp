@@ -62,7 +62,7 @@ protected:
     void TearDown() override {
         gGeoRender.D_8006049C = mSavedDrawn;
         gBattleStageEntry.side2VorplinThumbnailImage = nullptr;
-        sBattleAnimQueuedMoveId = 0;
+        gBattleAnimQueue.battleAnimQueuedMoveId = 0;
     }
 
     // Runs a callback on a node with `arg`; the words of the list it left (up to its end), or none.
@@ -322,13 +322,13 @@ TEST_F(EffectMaterials, ReflectiveColoursFollowTheQueuedMove) {
           {0xFB000000, MaterialRgba(255, 100, 0, 255)}}},
     };
     for (const Row& row : rows) {
-        sBattleAnimQueuedMoveId = row.move;
+        gBattleAnimQueue.battleAnimQueuedMoveId = row.move;
         const MaterialWords words = Run(BattleAnim_AllocateReflectiveTextureDisplayList, 0x1234);
         ASSERT_GE(words.size(), 3u);
         EXPECT_EQ(MaterialWords(words.begin(), words.begin() + 3), row.colours) << row.move;
         mArena.Rewind();
     }
-    sBattleAnimQueuedMoveId = 7;
+    gBattleAnimQueue.battleAnimQueuedMoveId = 7;
     const MaterialWords plain = Run(BattleAnim_AllocateReflectiveTextureDisplayList, 0x1234);
     ASSERT_FALSE(plain.empty());
     EXPECT_NE(plain[0].first, kMaterialSync) << "other moves set no colours";

@@ -50,12 +50,12 @@ protected:
     }
     void TearDown() override {
         gParticlePalette = {};
-        sBattleAnimQueuedMoveId = 0;
+        gBattleAnimQueue.battleAnimQueuedMoveId = 0;
         SetSizeScale(1.0f);
         TrigTables::Clear();
     }
 
-    static void SetSizeScale(f32 s) { gParticleRenderContext = Vec3f{s, s, s}; }
+    static void SetSizeScale(f32 s) { gParticleSystem.particleRenderContext = Vec3f{s, s, s}; }
 
     // A fresh particle of the current owner, as an emitter spawns it.
     Particle* Fresh(u8 byteParam0 = 0, u8 byteParam1 = 0, s16 yaw = 0) {
@@ -262,7 +262,7 @@ TEST_F(EffectModels, EverySetUpRowBindsItsModelAndSetsItsFields) {
     SetSizeScale(2.0f); // scaled rows double, unscaled ones do not
     for (const EffectModelSetUpRow& row : EffectModelSetUpRows()) {
         SCOPED_TRACE(row.name);
-        sBattleAnimQueuedMoveId = row.move;
+        gBattleAnimQueue.battleAnimQueuedMoveId = row.move;
         Particle* p = Fresh(row.byteParam0, row.byteParam1, 0);
         row.setup(p);
         ASSERT_NE(p->displayObject, nullptr);
@@ -360,7 +360,7 @@ void EffectModelTestBehaviour(Particle* p) {
 }
 
 TEST_F(EffectModels, SeventeenthModelEndsItsParticleAndEndedModelsGiveTheirContextsBack) {
-    gBattleAnimCurrentOwner = &mOwner;
+    gBattleAnimQueue.battleAnimCurrentOwner = &mOwner;
     BattleAnim_CreateEffectSlotForCurrentOwner(0, EffectModelTestBehaviour,
                                                &gParticleDescriptors.defaultParticleDescriptor, 0, 17, 26, 0, 0, 0);
     // Anchor mode 26 makes one particle; make the other sixteen by hand, as sixteen emitters would.
@@ -375,8 +375,8 @@ TEST_F(EffectModels, SeventeenthModelEndsItsParticleAndEndedModelsGiveTheirConte
         EXPECT_EQ(sOwnerDisplayContexts[i].node.children, Model(162));
     }
     for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-        if (gParticlePool[i].allocated != 0) {
-            gParticlePool[i].lifecycle = 3;
+        if (gParticleSystem.particlePool[i].allocated != 0) {
+            gParticleSystem.particlePool[i].lifecycle = 3;
         }
     }
     EffectWorld::Update();

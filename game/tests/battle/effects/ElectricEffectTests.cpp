@@ -139,9 +139,9 @@ TEST_F(ElectricEffects, BoltEmitterOfFourShowsOnThreeFramesAnEighthOfATurnApart)
     for (int f = 0; f < 4 && bolts.empty(); f++) {
         EffectEntryWorld::Update();
         for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-            if (gParticlePool[i].allocated != 0 &&
-                gParticlePool[i].updateCallback == BattleAnim_RunDeterministicRotatingBoltOfLightning) {
-                bolts.push_back(&gParticlePool[i]);
+            if (gParticleSystem.particlePool[i].allocated != 0 &&
+                gParticleSystem.particlePool[i].updateCallback == BattleAnim_RunDeterministicRotatingBoltOfLightning) {
+                bolts.push_back(&gParticleSystem.particlePool[i]);
             }
         }
     }

@@ -33,8 +33,8 @@ protected:
     static void Frame() {
         BattleAnim_TickEffectSlots();
         for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-            if (gParticlePool[i].allocated != 0) {
-                EffectEntryWorld::Step(&gParticlePool[i]);
+            if (gParticleSystem.particlePool[i].allocated != 0) {
+                EffectEntryWorld::Step(&gParticleSystem.particlePool[i]);
             }
         }
     }
@@ -440,7 +440,7 @@ TEST_F(FireFx, EveryEntryMakesItsEmitterList) {
 TEST_F(FireFx, EntriesAddTheRunningSpawnDelay) {
     EffectEntryWorld::ClearPools();
     BattleAnim_SetSpawnDelay(7);
-    gBattleAnimCurrentAnchor = kFireCur;
+    gBattleAnimQueue.battleAnimCurrentAnchor = kFireCur;
     BattleAnim_InitializeMove007Hit();
     const std::vector<EmitterRow> rows = EffectEntryWorld::Emitters();
     ASSERT_EQ(rows.size(), 5u);

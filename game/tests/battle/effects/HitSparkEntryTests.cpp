@@ -373,9 +373,9 @@ TEST_F(HitSparkEntries, TheQiChargeEmits48ParticlesOver68Frames) {
     EXPECT_EQ(lastFrame, 66);
     EXPECT_TRUE(EffectEntryWorld::Emitters().empty());
     for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-        if (gParticlePool[i].allocated != 0) {
-            EXPECT_EQ(gParticlePool[i].byteParam1, 23);
-            EXPECT_EQ(gParticlePool[i].anchorMode, 2);
+        if (gParticleSystem.particlePool[i].allocated != 0) {
+            EXPECT_EQ(gParticleSystem.particlePool[i].byteParam1, 23);
+            EXPECT_EQ(gParticleSystem.particlePool[i].anchorMode, 2);
         }
     }
 }

@@ -22,8 +22,8 @@ protected:
     void SetUp() override {
         MainPool_Init(mArea.data(), mArea.data() + mArea.size());
         BattleAnim_InitParticleSystem();
-        sBattleAnimCurrentEffectList = 0;
-        gBattleAnimSpawnDelay = 0;
+        gBattleAnimQueue.battleAnimCurrentEffectList = 0;
+        gParticleSystem.battleAnimSpawnDelay = 0;
         gParticlePalette = {};
         for (int n = 0; n < PARTICLE_PALETTE_COLORS; n++) {
             gParticlePalette.colors[n][0] = static_cast<u8>(2 * n);
@@ -37,13 +37,13 @@ protected:
         }
         mOwner = std::make_unique<ActiveVorplin>();
         mOwner->displayObject.alpha = 255;
-        gBattleAnimCurrentOwner = mOwner.get();
+        gBattleAnimQueue.battleAnimCurrentOwner = mOwner.get();
     }
     void TearDown() override {
-        gParticlePool = nullptr;
-        gBattleAnimEffectSlots = nullptr;
+        gParticleSystem.particlePool = nullptr;
+        gParticleSystem.battleAnimEffectSlots = nullptr;
         gMemoryPools.memPool = {};
-        gBattleAnimCurrentOwner = nullptr;
+        gBattleAnimQueue.battleAnimCurrentOwner = nullptr;
         gParticlePalette = {};
         BattleFaults::Reset();
     }
@@ -59,8 +59,8 @@ protected:
     }
     static Particle* OnlyParticle() {
         for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-            if (gParticlePool[i].allocated != 0) {
-                return &gParticlePool[i];
+            if (gParticleSystem.particlePool[i].allocated != 0) {
+                return &gParticleSystem.particlePool[i];
             }
         }
         return nullptr;

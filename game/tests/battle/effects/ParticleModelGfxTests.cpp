@@ -41,7 +41,7 @@ protected:
         for (void* host : mBlobs) {
             Port_VFree(host);
         }
-        gParticleFrameCounter = 0;
+        gBattleAnimQueue.particleFrameCounter = 0;
     }
 
     // A console texture pair in a virtual blob: its console address.
@@ -77,7 +77,7 @@ TEST_F(ParticleModelGfx, TheTwoTextureListFollowsTheParticlesThirdByte) {
         {0, 150, 12, 0, 15, 0, 2, -2}, {1, 255, 15, 0, 14, 13, 0, 15}, {2, 255, 1, 1, 7, 1, 0, 1},
         {3, 128, 0, 0, 0, 0, 0, 0},    {200, 128, 0, 0, 0, 0, 0, 0},
     };
-    gParticleFrameCounter = 3;
+    gBattleAnimQueue.particleFrameCounter = 3;
     for (const ModelGfxRow& row : rows) {
         SCOPED_TRACE("byteParam2 " + std::to_string(row.byteParam2));
         mParticle.byteParam2 = row.byteParam2;

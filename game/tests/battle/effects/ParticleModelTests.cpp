@@ -45,13 +45,13 @@ protected:
             gParticlePalette.pairs[n][1] = static_cast<u8>(n + 1);
         }
         mOwner.displayObject.node.flags |= 1;
-        gParticleRenderContext = Vec3f{2.0f, 2.0f, 2.0f};
+        gParticleSystem.particleRenderContext = Vec3f{2.0f, 2.0f, 2.0f};
         TrigTables::Fill();
     }
     void TearDown() override {
         std::fill(std::begin(sBattleAnimAssetPointers), std::end(sBattleAnimAssetPointers), nullptr);
         gParticlePalette = {};
-        gParticleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
+        gParticleSystem.particleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
         sSleepEffectScale130 = sSleepEffectScale131 = 0.0f;
         TrigTables::Clear();
     }
@@ -285,15 +285,15 @@ TEST_F(ParticleModels, TheSleepMarkerSitsAndScalesBySpecies) {
 }
 
 TEST_F(ParticleModels, TheSleepMarkerWaitsForItsStatusListToStopThenFadesOut) {
-    gBattleAnimCurrentOwner = &mOwner;
-    sBattleAnimCurrentEffectList = BATTLE_ANIM_LIST_STATUS;
+    gBattleAnimQueue.battleAnimCurrentOwner = &mOwner;
+    gBattleAnimQueue.battleAnimCurrentEffectList = BATTLE_ANIM_LIST_STATUS;
     BattleAnim_SetQueuedResourceListId(3);
     BattleAnim_StartEffect1Sleep();
     BattleAnim_TickEffectSlots();
     Particle* marker = nullptr;
     for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-        if (gParticlePool[i].allocated != 0) {
-            marker = &gParticlePool[i];
+        if (gParticleSystem.particlePool[i].allocated != 0) {
+            marker = &gParticleSystem.particlePool[i];
         }
     }
     ASSERT_NE(marker, nullptr);
@@ -376,7 +376,7 @@ protected:
     static int SlotsInUse() {
         int n = 0;
         for (int i = 0; i < BATTLE_ANIM_EFFECT_SLOT_COUNT; i++) {
-            n += gBattleAnimEffectSlots[i].inUse != 0 ? 1 : 0;
+            n += gParticleSystem.battleAnimEffectSlots[i].inUse != 0 ? 1 : 0;
         }
         return n;
     }
@@ -395,9 +395,9 @@ TEST_F(SpeciesSixEmbers, AppearOnlyForSpeciesSixWhenTheNextStateIsTheTitle) {
         BattleAnim_CleanupEffects(1);
         gGameLoop.nextGameState = state;
         mOwner.displayObject.objectType = static_cast<s16>(species);
-        gBattleAnimCurrentOwner = nullptr;
+        gBattleAnimQueue.battleAnimCurrentOwner = nullptr;
         BattleAnim_SpawnSpecies006BoneDriftEmbers(1);
-        EXPECT_EQ(gBattleAnimCurrentOwner, &mOwner);
+        EXPECT_EQ(gBattleAnimQueue.battleAnimCurrentOwner, &mOwner);
         EXPECT_EQ(SlotsInUse(), emitters);
     }
     BattleAnim_SpawnSpecies006BoneDriftEmbers(2);

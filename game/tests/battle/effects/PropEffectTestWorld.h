@@ -31,12 +31,12 @@ protected:
         }
         mOwner.displayObject.objectType = 1;
         mUser.displayObject.objectType = 1;
-        mSavedCamera = gBattleAnimCamera;
-        gBattleAnimCamera = nullptr;
+        mSavedCamera = gBattleAnimQueue.battleAnimCamera;
+        gBattleAnimQueue.battleAnimCamera = nullptr;
     }
     ~PropWorld() override {
-        gBattleAnimCamera = mSavedCamera;
-        sBattleAnimQueuedMoveId = 0;
+        gBattleAnimQueue.battleAnimCamera = mSavedCamera;
+        gBattleAnimQueue.battleAnimQueuedMoveId = 0;
         for (int id = 1; id < BATTLE_ANIM_ASSETS; id++) {
             sBattleAnimAssetPointers[id] = nullptr;
         }
@@ -56,7 +56,7 @@ protected:
         mCamera = {};
         mCamera.view.eyePosition = eye;
         mCamera.view.targetPosition = target;
-        gBattleAnimCamera = &mCamera;
+        gBattleAnimQueue.battleAnimCamera = &mCamera;
     }
 
     // The anchor the entries run with: different from the fixed anchors they also name.

@@ -35,7 +35,7 @@ protected:
         for (int id = 1; id < BATTLE_ANIM_ASSETS; id++) {
             sBattleAnimAssetPointers[id] = nullptr;
         }
-        sBattleAnimQueuedMoveId = 0;
+        gBattleAnimQueue.battleAnimQueuedMoveId = 0;
     }
 
     // A particle as its emitter would give it: owned by the test's participant.
@@ -77,7 +77,7 @@ TEST_F(ScreenOverlayBehaviours, PowderScreenColoursByMoveAndFadesIn) {
     };
     for (const PowderCase& c : std::vector<PowderCase>{{77, 59, 0}, {79, 51, 8}, {147, 23, 8}, {0, 23, 8}}) {
         SCOPED_TRACE(c.move);
-        sBattleAnimQueuedMoveId = c.move;
+        gBattleAnimQueue.battleAnimQueuedMoveId = c.move;
         Particle* p = Spawn(BattleAnim_RunMove147PowderMoveOverlay);
         const std::vector<ParticleFrame> trace = EffectEntryWorld::Trace(p, 70);
         ASSERT_EQ(trace.size(), 70u);

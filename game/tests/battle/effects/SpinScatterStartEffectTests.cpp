@@ -135,13 +135,14 @@ TEST_F(SpinScatterStartEntries, StartEffectsAroundTheBallTakeItsAimPointOnce) {
     ActiveVorplin owner{};
     owner.vorpBall.position = Vec3f{5.0f, 7.0f, 9.0f};
     w.RunEntry(BattleAnim_StartEffect137RiseFadePair, 9, 0, &owner);
-    BattleAnimEffectSlot* slot = &gBattleAnimEffectSlots[0];
+    BattleAnimEffectSlot* slot = &gParticleSystem.battleAnimEffectSlots[0];
     ASSERT_EQ(slot->anchorMode, 30);
     BattleAnim_DispatchParticleEmission(slot);
     Particle* p = nullptr;
     for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-        if (gParticlePool[i].allocated != 0 && gParticlePool[i].updateCallback == slot->updateCallback) {
-            p = &gParticlePool[i];
+        if (gParticleSystem.particlePool[i].allocated != 0 &&
+            gParticleSystem.particlePool[i].updateCallback == slot->updateCallback) {
+            p = &gParticleSystem.particlePool[i];
         }
     }
     ASSERT_NE(p, nullptr);

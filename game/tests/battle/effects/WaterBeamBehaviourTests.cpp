@@ -23,14 +23,14 @@ using namespace EffectEntryTesting;
 class WaterBeamFx : public ::testing::Test {
 protected:
     WaterBeamFx() {
-        gParticleFrameMod8 = 1;
-        gParticleFrameMod16 = 1;
+        gBattleAnimQueue.particleFrameMod8 = 1;
+        gBattleAnimQueue.particleFrameMod16 = 1;
         // The random sequence a fresh run starts with, whatever the tests before this one drew.
         Port_GuRandomSeed(174823885);
     }
     ~WaterBeamFx() override {
-        gParticleFrameMod8 = 0;
-        gParticleFrameMod16 = 0;
+        gBattleAnimQueue.particleFrameMod8 = 0;
+        gBattleAnimQueue.particleFrameMod16 = 0;
     }
     static Particle* Spawn(ParticleCallback behaviour, s16 spawnIndex = 0, u8 b1 = 0, u8 b2 = 0, s16 p0 = 0,
                            Vec3f origin = {}) {
@@ -45,8 +45,8 @@ protected:
     // One frame of every live particle, in pool order, as the pool runs them.
     static void Frame() {
         for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-            if (gParticlePool[i].allocated != 0) {
-                EffectEntryWorld::Step(&gParticlePool[i]);
+            if (gParticleSystem.particlePool[i].allocated != 0) {
+                EffectEntryWorld::Step(&gParticleSystem.particlePool[i]);
             }
         }
     }
@@ -113,8 +113,9 @@ TEST_F(WaterBeamFx, JetsShedRingsAndDropletsEveryFrameAndEndOnTime) {
         EXPECT_EQ(EffectEntryWorld::CountParticles(c.droplet), 4);
         std::vector<s16> ringB2;
         for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
-            if (gParticlePool[i].allocated != 0 && gParticlePool[i].updateCallback == c.ring) {
-                ringB2.push_back(gParticlePool[i].byteParam2);
+            if (gParticleSystem.particlePool[i].allocated != 0 &&
+                gParticleSystem.particlePool[i].updateCallback == c.ring) {
+                ringB2.push_back(gParticleSystem.particlePool[i].byteParam2);
             }
         }
         EXPECT_EQ(ringB2, (c.rings == 3 ? std::vector<s16>{0, 1, 2} : std::vector<s16>{0, 1}));
@@ -195,13 +196,13 @@ TEST_F(WaterBeamFx, WeakBeamRecoloursEveryFrameOrOnlyOnEveryEighth) {
         int changed = 0;
         for (int f = 0; f < 12; f++) {
             const std::vector<u8> before = Colours(p);
-            gParticleFrameMod8 = mod8;
-            gParticleFrameMod16 = mod16;
+            gBattleAnimQueue.particleFrameMod8 = mod8;
+            gBattleAnimQueue.particleFrameMod16 = mod16;
             EffectEntryWorld::Step(p);
             changed += Colours(p) != before ? 1 : 0;
         }
-        gParticleFrameMod8 = 1;
-        gParticleFrameMod16 = 1;
+        gBattleAnimQueue.particleFrameMod8 = 1;
+        gBattleAnimQueue.particleFrameMod16 = 1;
         return changed;
     };
     EXPECT_EQ(changes(BattleAnim_RunWeakBeamHitEffect, 1, 3, 1), 0);

@@ -480,7 +480,12 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "audio port",
                                                                       "catalon, index texts",
                                                                       "fatal error screen",
-                                                                      "screen overlay stand-ins, party icons"}));
+                                                                      "screen overlay stand-ins, party icons",
+                                                                      "battle effect queue",
+                                                                      "battle sparkles",
+                                                                      "battle effect callbacks",
+                                                                      "battle particle pools",
+                                                                      "battle particle matrices"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.

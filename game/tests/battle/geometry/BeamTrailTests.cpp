@@ -1,6 +1,7 @@
 #include "TrailPoolTesting.h"
 #include "fakes/LogCapture.h"
 #include "game/battle/geometry/beam_trails.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/battle/stage/thick_line.h"
 
 #include <gtest/gtest.h>
@@ -55,15 +56,15 @@ TEST_F(BeamTrails, TubeGrowsFromTheUserAndReachesTheTargetOnFrame19) {
             EXPECT_EQ(DoubleTextureTrail_UpdateAll(), 0);
             frame++;
         }
-        const DoubleTextureTrailSegment& ring9 = sDoubleTextureTrails[0].segments[9];
+        const DoubleTextureTrailSegment& ring9 = gMoveGeometry.doubleTextureTrails[0].segments[9];
         EXPECT_NEAR(ring9.position.x, a.x + (b.x - a.x) * c.ring9Share, 1e-3f) << "frame " << c.frame;
         EXPECT_NEAR(ring9.position.y, a.y + (b.y - a.y) * c.ring9Share, 1e-3f) << "frame " << c.frame;
         EXPECT_NEAR(ring9.position.z, a.z + (b.z - a.z) * c.ring9Share, 1e-3f) << "frame " << c.frame;
-        const DoubleTextureTrailSegment& ring0 = sDoubleTextureTrails[0].segments[0];
+        const DoubleTextureTrailSegment& ring0 = gMoveGeometry.doubleTextureTrails[0].segments[0];
         EXPECT_EQ(ring0.position.x, a.x) << "ring 0 stays on the user";
     }
     // Fat in the middle, narrow at the user; ring 9 widens by 0.5 a frame from frame 5.
-    const DoubleTextureTrail& t = sDoubleTextureTrails[0];
+    const DoubleTextureTrail& t = gMoveGeometry.doubleTextureTrails[0];
     EXPECT_EQ(t.segments[0].radius, 1.0f);
     EXPECT_EQ(t.segments[1].radius, 15.0f);
     EXPECT_EQ(t.segments[2].radius, 22.5f);
@@ -76,8 +77,8 @@ TEST_F(BeamTrails, TargetBoneAbove200IsClampedForTheTubesFarEnd) {
     SpawnTube(2);
     DoubleTextureTrail_UpdateAll();
     DoubleTextureTrail_UpdateAll();
-    EXPECT_EQ(sDoubleTextureTrails[0].segments[9].position.y, 200.0f);
-    EXPECT_EQ(sDoubleTextureTrails[0].segments[9].position.x, 60.0f);
+    EXPECT_EQ(gMoveGeometry.doubleTextureTrails[0].segments[9].position.y, 200.0f);
+    EXPECT_EQ(gMoveGeometry.doubleTextureTrails[0].segments[9].position.x, 60.0f);
 }
 
 TEST_F(BeamTrails, TubeAlphaIsFullTo70FadesFrom71AndIsGoneFrom80) {
@@ -110,7 +111,7 @@ TEST_F(BeamTrails, TubeAlphaIsFullTo70FadesFrom71AndIsGoneFrom80) {
         EXPECT_EQ(seen[frame].prim, 0u) << frame;
         EXPECT_EQ(seen[frame].env, 0u) << frame;
     }
-    EXPECT_EQ(sDoubleTextureTrails[0].active, 1) << "a tube lives until the pool is initialised again";
+    EXPECT_EQ(gMoveGeometry.doubleTextureTrails[0].active, 1) << "a tube lives until the pool is initialised again";
 }
 
 TEST_F(BeamTrails, FifthTubeAndSeventhStripAreDropped) {
@@ -118,14 +119,14 @@ TEST_F(BeamTrails, FifthTubeAndSeventhStripAreDropped) {
         SpawnTube(static_cast<s16>(10 * g));
     }
     for (int slot = 0; slot < DOUBLE_TEXTURE_TRAIL_POOL; slot++) {
-        EXPECT_EQ(sDoubleTextureTrails[slot].active, 1);
-        EXPECT_EQ(sDoubleTextureTrails[slot].growFrames, 10 * (slot + 1));
+        EXPECT_EQ(gMoveGeometry.doubleTextureTrails[slot].active, 1);
+        EXPECT_EQ(gMoveGeometry.doubleTextureTrails[slot].growFrames, 10 * (slot + 1));
     }
     for (s16 d = 1; d <= 7; d++) {
         SpawnStrip(0, static_cast<s16>(d * 10));
     }
     for (int slot = 0; slot < BEAM_TRAIL_POOL; slot++) {
-        EXPECT_EQ(sBeamTrails[slot].duration, 10 * (slot + 1));
+        EXPECT_EQ(gMoveGeometry.beamTrails[slot].duration, 10 * (slot + 1));
     }
 }
 
@@ -186,7 +187,7 @@ TEST_F(BeamTrails, TubeVerticesWrapTheTextureOnceAndCutCoordinatesTo16Bits) {
     DoubleTextureTrail_UpdateAll();
     Gfx* end = DoubleTextureTrail_DrawAll(List());
     ASSERT_GT(end - List(), 0);
-    const Vtx* v = sDoubleTextureTrails[0].vtx;
+    const Vtx* v = gMoveGeometry.doubleTextureTrails[0].vtx;
     for (int j = 0; j < 10; j++) {
         const Vtx& first = v[9 * j];
         const Vtx& closing = v[9 * j + 8];
@@ -216,7 +217,7 @@ TEST_F(BeamTrails, AxisLineOnlyWithALineColour) {
 TEST_F(BeamTrails, UnloadedTextureSkipsThatSlotsDrawAndSaysSo) {
     SpawnTube(20);
     SpawnTube(20);
-    sDoubleTextureTrails[0].textureB = 99; // never loaded
+    gMoveGeometry.doubleTextureTrails[0].textureB = 99; // never loaded
     sBattleAnimAssetPointers[99] = nullptr;
     DoubleTextureTrail_UpdateAll();
     Fakes::LogCapture log;
@@ -245,7 +246,7 @@ TEST_F(BeamTrails, FullFrameSkipsTheDrawAndSaysSo) {
 
 TEST_F(BeamTrails, StripSegmentsLeaveTheUserTwoFramesApart) {
     SpawnStrip(0, 100);
-    const BeamTrail& t = sBeamTrails[0];
+    const BeamTrail& t = gMoveGeometry.beamTrails[0];
     Move063Move058Trail_UpdateAll();
     EXPECT_EQ(t.segments[0].position.x, -60.0f + 6.0f) << "segment 0 leaves on the first update";
     EXPECT_EQ(t.segments[1].position.x, -60.0f);
@@ -282,7 +283,7 @@ TEST_F(BeamTrails, WaitingStripSegmentsJitterAtTheUserByTheirFourDraws) {
             const u32 m = r[2] % 20 + 2;
             const f32 up = 10.0f * turn(r[0] % 20 + 2, r[1] % 10 + 4) * turn(m, r[3] % 10 + 24);
             const f32 back = 10.0f * turn(m, r[3] % 10 + 4);
-            const Vec3f& at = sBeamTrails[0].segments[i].position;
+            const Vec3f& at = gMoveGeometry.beamTrails[0].segments[i].position;
             EXPECT_EQ(at.x, -60.0f) << "segment " << i;
             EXPECT_NEAR(at.y, 20.0f + up, 1e-4f) << "segment " << i;
             EXPECT_NEAR(at.z, back, 1e-4f) << "segment " << i;
@@ -298,7 +299,7 @@ TEST_F(BeamTrails, StripUpdateReportsMinusOneWhenNoSlotWasStepped) {
     EXPECT_EQ(Move063Move058Trail_UpdateAll(), 0);
     EXPECT_EQ(Move063Move058Trail_UpdateAll(), 0);
     EXPECT_EQ(Move063Move058Trail_UpdateAll(), -1) << "the slot expired on this call";
-    EXPECT_EQ(sBeamTrails[0].active, 0);
+    EXPECT_EQ(gMoveGeometry.beamTrails[0].active, 0);
 }
 
 TEST_F(BeamTrails, StripsFadeOnThePoolsClock) {
@@ -306,7 +307,7 @@ TEST_F(BeamTrails, StripsFadeOnThePoolsClock) {
     for (int frame = 0; frame < 71; frame++) {
         Move063Move058Trail_UpdateAll();
     }
-    EXPECT_FLOAT_EQ(sBeamTrails[0].primAlphaScale, 0.98f);
+    EXPECT_FLOAT_EQ(gMoveGeometry.beamTrails[0].primAlphaScale, 0.98f);
     for (int frame = 71; frame < 125; frame++) {
         Move063Move058Trail_UpdateAll();
     }
@@ -347,7 +348,7 @@ TEST_F(BeamTrails, WaitingSegmentsAndUnknownWidthModesReuseTheLastOffsetWhichSta
     SpawnStrip(0, 40);
     Move063Move058Trail_UpdateAll();
     Move063Move058Trail_DrawAll(List());
-    const Vtx* v = sBeamTrails[0].vtx;
+    const Vtx* v = gMoveGeometry.beamTrails[0].vtx;
     EXPECT_EQ(v[0].v.ob[2], 4) << "segment 0: half width 5 turned by 0.2";
     // Segment 1 waits: both its vertices reuse segment 0's second offset.
     EXPECT_EQ(v[2].v.ob[2], v[3].v.ob[2]);
@@ -359,8 +360,8 @@ TEST_F(BeamTrails, WaitingSegmentsAndUnknownWidthModesReuseTheLastOffsetWhichSta
     }
     NewFrame();
     Move063Move058Trail_DrawAll(List());
-    v = sBeamTrails[0].vtx;
-    const BeamTrailSegment& s0 = sBeamTrails[0].segments[0];
+    v = gMoveGeometry.beamTrails[0].vtx;
+    const BeamTrailSegment& s0 = gMoveGeometry.beamTrails[0].segments[0];
     EXPECT_EQ(v[0].v.ob[0], static_cast<s16>(s0.position.x));
     EXPECT_EQ(v[0].v.ob[1], static_cast<s16>(s0.position.y));
     EXPECT_EQ(v[0].v.ob[2], static_cast<s16>(s0.position.z));
@@ -375,7 +376,7 @@ TEST_F(BeamTrails, CameraFacingWidthWithNoSidewaysDirectionStaysOnTheSegment) {
                               kBeamTestTexA, kBeamTestTexB, 0, 0, 0, 0, 0, 0, 0, 0, &c, &c);
     Move063Move058Trail_UpdateAll();
     Move063Move058Trail_DrawAll(List());
-    const Vtx* v = sBeamTrails[0].vtx;
+    const Vtx* v = gMoveGeometry.beamTrails[0].vtx;
     EXPECT_EQ(v[0].v.ob[0], -60);
     EXPECT_EQ(v[0].v.ob[2], 5);
     EXPECT_EQ(v[1].v.ob[0], -60);

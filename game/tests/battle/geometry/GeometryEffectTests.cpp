@@ -175,6 +175,29 @@ TEST(MoveGeometryRecord, EveryNestedFieldCountsAndTheResetClearsIt) {
         [](MoveGeometryState& s) { s.waterHeightMap.points[255].alpha = 14; },
         [](MoveGeometryState& s) { s.move057ViewQuad.halfUp.z = 15.0f; },
         [](MoveGeometryState& s) { s.move057ScrollC = 16; },
+        [](MoveGeometryState& s) {
+            s.doubleTextureTrails[3].segments[DOUBLE_TEXTURE_TRAIL_RINGS - 1].velocity.z = 17.0f;
+        },
+        [](MoveGeometryState& s) { s.doubleTextureTrails[0].combineCycle1.alphaD = 18; },
+        [](MoveGeometryState& s) { s.doubleTextureTrails[1].scrollB.shiftT = 19; },
+        [](MoveGeometryState& s) { s.doubleTextureTrails[2].envColor.lodFrac = 20; },
+        [](MoveGeometryState& s) { s.doubleTextureTrails[2].lineColor.a = 21; },
+        [](MoveGeometryState& s) {
+            s.beamTrails[BEAM_TRAIL_POOL - 1].segments[BEAM_TRAIL_SEGMENTS - 1].velocity.y = 22.0f;
+        },
+        [](MoveGeometryState& s) { s.beamTrails[0].fadeStartFrame = 31; },
+        [](MoveGeometryState& s) { s.beamTrailClock = 23; },
+        [](MoveGeometryState& s) { s.beamLastOffset.z = 24.0f; },
+        [](MoveGeometryState& s) {
+            s.fourStreamTrails[FOUR_STREAM_POOL - 1].nodes[FOUR_STREAM_NODES - 1].prevVelocity.z = 25.0f;
+        },
+        [](MoveGeometryState& s) { s.fourStreamTrails[0].targetPos.y = 26.0f; },
+        [](MoveGeometryState& s) {
+            s.ownerAnchoredStreams[FOUR_STREAM_POOL - 1].nodes[FOUR_STREAM_NODES - 1].alpha = 27;
+        },
+        [](MoveGeometryState& s) { s.ownerAnchoredStreams[1].angleStep = 28.0f; },
+        [](MoveGeometryState& s) { s.waterSurface.nodes[GRID_SHEET_NODES - 1].texT = 29; },
+        [](MoveGeometryState& s) { s.move063UseFrame = 30; },
     };
     const MoveGeometryState fresh{};
     for (size_t i = 0; i < std::size(writes); i++) {

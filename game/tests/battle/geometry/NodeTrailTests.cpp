@@ -145,8 +145,8 @@ protected:
         BattleAnim_InitParticleSystem();
     }
     void TearDown() override {
-        gParticlePool = nullptr;
-        gBattleAnimEffectSlots = nullptr;
+        gParticleSystem.particlePool = nullptr;
+        gParticleSystem.battleAnimEffectSlots = nullptr;
         gMemoryPools.memPool = {};
         NodeTrails::TearDown();
     }

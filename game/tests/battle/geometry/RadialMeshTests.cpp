@@ -119,7 +119,7 @@ TEST_F(RadialMeshes, TwoActiveRecordsAdvanceTheSparklesTwice) {
     Start(0);
     Start(0);
     Radial20_IsComplete();
-    EXPECT_EQ(sAuxiliaryEffects[aux].nodes[0].frame, 2);
+    EXPECT_EQ(gAuxiliaryEffects.auxiliaryEffects[aux].nodes[0].frame, 2);
 }
 
 TEST_F(RadialMeshes, WithoutASlotThePoolRunsWithoutSparkles) {

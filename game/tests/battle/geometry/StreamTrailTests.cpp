@@ -1,6 +1,7 @@
 #include "TrailPoolTesting.h"
 #include "fakes/EffectEntryWorld.h"
 #include "fakes/LogCapture.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/battle/geometry/stream_trails.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ protected:
         FourStreamTrail_Init();
         OwnerAnchoredFourStream_Init();
         // As for a user whose model scale is 4/3: the y and z speeds unscaled.
-        for (FourStreamTrail& s : sFourStreamTrails) {
+        for (FourStreamTrail& s : gMoveGeometry.fourStreamTrails) {
             s.scale = 1.0f;
         }
     }
@@ -37,10 +38,10 @@ TEST_F(StreamTrails, ZeroStartSpeedCountsAsForward) {
     StartFour(-0.5f);
     StartOwner(0.0f);
     StartOwner(-3.0f);
-    EXPECT_EQ(sFourStreamTrails[0].direction, 1);
-    EXPECT_EQ(sFourStreamTrails[1].direction, -1);
-    EXPECT_EQ(sOwnerAnchoredStreams[0].direction, 1);
-    EXPECT_EQ(sOwnerAnchoredStreams[1].direction, -1);
+    EXPECT_EQ(gMoveGeometry.fourStreamTrails[0].direction, 1);
+    EXPECT_EQ(gMoveGeometry.fourStreamTrails[1].direction, -1);
+    EXPECT_EQ(gMoveGeometry.ownerAnchoredStreams[0].direction, 1);
+    EXPECT_EQ(gMoveGeometry.ownerAnchoredStreams[1].direction, -1);
 }
 
 TEST_F(StreamTrails, NodeAlphasFallBy15thsToZero) {
@@ -49,8 +50,8 @@ TEST_F(StreamTrails, NodeAlphasFallBy15thsToZero) {
     std::vector<int> full;
     std::vector<int> faint;
     for (int k = 0; k < FOUR_STREAM_NODES; k++) {
-        full.push_back(sFourStreamTrails[0].nodes[k].alpha);
-        faint.push_back(sOwnerAnchoredStreams[0].nodes[k].alpha);
+        full.push_back(gMoveGeometry.fourStreamTrails[0].nodes[k].alpha);
+        faint.push_back(gMoveGeometry.ownerAnchoredStreams[0].nodes[k].alpha);
     }
     EXPECT_EQ(full, (std::vector<int>{238, 221, 204, 187, 170, 153, 136, 119, 102, 85, 68, 51, 34, 17, 0}));
     EXPECT_EQ(faint, (std::vector<int>{28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0}));
@@ -63,14 +64,15 @@ TEST_F(StreamTrails, StreamIsSteppedItsDurationAndFreedOnTheNextCall) {
         EXPECT_EQ(FourStreamTrail_IsComplete(), 0);
         EXPECT_EQ(OwnerAnchoredFourStream_IsComplete(), 0);
     }
-    EXPECT_EQ(sFourStreamTrails[0].active, 1);
-    EXPECT_EQ(sOwnerAnchoredStreams[0].active, 1);
-    const Vec3f head = sFourStreamTrails[0].nodes[0].position;
+    EXPECT_EQ(gMoveGeometry.fourStreamTrails[0].active, 1);
+    EXPECT_EQ(gMoveGeometry.ownerAnchoredStreams[0].active, 1);
+    const Vec3f head = gMoveGeometry.fourStreamTrails[0].nodes[0].position;
     FourStreamTrail_IsComplete();
     OwnerAnchoredFourStream_IsComplete();
-    EXPECT_EQ(sFourStreamTrails[0].active, 0);
-    EXPECT_EQ(sOwnerAnchoredStreams[0].active, 0);
-    EXPECT_EQ(sFourStreamTrails[0].nodes[0].position.x, head.x) << "the freeing step does not move the chain";
+    EXPECT_EQ(gMoveGeometry.fourStreamTrails[0].active, 0);
+    EXPECT_EQ(gMoveGeometry.ownerAnchoredStreams[0].active, 0);
+    EXPECT_EQ(gMoveGeometry.fourStreamTrails[0].nodes[0].position.x, head.x)
+        << "the freeing step does not move the chain";
 }
 
 TEST_F(StreamTrails, HeadsTurnBackOrSpeedUpWithinTwenty) {
@@ -81,17 +83,17 @@ TEST_F(StreamTrails, HeadsTurnBackOrSpeedUpWithinTwenty) {
         FourStreamTrail_IsComplete();
         OwnerAnchoredFourStream_IsComplete();
         if (step == 20) {
-            EXPECT_EQ(sFourStreamTrails[0].nodes[0].velocity.x, -20.0f);
+            EXPECT_EQ(gMoveGeometry.fourStreamTrails[0].nodes[0].velocity.x, -20.0f);
         }
         if (step == 37) {
-            EXPECT_NEAR(sOwnerAnchoredStreams[0].nodes[0].velocity.x, 19.8f, 1e-4f);
+            EXPECT_NEAR(gMoveGeometry.ownerAnchoredStreams[0].nodes[0].velocity.x, 19.8f, 1e-4f);
         }
         if (step == 38) {
-            EXPECT_EQ(sOwnerAnchoredStreams[0].nodes[0].velocity.x, 20.0f);
-            EXPECT_EQ(sOwnerAnchoredStreams[1].nodes[0].velocity.x, -20.0f);
+            EXPECT_EQ(gMoveGeometry.ownerAnchoredStreams[0].nodes[0].velocity.x, 20.0f);
+            EXPECT_EQ(gMoveGeometry.ownerAnchoredStreams[1].nodes[0].velocity.x, -20.0f);
         }
     }
-    EXPECT_EQ(sFourStreamTrails[0].nodes[0].velocity.x, -20.0f);
+    EXPECT_EQ(gMoveGeometry.fourStreamTrails[0].nodes[0].velocity.x, -20.0f);
 }
 
 TEST_F(StreamTrails, NodesLeaveTheStartOneStepApart) {
@@ -99,7 +101,7 @@ TEST_F(StreamTrails, NodesLeaveTheStartOneStepApart) {
     for (int step = 1; step <= 15; step++) {
         FourStreamTrail_IsComplete();
         for (int k = 0; k < FOUR_STREAM_NODES; k++) {
-            const bool left = sFourStreamTrails[0].nodes[k].position.x != 0.0f;
+            const bool left = gMoveGeometry.fourStreamTrails[0].nodes[k].position.x != 0.0f;
             EXPECT_EQ(left, k < step) << "step " << step << " node " << k;
         }
     }
@@ -110,22 +112,22 @@ TEST_F(StreamTrails, FourStreamSteersBackTowardItsStartHeight) {
     f32 highest = 0.0f;
     for (int step = 0; step < 60; step++) {
         FourStreamTrail_IsComplete();
-        highest = std::max(highest, sFourStreamTrails[0].nodes[0].position.y);
+        highest = std::max(highest, gMoveGeometry.fourStreamTrails[0].nodes[0].position.y);
     }
     EXPECT_GT(highest, 55.0f);
-    EXPECT_NEAR(sFourStreamTrails[0].nodes[0].position.y, 50.0f, 2.0f);
+    EXPECT_NEAR(gMoveGeometry.fourStreamTrails[0].nodes[0].position.y, 50.0f, 2.0f);
 }
 
 TEST_F(StreamTrails, OwnerAnchoredStreamCarriesItsParticleOnTheHead) {
     EffectEntryTesting::EffectEntryWorld world;
-    gBattleAnimSecondaryOwner = &mUser;
+    gBattleAnimQueue.battleAnimSecondaryOwner = &mUser;
     StartOwner(3.0f);
-    Particle* p = sOwnerAnchoredStreams[0].particle;
+    Particle* p = gMoveGeometry.ownerAnchoredStreams[0].particle;
     ASSERT_FALSE(BattleAnim_IsNoRecord(p));
     for (int step = 0; step < 5; step++) {
         OwnerAnchoredFourStream_IsComplete();
     }
-    EXPECT_EQ(p->origin.x, sOwnerAnchoredStreams[0].nodes[0].position.x);
+    EXPECT_EQ(p->origin.x, gMoveGeometry.ownerAnchoredStreams[0].nodes[0].position.x);
 }
 
 TEST_F(StreamTrails, DrawLoadsTheTextureOnceAndFlattensTheRibbonAtTheFloor) {
@@ -149,9 +151,9 @@ TEST_F(StreamTrails, DrawLoadsTheTextureOnceAndFlattensTheRibbonAtTheFloor) {
     EXPECT_EQ(quads[0]->w1, 0x00040602u);
     // The second stream sits on the floor: no ribbon vertex below 0, none between 0 and 1.
     for (int n = 0; n < STREAM_TRAIL_VERTICES; n++) {
-        EXPECT_GE(sFourStreamTrails[1].vtx[n].v.ob[1], 0) << n;
+        EXPECT_GE(gMoveGeometry.fourStreamTrails[1].vtx[n].v.ob[1], 0) << n;
     }
-    EXPECT_EQ(sFourStreamTrails[1].vtx[0].v.cn[3], 238);
+    EXPECT_EQ(gMoveGeometry.fourStreamTrails[1].vtx[0].v.cn[3], 238);
     // The owner-anchored streams load no texture.
     StartOwner(2.0f);
     OwnerAnchoredFourStream_IsComplete();
@@ -182,8 +184,8 @@ TEST_F(StreamTrails, FifthStartIsDropped) {
         StartOwner(1.0f, static_cast<s16>(n));
     }
     for (int slot = 0; slot < FOUR_STREAM_POOL; slot++) {
-        EXPECT_EQ(sFourStreamTrails[slot].duration, slot + 1);
-        EXPECT_EQ(sOwnerAnchoredStreams[slot].duration, slot + 1);
+        EXPECT_EQ(gMoveGeometry.fourStreamTrails[slot].duration, slot + 1);
+        EXPECT_EQ(gMoveGeometry.ownerAnchoredStreams[slot].duration, slot + 1);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "TrailPoolTesting.h"
 #include "fakes/LogCapture.h"
 #include "fakes/ScopedEnv.h"
+#include "game/battle/geometry/geometry_state.h"
 #include "game/battle/geometry/surface_grid.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,9 @@ protected:
         TrailPoolTest::SetUp();
         GiveAsset(168);
     }
-    static Trail40Node& Point(int i, int j) { return sWaterSurface.nodes[GRID_SHEET_SIDE * i + j]; }
+    static Trail40Node& Point(int i, int j) { return gMoveGeometry.waterSurface.nodes[GRID_SHEET_SIDE * i + j]; }
     static void Flatten(f32 y) {
-        for (Trail40Node& n : sWaterSurface.nodes) {
+        for (Trail40Node& n : gMoveGeometry.waterSurface.nodes) {
             n.position.y = y;
         }
     }
@@ -30,9 +31,9 @@ protected:
 TEST_F(SurfaceGrid, FirstStepFadesInAndRaisesTheWave) {
     Move095Move103Trail_Init(1800);
     EXPECT_EQ(Move095Move103Trail_IsComplete(), 0);
-    EXPECT_EQ(sWaterSurface.frame, 1);
-    EXPECT_EQ(sWaterSurface.alpha, 10);
-    EXPECT_FLOAT_EQ(sWaterSurface.amplitude, 0.06f);
+    EXPECT_EQ(gMoveGeometry.waterSurface.frame, 1);
+    EXPECT_EQ(gMoveGeometry.waterSurface.alpha, 10);
+    EXPECT_FLOAT_EQ(gMoveGeometry.waterSurface.amplitude, 0.06f);
     // Height = amplitude x k x sin((3 k + frame / 20) 2 pi), k shrinking from the centre to 101.8224.
     const Trail40Node& p = Point(3, 5);
     const double r = std::sqrt(double(p.position.x) * p.position.x + double(p.position.z) * p.position.z);
@@ -45,12 +46,12 @@ TEST_F(SurfaceGrid, OpacityRampsTo128AndFadesOverTheLast30Frames) {
     std::vector<int> alpha(1802);
     for (int frame = 1; frame <= 1800; frame++) {
         ASSERT_EQ(Move095Move103Trail_IsComplete(), 0);
-        alpha[frame] = sWaterSurface.alpha;
+        alpha[frame] = gMoveGeometry.waterSurface.alpha;
         if (frame == 20) {
-            EXPECT_NEAR(sWaterSurface.amplitude, 1.01f, 1e-5f);
+            EXPECT_NEAR(gMoveGeometry.waterSurface.amplitude, 1.01f, 1e-5f);
         }
     }
-    EXPECT_NEAR(sWaterSurface.amplitude, 1.01f, 1e-5f) << "grows no more";
+    EXPECT_NEAR(gMoveGeometry.waterSurface.amplitude, 1.01f, 1e-5f) << "grows no more";
     EXPECT_EQ(alpha[12], 120);
     EXPECT_EQ(alpha[13], 128);
     EXPECT_EQ(alpha[1770], 128);
@@ -123,9 +124,9 @@ TEST_F(SurfaceGrid, DrawWritesTheTextureTheSheetAndItsCheckerboardWordForWord) {
         {0xF5101000, 0x00014050},
         {0xF2000000, 0x0007C07C},
         {0xFA000000, 0xFFFFFF1E},
-        {0xDA380000, reinterpret_cast<uintptr_t>(sWaterSurface.matrix)}};
+        {0xDA380000, reinterpret_cast<uintptr_t>(gMoveGeometry.waterSurface.matrix)}};
     EXPECT_EQ(std::vector(words.begin(), words.begin() + 9), head);
-    const Vtx* v = sWaterSurface.vertices;
+    const Vtx* v = gMoveGeometry.waterSurface.vertices;
     // Cell (0, 0): points (0, 0), (0, 1), (1, 0), (1, 1) into slots 0 to 3, even diagonal.
     const std::vector<std::pair<uintptr_t, uintptr_t>> cell0 = {{0x01001002, reinterpret_cast<uintptr_t>(&v[0])},
                                                                 {0x01001004, reinterpret_cast<uintptr_t>(&v[1])},
@@ -148,9 +149,9 @@ TEST_F(SurfaceGrid, DrawWritesTheTextureTheSheetAndItsCheckerboardWordForWord) {
 TEST_F(SurfaceGrid, SheetStandsBetweenTheEyeAndWhatItLooksAt) {
     Move095Move103Trail_Init(1800);
     Move095Move103Trail_Draw(List());
-    ASSERT_NE(sWaterSurface.matrix, nullptr);
+    ASSERT_NE(gMoveGeometry.waterSurface.matrix, nullptr);
     MtxF m;
-    guMtxL2F(m.mf, sWaterSurface.matrix);
+    guMtxL2F(m.mf, gMoveGeometry.waterSurface.matrix);
     // 140 units ahead of the eye at a 30-degree view: the eye at (0, 60, 300) looking at (0, 30, 0).
     const f32 len = std::sqrt(30.0f * 30.0f + 300.0f * 300.0f);
     EXPECT_NEAR(m.mf[3][0], 0.0f, 0.05f);

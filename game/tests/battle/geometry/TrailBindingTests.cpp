@@ -13,6 +13,7 @@
 #include "game/battle/geometry/radial_mesh.h"
 #include "game/battle/geometry/stream_trails.h"
 #include "game/battle/geometry/trail_bindings.h"
+#include "game/composition/game_modules.h"
 #include "game/gfx/gfx_buffer.h"
 #include "game/runtime/memory/memory_main.h"
 
@@ -41,40 +42,44 @@ class TrailBindings : public GeometryTest {
 protected:
     void SetUp() override {
         GeometryTest::SetUp();
-        mSaved = {gBattleAnimSecondaryOwner, gBattleAnimTertiaryOwner, gBattleAnimDefaultAnchor,
-                  gBattleAnimCurrentAnchor};
+        mSaved = {gBattleAnimQueue.battleAnimSecondaryOwner, gBattleAnimQueue.battleAnimTertiaryOwner,
+                  gBattleAnimQueue.battleAnimDefaultAnchor, gBattleAnimQueue.battleAnimCurrentAnchor};
         // Streams spawn riders owned by this fixture's participants: they go into a pool of the case's own, which
         // nothing reads after the participants are gone.
-        mSavedPool = {gMemoryPools.memPool, gParticlePool, gParticlePoolIndex, gBattleAnimEffectSlots,
-                      gBattleAnimEffectSlotIndex};
-        MainPool_Init(mArea.data(), mArea.data() + mArea.size());
-        BattleAnim_InitParticleSystem();
-        Place({-60.0f, 20.0f, 0.0f}, {60.0f, 20.0f, 0.0f});
-        gBattleAnimDefaultAnchor = 100;
-        gBattleAnimCurrentAnchor = 100;
-        gGfxBuffer.displayListHead = List();
+        mSavedPool = {gMemoryPools.memPool, gParticleSystem.particlePool, gParticleSystem.particlePoolIndex,
+                      gParticleSystem.battleAnimEffectSlots, gParticleSystem.battleAnimEffectSlotIndex};
+        Stage();
     }
     void TearDown() override {
         // The Stinger and leaf bindings start auxiliary sparkles that would outlive the test.
-        for (AuxiliaryEffect& e : sAuxiliaryEffects) {
+        for (AuxiliaryEffect& e : gAuxiliaryEffects.auxiliaryEffects) {
             e = AuxiliaryEffect{};
         }
-        gBattleAnimSecondaryOwner = mSaved.user;
-        gBattleAnimTertiaryOwner = mSaved.target;
-        gBattleAnimDefaultAnchor = mSaved.defaultAnchor;
-        gBattleAnimCurrentAnchor = mSaved.currentAnchor;
+        gBattleAnimQueue.battleAnimSecondaryOwner = mSaved.user;
+        gBattleAnimQueue.battleAnimTertiaryOwner = mSaved.target;
+        gBattleAnimQueue.battleAnimDefaultAnchor = mSaved.defaultAnchor;
+        gBattleAnimQueue.battleAnimCurrentAnchor = mSaved.currentAnchor;
         gMemoryPools.memPool = mSavedPool.mainPool;
-        gParticlePool = mSavedPool.particles;
-        gParticlePoolIndex = mSavedPool.particleIndex;
-        gBattleAnimEffectSlots = mSavedPool.slots;
-        gBattleAnimEffectSlotIndex = mSavedPool.slotIndex;
+        gParticleSystem.particlePool = mSavedPool.particles;
+        gParticleSystem.particlePoolIndex = mSavedPool.particleIndex;
+        gParticleSystem.battleAnimEffectSlots = mSavedPool.slots;
+        gParticleSystem.battleAnimEffectSlotIndex = mSavedPool.slotIndex;
         GeometryTest::TearDown();
+    }
+    // The case's pool, the participants and their anchors: again after a reset of the whole game.
+    void Stage() {
+        MainPool_Init(mArea.data(), mArea.data() + mArea.size());
+        BattleAnim_InitParticleSystem();
+        Place({-60.0f, 20.0f, 0.0f}, {60.0f, 20.0f, 0.0f});
+        gBattleAnimQueue.battleAnimDefaultAnchor = 100;
+        gBattleAnimQueue.battleAnimCurrentAnchor = 100;
+        gGfxBuffer.displayListHead = List();
     }
     void Place(Vec3f user, Vec3f target) {
         mUser = BindingParticipant(user);
         mTarget = BindingParticipant(target);
-        gBattleAnimSecondaryOwner = &mUser;
-        gBattleAnimTertiaryOwner = &mTarget;
+        gBattleAnimQueue.battleAnimSecondaryOwner = &mUser;
+        gBattleAnimQueue.battleAnimTertiaryOwner = &mTarget;
     }
 
     ActiveVorplin mUser{};
@@ -99,6 +104,19 @@ private:
 
 template <typename T, size_t N> int BindingActiveCount(const T (&pool)[N]) {
     return static_cast<int>(std::count_if(std::begin(pool), std::end(pool), [](const T& t) { return t.active == 1; }));
+}
+
+// Runs move 63 for `frames` frames; the frames on which a strip was reseeded.
+std::vector<int> BindingMove063Reseeds(int frames) {
+    std::vector<int> reseeds;
+    for (int frame = 1; frame <= frames; frame++) {
+        const int before = BindingActiveCount(gMoveGeometry.beamTrails);
+        EXPECT_EQ(BattleAnim_RunMove063UseCombinedTrail(), 0);
+        if (BindingActiveCount(gMoveGeometry.beamTrails) > before) {
+            reseeds.push_back(frame);
+        }
+    }
+    return reseeds;
 }
 
 TEST_F(TrailBindings, LaunchVectorRunsFromTheUsersAnchorToTheTargetsBody) {
@@ -137,8 +155,8 @@ TEST_F(TrailBindings, UserAnchorOnTheTargetsBodyLeavesTheBeamsAtTheUser) {
     for (int frame = 0; frame < 30; frame++) {
         EXPECT_EQ(BattleAnim_RunMove062UseDoubleTextureTrail(), 0);
     }
-    ASSERT_EQ(BindingActiveCount(sDoubleTextureTrails), 2);
-    for (const DoubleTextureTrail& t : sDoubleTextureTrails) {
+    ASSERT_EQ(BindingActiveCount(gMoveGeometry.doubleTextureTrails), 2);
+    for (const DoubleTextureTrail& t : gMoveGeometry.doubleTextureTrails) {
         if (t.active != 1) {
             continue;
         }
@@ -160,20 +178,20 @@ TEST_F(TrailBindings, Move049StartsThreeStreamsStepsFromFrameTwoAndEndsOnFrame50
     std::vector<s16> firstFrames;
     int ended = 0;
     for (int frame = 1; frame <= 60 && ended == 0; frame++) {
-        const int before = BindingActiveCount(sFourStreamTrails);
+        const int before = BindingActiveCount(gMoveGeometry.fourStreamTrails);
         const s32 result = BattleAnim_RunMove049UseFourStream();
-        if (BindingActiveCount(sFourStreamTrails) > before) {
+        if (BindingActiveCount(gMoveGeometry.fourStreamTrails) > before) {
             started.push_back(frame);
         }
         if (frame == 1) {
-            firstFrames.push_back(sFourStreamTrails[0].frame);
+            firstFrames.push_back(gMoveGeometry.fourStreamTrails[0].frame);
             // Nothing is drawn before the second frame.
             Gfx* head = gGfxBuffer.displayListHead;
             BattleAnim_DrawMove049UseFourStream();
             EXPECT_EQ(gGfxBuffer.displayListHead, head);
         }
         if (frame == 2) {
-            firstFrames.push_back(sFourStreamTrails[0].frame);
+            firstFrames.push_back(gMoveGeometry.fourStreamTrails[0].frame);
         }
         if (result == -1) {
             ended = frame;
@@ -220,14 +238,14 @@ TEST_F(TrailBindings, Move050EmitsEverySeventhFrameUntil119AndEndsBy181) {
 
 TEST_F(TrailBindings, Move058SeedsEveryTenFramesDropsTheSixtiethAndRunsOn) {
     BattleAnim_SetupMove058UseSixSlotTrail();
-    ASSERT_EQ(BindingActiveCount(sBeamTrails), 1);
+    ASSERT_EQ(BindingActiveCount(gMoveGeometry.beamTrails), 1);
     for (int frame = 1; frame <= 60; frame++) {
         EXPECT_EQ(BattleAnim_RunMove058UseSixSlotTrail(), 0) << frame;
     }
     // The Setup's strip and those seeded (and stepped) on frames 10 to 50; the seed of frame 60 found the six slots
     // busy, or a strip of age 1 would be there.
     std::vector<s16> ages;
-    for (const BeamTrail& t : sBeamTrails) {
+    for (const BeamTrail& t : gMoveGeometry.beamTrails) {
         ASSERT_EQ(t.active, 1);
         ages.push_back(t.frame);
     }
@@ -240,28 +258,35 @@ TEST_F(TrailBindings, Move058SeedsEveryTenFramesDropsTheSixtiethAndRunsOn) {
 }
 
 TEST_F(TrailBindings, Move063CarriesItsFrameCountIntoTheNextUse) {
-    sMove063UseFrame = 0;
+    gMoveGeometry.move063UseFrame = 0;
     BattleAnim_SetupMove063UseCombinedTrail();
-    EXPECT_EQ(BindingActiveCount(sDoubleTextureTrails), 2);
-    EXPECT_EQ(BindingActiveCount(sBeamTrails), 1);
-    std::vector<int> reseeds;
-    auto run = [&](int frames) {
-        reseeds.clear();
-        for (int frame = 1; frame <= frames; frame++) {
-            const int before = BindingActiveCount(sBeamTrails);
-            EXPECT_EQ(BattleAnim_RunMove063UseCombinedTrail(), 0);
-            if (BindingActiveCount(sBeamTrails) > before) {
-                reseeds.push_back(frame);
-            }
-        }
-    };
-    run(25);
-    EXPECT_EQ(reseeds, (std::vector<int>{10, 20}));
+    EXPECT_EQ(BindingActiveCount(gMoveGeometry.doubleTextureTrails), 2);
+    EXPECT_EQ(BindingActiveCount(gMoveGeometry.beamTrails), 1);
+    EXPECT_EQ(BindingMove063Reseeds(25), (std::vector<int>{10, 20}));
     BattleAnim_SetupMove063UseCombinedTrail();
-    EXPECT_EQ(sMove063UseFrame, 25);
-    run(25);
+    EXPECT_EQ(gMoveGeometry.move063UseFrame, 25);
     // The count goes on from 25: the strip reseeds on its 30th, 40th and 50th value.
-    EXPECT_EQ(reseeds, (std::vector<int>{5, 15, 25}));
+    EXPECT_EQ(BindingMove063Reseeds(25), (std::vector<int>{5, 15, 25}));
+}
+
+// The game's reset ends a session: an effect stopped half-way leaves no strip, tube or count to the next one, whose
+// first use of move 63 reseeds as in a fresh process.
+TEST_F(TrailBindings, TheGamesResetClearsAnEffectStoppedHalfWay) {
+    gMoveGeometry.move063UseFrame = 0;
+    BattleAnim_SetupMove063UseCombinedTrail();
+    ASSERT_EQ(BindingMove063Reseeds(25), (std::vector<int>{10, 20}));
+    ASSERT_EQ(BindingActiveCount(gMoveGeometry.doubleTextureTrails), 2);
+    ASSERT_EQ(BindingActiveCount(gMoveGeometry.beamTrails), 3);
+
+    Game::Reset();
+    EXPECT_EQ(BindingActiveCount(gMoveGeometry.doubleTextureTrails), 0);
+    EXPECT_EQ(BindingActiveCount(gMoveGeometry.beamTrails), 0);
+    EXPECT_EQ(gMoveGeometry.move063UseFrame, 0);
+    EXPECT_EQ(gMoveGeometry.beamTrailClock, 0);
+
+    Stage();
+    BattleAnim_SetupMove063UseCombinedTrail();
+    EXPECT_EQ(BindingMove063Reseeds(25), (std::vector<int>{10, 20}));
 }
 
 TEST_F(TrailBindings, Move075StartsALeafEverySecondCallFromTheSecond) {
@@ -346,8 +371,8 @@ protected:
         for (int frame = 0; frame < frames; frame++) {
             BattleEffectTesting::EffectWorld::Update();
             mDrawn.push_back(DrawOnce());
-            mRunning.push_back(
-                std::count(std::begin(gBattleAnimEffectUpdateFuncs), std::end(gBattleAnimEffectUpdateFuncs), run) != 0);
+            mRunning.push_back(std::count(std::begin(gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs),
+                                          std::end(gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs), run) != 0);
         }
     }
     void TearDown() override {
@@ -374,7 +399,7 @@ TEST_F(TrailBindingRows, Move049PlaysFromItsRowsUntilItsRunEnds) {
     Play(BattleAnim_SetupMove049UseFourStream, BattleAnim_RunMove049UseFourStream, BattleAnim_DrawMove049UseFourStream,
          60);
     // The runner frees the slot on the Run's -1 of frame 50; nothing steps or draws after it.
-    EXPECT_EQ(sMove049UseFrame, 50);
+    EXPECT_EQ(gMoveGeometry.move049UseFrame, 50);
     const auto running = static_cast<int>(std::count(mRunning.begin(), mRunning.end(), true));
     EXPECT_LE(running, 50);
     EXPECT_GE(running, 48);
@@ -387,7 +412,7 @@ TEST_F(TrailBindingRows, Move058RunsOnUntilTheEffectsAreCleanedUp) {
     Play(BattleAnim_SetupMove058UseSixSlotTrail, BattleAnim_RunMove058UseSixSlotTrail,
          BattleAnim_DrawMove058UseSixSlotTrail, 150);
     EXPECT_TRUE(mRunning.back());
-    EXPECT_GE(sMove058UseFrame, 148);
+    EXPECT_GE(gMoveGeometry.move058UseFrame, 148);
 }
 
 } // namespace
@@ -414,12 +439,12 @@ TEST_F(TrailBindings, BeamSeedsByBinding) {
     };
     for (const Case& c : cases) {
         // A pool left full by another binding is emptied by every Setup.
-        for (DoubleTextureTrail& t : sDoubleTextureTrails) {
+        for (DoubleTextureTrail& t : gMoveGeometry.doubleTextureTrails) {
             t.active = 1;
         }
         c.setup();
-        EXPECT_EQ(BindingActiveCount(sDoubleTextureTrails), c.tubes) << c.name;
-        const DoubleTextureTrail& outer = sDoubleTextureTrails[0];
+        EXPECT_EQ(BindingActiveCount(gMoveGeometry.doubleTextureTrails), c.tubes) << c.name;
+        const DoubleTextureTrail& outer = gMoveGeometry.doubleTextureTrails[0];
         EXPECT_EQ(outer.textureB, c.outerTextureB) << c.name;
         EXPECT_EQ(outer.lineColor.a != 0, c.outerLine) << c.name;
         EXPECT_EQ(outer.growFrames, 20) << c.name;
@@ -427,8 +452,8 @@ TEST_F(TrailBindings, BeamSeedsByBinding) {
         EXPECT_FLOAT_EQ(outer.segments[0].position.x, -60.0f) << c.name;
         if (c.tubes == 2) {
             // The inner tube: the other speed, no axis line.
-            EXPECT_FLOAT_EQ(sDoubleTextureTrails[1].segments[0].velocity.x, c.length * 3.0f) << c.name;
-            EXPECT_EQ(sDoubleTextureTrails[1].lineColor.a, 0) << c.name;
+            EXPECT_FLOAT_EQ(gMoveGeometry.doubleTextureTrails[1].segments[0].velocity.x, c.length * 3.0f) << c.name;
+            EXPECT_EQ(gMoveGeometry.doubleTextureTrails[1].lineColor.a, 0) << c.name;
         }
     }
     sMove062OuterSpeed = sMove060OuterSpeed = sStartEffect77OuterSpeed = sMove076Speed = sMove063OuterSpeed = 0.0f;
@@ -450,7 +475,7 @@ TEST_F(TrailBindings, Move131StreamsLeaveOnFramesFourEightAndTwelve) {
 
 TEST_F(TrailBindings, StingerStartsOneStreamAndEndsOnFrame50) {
     BattleAnim_StingerMoves_Init();
-    EXPECT_EQ(BindingActiveCount(sOwnerAnchoredStreams), 1);
+    EXPECT_EQ(BindingActiveCount(gMoveGeometry.ownerAnchoredStreams), 1);
     int ended = 0;
     for (int frame = 1; frame <= 60 && ended == 0; frame++) {
         if (BattleAnim_StingerMoves_Update() == -1) {

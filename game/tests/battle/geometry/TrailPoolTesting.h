@@ -21,32 +21,32 @@ protected:
     void SetUp() override {
         GeometryTest::SetUp();
         std::copy(std::begin(sBattleAnimAssetPointers), std::end(sBattleAnimAssetPointers), mSavedAssets.begin());
-        mSavedOwners = {gBattleAnimSecondaryOwner, gBattleAnimTertiaryOwner};
-        mSavedAnchors = {gBattleAnimDefaultAnchor, gBattleAnimCurrentAnchor};
-        mSavedCamera = gBattleAnimCamera;
+        mSavedOwners = {gBattleAnimQueue.battleAnimSecondaryOwner, gBattleAnimQueue.battleAnimTertiaryOwner};
+        mSavedAnchors = {gBattleAnimQueue.battleAnimDefaultAnchor, gBattleAnimQueue.battleAnimCurrentAnchor};
+        mSavedCamera = gBattleAnimQueue.battleAnimCamera;
         Place({-60.0f, 20.0f, 0.0f}, {60.0f, 40.0f, 10.0f});
-        gBattleAnimDefaultAnchor = BATTLE_ANIM_BODY_ANCHOR;
-        gBattleAnimCurrentAnchor = BATTLE_ANIM_BODY_ANCHOR;
+        gBattleAnimQueue.battleAnimDefaultAnchor = BATTLE_ANIM_BODY_ANCHOR;
+        gBattleAnimQueue.battleAnimCurrentAnchor = BATTLE_ANIM_BODY_ANCHOR;
         mCamera.view.eyePosition = {0.0f, 60.0f, 300.0f};
         mCamera.view.targetPosition = {0.0f, 30.0f, 0.0f};
         mCamera.perspective.verticalFieldOfView = 30.0f;
-        gBattleAnimCamera = &mCamera;
+        gBattleAnimQueue.battleAnimCamera = &mCamera;
     }
     void TearDown() override {
         std::copy(mSavedAssets.begin(), mSavedAssets.end(), std::begin(sBattleAnimAssetPointers));
-        gBattleAnimSecondaryOwner = mSavedOwners[0];
-        gBattleAnimTertiaryOwner = mSavedOwners[1];
-        gBattleAnimDefaultAnchor = mSavedAnchors[0];
-        gBattleAnimCurrentAnchor = mSavedAnchors[1];
-        gBattleAnimCamera = mSavedCamera;
+        gBattleAnimQueue.battleAnimSecondaryOwner = mSavedOwners[0];
+        gBattleAnimQueue.battleAnimTertiaryOwner = mSavedOwners[1];
+        gBattleAnimQueue.battleAnimDefaultAnchor = mSavedAnchors[0];
+        gBattleAnimQueue.battleAnimCurrentAnchor = mSavedAnchors[1];
+        gBattleAnimQueue.battleAnimCamera = mSavedCamera;
         GeometryTest::TearDown();
     }
     // The user's body at `user`, the target's body (its bone 9 stand-in) at `target`.
     void Place(Vec3f user, Vec3f target) {
         mUser = Participant(user);
         mTarget = Participant(target);
-        gBattleAnimSecondaryOwner = &mUser;
-        gBattleAnimTertiaryOwner = &mTarget;
+        gBattleAnimQueue.battleAnimSecondaryOwner = &mUser;
+        gBattleAnimQueue.battleAnimTertiaryOwner = &mTarget;
     }
     // A dummy 32 x 32 image (4-bit images use the first half) behind asset `id`.
     void* GiveAsset(s32 id) {

@@ -180,10 +180,10 @@ TEST_F(MoveAnimServices, ResetsPutHeightsFlagsAndStatusListsBack) {
          [&] { BattleAnim_StartQueuedCategory2Effect(&P(0)); },
          [&] {
              EXPECT_EQ(P(0).state.flags, VORPLIN_FLAG_STATUS2_RUNNING | VORPLIN_FLAG_SLEEP_SHOWN);
-             EXPECT_EQ(sBattleAnimQueuedResourceListId, 2);
+             EXPECT_EQ(gBattleAnimQueue.battleAnimQueuedResourceListId, 2);
          }},
         {"no status list 2 unasked", [] {}, [&] { BattleAnim_StartQueuedCategory2Effect(&P(0)); },
-         [&] { EXPECT_EQ(sBattleAnimQueuedResourceListId, 0); }},
+         [&] { EXPECT_EQ(gBattleAnimQueue.battleAnimQueuedResourceListId, 0); }},
         {"a frozen creature shows the freeze",
          [&] {
              mWorld->Roster(0).vorplinPicked[0].statusCondition = CRIN_STATUS_FROZEN;
@@ -193,7 +193,7 @@ TEST_F(MoveAnimServices, ResetsPutHeightsFlagsAndStatusListsBack) {
          [&] {
              EXPECT_EQ(P(0).state.flags, VORPLIN_FLAG_FROZEN_SHOWN);
              EXPECT_EQ(lit(0), 0);
-             EXPECT_EQ(sBattleAnimQueuedResourceListId, 1);
+             EXPECT_EQ(gBattleAnimQueue.battleAnimQueuedResourceListId, 1);
          }},
         {"a freeze shown already is not started again",
          [&] {
@@ -201,13 +201,13 @@ TEST_F(MoveAnimServices, ResetsPutHeightsFlagsAndStatusListsBack) {
              P(0).state.flags = VORPLIN_FLAG_FROZEN_SHOWN;
          },
          [&] { BattleAnim_ResetFreezeStatusAndRestoreAnimation(&P(0)); },
-         [&] { EXPECT_EQ(sBattleAnimQueuedResourceListId, 0); }},
+         [&] { EXPECT_EQ(gBattleAnimQueue.battleAnimQueuedResourceListId, 0); }},
         {"a freeze not shown yet is started",
          [&] { mWorld->Roster(0).vorplinPicked[0].statusCondition = CRIN_STATUS_FROZEN; },
          [&] { BattleAnim_ResetFreezeStatusAndRestoreAnimation(&P(0)); },
          [&] {
              EXPECT_EQ(P(0).state.flags, VORPLIN_FLAG_FROZEN_SHOWN);
-             EXPECT_EQ(sBattleAnimQueuedResourceListId, 1);
+             EXPECT_EQ(gBattleAnimQueue.battleAnimQueuedResourceListId, 1);
          }},
         {"falling asleep holds the sleep track and starts list 3, without the flag",
          [&] {
@@ -217,7 +217,7 @@ TEST_F(MoveAnimServices, ResetsPutHeightsFlagsAndStatusListsBack) {
          [&] { BattleAnim_TriggerStatusAfflictionCry(&P(0)); },
          [&] {
              EXPECT_EQ(P(0).state.modelEventTrackState, EVENT_TRACK_HELD);
-             EXPECT_EQ(sBattleAnimQueuedResourceListId, 3);
+             EXPECT_EQ(gBattleAnimQueue.battleAnimQueuedResourceListId, 3);
              EXPECT_EQ(P(0).state.flags, 0);
          }},
         {"rock moves flag both models", [&] { P(1).state.runtime.usedMove = 70; },
@@ -366,8 +366,8 @@ TEST_F(MoveAnimServices, IdleCueEntryOnlyForAShownIdleModelAtItsFrame) {
             BattleScene_TryQueueIdleCueEffect(&P(0));
             if (Main() == std::make_pair(3, 21)) {
                 queued++;
-                EXPECT_EQ(gBattleAnimDefaultAnchor, 6);
-                EXPECT_EQ(sBattleAnimAlternateAnchor, 6);
+                EXPECT_EQ(gBattleAnimQueue.battleAnimDefaultAnchor, 6);
+                EXPECT_EQ(gBattleAnimQueue.battleAnimAlternateAnchor, 6);
             }
         }
         if (c.queues) {
@@ -410,11 +410,11 @@ TEST_F(MoveAnimServices, EffectStartsNameTheirOwnersAndAnchors) {
         NothingQueued();
         c.start();
         EXPECT_EQ(Main(), c.list);
-        EXPECT_EQ(gBattleAnimCurrentOwner, c.current);
-        EXPECT_EQ(gBattleAnimSecondaryOwner, c.secondary);
-        EXPECT_EQ(gBattleAnimTertiaryOwner, c.tertiary);
-        EXPECT_EQ(gBattleAnimDefaultAnchor, c.defaultAnchor);
-        EXPECT_EQ(sBattleAnimAlternateAnchor, c.alternateAnchor);
+        EXPECT_EQ(gBattleAnimQueue.battleAnimCurrentOwner, c.current);
+        EXPECT_EQ(gBattleAnimQueue.battleAnimSecondaryOwner, c.secondary);
+        EXPECT_EQ(gBattleAnimQueue.battleAnimTertiaryOwner, c.tertiary);
+        EXPECT_EQ(gBattleAnimQueue.battleAnimDefaultAnchor, c.defaultAnchor);
+        EXPECT_EQ(gBattleAnimQueue.battleAnimAlternateAnchor, c.alternateAnchor);
     }
 }
 

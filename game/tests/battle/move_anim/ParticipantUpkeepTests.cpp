@@ -23,8 +23,8 @@ protected:
             P(side).displayObject.node.renderFlags = VORPLIN_RENDER_LIT;
             P(side).displayObject.node.flags = 0x01;
         }
-        sBattleAnimQueuedResourceListPending = 0;
-        sBattleAnimQueuedResourceListId = 0;
+        gBattleAnimQueue.battleAnimQueuedResourceListPending = 0;
+        gBattleAnimQueue.battleAnimQueuedResourceListId = 0;
     }
     void TearDown() override {
         mWorld.reset();
@@ -43,10 +43,10 @@ TEST_F(ParticipantUpkeep, ConditionEffectsStartOnceAndEndWithTheCondition) {
     BattleScene_UpdateParticipantVisuals(&P(0));
     EXPECT_NE(P(0).state.flags & VORPLIN_FLAG_FROZEN_SHOWN, 0);
     EXPECT_EQ(P(0).displayObject.node.renderFlags & VORPLIN_RENDER_LIT, 0);
-    EXPECT_EQ(sBattleAnimQueuedResourceListId, 1);
-    sBattleAnimQueuedResourceListId = 0;
+    EXPECT_EQ(gBattleAnimQueue.battleAnimQueuedResourceListId, 1);
+    gBattleAnimQueue.battleAnimQueuedResourceListId = 0;
     BattleScene_UpdateParticipantVisuals(&P(0));
-    EXPECT_EQ(sBattleAnimQueuedResourceListId, 0) << "started once";
+    EXPECT_EQ(gBattleAnimQueue.battleAnimQueuedResourceListId, 0) << "started once";
 
     Shown(0).hp = 0;
     BattleScene_UpdateParticipantVisuals(&P(0));
@@ -56,7 +56,7 @@ TEST_F(ParticipantUpkeep, ConditionEffectsStartOnceAndEndWithTheCondition) {
     Shown(1).statusCondition = 2; // two turns of sleep
     BattleScene_UpdateParticipantVisuals(&P(1));
     EXPECT_NE(P(1).state.flags & VORPLIN_FLAG_SLEEP_SHOWN, 0);
-    EXPECT_EQ(sBattleAnimQueuedResourceListId, 3);
+    EXPECT_EQ(gBattleAnimQueue.battleAnimQueuedResourceListId, 3);
     Shown(1).statusCondition = 0;
     BattleScene_UpdateParticipantVisuals(&P(1));
     EXPECT_EQ(P(1).state.flags & VORPLIN_FLAG_SLEEP_SHOWN, 0) << "woken";

@@ -46,17 +46,19 @@ protected:
     MovePresentationCue& MoveCue(int side, u8 move = kRowMove) { return mWorld->Cue(side, move - 1); }
 
     static void NothingQueued() {
-        sBattleAnimQueuedMoveId = kNoRequest;
-        sBattleAnimQueuedEffectList = kNoRequest;
-        sBattleAnimQueuedAlternateMoveId = kNoRequest;
-        sBattleAnimQueuedAlternateList = kNoRequest;
-        sBattleAnimQueuedResourceListId = 0;
-        gBattleAnimCurrentOwner = nullptr;
+        gBattleAnimQueue.battleAnimQueuedMoveId = kNoRequest;
+        gBattleAnimQueue.battleAnimQueuedEffectList = kNoRequest;
+        gBattleAnimQueue.battleAnimQueuedAlternateMoveId = kNoRequest;
+        gBattleAnimQueue.battleAnimQueuedAlternateList = kNoRequest;
+        gBattleAnimQueue.battleAnimQueuedResourceListId = 0;
+        gBattleAnimQueue.battleAnimCurrentOwner = nullptr;
     }
     // The main channel's request: (list kind, entry or move).
-    static std::pair<s32, s32> Main() { return {sBattleAnimQueuedEffectList, sBattleAnimQueuedMoveId}; }
+    static std::pair<s32, s32> Main() {
+        return {gBattleAnimQueue.battleAnimQueuedEffectList, gBattleAnimQueue.battleAnimQueuedMoveId};
+    }
     static std::pair<s32, s32> Alternate() {
-        return {sBattleAnimQueuedAlternateList, sBattleAnimQueuedAlternateMoveId};
+        return {gBattleAnimQueue.battleAnimQueuedAlternateList, gBattleAnimQueue.battleAnimQueuedAlternateMoveId};
     }
 
     std::unique_ptr<MoveAnimWorld> mWorld;

@@ -22,15 +22,15 @@ TEST_F(RowCallbacks, TicksActOnTheirFrameAndFreeTheirSlot) {
     };
     const auto rowList = [&] {
         EXPECT_EQ(Main(), std::make_pair(3, kRowEntry));
-        EXPECT_EQ(gBattleAnimCurrentOwner, &P(0));
+        EXPECT_EQ(gBattleAnimQueue.battleAnimCurrentOwner, &P(0));
     };
     const auto noMain = [&] { EXPECT_EQ(Main(), std::make_pair(kNoRequest, kNoRequest)); };
     const auto transform = [&](s32 id) { return [&, id] { EXPECT_EQ(P(0).modelTransformId, id); }; };
     const auto startList = [&](s32 kind, s32 move, s32 id) {
         return [&, kind, move, id] {
             EXPECT_EQ(Main(), std::make_pair(kind, move));
-            EXPECT_EQ(gBattleAnimCurrentOwner, &P(0));
-            EXPECT_EQ(gBattleAnimTertiaryOwner, &P(1));
+            EXPECT_EQ(gBattleAnimQueue.battleAnimCurrentOwner, &P(0));
+            EXPECT_EQ(gBattleAnimQueue.battleAnimTertiaryOwner, &P(1));
             EXPECT_EQ(P(0).modelTransformId, id);
         };
     };
@@ -128,7 +128,7 @@ TEST_F(RowCallbacks, TicksActOnTheirFrameAndFreeTheirSlot) {
          1,
          [&] {
              EXPECT_EQ(P(0).modelTransformId, 5);
-             EXPECT_EQ(sBattleAnimQueuedResourceListId, 4);
+             EXPECT_EQ(gBattleAnimQueue.battleAnimQueuedResourceListId, 4);
          }},
         {"model 50 digs without either", &BattleScene_TickRow8PlayMoveEffectScriptB,
          [&] {
@@ -139,13 +139,13 @@ TEST_F(RowCallbacks, TicksActOnTheirFrameAndFreeTheirSlot) {
          1,
          [&] {
              EXPECT_EQ(P(0).modelTransformId, 0);
-             EXPECT_EQ(sBattleAnimQueuedResourceListId, 0);
+             EXPECT_EQ(gBattleAnimQueue.battleAnimQueuedResourceListId, 0);
          }},
         {"a status hit's end list at the one hit's end frame", &BattleScene_TickStatusHitEnd,
          [&] { MoveCue(1).endFrame = 3; }, 4,
          [&] {
              EXPECT_EQ(Main(), std::make_pair(2, static_cast<s32>(kRowMove)));
-             EXPECT_EQ(gBattleAnimCurrentOwner, &P(1));
+             EXPECT_EQ(gBattleAnimQueue.battleAnimCurrentOwner, &P(1));
          }},
         {"a lowered stat shows on the other at its frame", &BattleScene_TickStatDownPlayEffect,
          [&] {
@@ -155,7 +155,7 @@ TEST_F(RowCallbacks, TicksActOnTheirFrameAndFreeTheirSlot) {
          3,
          [&] {
              EXPECT_EQ(Alternate(), std::make_pair(6, 1));
-             EXPECT_EQ(gBattleAnimCurrentOwner, &P(1));
+             EXPECT_EQ(gBattleAnimQueue.battleAnimCurrentOwner, &P(1));
          }},
         {"a stat that cannot fall further shows nothing", &BattleScene_TickStatDownPlayEffect,
          [&] { MoveCue(1).statDownEffectFrame = 2; }, 3,
@@ -210,7 +210,7 @@ TEST_F(RowCallbacks, TicksActOnTheirFrameAndFreeTheirSlot) {
         {"the viewer's end list", &BattleScene_TickRow6PlayMoveEffectEnd, [&] { sDebugViewerEffectFrame = 3; }, 3,
          [&] {
              EXPECT_EQ(Main(), std::make_pair(2, static_cast<s32>(kRowMove)));
-             EXPECT_EQ(gBattleAnimCurrentOwner, &P(1));
+             EXPECT_EQ(gBattleAnimQueue.battleAnimCurrentOwner, &P(1));
          }},
         {"the viewer's list 6 at its frame", &BattleScene_TickRow5QueueEffectList6, [&] { sDebugViewerListFrame = 5; },
          5, [&] { EXPECT_EQ(Alternate(), std::make_pair(6, 1)); }},

@@ -319,18 +319,18 @@ TEST_F(StateRows, HitEndQueuedAtTheTargetsEndFrame) {
     mWorld->Cue(1, kStateRowMove - 1).endFrame = 4;
     mWorld->SetRow(4, {&BattleScene_EnterHitReactionRow}, {&BattleScene_TickHitReactionEnd});
     gBattleRecords.typeEffectiveness = 10;
-    sBattleAnimQueuedMoveId = 0;
+    gBattleAnimQueue.battleAnimQueuedMoveId = 0;
     BattleScene_SetMoveAndEnterRow4(&P(0), kStateRowMove);
     s32 queuedAt = -1;
     for (int tick = 0; tick < 10; tick++) {
         BattleScene_TickStateCallbacks();
-        if (queuedAt < 0 && sBattleAnimQueuedMoveId == kStateRowMove) {
+        if (queuedAt < 0 && gBattleAnimQueue.battleAnimQueuedMoveId == kStateRowMove) {
             queuedAt = P(1).animationTimer;
         }
     }
     EXPECT_EQ(queuedAt, 5);
-    EXPECT_EQ(gBattleAnimCurrentOwner, &P(1));
-    EXPECT_EQ(gBattleAnimSecondaryOwner, &P(0));
+    EXPECT_EQ(gBattleAnimQueue.battleAnimCurrentOwner, &P(1));
+    EXPECT_EQ(gBattleAnimQueue.battleAnimSecondaryOwner, &P(0));
     gBattleRecords.typeEffectiveness = 0;
 }
 
@@ -410,18 +410,18 @@ TEST_F(StateRows, CollapseTicksQueueTheirEntryAtTheirFrame) {
         BattleScene_ClearStateTickCallbacks();
         P(0).animationTimer = 0;
         BattleScene_EnterStateRow(&P(0), 17);
-        sBattleAnimQueuedMoveId = -1;
-        sBattleAnimQueuedEffectList = 0;
+        gBattleAnimQueue.battleAnimQueuedMoveId = -1;
+        gBattleAnimQueue.battleAnimQueuedEffectList = 0;
         s32 actedAt = -1;
         for (int tick = 0; tick < 120 && actedAt < 0; tick++) {
             BattleScene_TickStateCallbacks();
-            if (sBattleAnimQueuedMoveId != -1) {
+            if (gBattleAnimQueue.battleAnimQueuedMoveId != -1) {
                 actedAt = P(0).animationTimer;
             }
         }
         EXPECT_EQ(actedAt, c.actsAt);
-        EXPECT_EQ(sBattleAnimQueuedMoveId, c.entry);
-        EXPECT_EQ(sBattleAnimQueuedEffectList, 3);
+        EXPECT_EQ(gBattleAnimQueue.battleAnimQueuedMoveId, c.entry);
+        EXPECT_EQ(gBattleAnimQueue.battleAnimQueuedEffectList, 3);
         EXPECT_EQ(MoveAnimWorld::FreeSlots(), BATTLE_STATE_TICK_SLOTS);
     }
 }

@@ -43,7 +43,7 @@ int& FrameNumber() {
 void RecordModeFrame(CameraNode* /*camera*/) {
     const BattleScene& s = *gBattleSceneRecord.battleScene;
     SeenFrames().push_back(
-        {FrameNumber(), s.mode, s.transitionStage, s.actingSide, s.phaseStep, gBattleAnimSpawnDelay});
+        {FrameNumber(), s.mode, s.transitionStage, s.actingSide, s.phaseStep, gParticleSystem.battleAnimSpawnDelay});
 }
 
 struct StartCall {
@@ -83,7 +83,7 @@ protected:
     }
     void TearDown() override {
         mWorld.reset();
-        gBattleAnimSpawnDelay = 0;
+        gParticleSystem.battleAnimSpawnDelay = 0;
         Game::Reset();
     }
     ActiveVorplin& P(int side) { return mWorld->P(side); }
@@ -222,7 +222,7 @@ TEST_F(SceneDispatch, NewModeAppliedOnTheCoveredFrame) {
         Scene().sideCurrentlySwitching = 1;
         Scene().modeAfterTransition = c.to;
         P(0).thumbnail.showing = P(1).thumbnail.showing = 0;
-        gBattleAnimSpawnDelay = 7;
+        gParticleSystem.battleAnimSpawnDelay = 7;
         BattleScene_SetCameraSubstate(1, c.style);
         for (int frame = 0; frame < 80 && !(SeenFrames().size() > 2 && Scene().transitionStep == 0); frame++) {
             Frame();

@@ -54,7 +54,7 @@ protected:
         ::StripWipe::Reset();
         ::BattleFrame::Reset();
         ::BattleStageEntry::Reset();
-        gBattleAnimCamera = nullptr; // the frame handed the effects this test's camera
+        gBattleAnimQueue.battleAnimCamera = nullptr; // the frame handed the effects this test's camera
     }
 
     static size_t IndexOf(const std::vector<Word>& words, uintptr_t w0) {
