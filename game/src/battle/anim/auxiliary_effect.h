@@ -52,13 +52,6 @@ void AuxiliaryEffect_UnusedNopB(void);
 #ifdef __cplusplus
 }
 
-/* The pool in one record, so that the game's reset frees the effects an interrupted trail still held. */
-struct AuxiliaryEffectsState {
-    AuxiliaryEffect auxiliaryEffects[AUXILIARY_EFFECTS] = {};
-    bool operator==(const AuxiliaryEffectsState&) const = default;
-};
-extern AuxiliaryEffectsState gAuxiliaryEffects;
-
 inline bool operator==(const AuxiliaryEffectNode& a, const AuxiliaryEffectNode& b) {
     return a.active == b.active && a.unused == b.unused && a.frame == b.frame && a.duration == b.duration &&
            a.scale == b.scale && a.position == b.position;
@@ -75,6 +68,13 @@ inline bool operator==(const AuxiliaryEffect& a, const AuxiliaryEffect& b) {
 
 // A field added to the records changes their size; the comparisons above must then name it.
 static_assert(sizeof(AuxiliaryEffectNode) == 24 && sizeof(AuxiliaryEffect) == 4 + 24 * AUXILIARY_EFFECT_NODES);
+
+/* The pool in one record, so that the game's reset frees the effects an interrupted trail still held. */
+struct AuxiliaryEffectsState {
+    AuxiliaryEffect auxiliaryEffects[AUXILIARY_EFFECTS] = {};
+    bool operator==(const AuxiliaryEffectsState&) const = default;
+};
+extern AuxiliaryEffectsState gAuxiliaryEffects;
 
 namespace AuxiliaryEffects {
 // Both effects free and every sparkle gone, as at program start.
