@@ -67,4 +67,19 @@ std::vector<std::string> Stale() {
     return stale;
 }
 
+bool IsStale(const std::string& name) {
+    std::function<bool()> isFresh;
+    {
+        RecordList& r = TheRecords();
+        std::lock_guard guard(r.lock);
+        for (const Entry& entry : r.entries) {
+            if (entry.name == name) {
+                isFresh = entry.isFresh;
+                break;
+            }
+        }
+    }
+    return isFresh && !isFresh();
+}
+
 } // namespace Lumo::StateRecords

@@ -38,4 +38,8 @@ std::vector<std::string> Names();
 // The names of the registered records that differ from a fresh one.
 std::vector<std::string> Stale();
 
+// Whether the record registered under `name` differs from a fresh one (false for a name not registered). Only that
+// record is read, so a test may ask while other modules' threads still write theirs.
+bool IsStale(const std::string& name);
+
 } // namespace Lumo::StateRecords

@@ -109,7 +109,8 @@ TEST_F(ConsoleThreadsRecord, IsFreshAfterTheRuntimeResets) {
         ReceiveForever();
     });
     AwaitIdle();
-    ASSERT_THAT(Lumo::StateRecords::Stale(), Contains("console threads"));
+    // This record alone: the clock's is still written by the blocked thread.
+    ASSERT_TRUE(Lumo::StateRecords::IsStale("console threads"));
 
     Port::ResetRuntime();
     EXPECT_THAT(Lumo::StateRecords::Stale(), Not(Contains("console threads")));

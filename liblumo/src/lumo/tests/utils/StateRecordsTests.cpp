@@ -25,6 +25,7 @@ struct StateRecordsTestRecord {
 };
 StateRecordsTestRecord sStateRecordsFirst;
 StateRecordsTestRecord sStateRecordsSecond;
+StateRecordsTestRecord sStateRecordsAlone;
 
 TEST(StateRecords, ListsARecordThatDiffersFromAFreshOneUntilItIsReset) {
     Lumo::StateRecords::Register("state records first", sStateRecordsFirst);
@@ -43,6 +44,18 @@ TEST(StateRecords, ListsARecordThatDiffersFromAFreshOneUntilItIsReset) {
     const std::vector<std::string> stale = Lumo::StateRecords::Stale();
     EXPECT_EQ(std::count(stale.begin(), stale.end(), "state records first"), 0);
     EXPECT_EQ(std::count(stale.begin(), stale.end(), "state records second"), 0);
+}
+
+// One record asked for by name reads that record only; a name never registered is not stale.
+TEST(StateRecords, IsStaleAnswersForTheNamedRecordAlone) {
+    StateRecordsTestRecord& only = sStateRecordsAlone;
+    Lumo::StateRecords::Register("state records asked alone", only);
+    EXPECT_FALSE(Lumo::StateRecords::IsStale("state records asked alone"));
+    only.slots[1].level = 4;
+    EXPECT_TRUE(Lumo::StateRecords::IsStale("state records asked alone"));
+    only = {};
+    EXPECT_FALSE(Lumo::StateRecords::IsStale("state records asked alone"));
+    EXPECT_FALSE(Lumo::StateRecords::IsStale("state records never registered"));
 }
 
 TEST(StateRecords, RegisteringARecordAgainKeepsOneEntryUnderTheNewName) {
