@@ -56,6 +56,7 @@ struct RegOverlayState {
     s32 fadeCounter = 0;
     s32 fadeOut = 0;
     s32 rowWidth = kRegMenuWidth - 12; // the row callback's width argument
+    void* regMenuLabels[16] = {};      // the main menu's item table reads its labels here
     bool operator==(const RegOverlayState&) const = default;
 };
 RegOverlayState sReg;
@@ -168,15 +169,14 @@ void Registration_InitMainMenu(MenuWindow* menu, s32 x, s32 y, s32 width, s32 he
                                s32 labelCount, const char* const* descriptions, s32 descriptionLines,
                                const char* title) {
     using namespace RegistrationFragment;
-    static void* sRegMenuLabels[16];
     *menu = MenuWindow{};
     FreeBattleText::OpenWindow(&menu->window, x, y, width, height, kRegWindowStyle, title);
     menu->window.frame.color = gRegistrationData.highlight;
     labelCount = labelCount < 0 ? 0 : (labelCount > 16 ? 16 : labelCount);
     for (s32 i = 0; i < labelCount; i++) {
-        sRegMenuLabels[i] = const_cast<char*>(labels[i]);
+        sReg.regMenuLabels[i] = const_cast<char*>(labels[i]);
     }
-    TableView_Initialize(&menu->itemList, sRegMenuLabels, sizeof(void*), 16, labelCount);
+    TableView_Initialize(&menu->itemList, sReg.regMenuLabels, sizeof(void*), 16, labelCount);
     Menu_Init(&menu->menu, &menu->itemList, menu->itemFlags, Registration_DrawMenuRow, width - 12, kRegRowHeight);
     menu->menu.options |= kRegMenuOption;
     menu->descriptions = descriptions;
