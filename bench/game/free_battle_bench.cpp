@@ -129,7 +129,7 @@ void BM_EntryScrollFrame(benchmark::State& state) {
     UseGameTextLayer(services.text.Table(), services.ui.Table());
     BenchFontSets fonts;
     FreeBattle_BuildTeamList(&table, teams.data(), &list, pointers.data(), 1, FREE_BATTLE_RULES_LV50);
-    FreeBattle_ClearIndices(sFreeBattleIconKeys, 0, FREE_BATTLE_ICON_SLOTS);
+    FreeBattle_ClearIndices(gFreeBattleSetup.freeBattleIconKeys, 0, FREE_BATTLE_ICON_SLOTS);
     picks[0] = pointers[0];
     s32 top = 0;
     const s32 last = list.count - 5;

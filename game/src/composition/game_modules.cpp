@@ -64,7 +64,9 @@
 #include "game/modes/cartridge_check/cartridge_check.h"
 #include "game/modes/catalon/catalon.h"
 #include "game/modes/catalon/catalon_menu.h"
+#include "game/modes/creature_list/creature_list.h"
 #include "game/modes/cup_clear/cup_clear.h"
+#include "game/modes/free_battle/free_battle.h"
 #include "game/modes/game_state.h"
 #include "game/modes/lab_terminal/lab_terminal.h"
 #include "game/modes/language_select/language_select.h"
@@ -224,6 +226,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("game-state loop", &GameState::Reset);
     teardown.Add("screen overlay stand-ins", &StateOverlays::Reset);
     teardown.Add("order select", &OrderSelect::Reset);
+    teardown.Add("order select, instruction text", &OrderSelect::ResetInstructionText);
     teardown.Add("versus scene", &VsScene::Reset);
     teardown.Add("cup clear", &CupClear::Reset);
     teardown.Add("Species025 reward", &Species025Reward::Reset);
@@ -235,6 +238,8 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("party screen", &PartyScreenFragment::Reset);
     teardown.Add("catalon", &CatalonFragment::Reset);
     teardown.Add("catalon menu", &CatalonMenuFragment::Reset);
+    teardown.Add("free battle setup", &FreeBattleSetup::Reset);
+    teardown.Add("creature list", &LabPCListModule::Reset);
     teardown.Add("game entry", &GameEntry::Reset);
     teardown.Add("soft-vertex models", &ModelVertexModule::Reset);
     teardown.Add("display objects and slot models", &ModelRenderer::Reset);

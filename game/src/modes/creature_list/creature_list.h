@@ -416,6 +416,54 @@ s32 LabPCList_UpdateMessageWindow(LabMessageWindow* window);
 
 #ifdef __cplusplus
 }
+
+#include "game/modes/tobik_save/summary_compare.h"
+
+#include <array>
+#include <cstring>
+
+constexpr s32 kLabPCResultBytes = 64;
+constexpr s32 kLabPCSpeciesMax = 151;
+// A name of 12 bytes is 6 codes; one more for an odd last byte and the terminator.
+constexpr s32 kLabPCNameCodes = 8;
+
+/* The overlay's data, forgotten on every load. */
+struct LabPCListOverlayState {
+    LabPCList labPCList{};
+    s32 labPCListPort = -1;
+    TobikSaveSummary labPCListPortSummary{};
+    s32 labPCListFadeLevel = 0;
+    s32 labPCListFadingOut = 0;
+
+    // The list is a C layout of windows, unions and tables without a comparison; the resets copy a whole fresh one,
+    // so it compares byte for byte.
+    bool operator==(const LabPCListOverlayState& o) const {
+        return std::memcmp(&labPCList, &o.labPCList, sizeof labPCList) == 0 && labPCListPort == o.labPCListPort &&
+               labPCListPortSummary == o.labPCListPortSummary && labPCListFadeLevel == o.labPCListFadeLevel &&
+               labPCListFadingOut == o.labPCListFadingOut;
+    }
+};
+
+/* The creature list's run state, forgotten by LabPCListModule::Reset. */
+struct LabPCListState {
+    LabPCListOverlayState overlay{};
+    /* The alpha of the learning animation's row, set by the frame that draws it. */
+    s32 itemUseLearnAlpha = 255;
+    /* The result texts live until the next item use; the message window shows them meanwhile. */
+    char itemUseResultTitle[kLabPCResultBytes] = {};
+    /* The sort menu's built entry; the overlay kept it in its own text buffer. */
+    char labPCSortMenuCupText[LAB_PC_TEXT_BYTES] = {};
+    /* Species names as glyph codes, made once per sort by species name rather than once per comparison. */
+    std::array<std::array<u16, kLabPCNameCodes>, kLabPCSpeciesMax + 1> labPCSpeciesNameCodes{};
+
+    bool operator==(const LabPCListState&) const = default;
+};
+extern LabPCListState gLabPCListState;
+
+namespace LabPCListModule {
+// The creature list's run state as at program start.
+void Reset();
+} // namespace LabPCListModule
 #endif
 
 #endif

@@ -27,9 +27,6 @@ constexpr s32 kSourceSelectX = 120;
 constexpr s32 kSourceSelectY = 103;
 constexpr s32 kSortMenuEntries = 5;
 
-// The sort menu's built entry; the overlay kept it in its own text buffer.
-char sLabPCSortMenuCupText[LAB_PC_TEXT_BYTES];
-
 void Sound(s32 id) {
     AudioService_Calls()->playSystemSound(id);
 }
@@ -96,10 +93,11 @@ void LabPCList_InitSortMenu(LabPCListScreen* screen) {
     const LabPCListWindowData& data = gLabPCListWindowData;
     const char* prefix = data.sortMenu[2] != nullptr ? data.sortMenu[2] : "";
     const char* suffix = data.sortMenuCupSuffix[LabPCList_HasFilterFlag(screen, LAB_PC_FILTER_CUP)];
-    std::snprintf(sLabPCSortMenuCupText, sizeof sLabPCSortMenuCupText, "%s%s", prefix, suffix != nullptr ? suffix : "");
-    Port_Text_NoteJoined(sLabPCSortMenuCupText, prefix, suffix != nullptr ? suffix : "");
-    const char* labels[kSortMenuEntries] = {data.sortMenu[0], data.sortMenu[1], sLabPCSortMenuCupText, data.sortMenu[3],
-                                            data.sortMenu[4]};
+    std::snprintf(gLabPCListState.labPCSortMenuCupText, sizeof gLabPCListState.labPCSortMenuCupText, "%s%s", prefix,
+                  suffix != nullptr ? suffix : "");
+    Port_Text_NoteJoined(gLabPCListState.labPCSortMenuCupText, prefix, suffix != nullptr ? suffix : "");
+    const char* labels[kSortMenuEntries] = {data.sortMenu[0], data.sortMenu[1], gLabPCListState.labPCSortMenuCupText,
+                                            data.sortMenu[3], data.sortMenu[4]};
     OpenPopup(screen, labels, kSortMenuEntries, screen->listFrame.x + kSpeciesCellX, kSpeciesCellWidth);
     if (screen->activeFilters == 0) {
         screen->popupItemFlags[0][3] |= MENU_ITEM_DISABLED;

@@ -9,9 +9,8 @@
 
 namespace LabPCFilters {
 
-constexpr s32 kSpeciesMax = 151;
-// A name of 12 bytes is 6 codes; one more for an odd last byte and the terminator.
-constexpr s32 kNameCodes = 8;
+constexpr s32 kSpeciesMax = kLabPCSpeciesMax;
+constexpr s32 kNameCodes = kLabPCNameCodes;
 
 bool ValidSpecies(s32 species) {
     return species >= 1 && species <= kSpeciesMax;
@@ -73,9 +72,6 @@ s32 CompareNames(const u8* a, const u8* b, s32 bytes) {
     return Text_CompareGlyphCodes(ca.data(), cb.data());
 }
 
-// Species names as glyph codes, made once per sort by species name rather than once per comparison.
-std::array<std::array<u16, kNameCodes>, kSpeciesMax + 1> sLabPCSpeciesNameCodes{};
-
 void CacheSpeciesNames() {
     char name[LAB_PC_TEXT_BYTES];
     for (s32 species = 0; species <= kSpeciesMax; species++) {
@@ -83,12 +79,13 @@ void CacheSpeciesNames() {
         if (ValidSpecies(species)) {
             Text_CopySpeciesName(name, species);
         }
-        LabPCList_TextToGlyphCodes(reinterpret_cast<const u8*>(name), 12, sLabPCSpeciesNameCodes[species].data());
+        LabPCList_TextToGlyphCodes(reinterpret_cast<const u8*>(name), 12,
+                                   gLabPCListState.labPCSpeciesNameCodes[species].data());
     }
 }
 
 const u16* SpeciesNameCodes(s32 species) {
-    return sLabPCSpeciesNameCodes[ValidSpecies(species) ? species : 0].data();
+    return gLabPCListState.labPCSpeciesNameCodes[ValidSpecies(species) ? species : 0].data();
 }
 
 constexpr SortCompareFunc kComparators[LAB_PC_SORT_KEYS] = {

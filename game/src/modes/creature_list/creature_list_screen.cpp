@@ -8,6 +8,7 @@
 #include "game/modes/stage_loader.h"
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/memory/memory_main.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
@@ -27,28 +28,18 @@ constexpr s32 kItemWindowDY = 13;
 constexpr s32 kBackgroundFirst = 56;
 constexpr s32 kBackgroundEnd = 480;
 
-// The fragment's data: reset on every load.
-LabPCList sLabPCList;
-s32 sLabPCListPort = -1;
-TobikSaveSummary sLabPCListPortSummary;
-s32 sLabPCListFadeLevel = 0;
-s32 sLabPCListFadingOut = 0;
-
 Color_RGBA8 BackgroundColour() {
     const u32 c = sLabPCListBackgroundColor;
     return Color_RGBA8{static_cast<u8>(c >> 24), static_cast<u8>(c >> 16), static_cast<u8>(c >> 8), static_cast<u8>(c)};
 }
 
 const TobikSaveSummary* Summary() {
-    return sLabPCListPort != -1 ? &sLabPCListPortSummary : nullptr;
+    return gLabPCListState.overlay.labPCListPort != -1 ? &gLabPCListState.overlay.labPCListPortSummary : nullptr;
 }
 
+// The fragment's data: reset on every load.
 void Reset() {
-    sLabPCList = LabPCList{};
-    sLabPCListPort = -1;
-    sLabPCListPortSummary = TobikSaveSummary{};
-    sLabPCListFadeLevel = 0;
-    sLabPCListFadingOut = 0;
+    Lumo::StateRecords::Reset(gLabPCListState.overlay);
 }
 
 void LoadAssets() {
@@ -68,7 +59,7 @@ void LoadAssets() {
 // cartridge. 1 when written; 0 when a part of it could not be written or the cartridge write finally failed.
 s32 SaveCartridgeSide(LabPCListScreen* screen, s32 flags) {
     const LinkServiceCalls& linkCalls = *LinkService_Calls();
-    const s32 port = sLabPCListPort;
+    const s32 port = gLabPCListState.overlay.labPCListPort;
     if (port < 0) {
         SPDLOG_ERROR("creature list: cartridge data changed without a cartridge; nothing written");
         return 0;
@@ -89,7 +80,7 @@ s32 SaveCartridgeSide(LabPCListScreen* screen, s32 flags) {
     s32 written = 1;
     if (linkCalls.tobikRebuildAndWriteSave(port) == 0) {
         written = TobikSave_RunReportErrorLoop(port);
-        LabPCList_DrawScreen(&sLabPCList);
+        LabPCList_DrawScreen(&gLabPCListState.overlay.labPCList);
         BgStage_AdvanceFrame();
         if (written == 0) {
             SPDLOG_ERROR("creature list: the cartridge save on port {} could not be written", port);
@@ -185,6 +176,17 @@ void UpdateItemWindowState(LabPCList* list) {
 
 } // namespace LabPCListFragment
 
+LabPCListState gLabPCListState;
+[[maybe_unused]] const bool kLabPCListRegistered = Lumo::StateRecords::Register("creature list", gLabPCListState);
+
+namespace LabPCListModule {
+
+void Reset() {
+    Lumo::StateRecords::Reset(gLabPCListState);
+}
+
+} // namespace LabPCListModule
+
 extern "C" {
 
 LabPCListTexts gLabPCListTexts = {};
@@ -196,11 +198,11 @@ void LabPCList_ResetOverlay(void) {
 }
 
 LabPCList* LabPCList_Get(void) {
-    return &LabPCListFragment::sLabPCList;
+    return &gLabPCListState.overlay.labPCList;
 }
 
 s32 LabPCList_GetPort(void) {
-    return LabPCListFragment::sLabPCListPort;
+    return gLabPCListState.overlay.labPCListPort;
 }
 
 const TobikSaveSummary* LabPCList_GetPortSummary(void) {
@@ -209,10 +211,11 @@ const TobikSaveSummary* LabPCList_GetPortSummary(void) {
 
 void LabPCList_ReadActivePort(void) {
     using namespace LabPCListFragment;
-    sLabPCListPort = TobikSave_GetActivePort();
-    sLabPCListPortSummary = TobikSaveSummary{};
-    if (sLabPCListPort != -1) {
-        TobikSave_BuildPortSummary(&sLabPCListPortSummary, sLabPCListPort);
+    gLabPCListState.overlay.labPCListPort = TobikSave_GetActivePort();
+    gLabPCListState.overlay.labPCListPortSummary = TobikSaveSummary{};
+    if (gLabPCListState.overlay.labPCListPort != -1) {
+        TobikSave_BuildPortSummary(&gLabPCListState.overlay.labPCListPortSummary,
+                                   gLabPCListState.overlay.labPCListPort);
     }
 }
 
@@ -223,7 +226,7 @@ void LabPCList_InitScreen(LabPCList* list) {
 
 void LabPCList_Setup(void) {
     LabPCList_ReadActivePort();
-    LabPCList_InitScreen(&LabPCListFragment::sLabPCList);
+    LabPCList_InitScreen(&gLabPCListState.overlay.labPCList);
 }
 
 void LabPCList_DrawBackground(void) {
@@ -234,25 +237,25 @@ void LabPCList_DrawBackground(void) {
 
 s32 LabPCList_UpdateFade(u8 /*fadeMode*/) {
     using namespace LabPCListFragment;
-    if (sLabPCListFadeLevel > kFadeFrames - 1) {
-        sLabPCListFadingOut = 1;
-        sLabPCListFadeLevel--;
-    } else if (sLabPCListFadingOut != 0) {
-        sLabPCListFadeLevel--;
+    if (gLabPCListState.overlay.labPCListFadeLevel > kFadeFrames - 1) {
+        gLabPCListState.overlay.labPCListFadingOut = 1;
+        gLabPCListState.overlay.labPCListFadeLevel--;
+    } else if (gLabPCListState.overlay.labPCListFadingOut != 0) {
+        gLabPCListState.overlay.labPCListFadeLevel--;
     }
     BgStage_DrawFrame();
-    TobikSave_DrawSummaryBar(0, Summary(), gLabPCListTexts.label, sLabPCListPort);
-    const Color_RGBA8 tint =
-        Color_InterpolateFromGray(BackgroundColour(), static_cast<f32>(sLabPCListFadeLevel) / kFadeFrames);
+    TobikSave_DrawSummaryBar(0, Summary(), gLabPCListTexts.label, gLabPCListState.overlay.labPCListPort);
+    const Color_RGBA8 tint = Color_InterpolateFromGray(
+        BackgroundColour(), static_cast<f32>(gLabPCListState.overlay.labPCListFadeLevel) / kFadeFrames);
     Ui_DrawTintedScreenBackground(kBackgroundFirst, kBackgroundEnd, tint.r, tint.g, tint.b);
-    if (sLabPCListFadingOut == 0) {
-        sLabPCListFadeLevel++;
+    if (gLabPCListState.overlay.labPCListFadingOut == 0) {
+        gLabPCListState.overlay.labPCListFadeLevel++;
     }
     return 0;
 }
 
 s32 LabPCList_FadeLevel(void) {
-    return LabPCListFragment::sLabPCListFadeLevel;
+    return gLabPCListState.overlay.labPCListFadeLevel;
 }
 
 void LabPCList_DrawScreen(LabPCList* list) {
@@ -319,8 +322,8 @@ s32 LabPCList_UpdateScreen(LabPCList* list) {
 s32 LabPCList_RunFrame(u8 /*fadeMode*/) {
     Cont_StartReadInputs();
     Cont_ReadInputs();
-    LabPCList_DrawScreen(&LabPCListFragment::sLabPCList);
-    return LabPCList_UpdateScreen(&LabPCListFragment::sLabPCList);
+    LabPCList_DrawScreen(&gLabPCListState.overlay.labPCList);
+    return LabPCList_UpdateScreen(&gLabPCListState.overlay.labPCList);
 }
 
 s32 LabPCList_GetChangedSaveFlags(const LabPCListScreen* screen) {

@@ -33,7 +33,6 @@ constexpr u8 kMpMask = 0x3F;
 constexpr s32 kSpecialEdition = 7;
 constexpr s32 kDeckBag = 0x23;
 constexpr s32 kDeckTobikItems = 0x22;
-constexpr s32 kResultBytes = 64;
 
 // The special edition teaches some species other discs than their species record says.
 struct SpecialLearnset {
@@ -47,9 +46,6 @@ constexpr SpecialLearnset kSpecialLearnsets[] = {
     {141, {0xb6, 0x7f, 0x0d, 0xc0, 0x83, 0x08, 0x16}}, {150, {0xb1, 0x7f, 0xaf, 0xf1, 0xaf, 0x38, 0x63}},
     {151, {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x7f}},
 };
-
-// The result texts live until the next item use; the message window shows them meanwhile.
-char sItemUseResultTitle[kResultBytes];
 
 bool ValidSpecies(s32 species) {
     return species >= 1 && species <= SPECIES_COUNT;
@@ -263,8 +259,8 @@ void LabPCList_ConsumeUsedItem(LabUsableItem* item) {
 void LabPCList_ApplyVitaminItem(LabPCEntry* entry, LabUsableItem* item, LabItemResult* result) {
     using namespace LabItemUse;
     BattleCrin& crin = entry->crin;
-    Text_GetDiscName(item->row != nullptr ? item->row[0] : 0, sItemUseResultTitle);
-    result->title = sItemUseResultTitle;
+    Text_GetDiscName(item->row != nullptr ? item->row[0] : 0, gLabPCListState.itemUseResultTitle);
+    result->title = gLabPCListState.itemUseResultTitle;
     result->kind = 0;
     if (item->kind < LAB_USE_LEVEL_CANDY) {
         const s32 stat = item->kind + 1;
@@ -296,10 +292,10 @@ void LabPCList_ApplyMoveBoostItem(LabPCEntry* entry, LabUsableItem* item, s32 sl
     const s32 move = crin.moves[slot];
     const char* head = MoveNameOf(move);
     const char* tail = gLabItemUseData.boostSuffix;
-    std::snprintf(sItemUseResultTitle, sizeof sItemUseResultTitle, "%s%s", head != nullptr ? head : "",
-                  tail != nullptr ? tail : "");
-    Port_Text_NoteJoined(sItemUseResultTitle, head != nullptr ? head : "", tail != nullptr ? tail : "");
-    result->title = sItemUseResultTitle;
+    std::snprintf(gLabPCListState.itemUseResultTitle, sizeof gLabPCListState.itemUseResultTitle, "%s%s",
+                  head != nullptr ? head : "", tail != nullptr ? tail : "");
+    Port_Text_NoteJoined(gLabPCListState.itemUseResultTitle, head != nullptr ? head : "", tail != nullptr ? tail : "");
+    result->title = gLabPCListState.itemUseResultTitle;
     result->kind = 0;
     const s32 base = gMoveData[move - 1].mp;
     const s32 step = base > 34 ? 7 : base / 5;

@@ -57,9 +57,6 @@ constexpr Color_RGBA8 kNewMoveColor = {255, 200, 200, 255};
 constexpr Color_RGBA8 kMessageTitle = {255, 255, 255, 255};
 constexpr Color_RGBA8 kMessageTitlePrim = {255, 172, 172, 255};
 
-// The alpha of the learning animation's row, set by the frame that draws it.
-s32 sItemUseLearnAlpha = 255;
-
 void Sound(s32 id) {
     AudioService_Calls()->playSystemSound(id);
 }
@@ -395,14 +392,14 @@ s32 LabMoveSelect_DrawLearnAnimation(LabMoveSelectWindow* window) {
     }
     s32 mask = kMaskFadeIn;
     if (t - 1 >= kLearnSwap) {
-        sItemUseLearnAlpha = 255 * (t - 31) / 30;
+        gLabPCListState.itemUseLearnAlpha = 255 * (t - 31) / 30;
         mask = kMaskFadeOut;
     } else {
         if (t == kLearnSwap && window->learnSlot >= 0) {
             window->moves[window->learnSlot] = window->learnMove;
             Sound(kSoundApplied);
         }
-        sItemUseLearnAlpha = std::min(255, 255 * (31 - t) / 30);
+        gLabPCListState.itemUseLearnAlpha = std::min(255, 255 * (31 - t) / 30);
     }
     if (Window_UpdateAndDrawFrame(&window->window) == 0) {
         const WindowFrame& f = window->window.frame;
@@ -432,7 +429,7 @@ void LabMoveSelect_DrawMoveRow(s32 x, s32 y, void* item, s32 /*index*/, s32 flag
         name = art.moveNames[move];
     }
     Color_RGBA8 colour = gUiTextColors[UI_TEXT_NORMAL];
-    const u8 alpha = static_cast<u8>(std::clamp(sItemUseLearnAlpha, 0, 255));
+    const u8 alpha = static_cast<u8>(std::clamp(gLabPCListState.itemUseLearnAlpha, 0, 255));
     if ((flags & kRowFadeOut) != 0) {
         colour.a = alpha;
     } else if ((flags & kRowFadeIn) != 0) {

@@ -31,14 +31,14 @@ void FbDialogNumber(s32 font, s32 x, s32 y, s32 value) {
 
 // The preview's 128-texel-wide picture as seven strips of 16 rows and one of 8.
 void FbDialogPreview(FreeBattleCrinStatusWindow* win, s32 x, s32 y) {
-    if (sFreeBattlePreview == nullptr) {
+    if (gFreeBattleSetup.freeBattlePreview == nullptr) {
         return;
     }
-    if (sFreeBattlePreviewLoaded == 0) {
-        VorpIcon_SetPreviewCrin(sFreeBattlePreview, &win->crin, kFbDialogPreviewFill);
-        sFreeBattlePreviewLoaded = 1;
+    if (gFreeBattleSetup.freeBattlePreviewLoaded == 0) {
+        VorpIcon_SetPreviewCrin(gFreeBattleSetup.freeBattlePreview, &win->crin, kFbDialogPreviewFill);
+        gFreeBattleSetup.freeBattlePreviewLoaded = 1;
     }
-    u8* pixels = VorpIcon_RenderPreview(sFreeBattlePreview);
+    u8* pixels = VorpIcon_RenderPreview(gFreeBattleSetup.freeBattlePreview);
     if (pixels == nullptr) {
         return;
     }
@@ -69,9 +69,6 @@ void FbDialogWarning(FreeBattleShortageWarning* win, const Color_RGBA8 (&colours
 } // namespace
 
 extern "C" {
-
-VorpModelPreview* sFreeBattlePreview = nullptr;
-s32 sFreeBattlePreviewLoaded = 0;
 
 void FreeBattle_DrawMoveName(s32 x, s32 y, s32 move, s32 centered) {
     using namespace FreeBattleDraw;

@@ -39,8 +39,8 @@ void FbEntryDrawBorders(s32 x, s32 y, s32 bottom) {
 
 // Icons render one pending slot a frame; the stage frame is begun again after the off-screen pass.
 void FbEntryDrawIcons() {
-    if (sFreeBattleIconRenderer != nullptr) {
-        VorpIcon_ProcessAllSlots(sFreeBattleIconRenderer);
+    if (gFreeBattleSetup.freeBattleIconRenderer != nullptr) {
+        VorpIcon_ProcessAllSlots(gFreeBattleSetup.freeBattleIconRenderer);
     }
     BgStage_DrawFrame();
 }
@@ -59,7 +59,8 @@ void FbEntryDrawRentalSection(FreeBattleEntryScreen* entry, const WindowFrame& f
     FreeBattle_DrawRentalTitle(f.x + 6, f.y + 136, f.width - 12);
     UiKit::FlatFill(f.x + 6, f.y + 156, 2, 182, Art().separatorColor);
     if (entry->rentalItems.count > 0) {
-        FreeBattleIconArgs icons{sFreeBattleIconKeys, kFbEntryDrawRentalSlotBase, kFbEntryDrawRentalSlots, 0};
+        FreeBattleIconArgs icons{gFreeBattleSetup.freeBattleIconKeys, kFbEntryDrawRentalSlotBase,
+                                 kFbEntryDrawRentalSlots, 0};
         ScrollGrid_DrawItems(&entry->rentalGrid, f.x + 8, f.y + 172, mask, &icons);
     }
 }
@@ -86,12 +87,12 @@ void FreeBattle_DrawCrinCell(s32 x, s32 y, void* crinArg, s32 index, s32 flags, 
     if (args != nullptr && args->keys != nullptr && args->count > 0) {
         s32 stale = 0;
         const s32 slot = FreeBattle_ClaimIconSlot(args, index, &stale);
-        if (sFreeBattleIconRenderer != nullptr) {
+        if (gFreeBattleSetup.freeBattleIconRenderer != nullptr) {
             if (stale != 0) {
-                VorpIcon_SetCrinSlot(sFreeBattleIconRenderer, slot, crin, UiKit::To5551(cell));
+                VorpIcon_SetCrinSlot(gFreeBattleSetup.freeBattleIconRenderer, slot, crin, UiKit::To5551(cell));
             }
             Picture(x + 86, y + 6, kFbEntryDrawIconSize, kFbEntryDrawIconSize,
-                    VorpIcon_GetImage(sFreeBattleIconRenderer, slot));
+                    VorpIcon_GetImage(gFreeBattleSetup.freeBattleIconRenderer, slot));
         }
     }
     if ((flags & ENTRY_CELL_LEFT_OUT) != 0) {
@@ -165,7 +166,7 @@ void FreeBattle_DrawTeamRow(s32 x, s32 y, void* teamArg, s32 row, s32 flags, voi
     if ((team->flags & TEAM_RENTAL_ENTRY) != 0) {
         FreeBattle_DrawRentalPrompt(x, y);
     } else {
-        FreeBattleIconArgs icons{sFreeBattleIconKeys, 0, kFbEntryDrawListSlots, row * TEAM_SLOT_COUNT};
+        FreeBattleIconArgs icons{gFreeBattleSetup.freeBattleIconKeys, 0, kFbEntryDrawListSlots, row * TEAM_SLOT_COUNT};
         for (s32 k = 0; k < TEAM_SLOT_COUNT; k++) {
             const TeamCrinSlot& slot = team->slots[k];
             const bool empty = (slot.flags & TEAM_SLOT_EMPTY) != 0;
@@ -188,7 +189,8 @@ void FreeBattle_DrawRentalListWindow(FreeBattleEntryScreen* entry, s32 cursorSty
     const WindowFrame& f = entry->window.frame;
     FreeBattle_DrawRentalNameList(f.x + 6, f.y + 6, 2, &entry->team);
     const s32 mask = cursorStyle == 1 ? 0xFFEF : cursorStyle == 2 ? 0xFFFD : 0xFFED;
-    FreeBattleIconArgs icons{sFreeBattleIconKeys, 0, kFbEntryDrawListSlots, entry->teamList.cursor * TEAM_SLOT_COUNT};
+    FreeBattleIconArgs icons{gFreeBattleSetup.freeBattleIconKeys, 0, kFbEntryDrawListSlots,
+                             entry->teamList.cursor * TEAM_SLOT_COUNT};
     GridMenu_DrawInlineItems(&entry->slotMenu, f.x + 142, f.y + 6, mask, &icons);
     FbEntryDrawBorders(f.x + 6, f.y + 6, 99);
 }

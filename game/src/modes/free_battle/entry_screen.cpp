@@ -275,7 +275,7 @@ s32 FbEntryScrOnRent(FreeBattleEntryScreen* entry) {
         AudioService_Calls()->playSystemSound(kFbEntryScrSoundRent);
         FreeBattleEntryCheck check = FbEntryScrCheckOf(entry);
         FreeBattle_RentSelectedCrin(&check, &FbEntryScrRentals(entry)[FbEntryScrRentalUnderCursor(entry)],
-                                    entry->teamList.cursor, sFreeBattleIconKeys);
+                                    entry->teamList.cursor, gFreeBattleSetup.freeBattleIconKeys);
         entry->teamFlags = check.teamFlags;
         entry->teamChanged = check.teamChanged;
         FbEntryScrGoTo(entry, FbEntryScrCheckRules(entry), kFbEntryScrSwitchAnimated);
@@ -315,7 +315,7 @@ void FreeBattle_InitConfirmWindow(FreeBattleCrinStatusWindow* win, s32 x, s32 y,
     FbEntryScrAttachChoice(&win->choice, 2, controller);
     win->prompt = prompt;
     win->crin = *crin;
-    sFreeBattlePreviewLoaded = 0;
+    gFreeBattleSetup.freeBattlePreviewLoaded = 0;
 }
 
 s32 FreeBattle_UpdateRentalConfirmChoice(FreeBattleCrinStatusWindow* win) {
@@ -387,7 +387,7 @@ void FreeBattle_InitEntrySelect(FreeBattleEntryScreen* entry, s32 x, s32 y, Poin
     FreeBattle_SyncEntryRows(entry);
     ScrollList_Init(&entry->teamList, &entry->teamRows, entry->teamListFlags, 3, FreeBattle_DrawTeamRow, 532, 100);
     entry->teamList.options |= 0x10000;
-    FreeBattle_ClearIndices(sFreeBattleIconKeys, 0, FREE_BATTLE_ICON_SLOTS);
+    FreeBattle_ClearIndices(gFreeBattleSetup.freeBattleIconKeys, 0, FREE_BATTLE_ICON_SLOTS);
     entry->player = 1;
     entry->playerTeams = picks;
     entry->ruleCategory = rules;
@@ -405,8 +405,8 @@ void FreeBattle_InitEntrySelect(FreeBattleEntryScreen* entry, s32 x, s32 y, Poin
     } else {
         TableView_Initialize(&entry->rentalItems, nullptr, sizeof(BattleCrin), 0, 0);
     }
-    if (sFreeBattleIconRenderer != nullptr) {
-        VorpIcon_ResetSlots(sFreeBattleIconRenderer);
+    if (gFreeBattleSetup.freeBattleIconRenderer != nullptr) {
+        VorpIcon_ResetSlots(gFreeBattleSetup.freeBattleIconRenderer);
     }
 }
 
@@ -452,7 +452,7 @@ void FreeBattle_EnterEntryScreenState(FreeBattleEntryScreen* entry) {
     case ENTRY_STATE_TEAM_LIST:
         if (!keep && entry->teamChanged != 0) {
             for (s32 k = 0; k < TEAM_SLOT_COUNT; k++) {
-                sFreeBattleIconKeys[(entry->teamList.cursor * TEAM_SLOT_COUNT + k) % 24] = -1;
+                gFreeBattleSetup.freeBattleIconKeys[(entry->teamList.cursor * TEAM_SLOT_COUNT + k) % 24] = -1;
             }
             entry->teamChanged = 0;
         }

@@ -86,9 +86,6 @@ typedef struct FreeBattleEntryTexts {
     const char* noUsableCreature;
 } FreeBattleEntryTexts;
 extern FreeBattleEntryTexts gFreeBattleEntryTexts;
-/* The creature icon renderer and which list cell each of its 40 slots holds (-1: render anew). */
-extern VorpIconRenderer* sFreeBattleIconRenderer;
-extern s32 sFreeBattleIconKeys[FREE_BATTLE_ICON_SLOTS];
 
 void FreeBattle_InitEntrySelect(FreeBattleEntryScreen* entry, s32 x, s32 y, PointerList* teams, FreeBattleTeam** picks,
                                 s32 rules);

@@ -48,8 +48,6 @@ extern const char* gFreeBattlePlayerNames[5];
 extern const char* gFreeBattleComName;
 extern const char* gFreeBattleRosterTitle;
 extern const char* gFreeBattleCartRosterTitle;
-/* The game state the overlay returns: GAME_STATE_MAIN_MENU or GAME_STATE_BATTLE. */
-extern s32 sFreeBattleNextState;
 
 /* ---- Rental data ---- */
 /* The 16- and 32-bit fields of one creature, from the console's byte order to the host's. */
@@ -166,6 +164,11 @@ s32 FreeBattle_Main(s32 mode, intptr_t unused);
 #ifdef __cplusplus
 }
 static_assert(sizeof(FreeBattlePresetTeam) == 496, "a preset team is 496 bytes");
+
+namespace FreeBattleSetup {
+// The setup screen's run state as at program start.
+void Reset();
+} // namespace FreeBattleSetup
 #endif
 
 #endif

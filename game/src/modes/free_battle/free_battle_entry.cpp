@@ -12,24 +12,22 @@ constexpr u32 kFbOverlayMenuPoolTag = 0x4D454E54; // "MENT"
 
 extern "C" {
 
-s32 sFreeBattleNextState = 0;
-
 s32 FreeBattle_Main(s32 mode, intptr_t /*unused*/) {
     MainPool_PushState(kFbOverlayMenuPoolTag);
     if (mode == 1) {
         FreeBattle_SetupTobikCartVersus();
         // The rosters are set for a battle; the main menu would take any other value as a state of its own.
-        sFreeBattleNextState = GAME_STATE_BATTLE;
+        gFreeBattleSetup.freeBattleNextState = GAME_STATE_BATTLE;
     } else {
         FreeBattle_RunSetupScreen();
     }
     MainPool_PopState(kFbOverlayMenuPoolTag);
-    if (sFreeBattleNextState == GAME_STATE_MAIN_MENU) {
+    if (gFreeBattleSetup.freeBattleNextState == GAME_STATE_MAIN_MENU) {
         Fragment_QueueCall(kOverlayMainMenu.slot,
                            reinterpret_cast<u8*>(static_cast<uintptr_t>(kOverlayMainMenu.romStart)),
                            reinterpret_cast<u8*>(static_cast<uintptr_t>(kOverlayMainMenu.romEnd)), 0, 0);
     }
-    return sFreeBattleNextState;
+    return gFreeBattleSetup.freeBattleNextState;
 }
 
 } // extern "C"

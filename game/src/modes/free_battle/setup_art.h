@@ -105,11 +105,9 @@ typedef struct FreeBattleArt {
 } FreeBattleArt;
 
 extern FreeBattleArt gFreeBattleArt;
-/* The eight preset trainers' 64 x 64 pictures, read from the overlay's archive. */
+/* The eight preset trainers' 64 x 64 pictures, read from the overlay's archive when the screen loads; not run
+ * state. */
 extern u8* sPresetTrainerImages[FREE_BATTLE_PRESET_TEAMS];
-/* The status window's rotating creature and whether it was handed the creature shown. */
-extern VorpModelPreview* sFreeBattlePreview;
-extern s32 sFreeBattlePreviewLoaded;
 
 /* ---- Setup windows ---- */
 void FreeBattle_DrawBattleModeWindow(FreeBattleModeWindow* win);
@@ -149,7 +147,7 @@ void FreeBattle_DrawLevelSumWarning(FreeBattleLevelSumWarning* win);
 void FreeBattle_DrawEntryConfirm(FreeBattleRentalConfirm* win);
 
 /* ---- The run ---- */
-/* The whole setup screen; leaves the result in sFreeBattleNextState. */
+/* The whole setup screen; leaves the result in gFreeBattleSetup.freeBattleNextState. */
 void FreeBattle_RunSetupScreen(void);
 s32 FreeBattle_RunFrame(u8 fadeMode);
 s32 FreeBattle_UpdateFade(u8 fadeMode);
@@ -158,6 +156,30 @@ void FreeBattle_LoadArchiveFiles(void);
 
 #ifdef __cplusplus
 }
+
+#include "game/modes/tobik_save/summary_compare.h"
+#include "game/runtime/asset_archive.h"
+
+/* The setup screen's run state, forgotten by FreeBattleSetup::Reset. */
+struct FreeBattleSetupState {
+    FreeBattleScreen* fbRunScreen = nullptr;
+    s32 fbRunActivePort = -1;
+    TobikSaveSummary fbRunPortSummary{};
+    BinArchive* fbRunArchive = nullptr;
+    s32 fbSetupFlowFadeStep = 0;
+    s32 fbSetupFlowFadeReversing = 0;
+    /* The creature icon renderer and which list cell each of its 40 slots holds (-1: render anew). */
+    VorpIconRenderer* freeBattleIconRenderer = nullptr;
+    s32 freeBattleIconKeys[FREE_BATTLE_ICON_SLOTS] = {};
+    /* The game state the overlay returns: GAME_STATE_MAIN_MENU or GAME_STATE_BATTLE. */
+    s32 freeBattleNextState = 0;
+    /* The status window's rotating creature and whether it was handed the creature shown. */
+    VorpModelPreview* freeBattlePreview = nullptr;
+    s32 freeBattlePreviewLoaded = 0;
+
+    bool operator==(const FreeBattleSetupState&) const = default;
+};
+extern FreeBattleSetupState gFreeBattleSetup;
 #endif
 
 #endif

@@ -1,3 +1,4 @@
+#include "game/modes/free_battle/setup_art.h"
 #include "game/modes/free_battle/setup_screen.h"
 #include "game/modes/services/audio_calls.h"
 #include "game/modes/services/link_calls.h"
@@ -15,9 +16,6 @@ namespace {
 constexpr u32 kFbSetupFlowReadySoundCommand = 0x53;
 constexpr s32 kFbSetupFlowReadyBlinkFrames = 25;
 constexpr s32 kFbSetupFlowFadeSteps = 8;
-
-s32 sFbSetupFlowFadeStep = 0;
-s32 sFbSetupFlowFadeReversing = 0;
 
 void FbSetupFlowCloseView(FreeBattleScreen* screen, Window* next, s32 state) {
     screen->view->animTimer = WINDOW_CLOSE_TIMER;
@@ -97,7 +95,7 @@ Window* FbSetupFlowSetUpWindow(FreeBattleScreen* screen, s32 state) {
     }
     case SETUP_STATE_CRIN_GRID:
         FreeBattle_InitUsableCrinGrid(&screen->crinGridWindow, 37, 80, screen->setupRules, sRentalsLv50To55,
-                                      sRentalsLv1To30, sFreeBattleIconRenderer);
+                                      sRentalsLv1To30, gFreeBattleSetup.freeBattleIconRenderer);
         return &screen->crinGridWindow.window;
     default:
         return screen->view;
@@ -173,7 +171,7 @@ void FbSetupFlowTakeChosenTeam(FreeBattleScreen* screen) {
     entry.player = next + 1;
     if (changed) {
         for (s32 k = 0; k < TEAM_SLOT_COUNT; k++) {
-            sFreeBattleIconKeys[(entry.teamList.cursor * TEAM_SLOT_COUNT + k) % 24] = -1;
+            gFreeBattleSetup.freeBattleIconKeys[(entry.teamList.cursor * TEAM_SLOT_COUNT + k) % 24] = -1;
         }
     }
     FreeBattle_InitEntryListCursor(&entry);
@@ -189,24 +187,22 @@ extern "C" {
 
 FreeBattleMenuTexts gFreeBattleMenuTexts = {};
 Color_RGBA8 gFreeBattlePopupColor = {};
-VorpIconRenderer* sFreeBattleIconRenderer = nullptr;
-s32 sFreeBattleIconKeys[FREE_BATTLE_ICON_SLOTS] = {};
 
 void FreeBattle_ResetFade(void) {
-    sFbSetupFlowFadeStep = 0;
-    sFbSetupFlowFadeReversing = 0;
+    gFreeBattleSetup.fbSetupFlowFadeStep = 0;
+    gFreeBattleSetup.fbSetupFlowFadeReversing = 0;
 }
 
 s32 FreeBattle_StepFade(void) {
-    if (sFbSetupFlowFadeStep >= kFbSetupFlowFadeSteps) {
-        sFbSetupFlowFadeReversing = 1;
-        sFbSetupFlowFadeStep--;
-    } else if (sFbSetupFlowFadeReversing != 0) {
-        sFbSetupFlowFadeStep--;
+    if (gFreeBattleSetup.fbSetupFlowFadeStep >= kFbSetupFlowFadeSteps) {
+        gFreeBattleSetup.fbSetupFlowFadeReversing = 1;
+        gFreeBattleSetup.fbSetupFlowFadeStep--;
+    } else if (gFreeBattleSetup.fbSetupFlowFadeReversing != 0) {
+        gFreeBattleSetup.fbSetupFlowFadeStep--;
     }
-    const s32 eighths = sFbSetupFlowFadeStep;
-    if (sFbSetupFlowFadeReversing == 0) {
-        sFbSetupFlowFadeStep++;
+    const s32 eighths = gFreeBattleSetup.fbSetupFlowFadeStep;
+    if (gFreeBattleSetup.fbSetupFlowFadeReversing == 0) {
+        gFreeBattleSetup.fbSetupFlowFadeStep++;
     }
     return eighths;
 }
@@ -293,7 +289,7 @@ s32 FreeBattle_UpdateScreen(FreeBattleScreen* screen) {
                                       SETUP_SWITCH_ANIMATED);
         } else if (r < 0) {
             FbSetupFlowCloseView(screen, screen->view, SETUP_STATE_END);
-            sFreeBattleNextState = GAME_STATE_MAIN_MENU;
+            gFreeBattleSetup.freeBattleNextState = GAME_STATE_MAIN_MENU;
         }
         break;
     }
@@ -378,7 +374,7 @@ s32 FreeBattle_UpdateScreen(FreeBattleScreen* screen) {
     case SETUP_STATE_READY:
         if (screen->textBox.blinkTimer >= kFbSetupFlowReadyBlinkFrames) {
             screen->textBox.noBlink = 1;
-            sFreeBattleNextState = GAME_STATE_BATTLE;
+            gFreeBattleSetup.freeBattleNextState = GAME_STATE_BATTLE;
             return 1;
         }
         break;

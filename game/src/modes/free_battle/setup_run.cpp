@@ -10,6 +10,7 @@
 #include "game/modes/stage_loader.h"
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/memory/memory_main.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
@@ -38,24 +39,19 @@ constexpr s32 kFbRunMenuMusic = 9;
 constexpr u16 kFbRunWhite = 0xFFFF;
 constexpr s32 kFbRunBackgroundTop = 56;
 
-FreeBattleScreen* sFbRunScreen = nullptr;
-s32 sFbRunActivePort = -1;
-TobikSaveSummary sFbRunPortSummary{};
-BinArchive* sFbRunArchive = nullptr;
-
 const TobikSaveSummary* FbRunSummary() {
-    return sFbRunActivePort != -1 ? &sFbRunPortSummary : nullptr;
+    return gFreeBattleSetup.fbRunActivePort != -1 ? &gFreeBattleSetup.fbRunPortSummary : nullptr;
 }
 
 // The creature preview and the icon renderer share one model-load context.
 void FbRunCreateRenderers() {
     ModelLoadContext* context = VorpIcon_AllocFramebuffers(1);
-    sFreeBattlePreview = VorpIcon_CreateModelPreview(context, 128, 120, 0, 0, 120, 120, nullptr);
-    if (sFreeBattlePreview != nullptr) {
-        sFreeBattlePreview->flags &= static_cast<u16>(~kFbRunPreviewFlagsCleared);
+    gFreeBattleSetup.freeBattlePreview = VorpIcon_CreateModelPreview(context, 128, 120, 0, 0, 120, 120, nullptr);
+    if (gFreeBattleSetup.freeBattlePreview != nullptr) {
+        gFreeBattleSetup.freeBattlePreview->flags &= static_cast<u16>(~kFbRunPreviewFlagsCleared);
     }
-    sFreeBattlePreviewLoaded = 0;
-    sFreeBattleIconRenderer =
+    gFreeBattleSetup.freeBattlePreviewLoaded = 0;
+    gFreeBattleSetup.freeBattleIconRenderer =
         VorpIcon_CreateRenderList(context, FREE_BATTLE_ICON_SLOTS, kFbRunIconSize, kFbRunIconSize);
 }
 
@@ -76,12 +72,24 @@ void FbRunFrames(s32 count, StageFrameCallback callback) {
 }
 
 void FbRunReleaseRenderers() {
-    sFreeBattleIconRenderer = nullptr;
-    sFreeBattlePreview = nullptr;
-    sFbRunArchive = nullptr;
+    gFreeBattleSetup.freeBattleIconRenderer = nullptr;
+    gFreeBattleSetup.freeBattlePreview = nullptr;
+    gFreeBattleSetup.fbRunArchive = nullptr;
 }
 
 } // namespace
+
+FreeBattleSetupState gFreeBattleSetup;
+[[maybe_unused]] const bool kFreeBattleSetupRegistered =
+    Lumo::StateRecords::Register("free battle setup", gFreeBattleSetup);
+
+namespace FreeBattleSetup {
+
+void Reset() {
+    gFreeBattleSetup = {};
+}
+
+} // namespace FreeBattleSetup
 
 extern "C" {
 
@@ -92,15 +100,16 @@ s32 gFreeBattlePresetImageIds[FREE_BATTLE_PRESET_TEAMS] = {};
 void FreeBattle_LoadArchiveFiles(void) {
     for (s32 i = 0; i < FREE_BATTLE_PRESET_TEAMS; i++) {
         sPresetTrainerImages[i] =
-            sFbRunArchive != nullptr ? static_cast<u8*>(BinArchive_GetFile(sFbRunArchive, gFreeBattlePresetImageIds[i]))
-                                     : nullptr;
+            gFreeBattleSetup.fbRunArchive != nullptr
+                ? static_cast<u8*>(BinArchive_GetFile(gFreeBattleSetup.fbRunArchive, gFreeBattlePresetImageIds[i]))
+                : nullptr;
     }
 }
 
 s32 FreeBattle_UpdateFade(u8 /*fadeMode*/) {
     const s32 eighths = FreeBattle_StepFade();
     BgStage_DrawFrame();
-    TobikSave_DrawSummaryBar(0, FbRunSummary(), gFreeBattleArt.barLabel, sFbRunActivePort);
+    TobikSave_DrawSummaryBar(0, FbRunSummary(), gFreeBattleArt.barLabel, gFreeBattleSetup.fbRunActivePort);
     const Color_RGBA8 tint = Color_InterpolateFromGray(gFreeBattleArt.colors[FREE_BATTLE_COLOR_BACKGROUND],
                                                        static_cast<f32>(eighths) * 0.125f);
     Ui_DrawTintedScreenBackground(kFbRunBackgroundTop, 480, tint.r, tint.g, tint.b);
@@ -108,8 +117,8 @@ s32 FreeBattle_UpdateFade(u8 /*fadeMode*/) {
 }
 
 s32 FreeBattle_DrawScreenWithSummary(u8 /*fadeMode*/) {
-    FreeBattle_DrawScreen(sFbRunScreen);
-    TobikSave_DrawSummaryBar(0, FbRunSummary(), gFreeBattleArt.secondBarLabel, sFbRunActivePort);
+    FreeBattle_DrawScreen(gFreeBattleSetup.fbRunScreen);
+    TobikSave_DrawSummaryBar(0, FbRunSummary(), gFreeBattleArt.secondBarLabel, gFreeBattleSetup.fbRunActivePort);
     return 0;
 }
 
@@ -118,23 +127,23 @@ s32 FreeBattle_RunFrame(u8 /*fadeMode*/) {
     Cont_ReadInputs();
     Input_ResetRepeatState();
     FreeBattle_DrawScreenWithSummary(0);
-    return FreeBattle_UpdateScreen(sFbRunScreen);
+    return FreeBattle_UpdateScreen(gFreeBattleSetup.fbRunScreen);
 }
 
 void FreeBattle_RunSetupScreen(void) {
     const AudioServiceCalls& audioCalls = *AudioService_Calls();
     const TextServiceCalls& textCalls = *TextService_Calls();
-    sFreeBattleNextState = GAME_STATE_MAIN_MENU;
+    gFreeBattleSetup.freeBattleNextState = GAME_STATE_MAIN_MENU;
     textCalls.fontInit(kFbRunFontBits, MAIN_POOL_SIDE_LEFT);
     FbRunCreateRenderers();
-    sFbRunArchive = BinArchive_Open(kFbRunArchiveStart, kFbRunArchiveEnd, 1, 1);
+    gFreeBattleSetup.fbRunArchive = BinArchive_Open(kFbRunArchiveStart, kFbRunArchiveEnd, 1, 1);
     VorpIcon_OpenModelArchives();
     Fragment_Load(kFbRunFragment001Slot, kFbRunFragment001Start, kFbRunFragment001End);
     FbRunLoadAssets();
     FreeBattle_LoadArchiveFiles();
-    sFbRunActivePort = TobikSave_GetActivePort();
-    if (sFbRunActivePort != -1) {
-        TobikSave_BuildPortSummary(&sFbRunPortSummary, sFbRunActivePort);
+    gFreeBattleSetup.fbRunActivePort = TobikSave_GetActivePort();
+    if (gFreeBattleSetup.fbRunActivePort != -1) {
+        TobikSave_BuildPortSummary(&gFreeBattleSetup.fbRunPortSummary, gFreeBattleSetup.fbRunActivePort);
     }
     auto* screen = static_cast<FreeBattleScreen*>(Util_Malloc(static_cast<s32>(sizeof(FreeBattleScreen))));
     if (screen == nullptr) {
@@ -145,7 +154,7 @@ void FreeBattle_RunSetupScreen(void) {
         return;
     }
     std::memset(screen, 0, sizeof *screen);
-    sFbRunScreen = screen;
+    gFreeBattleSetup.fbRunScreen = screen;
     FreeBattle_ResetFade();
     FreeBattle_InitBattleModeScreen(screen);
     StageLoader_UpdateSegments();
@@ -161,7 +170,7 @@ void FreeBattle_RunSetupScreen(void) {
         FbRunFrames(kFbRunFadeFrames, FreeBattle_UpdateFade);
     }
     BgStage_RunUntilCondition(0, FreeBattle_RunFrame);
-    if (sFreeBattleNextState == GAME_STATE_BATTLE) {
+    if (gFreeBattleSetup.freeBattleNextState == GAME_STATE_BATTLE) {
         StageContext_SetClearColor(kFbRunWhite);
         StageFade_Start(kFbRunStageFadeFrames);
         FbRunFrames(kFbRunTransitionFrames, FreeBattle_DrawScreenWithSummary);
@@ -170,7 +179,7 @@ void FreeBattle_RunSetupScreen(void) {
         FbRunFrames(kFbRunFadeFrames, FreeBattle_UpdateFade);
     }
     StageLoader_WaitForRetrace();
-    sFbRunScreen = nullptr;
+    gFreeBattleSetup.fbRunScreen = nullptr;
     Util_Free(screen);
     FbRunReleaseRenderers();
     textCalls.fontFree();

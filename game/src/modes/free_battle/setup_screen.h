@@ -187,7 +187,7 @@ extern Color_RGBA8 gFreeBattlePopupColor;
 void FreeBattle_InitBattleModeScreen(FreeBattleScreen* screen);
 void FreeBattle_RestoreMenuState(FreeBattleScreen* screen);
 void FreeBattle_SetScreenState(FreeBattleScreen* screen, s32 state, s32 flags);
-/* 1 once the screen is done (sFreeBattleNextState says where to). */
+/* 1 once the screen is done (gFreeBattleSetup.freeBattleNextState says where to). */
 s32 FreeBattle_UpdateScreen(FreeBattleScreen* screen);
 void FreeBattle_InitEntryScreen(FreeBattleScreen* screen);
 /* The background fade's next step: its factor in eighths, the counters moved on. */

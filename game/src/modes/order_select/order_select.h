@@ -144,6 +144,8 @@ s32 BattleMenu_ReadyBlinkAlpha(s32 t);
 namespace OrderSelect {
 // The screen's state and the COM script's position back to a fresh load.
 void Reset();
+// The scrolling instruction text forgotten, as at program start; a visit of the screen keeps it.
+void ResetInstructionText();
 } // namespace OrderSelect
 #endif
 

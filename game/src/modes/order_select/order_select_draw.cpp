@@ -7,6 +7,7 @@
 #include "game/modes/services/ui_calls.h"
 #include "game/text/font.h"
 #include "game/ui/ui_graphics.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/text/unicode_font.h"
 
 #include <cstdio>
@@ -51,15 +52,20 @@ constexpr s32 kDrawMarkerX = 45;
 constexpr s32 kDrawBarX = 45;
 constexpr s32 kDrawPorts = 4;
 
-// The translated instruction text, kept across frames: rebuilt when the chosen text or the language changes.
+// The translated instruction text, kept across frames and across visits of the screen (its scroll goes on where it
+// stopped): rebuilt when the chosen text or the language changes, forgotten only by the game's reset.
 struct DrawInstructionCache {
     const u8* source = nullptr;
     int language = -1;
     u32 codePoints[kDrawMaxCodePoints] = {};
     s32 count = 0;
     s32 scroll = 0;
+
+    bool operator==(const DrawInstructionCache&) const = default;
 };
 DrawInstructionCache sDrawInstructionCache;
+[[maybe_unused]] const bool kOrderSelectInstructionTextRegistered =
+    Lumo::StateRecords::Register("order select, instruction text", sDrawInstructionCache);
 
 u16 DrawPortColor(s32 port) {
     return port >= 0 && port < kDrawPorts ? sPortBorderColors[port] : 0;
@@ -472,3 +478,11 @@ void BattleMenu_DrawScrollingInstructionPanel(void) {
 }
 
 } // extern "C"
+
+namespace OrderSelect {
+
+void ResetInstructionText() {
+    sDrawInstructionCache = {};
+}
+
+} // namespace OrderSelect

@@ -27,8 +27,12 @@
 #include "game/modes/catalon/catalon.h"
 #include "game/modes/catalon/catalon_area_map.h"
 #include "game/modes/catalon/olvar_map.h"
+#include "game/modes/creature_list/creature_list.h"
+#include "game/modes/free_battle/setup_art.h"
 #include "game/modes/game_state.h"
 #include "game/modes/lab_terminal/lab_terminal.h"
+#include "game/modes/order_select/order_select.h"
+#include "game/modes/order_select/order_select_art.h"
 #include "game/modes/party_screen/crin_summary.h"
 #include "game/modes/party_screen/party_screen.h"
 #include "game/modes/species025_reward/reward_steps.h"
@@ -485,7 +489,10 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "battle sparkles",
                                                                       "battle effect callbacks",
                                                                       "battle particle pools",
-                                                                      "battle particle matrices"}));
+                                                                      "battle particle matrices",
+                                                                      "free battle setup",
+                                                                      "creature list",
+                                                                      "order select, instruction text"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.
@@ -612,6 +619,31 @@ const UnplayedScreenCase kUnplayedScreenCases[] = {
      [] {
          Gfx list[4];
          OlvarMap_BuildSeaDisplayList(list);
+     }},
+    {"free battle setup",
+     [] {
+         FreeBattle_StepFade();
+         gFreeBattleSetup.fbRunActivePort = 1;
+         gFreeBattleSetup.freeBattleNextState = GAME_STATE_BATTLE;
+     }},
+    {"creature list",
+     [] {
+         LabPCList_Get()->state = 2;
+         LabPCList_Get()->listScreen.levelFilterMax = 50;
+         gLabPCListState.itemUseLearnAlpha = 30;
+         gLabPCListState.labPCSortMenuCupText[0] = 1;
+     }},
+    {"order select, instruction text",
+     [] {
+         Fakes::ServiceLog services;
+         Fakes::UiServices ui{services};
+         Fakes::TextServices text{services};
+         Fakes::FrameArena arena{4096};
+         text.language = 1;
+         static const u8 noInstructions[2] = {};
+         sInstructionTexts[1] = noInstructions;
+         BattleMenu_DrawScrollingInstructionPanel();
+         sInstructionTexts[1] = nullptr;
      }},
 };
 

@@ -28,7 +28,7 @@ protected:
         gFreeBattleArt.rentalLabel = "RENTAL";
         gFreeBattleArt.rentalPrompt = "PICK SIX";
         gFreeBattleArt.trainerLabel = "TR";
-        FreeBattle_ClearIndices(sFreeBattleIconKeys, 0, FREE_BATTLE_ICON_SLOTS);
+        FreeBattle_ClearIndices(gFreeBattleSetup.freeBattleIconKeys, 0, FREE_BATTLE_ICON_SLOTS);
     }
     void TearDown() override {
         gFreeBattleArt = FreeBattleArt{};
@@ -63,9 +63,9 @@ TEST_F(FreeBattleEntryDraw, RentalEntryRowShowsItsLabelAndPromptAndNoCells) {
     rental.flags = TEAM_RENTAL_ENTRY;
     FreeBattle_DrawTeamRow(54, 114, &rental, 0, 0, nullptr);
     EXPECT_EQ(Prints(), (std::vector<std::string>{"print 58,179 RENTAL", "print 228,128 PICK SIX"}));
-    EXPECT_TRUE(std::all_of(std::begin(sFreeBattleIconKeys), std::end(sFreeBattleIconKeys), [](s32 key) {
-        return key == -1;
-    })) << "no cell took an icon slot";
+    EXPECT_TRUE(std::all_of(std::begin(gFreeBattleSetup.freeBattleIconKeys),
+                            std::end(gFreeBattleSetup.freeBattleIconKeys), [](s32 key) { return key == -1; }))
+        << "no cell took an icon slot";
 }
 
 // A party of three: the owner's line, three cells with their nicknames at their places, the empty cells
@@ -77,7 +77,7 @@ TEST_F(FreeBattleEntryDraw, TeamRowNamesItsCreaturesAndClaimsIconSlotsForThem) {
                                                   "print 326,118 CRIN1", "print 458,118 CRIN2"}));
     for (s32 slot = 0; slot < 24; slot++) {
         const bool held = slot >= 12 && slot < 15; // row 2's first three cells
-        EXPECT_EQ(sFreeBattleIconKeys[slot], held ? slot : -1) << slot;
+        EXPECT_EQ(gFreeBattleSetup.freeBattleIconKeys[slot], held ? slot : -1) << slot;
     }
 }
 
@@ -91,18 +91,21 @@ TEST_F(FreeBattleEntryDraw, ScrollingRendersOnlyTheIconsOfRowsComingIntoView) {
         }
     };
     drawRows(0);
-    const std::vector<s32> before(std::begin(sFreeBattleIconKeys), std::end(sFreeBattleIconKeys));
+    const std::vector<s32> before(std::begin(gFreeBattleSetup.freeBattleIconKeys),
+                                  std::end(gFreeBattleSetup.freeBattleIconKeys));
     drawRows(0);
-    EXPECT_EQ(std::vector<s32>(std::begin(sFreeBattleIconKeys), std::end(sFreeBattleIconKeys)), before)
+    EXPECT_EQ(std::vector<s32>(std::begin(gFreeBattleSetup.freeBattleIconKeys),
+                               std::end(gFreeBattleSetup.freeBattleIconKeys)),
+              before)
         << "redrawing the same rows renders nothing";
     drawRows(1);
     drawRows(2);
     s32 changed = 0;
     for (s32 slot = 0; slot < 24; slot++) {
-        changed += sFreeBattleIconKeys[slot] != before[static_cast<size_t>(slot)] ? 1 : 0;
+        changed += gFreeBattleSetup.freeBattleIconKeys[slot] != before[static_cast<size_t>(slot)] ? 1 : 0;
     }
     EXPECT_EQ(changed, 12) << "rows 3 and 4 came into view";
-    EXPECT_EQ(sFreeBattleIconKeys[0], 24) << "row 4 reuses row 0's slots";
+    EXPECT_EQ(gFreeBattleSetup.freeBattleIconKeys[0], 24) << "row 4 reuses row 0's slots";
 }
 
 // A nickname read from a save may fill its 13 bytes without an end: the cell shows those 13 and nothing after them.

@@ -39,7 +39,7 @@ protected:
         sRentalsLv50To55 = mRentals.data();
         sRentalsLv1To30 = mRentals.data();
         gFreeBattleRuleTopics[0] = {mTopics.data(), 3, nullptr};
-        sFreeBattleNextState = 0;
+        gFreeBattleSetup.freeBattleNextState = 0;
         mScreen = std::make_unique<FreeBattleScreen>();
         FreeBattle_InitBattleModeScreen(mScreen.get());
         Settle();
@@ -200,7 +200,7 @@ TEST_F(FreeBattleSetupFlow, EachWindowOpensUnderItsTitle) {
 TEST_F(FreeBattleSetupFlow, BackingOutOfTheFirstWindowEndsWithTheMainMenu) {
     EXPECT_EQ(PressCard(kSetupPressB, 0), 1);
     EXPECT_EQ(mScreen->state, SETUP_STATE_END);
-    EXPECT_EQ(sFreeBattleNextState, GAME_STATE_MAIN_MENU);
+    EXPECT_EQ(gFreeBattleSetup.freeBattleNextState, GAME_STATE_MAIN_MENU);
 }
 
 TEST_F(FreeBattleSetupFlow, OneControllerOffersOnlyTheComAndItTakesSideOne) {
@@ -346,6 +346,20 @@ TEST(FreeBattleSetupFade, EntryFadesInThenExitFadesOut) {
     EXPECT_EQ(restored, (std::vector<s32>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
+// A session left mid-fade with a cartridge on port 1: the next session's setup starts dark and without it.
+TEST(FreeBattleSetupFade, TheGamesResetForgetsAFadeAndAPortLeftHalfWay) {
+    FreeBattle_ResetFade();
+    for (s32 i = 0; i < 5; i++) {
+        FreeBattle_StepFade();
+    }
+    gFreeBattleSetup.fbRunActivePort = 1;
+
+    Game::Reset();
+    EXPECT_EQ(FreeBattle_StepFade(), 0);
+    EXPECT_EQ(gFreeBattleSetup.fbRunActivePort, -1);
+    Game::Reset();
+}
+
 TEST_F(FreeBattleSetupFlow, ReopeningAfterABattleComesBackToTheLastMenu) {
     struct Case {
         s8 mode;
@@ -416,7 +430,7 @@ TEST_F(FreeBattleSetupFlow, RentalTeamIsBuiltConfirmedAndCommitted) {
     mScreen->textBox.blinkTimer = 25;
     EXPECT_EQ(FreeBattle_UpdateScreen(mScreen.get()), 1);
     EXPECT_EQ(mScreen->textBox.noBlink, 1);
-    EXPECT_EQ(sFreeBattleNextState, GAME_STATE_BATTLE);
+    EXPECT_EQ(gFreeBattleSetup.freeBattleNextState, GAME_STATE_BATTLE);
 }
 
 // Free battle without level rule against the COM: a preset with no creature the rules allow is refused with a
