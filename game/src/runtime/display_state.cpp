@@ -1,6 +1,12 @@
 #include "game/runtime/display_state.h"
 
+#include "lumo/utils/StateRecords.h"
+
+// Read by most of the drawing under this one name, so registered alone rather than moved into the stage loader's
+// record; StageLoader::Reset sets it back.
 StageContext* stage = nullptr;
+[[maybe_unused]] const bool kCurrentStageRegistered =
+    Lumo::StateRecords::Register("stage loader, current stage", stage);
 
 extern "C" {
 

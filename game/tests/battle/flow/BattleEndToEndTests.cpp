@@ -492,7 +492,8 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "battle particle matrices",
                                                                       "free battle setup",
                                                                       "creature list",
-                                                                      "order select, instruction text"}));
+                                                                      "order select, instruction text",
+                                                                      "stage loader, current stage"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.
