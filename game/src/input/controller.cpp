@@ -14,6 +14,10 @@
 ControllersState gControllers;
 [[maybe_unused]] const bool kControllersRegistered = Lumo::StateRecords::Register("controllers", gControllers);
 Controller* gPlayer1Controller = &gControllers.controllers[0];
+// Fresh while it points at the first record, where the reset points it.
+[[maybe_unused]] const bool kPlayer1ControllerRegistered =
+    Lumo::StateRecords::Register("controllers, first player's record", &gPlayer1Controller,
+                                 [] { return gPlayer1Controller == &gControllers.controllers[0]; });
 
 namespace {
 // Calls of the EEPROM wrappers until one succeeds.

@@ -254,6 +254,12 @@ void QueueFull() {
 s16* D_800B41EC = gTobikAudioRender.cryRing;
 TobikNoiseSampleEntry* D_800B41E4 = gTobikAudioRender.noiseSamples;
 s16* D_800B41E8 = gTobikAudioRender.noiseBuffer;
+// Fresh while they point at the record's own arrays, where the reset points them.
+[[maybe_unused]] const bool kTobikAudioStorageRegistered =
+    Lumo::StateRecords::Register("handheld sound rendering, storage", &D_800B41EC, [] {
+        return D_800B41EC == gTobikAudioRender.cryRing && D_800B41E4 == gTobikAudioRender.noiseSamples &&
+               D_800B41E8 == gTobikAudioRender.noiseBuffer;
+    });
 
 extern "C" {
 

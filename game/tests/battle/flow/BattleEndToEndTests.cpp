@@ -15,6 +15,7 @@
 #include "fakes/Watchdog.h"
 #include "game/audio/audio_manager.h"
 #include "game/audio/audio_port.h"
+#include "game/audio/cries/tobik_audio_render.h"
 #include "game/battle/anim/particle_pool.h"
 #include "game/battle/battle_scene.h"
 #include "game/battle/demo_state.h"
@@ -23,6 +24,7 @@
 #include "game/battle/rules/battle_random.h"
 #include "game/battle/scene/scene_dispatch.h"
 #include "game/composition/game_modules.h"
+#include "game/input/controller.h"
 #include "game/models/model_loader.h"
 #include "game/modes/catalon/catalon.h"
 #include "game/modes/catalon/catalon_area_map.h"
@@ -493,7 +495,9 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "free battle setup",
                                                                       "creature list",
                                                                       "order select, instruction text",
-                                                                      "stage loader, current stage"}));
+                                                                      "stage loader, current stage",
+                                                                      "controllers, first player's record",
+                                                                      "handheld sound rendering, storage"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.
@@ -645,6 +649,12 @@ const UnplayedScreenCase kUnplayedScreenCases[] = {
          sInstructionTexts[1] = noInstructions;
          BattleMenu_DrawScrollingInstructionPanel();
          sInstructionTexts[1] = nullptr;
+     }},
+    {"controllers, first player's record", [] { gPlayer1Controller = &gControllers.controllers[2]; }},
+    {"handheld sound rendering, storage",
+     [] {
+         static s16 loaderRing[TOBIK_CRY_RING];
+         D_800B41EC = loaderRing;
      }},
 };
 
