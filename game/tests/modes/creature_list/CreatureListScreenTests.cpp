@@ -3,6 +3,7 @@
 #include "fakes/LogCapture.h"
 #include "fakes/ScreenFrameFixture.h"
 
+#include "game/composition/game_modules.h"
 #include "game/gfx/gfx_buffer.h"
 #include "game/modes/creature_list/creature_list.h"
 #include "game/modes/game_state.h"
@@ -269,6 +270,19 @@ TEST_F(CreatureListFade, EightFramesInAndEightOut) {
         }
     });
     EXPECT_EQ(levels, (std::vector<s32>{1, 2, 3, 4, 5, 6, 7, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+}
+
+// A session that ends inside the list: the next one starts without its cartridge port, fade or learning row.
+TEST(CreatureListReset, TheGamesResetForgetsTheLastSessionsPortFadeAndLearningRow) {
+    gLabPCListState.overlay.labPCListPort = kPort;
+    gLabPCListState.overlay.labPCListFadeLevel = 5;
+    gLabPCListState.itemUseLearnAlpha = 40;
+
+    Game::Reset();
+    EXPECT_EQ(LabPCList_GetPort(), -1);
+    EXPECT_EQ(LabPCList_GetPortSummary(), nullptr);
+    EXPECT_EQ(LabPCList_FadeLevel(), 0);
+    EXPECT_EQ(gLabPCListState.itemUseLearnAlpha, 255);
 }
 
 } // namespace CreatureListScreenTesting

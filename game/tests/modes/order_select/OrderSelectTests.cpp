@@ -1,5 +1,8 @@
 #include "fakes/AudioServices.h"
+#include "fakes/FrameArena.h"
 #include "fakes/ServiceLog.h"
+#include "fakes/TextServices.h"
+#include "fakes/UiServices.h"
 
 #include "game/composition/game_modules.h"
 #include "game/modes/order_select/order_select.h"
@@ -10,6 +13,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -385,6 +389,34 @@ TEST_F(OrderSelect, RosterCountAboveSixIsCutToTheRecords) {
     Single(1, Trainer(1, 1, true, {30, 30, 30}));
     Start(0);
     EXPECT_EQ(gOrderSelect.orderPanels[0].candidateCount, 6);
+}
+
+// The first glyph the instruction panel prints in a language with its own font; 0 when it prints none.
+char FirstTranslatedGlyph() {
+    Fakes::ServiceLog services;
+    Fakes::UiServices ui{services};
+    Fakes::TextServices text{services};
+    Fakes::FrameArena arena{4096};
+    text.language = 1;
+    BattleMenu_DrawScrollingInstructionPanel();
+    const std::vector<std::string> prints = services.Starting("utf8 ");
+    return prints.empty() ? '\0' : prints.front().back();
+}
+
+// The translated instructions are cached by the text's address; a new session's text at the same address is
+// decoded anew, not shown from the last session's cache.
+TEST(OrderSelectInstructions, TheGamesResetForgetsTheLastSessionsTranslatedText) {
+    Game::Reset();
+    static u8 instructions[4] = {'Q', 'Q', 0, 0};
+    sInstructionTexts[1] = instructions;
+    EXPECT_EQ(FirstTranslatedGlyph(), 'Q');
+
+    Game::Reset();
+    instructions[0] = instructions[1] = 'Z';
+    EXPECT_EQ(FirstTranslatedGlyph(), 'Z');
+
+    sInstructionTexts[1] = nullptr;
+    Game::Reset();
 }
 
 } // namespace
