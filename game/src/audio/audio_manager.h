@@ -70,6 +70,7 @@ typedef struct AMDMAState_s {
 
 #define AM_SILENCE_BYTES 4096
 
+/* Zeros handed out for an address the port cannot map: never written; not run state. */
 extern u8 sPortSilence[AM_SILENCE_BYTES];
 
 /* ---- The thread ---- */

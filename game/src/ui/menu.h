@@ -58,7 +58,7 @@ typedef struct GridMenu {
     s32 columns; /* item i sits in column i mod columns, row i / columns */
 } GridMenu;
 
-/* The cursor frame's colour. */
+/* The cursor frame's colour: the game's data, never written; not run state. */
 extern Color_RGBA8 D_80073520;
 
 /* ---- Setting up ---- */

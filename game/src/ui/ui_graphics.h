@@ -49,7 +49,7 @@ void Gfx_DrawPatternBand(s32 y);
  * 1, 2 and 4) between render-state lists of the game's data. Where the look differs, high resolution is the 640 x 480
  * stage. Rectangles are (x, y, w, h); bars clip nothing themselves. Game-state thread only. */
 
-/* Render-state lists. */
+/* Render-state lists: the game's data, never written; not run state. */
 extern Gfx D_800602C8[]; /* textured rectangles: one cycle, point filtered, alpha compare */
 extern Gfx D_80060270[]; /* fill mode */
 extern Gfx D_80060290[]; /* copy-mode images */

@@ -68,7 +68,7 @@ typedef struct CatalonMapCell {
     s16 y;
 } CatalonMapCell;
 
-/* The overlay's tables. */
+/* The overlay's tables: the game's data; not run state. */
 typedef struct CatalonAreaMapData {
     s16 slotToArea[CATALON_MAP_AREAS];     /* area 1-36 of a slot */
     s16 areaToSlot[CATALON_MAP_AREAS];     /* slot + 1 of area - 1 */

@@ -15,7 +15,8 @@
 extern "C" {
 #endif
 
-/* The region overlay's lists; one left 0 is not called (a mesh left 0 ends the node's list). */
+/* The region overlay's lists (the game's data; not run state); one left 0 is not called (a mesh left 0 ends the node's
+ * list). */
 typedef struct OlvarMapData {
     uintptr_t seaMaterial;
     uintptr_t seaMesh;

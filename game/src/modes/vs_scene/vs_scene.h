@@ -217,6 +217,7 @@ typedef struct PortSlotSearch {
     Port3DTextSlot* slots;
 } PortSlotSearch;
 
+/* Console addresses of each title word's lists: the game's data, never written; not run state. */
 extern u32 sPortTitleBattle[3];
 extern u32 sPortTitleNumber[7];
 extern u32 sPortTitleSemifinal[7];
