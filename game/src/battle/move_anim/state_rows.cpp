@@ -8,9 +8,6 @@
 #include "lumo/utils/StateRecords.h"
 #include "port/lift/frist_lift.h"
 
-#include <algorithm>
-#include <iterator>
-
 BattleSceneStateRow sBattleSceneStateRowTable[BATTLE_STATE_ROWS] = {};
 u32 sBattleSceneStateTickSentinel = 0;
 s16 sChargeMoveCues[MOVE_COUNT] = {};
