@@ -29,12 +29,12 @@ struct BoomBenchAssets {
         for (int id = 1; id < BATTLE_ANIM_ASSETS; id++) {
             assets[id] = {};
             assets[id].anim.endFrame = 40;
-            sBattleAnimAssetPointers[id] = &assets[id];
+            gBattleAnimAssets.battleAnimAssetPointers[id] = &assets[id];
         }
     }
     ~BoomBenchAssets() {
         for (int id = 1; id < BATTLE_ANIM_ASSETS; id++) {
-            sBattleAnimAssetPointers[id] = nullptr;
+            gBattleAnimAssets.battleAnimAssetPointers[id] = nullptr;
         }
     }
     std::vector<BoomBenchAsset> assets = std::vector<BoomBenchAsset>(BATTLE_ANIM_ASSETS);

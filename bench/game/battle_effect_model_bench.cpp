@@ -75,7 +75,7 @@ void BM_EffectModelMaterialsDraw(benchmark::State& state) {
             const uintptr_t arg = part.pair ? reinterpret_cast<uintptr_t>(&pair) : reinterpret_cast<uintptr_t>(texels);
             GeoNode_SetCallback(&dl->node, reinterpret_cast<uintptr_t>(part.callback), reinterpret_cast<void*>(arg));
         }
-        sBattleAnimAssetPointers[kEffectModelBenchFirstAsset + i] = model;
+        gBattleAnimAssets.battleAnimAssetPointers[kEffectModelBenchFirstAsset + i] = model;
         Particle* p = Particle_New();
         p->vorplin = &owner;
         p->lifecycle = 1;

@@ -105,7 +105,7 @@ void BM_MoveAnimSpeciesDataOfOneSide(benchmark::State& state) {
         gSpeciesCueRecordOffsets[24] = 0x2000;
         const double seconds = MoveAnimRunOnRom([&] { ActiveVorplin_LoadSpeciesModelAssets(&p); }, kMoveAnimLoads);
         state.SetIterationTime(seconds);
-        state.counters["mirror"] = sSidePresentationTransform[1]->mirrorBySide;
+        state.counters["mirror"] = gSpeciesAssets.sidePresentationTransform[1]->mirrorBySide;
         world.reset();
         SpeciesAssets::Reset();
     }

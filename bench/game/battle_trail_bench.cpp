@@ -41,13 +41,13 @@ public:
         mCamera.perspective.verticalFieldOfView = 30.0f;
         gBattleAnimQueue.battleAnimCamera = &mCamera;
         for (s32 id : {40, 41, 73, 168}) {
-            mSavedAssets[id] = sBattleAnimAssetPointers[id];
-            sBattleAnimAssetPointers[id] = mImage.data();
+            mSavedAssets[id] = gBattleAnimAssets.battleAnimAssetPointers[id];
+            gBattleAnimAssets.battleAnimAssetPointers[id] = mImage.data();
         }
     }
     ~TrailBenchScene() {
         for (s32 id : {40, 41, 73, 168}) {
-            sBattleAnimAssetPointers[id] = mSavedAssets[id];
+            gBattleAnimAssets.battleAnimAssetPointers[id] = mSavedAssets[id];
         }
         gBattleAnimQueue.battleAnimSecondaryOwner = mSavedUser;
         gBattleAnimQueue.battleAnimTertiaryOwner = mSavedTarget;

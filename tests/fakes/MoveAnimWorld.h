@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/battle/demo_state.h"
 #include "game/battle/move_anim/anim_queries.h"
 #include "game/battle/move_anim/participant_upkeep.h"
 #include "game/battle/move_anim/state_callbacks.h"
@@ -8,6 +9,7 @@
 
 #include "fakes/BattleData.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <utility>
@@ -79,6 +81,15 @@ public:
     ~MoveAnimWorld() {
         Port::Lift::Reset();
         MoveAnimRows::Reset();
+        // The battle data the world stood in for, and the demo numbers cases set: the module's reset keeps data.
+        std::fill(std::begin(sBattleSceneStateRowTable), std::end(sBattleSceneStateRowTable), BattleSceneStateRow{});
+        sBattleSceneStateTickSentinel = 0;
+        std::fill(std::begin(sChargeMoveCues), std::end(sChargeMoveCues), s16{0});
+        std::fill(std::begin(sShowcaseMoves), std::end(sShowcaseMoves), u8{0});
+        sDebugViewerMove = 0;
+        sDebugViewerEffectFrame = sDebugViewerListFrame = sDebugViewerLandingFrame = sDebugViewerCharging = 0;
+        gDemoModes.battleDemoCut = 0;
+        gDemoModes.battleDemoStage = 0;
         TickCalls().clear();
     }
 
@@ -111,7 +122,7 @@ public:
 
     static int FreeSlots() {
         int n = 0;
-        for (const BattleSceneStateTickSlot& slot : sBattleSceneStateTickSlots) {
+        for (const BattleSceneStateTickSlot& slot : gMoveAnimRows.battleSceneStateTickSlots) {
             n += slot.callback == BattleScene_StateTickSentinel() ? 1 : 0;
         }
         return n;

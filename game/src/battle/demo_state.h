@@ -40,9 +40,9 @@ enum {
 
 #define DEMO_NO_CREDITS_PAGE 255
 
-/* The demo record. Three of its fields live where the rest of the battle already reads them: the stage in
- * `gBattleDemoStage` and the cut number in `gBattleDemoCut` (battle/participant_cues.h), the closing pictures' and
- * the showcase nickname's alpha in `gBattleHudBoxes.battleHudNicknameAlpha` (battle/hud/status_boxes.h). */
+/* The demo record. Three of its fields live elsewhere: the stage and the cut number in `DemoModesState` (below), the
+ * closing pictures' and the showcase nickname's alpha in `gBattleHudBoxes.battleHudNicknameAlpha`
+ * (battle/hud/status_boxes.h). */
 typedef struct DemoBattleState {
     u8 flags;       /* DEMO_FLAG_* */
     u8 textAlpha;   /* the credits page's alpha */
@@ -87,6 +87,9 @@ struct DemoModesState {
     /* The demo cut's participant shown (side 0's) and its fade level. */
     ActiveVorplin* featuredVorplin = nullptr;
     s32 cutFadeAlpha = 0;
+    /* The demo's cut number and stage byte (the demo flow sets them; the state rows read them). */
+    s32 battleDemoCut = 0;
+    u8 battleDemoStage = 0;
     bool operator==(const DemoModesState&) const = default;
 };
 extern DemoModesState gDemoModes;

@@ -11,6 +11,11 @@
 #include "game/records/session_context.h"
 
 #ifdef __cplusplus
+#include <algorithm>
+#include <cstring>
+#endif
+
+#ifdef __cplusplus
 extern "C" {
 #endif
 
@@ -65,10 +70,6 @@ typedef struct SpeciesModelTransform {
 /* By model number - 1: the cue record's offset in the species segment in the low 24 bits (main image data). */
 extern u32 gSpeciesCueRecordOffsets[SPECIES_CUE_RECORD_OFFSETS];
 
-/* Each side's placement record and asset words (the cue records: `gBattleParticipants.sideBattleCues`). */
-extern SpeciesModelTransform* sSidePresentationTransform[BATTLE_SIDES];
-extern u32 sSideModelAssetWords[BATTLE_SIDES][4];
-
 /* Reads the three records of the participant's model into its side's buffers. A table index or a record outside
  * the ROM leaves that buffer zeroed (logged once). */
 void ActiveVorplin_LoadSpeciesModelAssets(ActiveVorplin* participant);
@@ -104,12 +105,6 @@ void BattleAnim_StartCueEventTrack(ActiveVorplin* participant, s32 cue, s32 trac
 void BattleAnim_SetModelEventTrackFromRow(ActiveVorplin* participant, s32 cue);
 s32 BattleAnim_TrySetModelEventTrackFromRow(ActiveVorplin* participant, s32 cue, s32 trackState);
 
-/* ---- The demo ---- */
-
-/* The demo state's cut number and stage byte (the demo flow sets them). */
-extern s32 gBattleDemoCut;
-extern u8 gBattleDemoStage;
-
 /* ---- Thumbnails ---- */
 
 void ActiveVorplin_ShowThumbnail(ActiveVorplin* participant);
@@ -131,6 +126,7 @@ typedef struct SideThumbnailSettings {
     s16 side;
     u8 unused22[2];
 } SideThumbnailSettings;
+/* Battle data (the data lifting fills it; tests stand in for it); not run state. */
 extern SideThumbnailSettings sSideThumbnailSettings[BATTLE_SIDES];
 void BattleThumbnail_LoadOwnerCameraFramingConstants(ActiveVorplin* participant);
 
@@ -139,9 +135,30 @@ void BattleThumbnail_LoadOwnerCameraFramingConstants(ActiveVorplin* participant)
 
 static_assert(sizeof(SpeciesModelTransform) == 32, "the placement record is 32 bytes");
 
+/* Each side's cue buffer (`gBattleParticipants.sideBattleCues` points into it), placement record and asset words,
+ * read from the ROM when a participant loads; in one record so that the game's reset leaves none of an old battle. */
+struct SpeciesAssetsState {
+    /* The side buffers the ROM's pointers name; a cue read is the record and more, as the game reads it. */
+    alignas(16) u8 speciesCueBuffers[BATTLE_SIDES][SPECIES_CUE_BUFFER_BYTES] = {};
+    alignas(16) SpeciesModelTransform speciesTransforms[BATTLE_SIDES] = {};
+    SpeciesModelTransform* sidePresentationTransform[BATTLE_SIDES] = {}; /* each side's entry of the above */
+    u32 sideModelAssetWords[BATTLE_SIDES][4] = {};
+
+    bool operator==(const SpeciesAssetsState& o) const {
+        // The placement record has no padding (see above): its bytes compare.
+        return std::memcmp(speciesCueBuffers, o.speciesCueBuffers, sizeof speciesCueBuffers) == 0 &&
+               std::memcmp(speciesTransforms, o.speciesTransforms, sizeof speciesTransforms) == 0 &&
+               std::ranges::equal(sidePresentationTransform, o.sidePresentationTransform) &&
+               std::memcmp(sideModelAssetWords, o.sideModelAssetWords, sizeof sideModelAssetWords) == 0;
+    }
+};
+extern SpeciesAssetsState gSpeciesAssets;
+
 namespace SpeciesAssets {
 // The side buffers attached and zeroed, as at a battle's start.
 void Reset();
+// The record as at program start, nothing attached: the game's reset.
+void ResetModule();
 } // namespace SpeciesAssets
 #endif
 

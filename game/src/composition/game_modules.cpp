@@ -13,6 +13,7 @@
 #include "game/battle/ai/com_ai.h"
 #include "game/battle/anim/anim_effect_list.h"
 #include "game/battle/anim/anim_effect_queue.h"
+#include "game/battle/anim/anim_render.h"
 #include "game/battle/anim/auxiliary_effect.h"
 #include "game/battle/anim/particle_descriptor_table.h"
 #include "game/battle/anim/particle_matrix.h"
@@ -21,6 +22,10 @@
 #include "game/battle/battle_frame.h"
 #include "game/battle/battle_records.h"
 #include "game/battle/battle_scene.h"
+#include "game/battle/camera/camera_paths.h"
+#include "game/battle/camera/scene_camera_framing.h"
+#include "game/battle/effects/effect_materials.h"
+#include "game/battle/effects/particle_models.h"
 #include "game/battle/flow/action_steps.h"
 #include "game/battle/flow/faint_sequence.h"
 #include "game/battle/flow/opening.h"
@@ -32,9 +37,12 @@
 #include "game/battle/hud/hud_primitives.h"
 #include "game/battle/hud/status_boxes.h"
 #include "game/battle/messages/battle_message.h"
+#include "game/battle/move_anim/state_rows.h"
+#include "game/battle/participant_cues.h"
 #include "game/battle/participants.h"
 #include "game/battle/rules/battle_random.h"
 #include "game/battle/rules/move_effects.h"
+#include "game/battle/rules/rule_context.h"
 #include "game/battle/scene/battle_stage.h"
 #include "game/battle/scene/com_roster.h"
 #include "game/battle/scene/demo_modes.h"
@@ -272,6 +280,15 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("battle strip wipe", &StripWipe::Reset);
     teardown.Add("particle descriptors", &ParticleDescriptorTable::Reset);
     teardown.Add("battle effect queue", &BattleAnimQueue::Reset);
+    teardown.Add("battle effect assets", &BattleAnimAssets::Reset);
+    teardown.Add("battle effect colours", &BattleAnimColors::Reset);
+    teardown.Add("battle effect materials", &EffectMaterials::Reset);
+    teardown.Add("battle effect model textures", &ParticleModelGfx::Reset);
+    teardown.Add("move animation state rows", &MoveAnimRows::Reset);
+    teardown.Add("battle species assets", &SpeciesAssets::ResetModule);
+    teardown.Add("battle camera framing", &BattleCameraFraming::Reset);
+    teardown.Add("battle camera paths", &BattleCameraPaths::Reset);
+    teardown.Add("battle rule context", &BattleRuleContext::Reset);
     teardown.Add("battle sparkles", &AuxiliaryEffects::Reset);
     teardown.Add("battle effect callbacks", &BattleAnimEffectCallbacks::Reset);
     teardown.Add("battle particle pools", &ParticleSystem::Reset);

@@ -13,6 +13,7 @@ using GameMath::Sin;
 
 extern "C" {
 
+// The game data's trigonometry tables and debug text (never written here; tests fill the tables): not run state.
 f32 gSineTable[5120];
 u16 gArctanTable[1036];
 char D_8007DB30[64];

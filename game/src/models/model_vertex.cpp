@@ -17,6 +17,7 @@
 ModelVertexState gModelVertex;
 [[maybe_unused]] const bool kModelVertexRegistered = Lumo::StateRecords::Register("soft-vertex models", gModelVertex);
 
+// The game data's label and spring tables (never written here): not run state.
 s16 D_80074670[TARVEL_MODEL_LABELS] = {};
 s16 D_80074874[TARVEL_MODEL_LABELS] = {};
 s16 D_80074A78[TARVEL_MODEL_LABELS] = {};

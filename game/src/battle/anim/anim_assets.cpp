@@ -6,17 +6,13 @@
 #include "game/models/model_loader.h"
 #include "game/models/model_renderer.h"
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/lift/addrmap.h"
 #include "port/lift/frist_lift.h"
 
-void* sBattleAnimAssetPointers[BATTLE_ANIM_ASSETS] = {};
-s16 sBattleAnimResourceList[BATTLE_ANIM_RESOURCE_SLOTS] = {};
-ResourceTableEntry* sBattleAnimResourceTablePointers[BATTLE_ANIM_RESOURCE_SLOTS] = {};
-
-DisplayObject sOwnerDisplayContexts[BATTLE_ANIM_OWNER_CONTEXTS] = {};
-s32 sOwnerDisplayContextInUse[BATTLE_ANIM_OWNER_CONTEXTS] = {};
-DisplayObject sParticleDisplayContexts[BATTLE_ANIM_PARTICLE_CONTEXTS] = {};
-s32 sParticleDisplayContextInUse[BATTLE_ANIM_PARTICLE_CONTEXTS] = {};
+BattleAnimAssetsState gBattleAnimAssets;
+[[maybe_unused]] const bool kBattleAnimAssetsRegistered =
+    Lumo::StateRecords::Register("battle effect assets", gBattleAnimAssets);
 
 namespace {
 
@@ -42,7 +38,7 @@ bool AppendResourceIds(const u8* source, size_t& count) {
         if (source[i] == BATTLE_ANIM_RESOURCE_LIST_END) {
             return true;
         }
-        sBattleAnimResourceList[count++] = source[i];
+        gBattleAnimAssets.battleAnimResourceList[count++] = source[i];
     }
 }
 
@@ -51,17 +47,17 @@ void BuildMergedList(const u8* a, const u8* b) {
     if (AppendResourceIds(a, count)) {
         AppendResourceIds(b, count);
     }
-    sBattleAnimResourceList[count] = -1;
+    gBattleAnimAssets.battleAnimResourceList[count] = -1;
 }
 
 void MarkBackgroundLoad(BattleSide* side) {
     side->backgroundLoadFlags |= kBackgroundLoadRequested;
-    side->backgroundFileList = sBattleAnimResourceList;
-    side->background = sBattleAnimResourceTablePointers;
+    side->backgroundFileList = gBattleAnimAssets.battleAnimResourceList;
+    side->background = gBattleAnimAssets.battleAnimResourceTablePointers;
 }
 
 void* AssetAt(s16 id) {
-    return id > 0 && id < BATTLE_ANIM_ASSETS ? sBattleAnimAssetPointers[id] : nullptr;
+    return id > 0 && id < BATTLE_ANIM_ASSETS ? gBattleAnimAssets.battleAnimAssetPointers[id] : nullptr;
 }
 
 template <size_t N> DisplayObject* AllocContext(DisplayObject (&contexts)[N], s32 (&inUse)[N], Particle* p) {
@@ -97,7 +93,7 @@ void BattleAnim_RegisterAssetTable(BattleAnimResourceEntry* table) {
     }
     for (BattleAnimResourceEntry* e = table;; e++) {
         if (e->id > 0 && e->id < BATTLE_ANIM_ASSETS) {
-            sBattleAnimAssetPointers[e->id] = reinterpret_cast<void*>(e->value);
+            gBattleAnimAssets.battleAnimAssetPointers[e->id] = reinterpret_cast<void*>(e->value);
         } else if (e->id != 0) {
             Battle_ReportFault(BattleFault::AssetId, "battle effects: asset id {} is outside 1 to 255; ignored", e->id);
         }
@@ -108,7 +104,7 @@ void BattleAnim_RegisterAssetTable(BattleAnimResourceEntry* table) {
 }
 
 void BattleAnim_ResetAssetTable(void) {
-    for (void*& asset : sBattleAnimAssetPointers) {
+    for (void*& asset : gBattleAnimAssets.battleAnimAssetPointers) {
         asset = nullptr;
     }
     BattleAnim_RegisterAssetTable(BattleAnim_LoadResourceTable(0));
@@ -147,7 +143,7 @@ void BattleAnim_LoadModeResourceList(BattleSide* side, s16 entry) {
 }
 
 void BattleAnim_RegisterAllAssetTables(void) {
-    for (ResourceTableEntry* table : sBattleAnimResourceTablePointers) {
+    for (ResourceTableEntry* table : gBattleAnimAssets.battleAnimResourceTablePointers) {
         if (table == nullptr) {
             break;
         }
@@ -164,21 +160,21 @@ void BattleAnim_RegisterAssetTablesForSession(BattleSide* side) {
 
 void BattleAnim_ResetDisplayContexts(void) {
     for (s32 i = 0; i < BATTLE_ANIM_OWNER_CONTEXTS; i++) {
-        ModelRenderer_AttachDisplayObject(&sOwnerDisplayContexts[i]);
-        sOwnerDisplayContextInUse[i] = 0;
+        ModelRenderer_AttachDisplayObject(&gBattleAnimAssets.ownerDisplayContexts[i]);
+        gBattleAnimAssets.ownerDisplayContextInUse[i] = 0;
     }
     for (s32 i = 0; i < BATTLE_ANIM_PARTICLE_CONTEXTS; i++) {
-        ModelRenderer_AttachSecondaryDisplayObject(&sParticleDisplayContexts[i]);
-        sParticleDisplayContextInUse[i] = 0;
+        ModelRenderer_AttachSecondaryDisplayObject(&gBattleAnimAssets.particleDisplayContexts[i]);
+        gBattleAnimAssets.particleDisplayContextInUse[i] = 0;
     }
 }
 
 DisplayObject* BattleAnim_AllocOwnerDisplayContext(Particle* p) {
-    return AllocContext(sOwnerDisplayContexts, sOwnerDisplayContextInUse, p);
+    return AllocContext(gBattleAnimAssets.ownerDisplayContexts, gBattleAnimAssets.ownerDisplayContextInUse, p);
 }
 
 void BattleAnim_FreeOwnerDisplayContext(DisplayObject* d) {
-    FreeContext(sOwnerDisplayContexts, sOwnerDisplayContextInUse, d);
+    FreeContext(gBattleAnimAssets.ownerDisplayContexts, gBattleAnimAssets.ownerDisplayContextInUse, d);
 }
 
 DisplayObject* BattleAnim_AllocParticleDisplayContext(Particle* p) {
@@ -186,11 +182,11 @@ DisplayObject* BattleAnim_AllocParticleDisplayContext(Particle* p) {
     if (BattleAnim_IsNoRecord(p) == 0) {
         Particle_SetFlags(p, PARTICLE_FLAG_OWN_DISPLAY_OBJECT);
     }
-    return AllocContext(sParticleDisplayContexts, sParticleDisplayContextInUse, p);
+    return AllocContext(gBattleAnimAssets.particleDisplayContexts, gBattleAnimAssets.particleDisplayContextInUse, p);
 }
 
 void BattleAnim_FreeParticleDisplayContext(DisplayObject* d) {
-    FreeContext(sParticleDisplayContexts, sParticleDisplayContextInUse, d);
+    FreeContext(gBattleAnimAssets.particleDisplayContexts, gBattleAnimAssets.particleDisplayContextInUse, d);
 }
 
 Particle* BattleAnim_GetOwnerContextParticle(DisplayObject* d) {
@@ -238,3 +234,11 @@ s32 BattleAnim_IsModelAnimComplete(DisplayObject* d) {
 }
 
 } // extern "C"
+
+namespace BattleAnimAssets {
+
+void Reset() {
+    Lumo::StateRecords::Reset(gBattleAnimAssets);
+}
+
+} // namespace BattleAnimAssets

@@ -10,6 +10,7 @@
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/gfx_words.h"
 
+// The battle data's set-up lists and vertices (the data lifting fills them; tests stand in for it): not run state.
 const Gfx* gDL_EffectDrawSetupA = nullptr;
 const Gfx* gDL_EffectDrawSetupB = nullptr;
 const Gfx* gDL_EffectDrawSetupC = nullptr;
@@ -31,7 +32,7 @@ constexpr size_t kDrawI4Cell64x64 = 2048;
 
 // The asset's bytes, or null (logged once) when no loaded table gave it: the particle is then not drawn.
 const u8* DrawAsset(s32 id) {
-    const auto* asset = static_cast<const u8*>(sBattleAnimAssetPointers[id]);
+    const auto* asset = static_cast<const u8*>(gBattleAnimAssets.battleAnimAssetPointers[id]);
     if (asset == nullptr) {
         Battle_ReportFault(BattleFault::MissingAsset,
                            "battle effects: a particle draw needs asset {:#x}, which is not loaded; it is not drawn",
@@ -215,7 +216,7 @@ void BattleAnim_DrawFlameUse(Particle* p, CameraNode* camera) {
 
 void BattleAnim_DrawSleepMoveAnimatedI4(Particle* p, CameraNode* camera) {
     const u8* texture = DrawAsset(0x1F);
-    const auto* list = static_cast<const Gfx*>(sBattleAnimAssetPointers[0x20]);
+    const auto* list = static_cast<const Gfx*>(gBattleAnimAssets.battleAnimAssetPointers[0x20]);
     if (texture == nullptr || DrawAsset(0x20) == nullptr || camera == nullptr) {
         return;
     }
@@ -230,7 +231,7 @@ void BattleAnim_DrawSleepMoveAnimatedI4(Particle* p, CameraNode* camera) {
 
 void BattleAnim_DrawMove091Rocks(Particle* p, CameraNode* /*camera*/) {
     const u8* texture = DrawAsset(0xBC);
-    const auto* list = static_cast<const Gfx*>(sBattleAnimAssetPointers[0xBD]);
+    const auto* list = static_cast<const Gfx*>(gBattleAnimAssets.battleAnimAssetPointers[0xBD]);
     if (texture == nullptr || DrawAsset(0xBD) == nullptr) {
         return;
     }

@@ -7,6 +7,8 @@
 #include "lumo/utils/StateRecords.h"
 #include "port/lift/frist_lift.h"
 
+// The battle data's effect scripts and routine tables (the data lifting fills them; tests stand in for it): not run
+// state.
 MoveAnimEffectScript sMoveAnimEffectScripts[BATTLE_ANIM_MOVE_SCRIPTS] = {};
 SpecialEffectScript sSpecialEffectScripts[BATTLE_ANIM_SPECIAL_SCRIPTS] = {};
 const u8* sStatusEffectLists[BATTLE_ANIM_STATUS_LISTS] = {};

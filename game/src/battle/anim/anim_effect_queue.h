@@ -13,6 +13,9 @@
 
 #ifdef __cplusplus
 #include "game/math/math_compare.h"
+#include "game/scene/display_object_compare.h"
+
+#include <algorithm>
 #endif
 
 #ifdef __cplusplus
@@ -73,10 +76,6 @@ void BattleAnim_AdvanceFrameCounters(void);
 /* Battle archive entries hold resource tables of this form. */
 typedef ResourceTableEntry BattleAnimResourceEntry;
 
-extern void* sBattleAnimAssetPointers[BATTLE_ANIM_ASSETS];
-extern s16 sBattleAnimResourceList[BATTLE_ANIM_RESOURCE_SLOTS];
-extern ResourceTableEntry* sBattleAnimResourceTablePointers[BATTLE_ANIM_RESOURCE_SLOTS];
-
 /* Ids 1 to 255 stored; the walk ends at the first entry of kind 0 after the first. */
 void BattleAnim_RegisterAssetTable(BattleAnimResourceEntry* table);
 void BattleAnim_ResetAssetTable(void);
@@ -91,10 +90,6 @@ void BattleAnim_RegisterAssetTablesForSession(struct BattleSide* side);
 
 #define BATTLE_ANIM_OWNER_CONTEXTS 16
 #define BATTLE_ANIM_PARTICLE_CONTEXTS 4
-extern DisplayObject sOwnerDisplayContexts[BATTLE_ANIM_OWNER_CONTEXTS];
-extern s32 sOwnerDisplayContextInUse[BATTLE_ANIM_OWNER_CONTEXTS];
-extern DisplayObject sParticleDisplayContexts[BATTLE_ANIM_PARTICLE_CONTEXTS];
-extern s32 sParticleDisplayContextInUse[BATTLE_ANIM_PARTICLE_CONTEXTS];
 
 void BattleAnim_ResetDisplayContexts(void);
 /* The lowest free one, or null when all are lent. */
@@ -161,9 +156,36 @@ struct BattleAnimQueueState {
 };
 extern BattleAnimQueueState gBattleAnimQueue;
 
+/* The asset table, the merged resource list and the display contexts lent to model particles. A battle's start
+ * clears them; the game's reset does too, so that no pointer into an old battle's data reaches the next session. */
+struct BattleAnimAssetsState {
+    void* battleAnimAssetPointers[BATTLE_ANIM_ASSETS] = {};
+    s16 battleAnimResourceList[BATTLE_ANIM_RESOURCE_SLOTS] = {};
+    ResourceTableEntry* battleAnimResourceTablePointers[BATTLE_ANIM_RESOURCE_SLOTS] = {};
+    DisplayObject ownerDisplayContexts[BATTLE_ANIM_OWNER_CONTEXTS] = {};
+    s32 ownerDisplayContextInUse[BATTLE_ANIM_OWNER_CONTEXTS] = {};
+    DisplayObject particleDisplayContexts[BATTLE_ANIM_PARTICLE_CONTEXTS] = {};
+    s32 particleDisplayContextInUse[BATTLE_ANIM_PARTICLE_CONTEXTS] = {};
+
+    bool operator==(const BattleAnimAssetsState& o) const {
+        return std::ranges::equal(battleAnimAssetPointers, o.battleAnimAssetPointers) &&
+               std::ranges::equal(battleAnimResourceList, o.battleAnimResourceList) &&
+               std::ranges::equal(battleAnimResourceTablePointers, o.battleAnimResourceTablePointers) &&
+               std::ranges::equal(ownerDisplayContexts, o.ownerDisplayContexts, DisplayObject_Same) &&
+               std::ranges::equal(ownerDisplayContextInUse, o.ownerDisplayContextInUse) &&
+               std::ranges::equal(particleDisplayContexts, o.particleDisplayContexts, DisplayObject_Same) &&
+               std::ranges::equal(particleDisplayContextInUse, o.particleDisplayContextInUse);
+    }
+};
+extern BattleAnimAssetsState gBattleAnimAssets;
+
+namespace BattleAnimAssets {
+// The table, the list and the contexts empty, as at program start (a battle's start attaches the contexts again).
+void Reset();
+} // namespace BattleAnimAssets
+
 namespace BattleAnimQueue {
-// No request queued, no owner, the anchors unset and the frame counters at 0, as at program start (the asset table
-// and the display contexts are the battle's start's to clear).
+// No request queued, no owner, the anchors unset and the frame counters at 0, as at program start.
 void Reset();
 } // namespace BattleAnimQueue
 #endif

@@ -7,13 +7,12 @@
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/gfx_words.h"
 #include "gu/gu.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/gfx_translate.h"
 
-EffectColor gEffectPrimColor = {255, 255, 255, 255};
-EffectColor gEffectEnvColor = {255, 255, 100, 255};
-EffectColor gEffectFogColor = {0, 0, 0, 255};
-s16 gBlendColorR = 0, gBlendColorG = 0, gBlendColorB = 0, gBlendColorA = 0;
-s16 gSavedPrimColorR = 255, gSavedPrimColorG = 255, gSavedPrimColorB = 255;
+BattleAnimColorsState gBattleAnimColors;
+[[maybe_unused]] const bool kBattleAnimColorsRegistered =
+    Lumo::StateRecords::Register("battle effect colours", gBattleAnimColors);
 
 Gfx* gDL_BeginEffectPass = nullptr;
 Gfx* gDL_EndEffectPass = nullptr;
@@ -42,11 +41,11 @@ void LoadScreenProjection() {
 extern "C" {
 
 void BattleAnim_ResetEffectColors(void) {
-    gSavedPrimColorR = gSavedPrimColorG = gSavedPrimColorB = 255;
-    gEffectPrimColor = {255, 255, 255, 255};
-    gEffectEnvColor.r = gEffectEnvColor.g = 255;
-    gEffectEnvColor.b = 100;
-    gEffectFogColor.r = gEffectFogColor.g = gEffectFogColor.b = 0;
+    gBattleAnimColors.savedPrimColorR = gBattleAnimColors.savedPrimColorG = gBattleAnimColors.savedPrimColorB = 255;
+    gBattleAnimColors.effectPrimColor = {255, 255, 255, 255};
+    gBattleAnimColors.effectEnvColor.r = gBattleAnimColors.effectEnvColor.g = 255;
+    gBattleAnimColors.effectEnvColor.b = 100;
+    gBattleAnimColors.effectFogColor.r = gBattleAnimColors.effectFogColor.g = gBattleAnimColors.effectFogColor.b = 0;
 }
 
 void BattleAnim_RenderEffectsFrame(CameraNode* camera) {
@@ -54,14 +53,16 @@ void BattleAnim_RenderEffectsFrame(CameraNode* camera) {
     ParticleGfx_AllocMatrixPool();
     ParticleGfx_CallList(gDL_BeginEffectPass);
     BattleAnim_RenderEffectsFrameNop();
-    ParticleGfx_SetPrimColor(Low(gEffectPrimColor.r), Low(gEffectPrimColor.g), Low(gEffectPrimColor.b),
-                             Low(gEffectPrimColor.a));
-    ParticleGfx_SetFogColor(Low(gEffectFogColor.r), Low(gEffectFogColor.g), Low(gEffectFogColor.b),
-                            Low(gEffectFogColor.a));
-    ParticleGfx_SetEnvColor(Low(gEffectEnvColor.r), Low(gEffectEnvColor.g), Low(gEffectEnvColor.b),
-                            Low(gEffectEnvColor.a));
-    ParticleGfx_SetBlendColor(Low(gBlendColorR), Low(gBlendColorG), Low(gBlendColorB), Low(gBlendColorA));
-    Battle_SetStageTintColor(Low(gSavedPrimColorR), Low(gSavedPrimColorG), Low(gSavedPrimColorB));
+    ParticleGfx_SetPrimColor(Low(gBattleAnimColors.effectPrimColor.r), Low(gBattleAnimColors.effectPrimColor.g),
+                             Low(gBattleAnimColors.effectPrimColor.b), Low(gBattleAnimColors.effectPrimColor.a));
+    ParticleGfx_SetFogColor(Low(gBattleAnimColors.effectFogColor.r), Low(gBattleAnimColors.effectFogColor.g),
+                            Low(gBattleAnimColors.effectFogColor.b), Low(gBattleAnimColors.effectFogColor.a));
+    ParticleGfx_SetEnvColor(Low(gBattleAnimColors.effectEnvColor.r), Low(gBattleAnimColors.effectEnvColor.g),
+                            Low(gBattleAnimColors.effectEnvColor.b), Low(gBattleAnimColors.effectEnvColor.a));
+    ParticleGfx_SetBlendColor(Low(gBattleAnimColors.blendColorR), Low(gBattleAnimColors.blendColorG),
+                              Low(gBattleAnimColors.blendColorB), Low(gBattleAnimColors.blendColorA));
+    Battle_SetStageTintColor(Low(gBattleAnimColors.savedPrimColorR), Low(gBattleAnimColors.savedPrimColorG),
+                             Low(gBattleAnimColors.savedPrimColorB));
     BattleAnim_DrawWorldParticleChains(camera);
     LoadScreenProjection();
     ParticleGfx_CallList(gDL_BeginUIOverlay);
@@ -80,7 +81,17 @@ void BattleAnim_DrawFullScreenColorOverlay(u8 r, u8 g, u8 b, u8 a) {
 }
 
 void BattleAnim_DrawStoredColorOverlay(void) {
-    BattleAnim_DrawFullScreenColorOverlay(Low(gSavedPrimColorR), Low(gSavedPrimColorG), Low(gSavedPrimColorB), 255);
+    BattleAnim_DrawFullScreenColorOverlay(Low(gBattleAnimColors.savedPrimColorR),
+                                          Low(gBattleAnimColors.savedPrimColorG),
+                                          Low(gBattleAnimColors.savedPrimColorB), 255);
 }
 
 } // extern "C"
+
+namespace BattleAnimColors {
+
+void Reset() {
+    gBattleAnimColors = {};
+}
+
+} // namespace BattleAnimColors

@@ -14,15 +14,13 @@ extern "C" {
 
 typedef struct EffectColor {
     s16 r, g, b, a; /* the low byte of each is used */
+#ifdef __cplusplus
+    bool operator==(const EffectColor&) const = default;
+#endif
 } EffectColor;
 
-extern EffectColor gEffectPrimColor;
-extern EffectColor gEffectEnvColor;
-extern EffectColor gEffectFogColor;
-extern s16 gBlendColorR, gBlendColorG, gBlendColorB, gBlendColorA;
-extern s16 gSavedPrimColorR, gSavedPrimColorG, gSavedPrimColorB; /* the stage tint */
-
-/* The battle data's display lists the pass calls (null: not called). */
+/* The battle data's display lists the pass calls (null: not called). Nothing in the game sets them (tests stand in
+ * for the data); not run state. */
 extern Gfx* gDL_BeginEffectPass;
 extern Gfx* gDL_EndEffectPass;
 extern Gfx* gDL_BeginUIOverlay;
@@ -38,6 +36,25 @@ void BattleAnim_DrawStoredColorOverlay(void);
 
 #ifdef __cplusplus
 }
+
+/* The colours the pass sets, the stage tint that colour effects save and restore and the colour the stage is drawn
+ * with, in one record so that the game's reset leaves no tint of an old battle. */
+struct BattleAnimColorsState {
+    EffectColor effectPrimColor = {255, 255, 255, 255};
+    EffectColor effectEnvColor = {255, 255, 100, 255};
+    EffectColor effectFogColor = {0, 0, 0, 255};
+    s16 blendColorR = 0, blendColorG = 0, blendColorB = 0, blendColorA = 0;
+    s16 savedPrimColorR = 255, savedPrimColorG = 255, savedPrimColorB = 255; /* the stage tint */
+    Color_RGBA8_u32 stageTintColor = 0xFFFFFFFF; /* the colour the stage is drawn with; its alpha byte never written */
+
+    bool operator==(const BattleAnimColorsState&) const = default;
+};
+extern BattleAnimColorsState gBattleAnimColors;
+
+namespace BattleAnimColors {
+// The colours as at program start.
+void Reset();
+} // namespace BattleAnimColors
 #endif
 
 #endif

@@ -107,15 +107,15 @@ s32 Particle_ApproachPrimAlphaThenAdvance(Particle* p, u8 target, u8 step) {
 }
 
 void Particle_StorePrimColorInTemp(Particle* p) {
-    gSavedPrimColorR = p->prim_r;
-    gSavedPrimColorG = p->prim_g;
-    gSavedPrimColorB = p->prim_b;
+    gBattleAnimColors.savedPrimColorR = p->prim_r;
+    gBattleAnimColors.savedPrimColorG = p->prim_g;
+    gBattleAnimColors.savedPrimColorB = p->prim_b;
 }
 
 void BattleAnim_LoadGlobalTintToParticle(Particle* p) {
-    p->prim_r = static_cast<u8>(gSavedPrimColorR);
-    p->prim_g = static_cast<u8>(gSavedPrimColorG);
-    p->prim_b = static_cast<u8>(gSavedPrimColorB);
+    p->prim_r = static_cast<u8>(gBattleAnimColors.savedPrimColorR);
+    p->prim_g = static_cast<u8>(gBattleAnimColors.savedPrimColorG);
+    p->prim_b = static_cast<u8>(gBattleAnimColors.savedPrimColorB);
 }
 
 } // extern "C"

@@ -24,7 +24,6 @@ ParticleSystemState gParticleSystem;
 [[maybe_unused]] const bool kParticleSystemRegistered =
     Lumo::StateRecords::Register("battle particle pools", gParticleSystem);
 // Filled from the battle fragment's lifted data; until then a reset particle draws nothing.
-Color_RGBA8_u32 sStageTintColor = 0xFFFFFFFF;
 
 namespace {
 
@@ -527,7 +526,7 @@ void BattleAnim_CleanupEffectsRetainingCategory4(void) {
             Model_SetMaterialAlpha(&v->displayObject, 255);
         }
     }
-    gSavedPrimColorR = gSavedPrimColorG = gSavedPrimColorB = 255;
+    gBattleAnimColors.savedPrimColorR = gBattleAnimColors.savedPrimColorG = gBattleAnimColors.savedPrimColorB = 255;
 }
 
 void BattleAnim_CleanupEffects(s32 mode) {
@@ -572,8 +571,8 @@ void Particle_UpdateFrameCountersAlias(void) {
 }
 
 void Battle_SetStageTintColor(u8 r, u8 g, u8 b) {
-    sStageTintColor =
-        (sStageTintColor & 0xFFu) | static_cast<u32>(r) << 24 | static_cast<u32>(g) << 16 | static_cast<u32>(b) << 8;
+    gBattleAnimColors.stageTintColor = (gBattleAnimColors.stageTintColor & 0xFFu) | static_cast<u32>(r) << 24 |
+                                       static_cast<u32>(g) << 16 | static_cast<u32>(b) << 8;
 }
 
 } // extern "C"

@@ -204,8 +204,7 @@ void BattleAnim_EnableEffectSpawning(void);
 void Particle_UpdateFrameCounters(void);
 void Particle_UpdateFrameCountersAlias(void);
 
-/* The colour the stage is drawn with; its alpha byte is never written. */
-extern Color_RGBA8_u32 sStageTintColor;
+/* Sets the colour the stage is drawn with (`gBattleAnimColors.stageTintColor`, anim_render.h). */
 void Battle_SetStageTintColor(u8 r, u8 g, u8 b);
 
 #ifdef __cplusplus

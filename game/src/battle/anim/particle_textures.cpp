@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+// The battle data's particle quads (the data lifting fills them; tests stand in for it): not run state.
 Vtx sParticleQuadD90[4] = {};
 Vtx sParticleQuadE50[4] = {};
 Vtx sParticleQuadE90[4] = {};

@@ -302,9 +302,9 @@ BattleAnimEffectSlot* BattleAnim_SpawnCategory19MarkerSlot(s32 delay, u8 list) {
 }
 
 void BattleAnim_SetupBackgroundRecolor(Particle* p) {
-    p->prim_r = static_cast<u8>(gSavedPrimColorR);
-    p->prim_g = static_cast<u8>(gSavedPrimColorG);
-    p->prim_b = static_cast<u8>(gSavedPrimColorB);
+    p->prim_r = static_cast<u8>(gBattleAnimColors.savedPrimColorR);
+    p->prim_g = static_cast<u8>(gBattleAnimColors.savedPrimColorG);
+    p->prim_b = static_cast<u8>(gBattleAnimColors.savedPrimColorB);
     Particle_AdvanceLifecycle(p);
 }
 
@@ -313,9 +313,9 @@ void BattleAnim_CallbackGlobalTintColorFadeDetach(Particle* p) {
         p, BattleAnim_SetupBackgroundRecolor, [&] { TintAdvanceWhen(p, TintColourToward(p, p->byteParam1)); },
         Particle_DisableAndDetach);
     // Also on the detaching call: the stage keeps the colour it reached.
-    gSavedPrimColorR = p->prim_r;
-    gSavedPrimColorG = p->prim_g;
-    gSavedPrimColorB = p->prim_b;
+    gBattleAnimColors.savedPrimColorR = p->prim_r;
+    gBattleAnimColors.savedPrimColorG = p->prim_g;
+    gBattleAnimColors.savedPrimColorB = p->prim_b;
 }
 
 void BattleAnim_SetupTargetHueChange(Particle* p) {

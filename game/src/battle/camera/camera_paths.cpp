@@ -4,17 +4,19 @@
 #include "game/battle/battle_faults.h"
 #include "game/battle/battle_scene.h"
 #include "game/battle/camera/scene_camera.h"
+#include "game/battle/demo_state.h"
 #include "game/battle/participant_cues.h"
 #include "game/battle/participants.h"
+#include "game/math/math_compare.h"
 #include "game/runtime/dma.h"
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/app/game_hooks.h"
 
 #include <bit>
 #include <cmath>
 #include <cstring>
 
-Vec3f sCameraPathPoints[CAMERA_PATH_POINTS] = {};
 u32 sSpeciesCameraPathsA[CAMERA_PATH_COUNT_A] = {};
 u32 sSpeciesCameraPathsB[CAMERA_PATH_COUNT_B] = {};
 u32 sDemoCameraPath[1] = {};
@@ -27,20 +29,27 @@ constexpr s8 kCameraPathSpeciesSegmentFrames = 25;
 constexpr s32 kCameraPathSteadyModelA = 82;
 constexpr s32 kCameraPathSteadyModelB = 95;
 
-// The DMA reads whole 16-byte pieces, so the buffer takes the rounded length.
-alignas(16) u8 sCameraPathRecord[(CAMERA_PATH_BYTES + 15) & ~15];
+// The path being played: the record as the DMA read it and its points as host floats, raised to the participant.
+struct CameraPathsState {
+    // The DMA reads whole 16-byte pieces, so the buffer takes the rounded length.
+    alignas(16) u8 cameraPathRecord[(CAMERA_PATH_BYTES + 15) & ~15] = {};
+    Vec3f cameraPathPoints[CAMERA_PATH_POINTS] = {};
+    bool operator==(const CameraPathsState&) const = default;
+};
+CameraPathsState sCameraPaths;
+[[maybe_unused]] const bool kCameraPathsRegistered = Lumo::StateRecords::Register("battle camera paths", sCameraPaths);
 
 void CameraPathClear() {
-    for (Vec3f& point : sCameraPathPoints) {
+    for (Vec3f& point : sCameraPaths.cameraPathPoints) {
         point = {0.0f, 0.0f, 0.0f};
     }
-    sCameraPathPoints[0].x = CAMERA_PATH_SENTINEL_X;
+    sCameraPaths.cameraPathPoints[0].x = CAMERA_PATH_SENTINEL_X;
 }
 
 // Reads the record at `offset` of the species segment into the points; an empty path when it lies past the ROM.
 void CameraPathRead(u32 offset) {
     const u64 start = u64{SPECIES_SEGMENT_ROM} + (offset & 0xFFFFFFu);
-    const u64 end = start + sizeof sCameraPathRecord;
+    const u64 end = start + sizeof sCameraPaths.cameraPathRecord;
     if (Port_RomBytes() == nullptr || end > Port_RomLength()) {
         Battle_ReportFault(BattleFault::MissingAsset,
                            "camera path: the record at ROM 0x{:X} runs past the ROM's {} bytes; the path is empty",
@@ -48,23 +57,23 @@ void CameraPathRead(u32 offset) {
         CameraPathClear();
         return;
     }
-    if (Dma_WriteChunks(sCameraPathRecord, static_cast<uintptr_t>(start),
+    if (Dma_WriteChunks(sCameraPaths.cameraPathRecord, static_cast<uintptr_t>(start),
                         static_cast<uintptr_t>(start + CAMERA_PATH_BYTES), 0) != 0) {
         CameraPathClear();
         return;
     }
     for (int i = 0; i < CAMERA_PATH_POINTS; i++) {
-        const u8* bytes = sCameraPathRecord + i * 12;
-        sCameraPathPoints[i] = {std::bit_cast<f32>(Lumo::LoadBe32(bytes)),
-                                std::bit_cast<f32>(Lumo::LoadBe32(bytes + 4)),
-                                std::bit_cast<f32>(Lumo::LoadBe32(bytes + 8))};
+        const u8* bytes = sCameraPaths.cameraPathRecord + i * 12;
+        sCameraPaths.cameraPathPoints[i] = {std::bit_cast<f32>(Lumo::LoadBe32(bytes)),
+                                            std::bit_cast<f32>(Lumo::LoadBe32(bytes + 4)),
+                                            std::bit_cast<f32>(Lumo::LoadBe32(bytes + 8))};
     }
 }
 
 // The points before the sentinel; a path without one ends with its 30th point.
 s32 CameraPathKeyframeCount() {
     for (s32 i = 0; i < CAMERA_PATH_POINTS; i++) {
-        if (sCameraPathPoints[i].x == CAMERA_PATH_SENTINEL_X) {
+        if (sCameraPaths.cameraPathPoints[i].x == CAMERA_PATH_SENTINEL_X) {
             return i;
         }
     }
@@ -85,14 +94,14 @@ void CameraPathStart(CameraNode* camera, ActiveVorplin* p, s8 segmentFrames) {
     const s32 count = CameraPathKeyframeCount();
     const f32 rise = p->displayObject.position.y;
     for (s32 i = 0; i < count; i++) {
-        sCameraPathPoints[i].y += rise;
+        sCameraPaths.cameraPathPoints[i].y += rise;
     }
     scene->splineKeyframeCount = static_cast<s8>(count);
     Vec3f aim{};
     BattleScene_GetParticipantAimPoint(p, &aim);
     BattleScene_SetCameraAtFromAnchor(p, camera, Vec3f{aim.x, 0.0f, aim.z}, 0, 0, 0.0f, 0.0f);
     Vec3f eye[1];
-    BattleCamera_PlacePathPointAroundParticipant(p, camera, sCameraPathPoints, eye, 0, 0);
+    BattleCamera_PlacePathPointAroundParticipant(p, camera, sCameraPaths.cameraPathPoints, eye, 0, 0);
     camera->view.eyePosition = eye[0];
     BattleCamera_CaptureModelOrbit(p, camera);
 }
@@ -114,7 +123,7 @@ void CameraPathAdvance(CameraNode* camera, ActiveVorplin* p) {
         Battle_ComputeSplineWeightsVariantA(weights, scene->splineT);
     }
     Vec3f out[4];
-    BattleCamera_BlendPathPoints(p, camera, out, weights, sCameraPathPoints, scene->splineSegment - 1);
+    BattleCamera_BlendPathPoints(p, camera, out, weights, sCameraPaths.cameraPathPoints, scene->splineSegment - 1);
     // A demo stage of 0 frames steps by infinity: the segment is over after its one blend at t = 0.
     scene->splineT += 1.0f / static_cast<f32>(scene->splineSegmentFrames);
     BattleScene_ClampCameraEyeHeight(camera);
@@ -167,7 +176,7 @@ void BattleCamera_StartSpeciesPath(CameraNode* camera, ActiveVorplin* p) {
 
 void BattleCamera_StartDemoPath(CameraNode* camera, ActiveVorplin* p) {
     BattleCamera_LoadDemoPathPoints();
-    CameraPathStart(camera, p, static_cast<s8>(gBattleDemoStage));
+    CameraPathStart(camera, p, static_cast<s8>(gDemoModes.battleDemoStage));
 }
 
 s32 BattleCamera_StepPath(CameraNode* camera, ActiveVorplin* p) {
@@ -271,3 +280,11 @@ void ParticipantModels_UnusedNopC(void) {}
 void ParticipantModels_UnusedNopD(void) {}
 
 } // extern "C"
+
+namespace BattleCameraPaths {
+
+void Reset() {
+    sCameraPaths = {};
+}
+
+} // namespace BattleCameraPaths

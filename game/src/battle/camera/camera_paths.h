@@ -19,8 +19,6 @@ extern "C" {
 #define CAMERA_PATH_COUNT_A 154
 #define CAMERA_PATH_COUNT_B 155
 
-/* The path being played (host floats). */
-extern Vec3f sCameraPathPoints[CAMERA_PATH_POINTS];
 /* Battle-fragment data, filled by the data lifting: per model number - 1 the low 24 bits give the path record's
  * offset in the species data segment; the demo path's offset is the first word of its table. */
 extern u32 sSpeciesCameraPathsA[CAMERA_PATH_COUNT_A];
@@ -62,6 +60,11 @@ void ParticipantModels_UnusedNopD(void);
 
 #ifdef __cplusplus
 }
+
+namespace BattleCameraPaths {
+// No path read, as at program start.
+void Reset();
+} // namespace BattleCameraPaths
 #endif
 
 #endif

@@ -3,12 +3,14 @@
 #include "game/battle/anim/anim_math.h"
 #include "game/battle/participants.h"
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <bit>
 
 BattleCameraFramingFactors sBattleCameraFramingFactors = {};
-f32 gCameraDistTarget = 0.0f;
-f32 gCameraDistAux = 0.0f;
+BattleCameraFramingState gBattleCameraFraming;
+[[maybe_unused]] const bool kBattleCameraFramingRegistered =
+    Lumo::StateRecords::Register("battle camera framing", gBattleCameraFraming);
 
 namespace {
 
@@ -78,21 +80,21 @@ void FramingClose(CameraNode* camera, const FramingSubject& s, f32 targetReach, 
     camera->view.targetPosition = FramingPolar(s.aim, 0, s.facing, targetDistance);
     camera->view.targetPosition.y += s.targetHeight;
     camera->view.eyePosition = FramingPolar(s.aim, 0, static_cast<s16>(s.facing - s.direction * turn), eyeDistance);
-    gCameraDistTarget = targetDistance;
-    gCameraDistAux = eyeDistance;
+    gBattleCameraFraming.cameraDistTarget = targetDistance;
+    gBattleCameraFraming.cameraDistAux = eyeDistance;
 }
 
 void FramingFront(CameraNode* camera, const FramingSubject& s) {
-    gCameraDistTarget = FramingMin(3.5f * s.radius, 300.0f);
+    gBattleCameraFraming.cameraDistTarget = FramingMin(3.5f * s.radius, 300.0f);
     camera->view.targetPosition = FramingRaisedAim(s);
-    camera->view.eyePosition = FramingPolar(s.aim, 0, s.facing, gCameraDistTarget);
+    camera->view.eyePosition = FramingPolar(s.aim, 0, s.facing, gBattleCameraFraming.cameraDistTarget);
 }
 
 void FramingHigh(CameraNode* camera, const FramingSubject& s) {
-    gCameraDistTarget = FramingMin(5.0f * s.radius, 400.0f);
+    gBattleCameraFraming.cameraDistTarget = FramingMin(5.0f * s.radius, 400.0f);
     camera->view.targetPosition = FramingRaisedAim(s);
-    camera->view.eyePosition =
-        FramingPolar(s.aim, 0, static_cast<s16>(s.direction * kFramingAboveTurn), gCameraDistTarget);
+    camera->view.eyePosition = FramingPolar(s.aim, 0, static_cast<s16>(s.direction * kFramingAboveTurn),
+                                            gBattleCameraFraming.cameraDistTarget);
 }
 
 void FramingMoveToward(Vec3f& v, const Vec3f& goal, f32 fraction) {
@@ -148,7 +150,7 @@ s32 FramingGlideToFront(CameraNode* camera, ActiveVorplin* p, const FramingGlide
     const Vec3f oldTarget = camera->view.targetPosition;
     const Vec3f oldEye = camera->view.eyePosition;
     const FramingSubject s = FramingRead(p);
-    gCameraDistTarget = FramingMin(3.5f * s.radius, 300.0f);
+    gBattleCameraFraming.cameraDistTarget = FramingMin(3.5f * s.radius, 300.0f);
     Vec3f base = s.aim;
     Vec3f newTarget = oldTarget;
     if (g.fromAim) {
@@ -156,18 +158,18 @@ s32 FramingGlideToFront(CameraNode* camera, ActiveVorplin* p, const FramingGlide
     } else {
         BattleScene_GetParticipantScreenAimPoint(p, &base);
     }
-    const Vec3f goalEye = FramingPolar(base, 0, s.facing, gCameraDistTarget);
+    const Vec3f goalEye = FramingPolar(base, 0, s.facing, gBattleCameraFraming.cameraDistTarget);
     const FramingAngles goal = FramingBetween(newTarget, goalEye);
-    gCameraDistAux = goal.distance;
+    gBattleCameraFraming.cameraDistAux = goal.distance;
     FramingAngles now = FramingBetween(oldTarget, oldEye);
-    gCameraDistTarget = now.distance;
-    BattleAnim_ApproachF(&gCameraDistTarget, goal.distance, 0.05f);
+    gBattleCameraFraming.cameraDistTarget = now.distance;
+    BattleAnim_ApproachF(&gBattleCameraFraming.cameraDistTarget, goal.distance, 0.05f);
     BattleAnim_StepToS16(&now.yaw, goal.yaw, g.yawStep);
     BattleAnim_StepToS16(&now.pitch, goal.pitch, g.pitchStep);
     Vec3f target = oldTarget;
     FramingMoveToward(target, newTarget, g.targetShare);
     camera->view.targetPosition = target;
-    camera->view.eyePosition = FramingPolar(target, now.pitch, now.yaw, gCameraDistTarget);
+    camera->view.eyePosition = FramingPolar(target, now.pitch, now.yaw, gBattleCameraFraming.cameraDistTarget);
     return now.pitch == goal.pitch && now.yaw == goal.yaw ? 1 : 0;
 }
 
@@ -221,9 +223,9 @@ void BattleScene_FrameParticipantFrontAlt(CameraNode* camera, ActiveVorplin* p) 
 
 void BattleScene_FrameParticipantFrontWide(CameraNode* camera, ActiveVorplin* p) {
     const FramingSubject s = FramingRead(p);
-    gCameraDistTarget = FramingMin(3.5f * s.radius, 300.0f);
+    gBattleCameraFraming.cameraDistTarget = FramingMin(3.5f * s.radius, 300.0f);
     BattleScene_SetCameraAtFromAnchor(p, camera, s.aim, 0, 0, 0.0f, 0.0f);
-    BattleScene_SetCameraEyeFromPosition(camera, s.aim, 0, s.facing, gCameraDistTarget, 0.0f);
+    BattleScene_SetCameraEyeFromPosition(camera, s.aim, 0, s.facing, gBattleCameraFraming.cameraDistTarget, 0.0f);
 }
 
 void BattleScene_CameraShotTargetHigh(CameraNode* camera, ActiveVorplin* p) {
@@ -374,12 +376,13 @@ void BattleScene_EaseCameraTargetHeight(CameraNode* camera, ActiveVorplin* p) {
 }
 
 void BattleScene_ApproachCameraZoom(CameraNode* camera, ActiveVorplin* p) {
-    gCameraDistTarget = FramingMin(8.0f * BattleScene_GetParticipantModelRadiusScaled(p), 500.0f);
+    gBattleCameraFraming.cameraDistTarget = FramingMin(8.0f * BattleScene_GetParticipantModelRadiusScaled(p), 500.0f);
     FramingAngles now = FramingBetween(camera->view.targetPosition, camera->view.eyePosition);
-    gCameraDistAux = now.distance;
-    BattleAnim_ApproachF(&gCameraDistAux, gCameraDistTarget, 0.03f);
+    gBattleCameraFraming.cameraDistAux = now.distance;
+    BattleAnim_ApproachF(&gBattleCameraFraming.cameraDistAux, gBattleCameraFraming.cameraDistTarget, 0.03f);
     BattleAnim_StepToS16(&now.pitch, kFramingZoomPitch, kFramingZoomPitchStep);
-    camera->view.eyePosition = FramingPolar(camera->view.targetPosition, now.pitch, now.yaw, gCameraDistAux);
+    camera->view.eyePosition =
+        FramingPolar(camera->view.targetPosition, now.pitch, now.yaw, gBattleCameraFraming.cameraDistAux);
 }
 
 s32 BattleScene_FrameReactingParticipant(CameraNode* camera, ActiveVorplin* p) {
@@ -412,11 +415,12 @@ void BattleScene_FrameParticipantImpact(CameraNode* camera, ActiveVorplin* p, f3
     if (gBattleSceneRecord.battleScene != nullptr) {
         gBattleSceneRecord.battleScene->orbitDistance = targetDistance;
     }
-    gCameraDistTarget = targetDistance;
-    gCameraDistAux = FramingMin(5.0f * s.radius, 400.0f);
+    gBattleCameraFraming.cameraDistTarget = targetDistance;
+    gBattleCameraFraming.cameraDistAux = FramingMin(5.0f * s.radius, 400.0f);
     camera->view.targetPosition = FramingPolar(s.aim, 0, s.facing, targetDistance);
     camera->view.targetPosition.y += s.targetHeight;
-    camera->view.eyePosition = FramingPolar(s.aim, 0, static_cast<s16>(s.direction * kFramingHighTurn), gCameraDistAux);
+    camera->view.eyePosition =
+        FramingPolar(s.aim, 0, static_cast<s16>(s.direction * kFramingHighTurn), gBattleCameraFraming.cameraDistAux);
     camera->view.eyePosition.y += eye_height;
     FramingAtLeast(camera->view.eyePosition.y, kFramingLowestEye);
 }
@@ -428,11 +432,11 @@ void BattleScene_StepImpactFraming(CameraNode* camera, ActiveVorplin* p, f32 eye
     const FramingSubject s = FramingRead(p);
     const f32 fraction = FramingRampFraction(kFramingImpactStep, kFramingImpactMost);
     BattleAnim_ApproachF(&gBattleSceneRecord.battleScene->orbitDistance, 0.0f, fraction);
-    gCameraDistTarget = FramingMin(5.0f * s.radius, 400.0f);
+    gBattleCameraFraming.cameraDistTarget = FramingMin(5.0f * s.radius, 400.0f);
     BattleScene_SetCameraAtFromAnchor(p, camera, s.aim, 0, s.facing, gBattleSceneRecord.battleScene->orbitDistance,
                                       0.0f);
     BattleScene_SetCameraEyeFromPosition(camera, s.aim, 0, static_cast<s16>(s.direction * kFramingHighTurn),
-                                         gCameraDistTarget, eye_height);
+                                         gBattleCameraFraming.cameraDistTarget, eye_height);
     FramingAtLeast(camera->view.eyePosition.y, kFramingLowestEye);
 }
 
@@ -499,3 +503,11 @@ s32 BattleCameraData::Load(const BattleCameraConstantAddresses& addrs, BattleFra
     }
     return missing;
 }
+
+namespace BattleCameraFraming {
+
+void Reset() {
+    gBattleCameraFraming = {};
+}
+
+} // namespace BattleCameraFraming

@@ -35,9 +35,6 @@ typedef struct BattleCameraConstantAddresses {
     u32 wedgeLengths[BATTLE_SIDES];
     u32 battleMode;
 } BattleCameraConstantAddresses;
-/* Distances carried between the calls of a shot. */
-extern f32 gCameraDistTarget;
-extern f32 gCameraDistAux;
 
 /* ---- Presets ---- */
 
@@ -103,6 +100,20 @@ namespace BattleCameraData {
 // becomes 0, one without an address keeps its value. Returns the number of given addresses that could not be read.
 s32 Load(const BattleCameraConstantAddresses& addrs, BattleFragmentBytes::Reader read);
 } // namespace BattleCameraData
+
+/* Distances carried between the calls of a shot, in one record so that the game's reset leaves none of an old
+ * battle's shot. */
+struct BattleCameraFramingState {
+    f32 cameraDistTarget = 0.0f;
+    f32 cameraDistAux = 0.0f;
+    bool operator==(const BattleCameraFramingState&) const = default;
+};
+extern BattleCameraFramingState gBattleCameraFraming;
+
+namespace BattleCameraFraming {
+// Both distances 0, as at program start.
+void Reset();
+} // namespace BattleCameraFraming
 #endif
 
 #endif

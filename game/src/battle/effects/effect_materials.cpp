@@ -3,6 +3,7 @@
 #include "game/battle/anim/anim_effect_queue.h"
 #include "game/battle/battle_faults.h"
 #include "game/battle/effects/effect_materials_internal.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
@@ -14,11 +15,24 @@ namespace {
 constexpr s32 kEffectMaterialScratchCommands = 64;
 
 struct EffectMaterialState {
-    Particle neutral;
-    bool neutralReady;
-    bool reportedNoParticle;
+    bool reportedNoParticle = false;
+    bool operator==(const EffectMaterialState&) const = default;
 };
-EffectMaterialState sEffectMaterialState{};
+EffectMaterialState sEffectMaterialState;
+[[maybe_unused]] const bool kEffectMaterialStateRegistered =
+    Lumo::StateRecords::Register("battle effect materials", sEffectMaterialState);
+
+// Drawn white and opaque: a constant, made once.
+const Particle& EffectMaterialNeutralParticle() {
+    static const Particle neutral = [] {
+        Particle p = {};
+        p.prim_r = p.prim_g = p.prim_b = 255;
+        p.env_r = p.env_g = p.env_b = 255;
+        p.prim_a = 255;
+        return p;
+    }();
+    return neutral;
+}
 
 template <size_t N>
 bool EffectMaterialLentFrom(const DisplayObject (&contexts)[N], const s32 (&inUse)[N], const DisplayObject* d) {
@@ -62,11 +76,13 @@ s32 EffectMaterialRun(s32 phase, GraphNode* node, s32 bytes, EffectMaterialBuild
 
 extern "C" {
 
-Particle* EffectMaterial_DrawnParticle(void) {
+const Particle* EffectMaterial_DrawnParticle(void) {
     EffectMaterialState& s = sEffectMaterialState;
     const DisplayObject* d = gGeoRender.D_8006049C;
-    if (d != nullptr && (EffectMaterialLentFrom(sOwnerDisplayContexts, sOwnerDisplayContextInUse, d) ||
-                         EffectMaterialLentFrom(sParticleDisplayContexts, sParticleDisplayContextInUse, d))) {
+    if (d != nullptr && (EffectMaterialLentFrom(gBattleAnimAssets.ownerDisplayContexts,
+                                                gBattleAnimAssets.ownerDisplayContextInUse, d) ||
+                         EffectMaterialLentFrom(gBattleAnimAssets.particleDisplayContexts,
+                                                gBattleAnimAssets.particleDisplayContextInUse, d))) {
         Particle* p = BattleAnim_GetOwnerContextParticle(const_cast<DisplayObject*>(d));
         if (BattleAnim_IsNoRecord(p) == 0) {
             return p;
@@ -76,14 +92,7 @@ Particle* EffectMaterial_DrawnParticle(void) {
         s.reportedNoParticle = true;
         SPDLOG_WARN("effect material: a model drawn outside the effect contexts has no particle; drawn white");
     }
-    if (!s.neutralReady) {
-        s.neutralReady = true;
-        s.neutral = {};
-        s.neutral.prim_r = s.neutral.prim_g = s.neutral.prim_b = 255;
-        s.neutral.env_r = s.neutral.env_g = s.neutral.env_b = 255;
-        s.neutral.prim_a = 255;
-    }
-    return &s.neutral;
+    return &EffectMaterialNeutralParticle();
 }
 
 // ---- Colours, then two scrolling tiles ----
@@ -345,3 +354,12 @@ s32 Gfx_WaterAnimPrimEnvDLCallback(s32 phase, GraphNode* node) {
 }
 
 } // extern "C"
+
+namespace EffectMaterials {
+
+void Reset() {
+    sEffectMaterialState = {};
+    ResetTextures();
+}
+
+} // namespace EffectMaterials

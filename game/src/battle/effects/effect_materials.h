@@ -22,7 +22,7 @@ extern "C" {
 
 /* The particle whose model is being drawn; a neutral one (white, opaque) when the drawn object is no effect
  * context. */
-Particle* EffectMaterial_DrawnParticle(void);
+const Particle* EffectMaterial_DrawnParticle(void);
 
 /* ---- Colours, then two scrolling tiles ---- */
 
@@ -96,6 +96,11 @@ Gfx* Gfx_PaletteParticleDL(Gfx* list, uintptr_t texture);
 
 #ifdef __cplusplus
 }
+
+namespace EffectMaterials {
+// No fault reported yet and no texture pair converted, as at program start.
+void Reset();
+} // namespace EffectMaterials
 #endif
 
 #endif

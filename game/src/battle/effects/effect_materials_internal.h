@@ -19,6 +19,11 @@ constexpr uintptr_t kEffectMaterialLoadTile = TextureWords::kLoadTile << 24;
 constexpr uintptr_t kEffectMaterialLitCombine[2] = {0xFC3097FF, 0x5FFEFE38};
 constexpr uintptr_t kEffectMaterialCustomCombine[2] = {0xFC272C60, 0x150C937D};
 
+namespace EffectMaterials {
+// The texture lists' record, as at program start.
+void ResetTextures();
+} // namespace EffectMaterials
+
 struct EffectMaterialRgb {
     u8 r, g, b;
 };

@@ -5,6 +5,7 @@
 #include "game/battle/participants.h"
 #include "game/battle/scene/battle_stage.h"
 #include "game/battle/stage/thumbnail.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
@@ -13,7 +14,6 @@ namespace {
 // A portrait band: 76 x 19 texels of 16 bits.
 constexpr size_t kEffectMaterialPortraitBandBytes = 76 * 19 * 2;
 constexpr u8 kEffectMaterialPortraitBands = THUMBNAIL_IMAGE_SIZE / 19;
-bool sEffectMaterialBandReported = false;
 
 // A 32 x 32 4-bit intensity texture on tile 0, with lookup off and the texture on; the alpha comes from a colour
 // channel of the particle.
@@ -75,7 +75,15 @@ constexpr EffectMaterialLayerRow kEffectMaterialLayerRows[15] = {
     {{0, 0, 0}, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
-EffectTexturePairRing sEffectMaterialQuadRing{};
+// The portrait-band fault reported once, and the pairs the quad lists converted.
+struct EffectMaterialTexturesState {
+    bool effectMaterialBandReported = false;
+    EffectTexturePairRing effectMaterialQuadRing = {};
+    bool operator==(const EffectMaterialTexturesState&) const = default;
+};
+EffectMaterialTexturesState sEffectMaterialTextures;
+[[maybe_unused]] const bool kEffectMaterialTexturesRegistered =
+    Lumo::StateRecords::Register("battle effect materials, textures", sEffectMaterialTextures);
 
 } // namespace
 
@@ -143,8 +151,8 @@ Gfx* Gfx_VorplinPortraitCallback(Gfx* list, uintptr_t band) {
     const auto n = static_cast<u8>(band);
     if (image == nullptr || n >= kEffectMaterialPortraitBands) {
         // The thumbnail holds four bands: another number would read past it.
-        if (image != nullptr && !sEffectMaterialBandReported) {
-            sEffectMaterialBandReported = true;
+        if (image != nullptr && !sEffectMaterialTextures.effectMaterialBandReported) {
+            sEffectMaterialTextures.effectMaterialBandReported = true;
             SPDLOG_WARN("effect material: portrait band {} is past the thumbnail's {}; nothing is drawn", n,
                         kEffectMaterialPortraitBands);
         }
@@ -166,7 +174,8 @@ s32 Gfx_VorplinPortraitAllocCallback(s32 phase, GraphNode* node) {
 }
 
 Gfx* ParticleEffect_DrawQuad(Gfx* list, uintptr_t pairArg) {
-    const EffectTexturePair* pair = BattleAnim_ResolveTexturePair(&sEffectMaterialQuadRing, pairArg);
+    const EffectTexturePair* pair =
+        BattleAnim_ResolveTexturePair(&sEffectMaterialTextures.effectMaterialQuadRing, pairArg);
     if (pair == nullptr) {
         return EffectMaterialEnd(list);
     }
@@ -209,3 +218,11 @@ s32 Gfx_PaletteParticleDLCallback(s32 phase, GraphNode* node) {
 }
 
 } // extern "C"
+
+namespace EffectMaterials {
+
+void ResetTextures() {
+    sEffectMaterialTextures = {};
+}
+
+} // namespace EffectMaterials

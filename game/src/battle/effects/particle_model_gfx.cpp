@@ -9,6 +9,7 @@
 #include "game/scene/geo_render.h"
 #include "gu/gu.h"
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/gfx/memmap.h"
 #include "port/lift/addrmap.h"
 #include "port/lift/frist_lift.h"
@@ -23,7 +24,14 @@ constexpr u32 kTexturePairConsoleBytes = 12;
 // The scene graph's call just before the node is drawn.
 constexpr s32 kModelGfxDrawPhase = 2;
 
-EffectTexturePairRing sParticleModelPairRing = {};
+// The pairs the model nodes converted.
+struct ParticleModelGfxState {
+    EffectTexturePairRing particleModelPairRing = {};
+    bool operator==(const ParticleModelGfxState&) const = default;
+};
+ParticleModelGfxState sParticleModelGfx;
+[[maybe_unused]] const bool kParticleModelGfxRegistered =
+    Lumo::StateRecords::Register("battle effect model textures", sParticleModelGfx);
 
 // The console bytes of a pair at a console address that the blob, fragment or lifting maps know, else null.
 const u8* ModelGfxConsolePairBytes(u32 address) {
@@ -173,7 +181,7 @@ s32 ParticleEffect_AllocateGfxAndDraw(s32 phase, GraphNode* node) {
 }
 
 Gfx* Gfx_DrawParticleTextureWithParams(Gfx* list, uintptr_t pair, u16 /*variant*/) {
-    const EffectTexturePair* textures = BattleAnim_ResolveTexturePair(&sParticleModelPairRing, pair);
+    const EffectTexturePair* textures = BattleAnim_ResolveTexturePair(&sParticleModelGfx.particleModelPairRing, pair);
     const Particle* p = ModelGfxOwningParticle();
     if (textures == nullptr || p == nullptr) {
         return ModelGfxEnd(list);
@@ -197,7 +205,7 @@ Gfx* BattleAnim_BuildAnimatedTileDisplayList(Gfx* list, const void* texture, s16
 Gfx* BattleAnim_BuildAnimatedTileDisplayListFromStruct(Gfx* list, uintptr_t pair, s16 size, s32 mask, s32 s0, s32 t0,
                                                        s32 shiftS0, s32 shiftT0, s32 s1, s32 t1, s32 shiftS1,
                                                        s32 shiftT1) {
-    const EffectTexturePair* textures = BattleAnim_ResolveTexturePair(&sParticleModelPairRing, pair);
+    const EffectTexturePair* textures = BattleAnim_ResolveTexturePair(&sParticleModelGfx.particleModelPairRing, pair);
     if (textures == nullptr) {
         return list;
     }
@@ -221,8 +229,7 @@ void BattleAnim_SetupReflectiveCamera(void) {
 } // extern "C"
 
 namespace ParticleModelGfx {
-// Every converted pair forgotten, as at battle start.
-void ResetPairRing() {
-    sParticleModelPairRing = {};
+void Reset() {
+    sParticleModelGfx = {};
 }
 } // namespace ParticleModelGfx

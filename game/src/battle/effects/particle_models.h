@@ -24,6 +24,9 @@ typedef struct EffectTexturePair {
     const void* textureB;
     u8 reserved[2];
     s16 variant;
+#ifdef __cplusplus
+    bool operator==(const EffectTexturePair&) const = default;
+#endif
 } EffectTexturePair;
 
 #define EFFECT_TEXTURE_PAIR_RING 8
@@ -31,6 +34,9 @@ typedef struct EffectTexturePair {
 typedef struct EffectTexturePairRing {
     EffectTexturePair records[EFFECT_TEXTURE_PAIR_RING];
     u32 counter;
+#ifdef __cplusplus
+    bool operator==(const EffectTexturePairRing&) const = default;
+#endif
 } EffectTexturePairRing;
 
 /* A node argument as a pair: a console address the lifting, the blob or the fragment maps know is read into the
@@ -97,6 +103,11 @@ void BattleAnim_CallbackBoneDriftMove052(Particle* p);
 
 #ifdef __cplusplus
 }
+
+namespace ParticleModelGfx {
+// Every converted pair forgotten, as at program start.
+void Reset();
+} // namespace ParticleModelGfx
 #endif
 
 #endif

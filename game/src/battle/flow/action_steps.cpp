@@ -24,6 +24,8 @@
 
 #include <cstring>
 
+// The battle data's step kinds and impact framing factors (the data lifting fills them; tests stand in for it): not run
+// state.
 BattleActionStepKinds sBattleActionStepTable[BATTLE_ACTION_STEP_RECORDS];
 BattleImpactCameraFactors sBattleImpactCameraFactors;
 BattleActionStepsState gBattleActionSteps;

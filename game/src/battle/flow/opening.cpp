@@ -20,6 +20,8 @@
 
 #include <cstring>
 
+// The battle data's opening constants and send-out formats (the data lifting fills them; tests stand in for it): not
+// run state.
 Vec3f sArenaCenter = {0.0f, 0.0f, 0.0f};
 f32 sIntroCameraDistance = 0.0f;
 f32 sIntroStageScale = 0.0f;

@@ -157,7 +157,7 @@ void OffsetAboutX(f32 angle, Vec3f* out, f32 radius) {
 }
 
 const void* Asset(s32 id) {
-    return id >= 0 && id < BATTLE_ANIM_ASSETS ? sBattleAnimAssetPointers[id] : nullptr;
+    return id >= 0 && id < BATTLE_ANIM_ASSETS ? gBattleAnimAssets.battleAnimAssetPointers[id] : nullptr;
 }
 
 } // namespace BattleGeometry

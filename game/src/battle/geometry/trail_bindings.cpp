@@ -16,6 +16,7 @@
 
 #include <cmath>
 
+// The battle data's move constants (the data lifting fills them; tests stand in for it): not run state.
 f32 sMove049ArcSpan = 0.0f;
 f64 sMove049ArcBase = 0.0;
 f64 sMove049SpinRate = 0.0;

@@ -18,6 +18,7 @@
 
 extern "C" {
 
+// The battle data's HUD colours, images and labels (the data lifting fills them; tests stand in for it): not run state.
 Color_RGB8 gBattleHudPalette[BATTLE_HUD_PALETTE_SIZE];
 Color_RGB8* gBattleHudBandTops[4];
 Color_RGB8* gBattleHudBandBottoms[4];

@@ -17,6 +17,8 @@
 BattleMessagesState gBattleMessages;
 [[maybe_unused]] const bool kBattleMessagesRegistered =
     Lumo::StateRecords::Register("battle messages", gBattleMessages);
+// The battle data's message templates and text block (the data lifting fills them; tests stand in for it): not run
+// state.
 const char* gBattleMessageTemplates[BATTLE_MESSAGE_TEMPLATE_COUNT] = {};
 u8 gBattleTextBlock[BATTLE_TEXT_BLOCK_SIZE] = {};
 

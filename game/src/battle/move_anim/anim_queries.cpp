@@ -5,6 +5,7 @@
 #include "game/battle/battle_faults.h"
 #include "game/battle/battle_scene.h"
 #include "game/battle/camera/scene_camera.h"
+#include "game/battle/demo_state.h"
 #include "game/battle/models/participant_models.h"
 #include "game/battle/move_anim/state_rows.h"
 #include "game/models/model_animation_events.h"
@@ -90,12 +91,12 @@ s32 BattleScene_GetChargeCueIndex(s32 move) {
 }
 
 u8 BattleScene_GetShowcaseMove(void) {
-    if (gBattleDemoCut < 0 || gBattleDemoCut >= BATTLE_SHOWCASE_MOVES) {
+    if (gDemoModes.battleDemoCut < 0 || gDemoModes.battleDemoCut >= BATTLE_SHOWCASE_MOVES) {
         Battle_ReportFault(BattleFault::CueIndex, "move animation: demo cut {} is past the {} showcase moves",
-                           gBattleDemoCut, BATTLE_SHOWCASE_MOVES);
+                           gDemoModes.battleDemoCut, BATTLE_SHOWCASE_MOVES);
         return 0;
     }
-    return sShowcaseMoves[gBattleDemoCut];
+    return sShowcaseMoves[gDemoModes.battleDemoCut];
 }
 
 ActiveVorplin* BattleScene_GetOtherParticipant(const ActiveVorplin* participant) {

@@ -16,7 +16,7 @@ extern "C" {
 
 /* The charge turn's cue index of a move (`sChargeMoveCues`), 0 for a move outside 1 to 165. */
 s32 BattleScene_GetChargeCueIndex(s32 move);
-/* Entry `gBattleDemoCut` of `sShowcaseMoves` (0 for a cut past the 16 entries, logged once). */
+/* Entry `gDemoModes.battleDemoCut` of `sShowcaseMoves` (0 for a cut past the 16 entries, logged once). */
 u8 BattleScene_GetShowcaseMove(void);
 /* ---- Queries (1 when done) ---- */
 

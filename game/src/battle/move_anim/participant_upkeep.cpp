@@ -4,6 +4,7 @@
 #include "game/battle/anim/anim_math.h"
 #include "game/battle/anim/anim_sound.h"
 #include "game/battle/battle_scene.h"
+#include "game/battle/demo_state.h"
 #include "game/battle/models/afterimages.h"
 #include "game/battle/models/model_transforms.h"
 #include "game/battle/move_anim/anim_queries.h"
@@ -130,7 +131,7 @@ void UpkeepVisibility(ActiveVorplin* p) {
     }
     const s32 mode = gBattleSceneRecord.battleScene->mode;
     if (mode == SCENE_MODE_SHOWCASE || mode == 11 ||
-        ((mode == SCENE_MODE_DEMO_CHOOSE || mode == SCENE_MODE_DEMO_TURN) && gBattleDemoStage == 5)) {
+        ((mode == SCENE_MODE_DEMO_CHOOSE || mode == SCENE_MODE_DEMO_TURN) && gDemoModes.battleDemoStage == 5)) {
         UpkeepSetShown(gBattleParticipants.side2ActiveVorplin, false);
     }
 }

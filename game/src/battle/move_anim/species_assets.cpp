@@ -3,27 +3,26 @@
 #include "game/battle/battle_faults.h"
 #include "game/runtime/dma.h"
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/app/game_hooks.h"
 
 #include <cstring>
 
 u32 gSpeciesCueRecordOffsets[SPECIES_CUE_RECORD_OFFSETS] = {};
-SpeciesModelTransform* sSidePresentationTransform[BATTLE_SIDES] = {};
-u32 sSideModelAssetWords[BATTLE_SIDES][4] = {};
+SpeciesAssetsState gSpeciesAssets;
+[[maybe_unused]] const bool kSpeciesAssetsRegistered =
+    Lumo::StateRecords::Register("battle species assets", gSpeciesAssets);
 
 namespace {
 
 // The placement table runs up to the asset word table.
 constexpr u32 kSpeciesTransformRecords = (SPECIES_ASSET_WORD_TABLE - SPECIES_TRANSFORM_TABLE) / 32;
 
-// The side buffers the ROM's pointers name; a cue read is the record and more, as the game reads it.
-alignas(16) u8 sSpeciesCueBuffers[BATTLE_SIDES][SPECIES_CUE_BUFFER_BYTES];
-alignas(16) SpeciesModelTransform sSpeciesTransforms[BATTLE_SIDES];
-
 void SpeciesAssetsAttach() {
     for (s32 side = 0; side < BATTLE_SIDES; side++) {
-        gBattleParticipants.sideBattleCues[side] = reinterpret_cast<VorplinBattleCues*>(sSpeciesCueBuffers[side]);
-        sSidePresentationTransform[side] = &sSpeciesTransforms[side];
+        gBattleParticipants.sideBattleCues[side] =
+            reinterpret_cast<VorplinBattleCues*>(gSpeciesAssets.speciesCueBuffers[side]);
+        gSpeciesAssets.sidePresentationTransform[side] = &gSpeciesAssets.speciesTransforms[side];
     }
 }
 
@@ -73,9 +72,9 @@ void Port_SwapSpeciesModelTransform(SpeciesModelTransform* record) {
 void ActiveVorplin_LoadSpeciesModelAssets(ActiveVorplin* participant) {
     SpeciesAssetsAttach();
     const s32 side = BattleScene_GetParticipantSideIndex(participant);
-    std::memset(sSpeciesCueBuffers[side], 0, sizeof(sSpeciesCueBuffers[side]));
-    sSpeciesTransforms[side] = SpeciesModelTransform{};
-    std::memset(sSideModelAssetWords[side], 0, sizeof(sSideModelAssetWords[side]));
+    std::memset(gSpeciesAssets.speciesCueBuffers[side], 0, sizeof(gSpeciesAssets.speciesCueBuffers[side]));
+    gSpeciesAssets.speciesTransforms[side] = SpeciesModelTransform{};
+    std::memset(gSpeciesAssets.sideModelAssetWords[side], 0, sizeof(gSpeciesAssets.sideModelAssetWords[side]));
 
     const s32 m = participant->displayObject.objectType - 1;
     if (m < 0 || m >= SPECIES_CUE_RECORD_OFFSETS || m + 1 >= BATTLE_MODEL_DIMENSION_COUNT) {
@@ -83,10 +82,10 @@ void ActiveVorplin_LoadSpeciesModelAssets(ActiveVorplin* participant) {
         return;
     }
 
-    SpeciesAssetsRead(sSpeciesCueBuffers[side], gSpeciesCueRecordOffsets[m] & 0xFFFFFFu, SPECIES_CUE_READ_BYTES,
-                      "cue record");
+    SpeciesAssetsRead(gSpeciesAssets.speciesCueBuffers[side], gSpeciesCueRecordOffsets[m] & 0xFFFFFFu,
+                      SPECIES_CUE_READ_BYTES, "cue record");
 
-    SpeciesModelTransform& transform = sSpeciesTransforms[side];
+    SpeciesModelTransform& transform = gSpeciesAssets.speciesTransforms[side];
     if (SpeciesAssetsReadTransform(&transform, static_cast<u32>(m)) && side == 1 &&
         transform.mirrorBySide != SPECIES_MIRROR_BY_SIDE) {
         // Side 1 takes the mirrored species' placement, keeping its own mirror value.
@@ -105,7 +104,7 @@ void ActiveVorplin_LoadSpeciesModelAssets(ActiveVorplin* participant) {
     u8 words[16];
     if (SpeciesAssetsRead(words, SPECIES_ASSET_WORD_TABLE + static_cast<u32>(m) * 16u, 16u, "asset words")) {
         for (s32 i = 0; i < 4; i++) {
-            sSideModelAssetWords[side][i] = Lumo::LoadBe32(words + i * 4);
+            gSpeciesAssets.sideModelAssetWords[side][i] = Lumo::LoadBe32(words + i * 4);
         }
     }
 }
@@ -113,9 +112,11 @@ void ActiveVorplin_LoadSpeciesModelAssets(ActiveVorplin* participant) {
 } // extern "C"
 
 void SpeciesAssets::Reset() {
-    std::memset(sSpeciesCueBuffers, 0, sizeof(sSpeciesCueBuffers));
-    std::memset(sSpeciesTransforms, 0, sizeof(sSpeciesTransforms));
-    std::memset(sSideModelAssetWords, 0, sizeof(sSideModelAssetWords));
+    Lumo::StateRecords::Reset(gSpeciesAssets);
     std::memset(gSpeciesCueRecordOffsets, 0, sizeof(gSpeciesCueRecordOffsets));
     SpeciesAssetsAttach();
+}
+
+void SpeciesAssets::ResetModule() {
+    Lumo::StateRecords::Reset(gSpeciesAssets);
 }

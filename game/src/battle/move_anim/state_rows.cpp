@@ -5,10 +5,8 @@
 #include "game/battle/move_anim/state_callbacks.h"
 #include "game/battle/participant_cues.h"
 #include "game/battle/participants.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/lift/frist_lift.h"
-
-#include <algorithm>
-#include <iterator>
 
 BattleSceneStateRow sBattleSceneStateRowTable[BATTLE_STATE_ROWS] = {};
 u32 sBattleSceneStateTickSentinel = 0;
@@ -19,13 +17,10 @@ s32 sDebugViewerEffectFrame = 0;
 s32 sDebugViewerListFrame = 0;
 s32 sDebugViewerLandingFrame = 0;
 s32 sDebugViewerCharging = 0;
-s32 sHitSoundCountdown = 0;
-s32 sStatCanBeChangedFurther = 0;
-s32 gBattleDemoCut = 0;
-u8 gBattleDemoStage = 0;
 
-BattleSceneStateTickSlot sBattleSceneStateTickSlots[BATTLE_STATE_TICK_SLOTS] = {};
-s32 sBattleSceneStateTickSlotIndex = 0;
+MoveAnimRowsState gMoveAnimRows;
+[[maybe_unused]] const bool kMoveAnimRowsRegistered =
+    Lumo::StateRecords::Register("move animation state rows", gMoveAnimRows);
 
 namespace {
 
@@ -62,7 +57,7 @@ BattleSceneStateCallback BattleScene_StateTickSentinel(void) {
 
 void BattleScene_RegisterStateTickCallback(ActiveVorplin* participant, BattleSceneStateCallback callback) {
     const BattleSceneStateCallback sentinel = BattleScene_StateTickSentinel();
-    for (BattleSceneStateTickSlot& slot : sBattleSceneStateTickSlots) {
+    for (BattleSceneStateTickSlot& slot : gMoveAnimRows.battleSceneStateTickSlots) {
         if (slot.callback == sentinel || slot.callback == nullptr) {
             slot.callback = callback != nullptr ? callback : sentinel;
             slot.vorplin = participant;
@@ -73,14 +68,16 @@ void BattleScene_RegisterStateTickCallback(ActiveVorplin* participant, BattleSce
 }
 
 void BattleScene_FreeCurrentStateTickSlot(void) {
-    if (sBattleSceneStateTickSlotIndex >= 0 && sBattleSceneStateTickSlotIndex < BATTLE_STATE_TICK_SLOTS) {
-        sBattleSceneStateTickSlots[sBattleSceneStateTickSlotIndex].callback = BattleScene_StateTickSentinel();
+    if (gMoveAnimRows.battleSceneStateTickSlotIndex >= 0 &&
+        gMoveAnimRows.battleSceneStateTickSlotIndex < BATTLE_STATE_TICK_SLOTS) {
+        gMoveAnimRows.battleSceneStateTickSlots[gMoveAnimRows.battleSceneStateTickSlotIndex].callback =
+            BattleScene_StateTickSentinel();
     }
 }
 
 void BattleScene_ClearStateTickCallbacks(void) {
     const BattleSceneStateCallback sentinel = BattleScene_StateTickSentinel();
-    for (BattleSceneStateTickSlot& slot : sBattleSceneStateTickSlots) {
+    for (BattleSceneStateTickSlot& slot : gMoveAnimRows.battleSceneStateTickSlots) {
         slot.callback = sentinel;
     }
 }
@@ -92,8 +89,8 @@ void BattleScene_TickStateCallbacks(void) {
         }
     }
     for (s32 i = 0; i < BATTLE_STATE_TICK_SLOTS; i++) {
-        sBattleSceneStateTickSlotIndex = i;
-        const BattleSceneStateTickSlot slot = sBattleSceneStateTickSlots[i];
+        gMoveAnimRows.battleSceneStateTickSlotIndex = i;
+        const BattleSceneStateTickSlot slot = gMoveAnimRows.battleSceneStateTickSlots[i];
         if (slot.callback != nullptr && slot.vorplin != nullptr) {
             slot.callback(slot.vorplin);
         }
@@ -152,16 +149,5 @@ s32 BattleScene_GetCurrentRowSpecialEntry(const ActiveVorplin* participant) {
 } // extern "C"
 
 void MoveAnimRows::Reset() {
-    std::fill(std::begin(sBattleSceneStateRowTable), std::end(sBattleSceneStateRowTable), BattleSceneStateRow{});
-    sBattleSceneStateTickSentinel = 0;
-    std::fill(std::begin(sChargeMoveCues), std::end(sChargeMoveCues), s16{0});
-    std::fill(std::begin(sShowcaseMoves), std::end(sShowcaseMoves), u8{0});
-    sDebugViewerMove = 0;
-    sDebugViewerEffectFrame = sDebugViewerListFrame = sDebugViewerLandingFrame = sDebugViewerCharging = 0;
-    sHitSoundCountdown = sStatCanBeChangedFurther = 0;
-    gBattleDemoCut = 0;
-    gBattleDemoStage = 0;
-    std::fill(std::begin(sBattleSceneStateTickSlots), std::end(sBattleSceneStateTickSlots),
-              BattleSceneStateTickSlot{nullptr, &BattleScene_StateCallbackNop});
-    sBattleSceneStateTickSlotIndex = 0;
+    gMoveAnimRows = {};
 }

@@ -31,9 +31,12 @@ typedef struct BattleSceneStateRow {
 typedef struct BattleSceneStateTickSlot {
     ActiveVorplin* vorplin;
     BattleSceneStateCallback callback; /* the sentinel: free */
+#ifdef __cplusplus
+    bool operator==(const BattleSceneStateTickSlot&) const = default;
+#endif
 } BattleSceneStateTickSlot;
 
-/* ---- ROM data of the battle image ---- */
+/* ---- ROM data of the battle image (filled at load; not run state) ---- */
 
 extern BattleSceneStateRow sBattleSceneStateRowTable[BATTLE_STATE_ROWS];
 /* The do-nothing callback that marks a free slot (console address). */
@@ -42,23 +45,12 @@ extern u32 sBattleSceneStateTickSentinel;
 extern s16 sChargeMoveCues[MOVE_COUNT];
 #define BATTLE_SHOWCASE_MOVES 16
 extern u8 sShowcaseMoves[BATTLE_SHOWCASE_MOVES];
-/* Values the debug viewers show; rows 5, 6 and 7 read them, nothing in the battle changes them. */
+/* Values the debug viewers show; rows 5, 6 and 7 read them, nothing in the battle changes them (not run state). */
 extern u8 sDebugViewerMove;
 extern s32 sDebugViewerEffectFrame;
 extern s32 sDebugViewerListFrame; /* 0 none */
 extern s32 sDebugViewerLandingFrame;
 extern s32 sDebugViewerCharging; /* 1 the charging script */
-
-/* ---- Battle flow values the callbacks read ---- */
-
-/* Counts the repeated hits whose sound plays in the multi-hit form; lowered whenever `hitReactionKind` is 1. */
-extern s32 sHitSoundCountdown;
-/* 1 when the stat the move changes could still change. */
-extern s32 sStatCanBeChangedFurther;
-/* ---- Tick slots ---- */
-
-extern BattleSceneStateTickSlot sBattleSceneStateTickSlots[BATTLE_STATE_TICK_SLOTS];
-extern s32 sBattleSceneStateTickSlotIndex; /* the slot being run */
 
 /* The host function of the sentinel (a do-nothing one when the data names no known routine). */
 BattleSceneStateCallback BattleScene_StateTickSentinel(void);
@@ -85,8 +77,21 @@ s32 BattleScene_GetCurrentRowSpecialEntry(const ActiveVorplin* participant);
 #ifdef __cplusplus
 }
 
+/* The tick slots and the battle flow values the callbacks read, in one record so that the game's reset leaves no
+ * callback of an old battle in a slot. */
+struct MoveAnimRowsState {
+    BattleSceneStateTickSlot battleSceneStateTickSlots[BATTLE_STATE_TICK_SLOTS] = {};
+    s32 battleSceneStateTickSlotIndex = 0; /* the slot being run */
+    /* Counts the repeated hits whose sound plays in the multi-hit form; lowered whenever `hitReactionKind` is 1. */
+    s32 hitSoundCountdown = 0;
+    /* 1 when the stat the move changes could still change. */
+    s32 statCanBeChangedFurther = 0;
+    bool operator==(const MoveAnimRowsState&) const = default;
+};
+extern MoveAnimRowsState gMoveAnimRows;
+
 namespace MoveAnimRows {
-// Free slots, no row data, the battle flow values 0, as at program start.
+// Free slots and the battle flow values 0, as at program start; the ROM data stays.
 void Reset();
 } // namespace MoveAnimRows
 #endif

@@ -29,8 +29,8 @@ void TickMovePlaySoundKind(ActiveVorplin* p) {
     s32 kind = 0;
     if (gBattleSceneRecord.battleScene != nullptr &&
         gBattleSceneRecord.battleScene->hitReactionKind == HIT_REACTION_MULTI_HIT_END) {
-        kind = sHitSoundCountdown > 0 ? 3 : (gBattleRecords.battleTurnFlags.moveFailed != 0 ? 2 : 0);
-        sHitSoundCountdown--;
+        kind = gMoveAnimRows.hitSoundCountdown > 0 ? 3 : (gBattleRecords.battleTurnFlags.moveFailed != 0 ? 2 : 0);
+        gMoveAnimRows.hitSoundCountdown--;
     } else if (gBattleRecords.battleTurnFlags.moveFailed != 0) {
         kind = 2;
     }
@@ -132,7 +132,7 @@ void Battle_HandleStatBoostingMoveAnimation(ActiveVorplin* p) {
     static const u8 kBoostingMoves[] = {14, 74, 96, 97, 104, 106, 107, 110, 111, 112, 133, 151, 159};
     const u8 move = p->state.runtime.usedMove;
     for (u8 boosting : kBoostingMoves) {
-        if (move == boosting && sStatCanBeChangedFurther == 1) {
+        if (move == boosting && gMoveAnimRows.statCanBeChangedFurther == 1) {
             BattleAnim_QueueEffectList6(3, p);
             Audio_PlayCommand(35, 0, 0);
             return;
@@ -238,7 +238,7 @@ void BattleScene_TickStatDownPlayEffect(ActiveVorplin* p) {
         return;
     }
     BattleScene_FreeCurrentStateTickSlot();
-    if (sStatCanBeChangedFurther == 1) {
+    if (gMoveAnimRows.statCanBeChangedFurther == 1) {
         BattleAnim_QueueEffectList6(1, other);
         BattleAnim_PlayBattleSequenceById(p, 32);
     }

@@ -2,6 +2,7 @@
 #include "game/audio/audio_effects.h"
 #include "game/battle/anim/anim_effect_queue.h"
 #include "game/battle/anim/anim_sound.h"
+#include "game/battle/demo_state.h"
 #include "game/battle/models/participant_models.h"
 #include "game/battle/move_anim/anim_queries.h"
 #include "game/battle/move_anim/state_callbacks.h"
@@ -248,7 +249,7 @@ void BattleScene_TickRow20StartCueAnimation(ActiveVorplin* p) {
 }
 
 void BattleScene_TickRow20PlayCueEffectScript(ActiveVorplin* p) {
-    if (gBattleDemoCut != 5) {
+    if (gDemoModes.battleDemoCut != 5) {
         BattleScene_FreeCurrentStateTickSlot();
         return;
     }

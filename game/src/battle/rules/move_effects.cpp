@@ -11,7 +11,8 @@
 
 using namespace BattleRules;
 
-// Game-state thread only, as the whole battle.
+// Game-state thread only, as the whole battle. The battle data's handler table (the data lifting fills it): not run
+// state.
 u32 sMoveEffectHandlers[MOVE_EFFECT_HANDLER_COUNT] = {};
 MoveEffectsState gMoveEffects;
 [[maybe_unused]] const bool kMoveEffectsRegistered = Lumo::StateRecords::Register("move effects", gMoveEffects);

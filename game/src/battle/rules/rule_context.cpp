@@ -1,10 +1,20 @@
 #include "game/battle/rules/rule_context.h"
 
+#include "lumo/utils/StateRecords.h"
+
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 // Written when the rules run without a scene record, so that they never write through null; game-state thread
-// only, as the whole battle.
+// only, as the whole battle. A C layout with padding and no comparison: fresh is every byte 0, as its reset leaves it.
 BattleScene sScratchScene{};
+[[maybe_unused]] const bool kBattleRuleContextRegistered =
+    Lumo::StateRecords::Register("battle rule context", &sScratchScene, [] {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&sScratchScene);
+        return std::all_of(bytes, bytes + sizeof sScratchScene, [](unsigned char b) { return b == 0; });
+    });
 
 constexpr s32 kSleepCounters = 6;
 constexpr s32 kCreaturesPerTeamMember = 3;
@@ -63,3 +73,11 @@ StageRatio StatRatio(s32 stage) {
 }
 
 } // namespace BattleRules
+
+namespace BattleRuleContext {
+
+void Reset() {
+    std::memset(&sScratchScene, 0, sizeof sScratchScene);
+}
+
+} // namespace BattleRuleContext

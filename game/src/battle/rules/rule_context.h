@@ -65,6 +65,11 @@ StageRatio AccuracyRatio(s32 stage);
 StageRatio StatRatio(s32 stage);
 
 } // namespace BattleRules
+
+namespace BattleRuleContext {
+// The scratch scene the rules write without a scene record, zeroed as at program start.
+void Reset();
+} // namespace BattleRuleContext
 #endif
 
 #endif

@@ -20,6 +20,7 @@
 
 #include <spdlog/spdlog.h>
 
+// The battle data's demo cut species (the data lifting fills them; tests stand in for it): not run state.
 u8 sDemoCutSpecies[DEMO_CUT_SPECIES_BYTES] = {};
 
 namespace {
@@ -133,7 +134,7 @@ void SceneMode11_Update(CameraNode* camera) {
 void SceneMode11_StepInit(CameraNode* camera) {
     BattleScene* s = gBattleSceneRecord.battleScene;
     gDemoModes.demoBattleState.stageFrames = 0;
-    gBattleDemoCut = 0;
+    gDemoModes.battleDemoCut = 0;
     BattleScene_SetCameraClipPlanes(camera, kCutNear, kCutFar);
     BattleScene_ResetCameraFrameCounter();
     s->actingSide = 0;
@@ -144,7 +145,7 @@ void SceneMode11_StepInit(CameraNode* camera) {
 }
 
 void SceneMode11_StartCut(CameraNode* camera) {
-    const s32 cut = gBattleDemoCut;
+    const s32 cut = gDemoModes.battleDemoCut;
     ActiveVorplin* p = CutFeatured();
     if (cut < 0 || cut >= DEMO_CUT_COUNT || p == nullptr) {
         return;
@@ -164,7 +165,7 @@ void SceneMode11_StartCut(CameraNode* camera) {
         CutPlayCueAnimation(p, cut);
     } else {
         ModelAnim_SetFrame(&p->displayObject, kCutStartFrames[cut]);
-        gBattleDemoStage = 10;
+        gDemoModes.battleDemoStage = 10;
         BattleCamera_StartDemoPath(camera, p);
     }
     gDemoModes.cutFadeAlpha = 0;
@@ -180,7 +181,7 @@ void SceneMode11_StepFadeInCut(CameraNode* camera) {
     gDemoModes.cutFadeAlpha =
         gDemoModes.cutFadeAlpha + kCutFadeInStep < 255 ? gDemoModes.cutFadeAlpha + kCutFadeInStep : 255;
     CutShowFade(p);
-    if (gBattleDemoCut < kCutPathCut) {
+    if (gDemoModes.battleDemoCut < kCutPathCut) {
         if (BattleScene_AdvanceCameraFrameCounter(kCutHoldFrames) != 0) {
             CutNextStep();
         }
@@ -189,7 +190,7 @@ void SceneMode11_StepFadeInCut(CameraNode* camera) {
     BattleCamera_StepDemoPath(camera, p);
     if (gBattleSceneRecord.battleScene->splineSegment >= kCutPathMoveSegment) {
         Announcer_CallMove(0, kCutPathMove, static_cast<u32>(BattleAnim_GetOwnerSpecies(p)), 0);
-        gBattleDemoStage = 1;
+        gDemoModes.battleDemoStage = 1;
         BattleScene_EnterStateRow(p, kCutPathStateRow);
         CutNextStep();
     }
@@ -199,7 +200,7 @@ void SceneMode11_StepHoldCut(CameraNode* camera) {
     BattleScene* s = gBattleSceneRecord.battleScene;
     ActiveVorplin* p = CutFeatured();
     gDemoModes.cutFadeAlpha = 255;
-    if (gBattleDemoCut < kCutPathCut) {
+    if (gDemoModes.battleDemoCut < kCutPathCut) {
         CutNextStep();
         return;
     }
@@ -225,8 +226,8 @@ void SceneMode11_StepFadeOutAndSwapModel(CameraNode* /*camera*/) {
     if (BattleScene_AdvanceCameraFrameCounter(kCutFadeOutFrames) == 0) {
         return;
     }
-    gBattleDemoCut++;
-    const s32 cut = gBattleDemoCut;
+    gDemoModes.battleDemoCut++;
+    const s32 cut = gDemoModes.battleDemoCut;
     // The list is seven bytes; a cut past it ends the sequence as its end mark would.
     const u8 species = cut < DEMO_CUT_SPECIES_BYTES ? sDemoCutSpecies[cut] : DEMO_CUT_LIST_END;
     if (species == DEMO_CUT_LIST_END) {

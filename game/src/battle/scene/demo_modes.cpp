@@ -23,6 +23,7 @@
 
 #include <cmath>
 
+// The battle data's demo stage records (the data lifting fills them; tests stand in for it): not run state.
 DemoStageRecord sDemoStageRecords[DEMO_STAGE_COUNT] = {};
 
 DemoModesState gDemoModes;
@@ -59,7 +60,7 @@ DemoModes::ImageReader sDemoImageReader = &DemoReadImage;
 
 // The record at `index` of the side's script for the current stage, or null (logged) where the image has none.
 const u8* DemoScriptRecord(s32 side, s32 index) {
-    const s32 stage = gBattleDemoStage;
+    const s32 stage = gDemoModes.battleDemoStage;
     if (stage >= DEMO_STAGE_COUNT) {
         Battle_ReportFault(BattleFault::DemoScript, "battle: demo stage {} has no input script", stage);
         return nullptr;
@@ -136,7 +137,7 @@ void DemoRequestModel(ActiveVorplin* p, s16 model) {
 }
 
 s16 DemoNextSide0Model() {
-    const s32 stage = gBattleDemoStage;
+    const s32 stage = gDemoModes.battleDemoStage;
     return stage == kDemoStage4 ? DEMO_STAGE4_NEXT_MODEL : DemoStage(stage + 1).model0;
 }
 
@@ -145,7 +146,7 @@ void DemoSideButtons1() {
     const u16 pressed = gDemoModes.attractPads[1].buttonPressed;
     if ((pressed & A_BUTTON) != 0) {
         d.creditsPage = static_cast<u8>(d.creditsPage + 1); // 255 wraps to page 0
-        gBattleDemoCut++;
+        gDemoModes.battleDemoCut++;
         d.flags |= DEMO_FLAG_CREDITS_SHOWN;
         d.textAlpha = 0;
     }
@@ -175,7 +176,7 @@ void DemoClosingStage(ActiveVorplin* p0) {
 }
 
 void DemoStartTurn(ActiveVorplin* p0, ActiveVorplin* p1) {
-    const DemoStageRecord& record = DemoStage(gBattleDemoStage);
+    const DemoStageRecord& record = DemoStage(gDemoModes.battleDemoStage);
     p0->state.selectedCommand = 0;
     p1->state.selectedCommand = 0;
     if (p0->state.moveSelectionLocked == 0) {
@@ -209,7 +210,7 @@ void DemoStageChange(ActiveVorplin* p0, ActiveVorplin* p1) {
         p0->side->modelFlags &= kDemoModelKeptFlags;
         p0->side->displayModel = DemoNextSide0Model();
         Battle_LoadOwnerModelForSwitchIn(p0);
-        DemoRequestModel(p1, DemoStage(gBattleDemoStage + 1).model1);
+        DemoRequestModel(p1, DemoStage(gDemoModes.battleDemoStage + 1).model1);
         d.flags = static_cast<u8>((d.flags & ~DEMO_FLAG_SIDE0_LOADING) | DEMO_FLAG_SIDE1_LOADING);
     }
     if ((d.flags & DEMO_FLAG_SIDE1_LOADING) != 0 && DemoModelLoaded(p1)) {
@@ -218,7 +219,7 @@ void DemoStageChange(ActiveVorplin* p0, ActiveVorplin* p1) {
         StageFade_Start(kDemoNextStageFadeFrames);
         DemoRestartScripts();
         d.flags = 0;
-        gBattleDemoStage++;
+        gDemoModes.battleDemoStage++;
         d.stageFrames = 0;
         if (s->camera != nullptr) {
             GeoCamera_SetViewport(s->camera, 0, 0, kDemoScreenWidth, kDemoScreenHeight);
@@ -236,7 +237,7 @@ void DemoShrinkWindow() {
     BattleScene* s = gBattleSceneRecord.battleScene;
     DemoBattleState& d = gDemoModes.demoBattleState;
     if ((gDemoModes.attractPads[0].buttonPressed & A_BUTTON) != 0) {
-        const DemoStageRecord& record = DemoStage(gBattleDemoStage);
+        const DemoStageRecord& record = DemoStage(gDemoModes.battleDemoStage);
         d.textX = record.textX;
         d.textY = record.textY;
         d.viewportWidth = kDemoScreenWidth;
@@ -296,7 +297,7 @@ void DemoBattle_Update(void) {
     DemoBattle_StepScriptedInputSide0();
     DemoBattle_StepScriptedInputSide1();
     DemoSideButtons1();
-    if (gBattleDemoStage == DEMO_CLOSING_STAGE) {
+    if (gDemoModes.battleDemoStage == DEMO_CLOSING_STAGE) {
         DemoClosingStage(p0);
         return;
     }
@@ -430,8 +431,6 @@ void SetImageReaderForTesting(ImageReader reader) {
 void Reset() {
     sDemoImageReader = &DemoReadImage;
     gDemoModes = {};
-    // The demo stage and cut numbers live with the state rows; they start over here too.
-    DemoBattle_ResetState();
 }
 
 } // namespace DemoModes

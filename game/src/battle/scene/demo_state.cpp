@@ -13,8 +13,8 @@ extern "C" void DemoBattle_ResetState(void) {
     d.stageFrames = 0;
     d.recordFrames[0] = 0;
     d.recordFrames[1] = 0;
-    gBattleDemoStage = 0;
-    gBattleDemoCut = 0;
+    gDemoModes.battleDemoStage = 0;
+    gDemoModes.battleDemoCut = 0;
     for (s32 side = 0; side < 2; side++) {
         gDemoModes.attractScriptIndex[side] = 0;
         gDemoModes.attractScriptFramesLeft[side] = 0;

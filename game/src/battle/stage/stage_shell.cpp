@@ -1,6 +1,7 @@
 #include "game/battle/stage/stage_shell.h"
 
 #include "game/battle/anim/anim_effect_queue.h"
+#include "game/battle/anim/anim_render.h"
 #include "game/battle/anim/particle_pool.h"
 #include "game/battle/battle_faults.h"
 #include "game/battle/battle_scene.h"
@@ -103,7 +104,7 @@ s32 Battle_StageMaterialTintCallback(s32 event, DisplayObject* object) {
     if (event == GEO_CALLBACK_RENDER && object != nullptr) {
         Vec3f_SetComponentsDuplicate(&object->scale, gBattleStageShell.stageScale, gBattleStageShell.stageScale,
                                      gBattleStageShell.stageScale);
-        object->textureTint = sStageTintColor;
+        object->textureTint = gBattleAnimColors.stageTintColor;
     }
     return 0;
 }
@@ -147,7 +148,7 @@ void Battle_DrawStageBackdrop(void) {
     Gfx_Append(list, kCycleType, kCycleOne);
     Gfx_Append(list, kTexturePersp, 0);
     Gfx_Append(list, kStageCombineTexelPrimAlphaPrim[0], kStageCombineTexelPrimAlphaPrim[1]);
-    Gfx_Append(list, kPrimColor, (static_cast<uintptr_t>(sStageTintColor) & 0xFFFFFF00u) | 0xFF);
+    Gfx_Append(list, kPrimColor, (static_cast<uintptr_t>(gBattleAnimColors.stageTintColor) & 0xFFFFFF00u) | 0xFF);
     Gfx_Append(list, kStageClearLightingAndDepth, 0);
     AppendImageLoad(list, kRgba32Texels, reinterpret_cast<uintptr_t>(texture), kStageBackdropTexWidth,
                     kStageBackdropTexHeight, 0, 0);

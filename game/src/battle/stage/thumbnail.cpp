@@ -105,7 +105,8 @@ void BattleThumbnail_SetupOwnerCameraFraming(ActiveVorplin* p0, ActiveVorplin* p
 
 void BattleThumbnail_ApplyOwnerCameraFraming(ActiveVorplin* participant) {
     ThumbnailState& thumb = participant->thumbnail;
-    const SpeciesModelTransform* record = sSidePresentationTransform[BattleScene_GetParticipantSideIndex(participant)];
+    const SpeciesModelTransform* record =
+        gSpeciesAssets.sidePresentationTransform[BattleScene_GetParticipantSideIndex(participant)];
     if (record == nullptr || thumb.camera == nullptr) {
         return;
     }

@@ -4,6 +4,7 @@
 #include "game/battle/battle_faults.h"
 #include "game/battle/camera/camera_paths.h"
 #include "game/battle/camera/scene_camera.h"
+#include "game/battle/demo_state.h"
 #include "game/battle/models/participant_models.h"
 #include "game/battle/move_anim/state_rows.h"
 #include "game/battle/participant_cues.h"
@@ -21,7 +22,8 @@ constexpr s32 kIdleModelClose2 = 121;
 constexpr s32 kIdleModelAlwaysWide = 142;
 
 // How many selections are running inside each other: a set-up that finds its participant unavailable takes the
-// next shot from within.
+// next shot from within. Its scope brings it back to 0 when the outermost selection ends, so no session leaves it
+// set: not part of a record.
 s32 sIdleSelectDepth = 0;
 
 struct IdleSelectScope {
@@ -136,7 +138,7 @@ s32 IdleNextSequenceCode() {
 
 s32 IdleNextDemoCode() {
     BattleScene* s = gBattleSceneRecord.battleScene;
-    const s32 demo = gBattleDemoStage;
+    const s32 demo = gDemoModes.battleDemoStage;
     const u8* list = demo >= 0 && demo < BROLL_DEMO_LIST_COUNT ? sBRollDemoShotLists[demo] : nullptr;
     if (list == nullptr) {
         Battle_ReportFault(BattleFault::ShotList, "battle: demo {} has no idle shot list", demo);
@@ -231,7 +233,7 @@ void BattleCamera_StartNextBRollShot(CameraNode* camera) {
     if (s == nullptr || camera == nullptr) {
         return;
     }
-    if (gBattleDemoStage == BROLL_ORBIT_DEMO_ID) {
+    if (gDemoModes.battleDemoStage == BROLL_ORBIT_DEMO_ID) {
         s->phaseStep = BROLL_SHOT_SPECIES_ORBIT;
         BattleScene_InitializeBattlePresentation(camera);
         return;

@@ -42,7 +42,8 @@ protected:
         }
     }
     void TearDown() override {
-        std::fill(std::begin(sBattleAnimAssetPointers), std::end(sBattleAnimAssetPointers), nullptr);
+        std::fill(std::begin(gBattleAnimAssets.battleAnimAssetPointers),
+                  std::end(gBattleAnimAssets.battleAnimAssetPointers), nullptr);
         std::fill(std::begin(gBattleAnimDrawVertices), std::end(gBattleAnimDrawVertices), nullptr);
         gVtx_UI_TriangleSmall = gVtx_UI_ComplexQuad = gVtx_UI_RectVertical = gFullscreenQuadVtx = nullptr;
         gDL_EffectDrawSetupA = gDL_EffectDrawSetupB = gDL_EffectDrawSetupC = gDL_ItemIcon = nullptr;
@@ -56,14 +57,15 @@ protected:
 
     // Every asset and every piece of geometry loaded.
     void LoadEverything() {
-        for (void*& asset : sBattleAnimAssetPointers) {
+        for (void*& asset : gBattleAnimAssets.battleAnimAssetPointers) {
             asset = mAsset.data();
         }
         for (Vtx*& v : gBattleAnimDrawVertices) {
             v = mVtx.data();
         }
         gVtx_UI_TriangleSmall = gVtx_UI_ComplexQuad = gVtx_UI_RectVertical = gFullscreenQuadVtx = mVtx.data();
-        sBattleAnimAssetPointers[0x20] = sBattleAnimAssetPointers[0xBD] = const_cast<Gfx*>(mAssetList);
+        gBattleAnimAssets.battleAnimAssetPointers[0x20] = gBattleAnimAssets.battleAnimAssetPointers[0xBD] =
+            const_cast<Gfx*>(mAssetList);
     }
 
     Fakes::FrameArena mArena{8192};

@@ -19,7 +19,7 @@ protected:
     void* Data(int i) { return &mData[i]; }
     std::vector<s16> MergedList() const {
         std::vector<s16> ids;
-        for (s16 id : sBattleAnimResourceList) {
+        for (s16 id : gBattleAnimAssets.battleAnimResourceList) {
             if (id == -1) {
                 return ids;
             }
@@ -34,8 +34,8 @@ TEST_F(EffectAssets, TableWhoseFirstEntryEndsStillRegistersThatEntry) {
     BattleAnimResourceEntry table[] = {
         {0, 12, reinterpret_cast<uintptr_t>(Data(0))}, {3, 13, reinterpret_cast<uintptr_t>(Data(1))}, {0, 0, 0}};
     BattleAnim_RegisterAssetTable(table);
-    EXPECT_EQ(sBattleAnimAssetPointers[12], Data(0));
-    EXPECT_EQ(sBattleAnimAssetPointers[13], Data(1));
+    EXPECT_EQ(gBattleAnimAssets.battleAnimAssetPointers[12], Data(0));
+    EXPECT_EQ(gBattleAnimAssets.battleAnimAssetPointers[13], Data(1));
 }
 
 TEST_F(EffectAssets, LaterTablesOverwriteAndTheWalkStopsAtTheEnd) {
@@ -45,8 +45,8 @@ TEST_F(EffectAssets, LaterTablesOverwriteAndTheWalkStopsAtTheEnd) {
     BattleAnim_RegisterAssetTable(first);
     BattleAnim_RegisterAssetTable(second);
     BattleAnim_RegisterAssetTable(nullptr);
-    EXPECT_EQ(sBattleAnimAssetPointers[5], Data(1));
-    EXPECT_EQ(sBattleAnimAssetPointers[6], nullptr);
+    EXPECT_EQ(gBattleAnimAssets.battleAnimAssetPointers[5], Data(1));
+    EXPECT_EQ(gBattleAnimAssets.battleAnimAssetPointers[6], nullptr);
 }
 
 TEST_F(EffectAssets, IdsOutsideTheTableAreIgnoredAndLogged) {
@@ -55,10 +55,10 @@ TEST_F(EffectAssets, IdsOutsideTheTableAreIgnoredAndLogged) {
                                        {3, -4, reinterpret_cast<uintptr_t>(Data(1))},
                                        {3, 255, reinterpret_cast<uintptr_t>(Data(2))},
                                        {0, 0, 0}};
-    void* const before = sBattleAnimAssetPointers[0];
+    void* const before = gBattleAnimAssets.battleAnimAssetPointers[0];
     BattleAnim_RegisterAssetTable(table);
-    EXPECT_EQ(sBattleAnimAssetPointers[255], Data(2));
-    EXPECT_EQ(sBattleAnimAssetPointers[0], before);
+    EXPECT_EQ(gBattleAnimAssets.battleAnimAssetPointers[255], Data(2));
+    EXPECT_EQ(gBattleAnimAssets.battleAnimAssetPointers[0], before);
     EXPECT_EQ(log.Count("outside 1 to 255"), 1u) << log.Text();
 }
 
@@ -71,8 +71,8 @@ TEST_F(EffectAssets, MoveListsMergeAndMarkTheSideForItsBackgroundLoad) {
     BattleAnim_LoadMoveResourceList(&side, 33);
     EXPECT_EQ(MergedList(), (std::vector<s16>{4, 9, 2}));
     EXPECT_EQ(side.backgroundLoadFlags, 0x81);
-    EXPECT_EQ(side.backgroundFileList, sBattleAnimResourceList);
-    EXPECT_EQ(side.background, sBattleAnimResourceTablePointers);
+    EXPECT_EQ(side.backgroundFileList, gBattleAnimAssets.battleAnimResourceList);
+    EXPECT_EQ(side.background, gBattleAnimAssets.battleAnimResourceTablePointers);
 }
 
 TEST_F(EffectAssets, MoveTwoFiftyFiveLoadsNothing) {
@@ -114,25 +114,26 @@ TEST_F(EffectAssets, SessionRegistrationClearsTheLoadedBitAndRegistersUpToTheFir
     BattleAnimResourceEntry first[] = {{3, 20, reinterpret_cast<uintptr_t>(Data(0))}, {0, 0, 0}};
     BattleAnimResourceEntry second[] = {{3, 21, reinterpret_cast<uintptr_t>(Data(1))}, {0, 0, 0}};
     BattleAnimResourceEntry third[] = {{3, 22, reinterpret_cast<uintptr_t>(Data(2))}, {0, 0, 0}};
-    sBattleAnimResourceTablePointers[0] = first;
-    sBattleAnimResourceTablePointers[1] = second;
-    sBattleAnimResourceTablePointers[2] = nullptr;
-    sBattleAnimResourceTablePointers[3] = third;
+    gBattleAnimAssets.battleAnimResourceTablePointers[0] = first;
+    gBattleAnimAssets.battleAnimResourceTablePointers[1] = second;
+    gBattleAnimAssets.battleAnimResourceTablePointers[2] = nullptr;
+    gBattleAnimAssets.battleAnimResourceTablePointers[3] = third;
     BattleSide side{};
     side.backgroundLoadFlags = 0x30;
     BattleAnim_RegisterAssetTablesForSession(&side);
-    sBattleAnimResourceTablePointers[0] = sBattleAnimResourceTablePointers[1] = nullptr;
-    sBattleAnimResourceTablePointers[3] = nullptr;
+    gBattleAnimAssets.battleAnimResourceTablePointers[0] = gBattleAnimAssets.battleAnimResourceTablePointers[1] =
+        nullptr;
+    gBattleAnimAssets.battleAnimResourceTablePointers[3] = nullptr;
     EXPECT_EQ(side.backgroundLoadFlags, 0x20);
-    EXPECT_EQ(sBattleAnimAssetPointers[20], Data(0));
-    EXPECT_EQ(sBattleAnimAssetPointers[21], Data(1));
-    EXPECT_EQ(sBattleAnimAssetPointers[22], nullptr);
+    EXPECT_EQ(gBattleAnimAssets.battleAnimAssetPointers[20], Data(0));
+    EXPECT_EQ(gBattleAnimAssets.battleAnimAssetPointers[21], Data(1));
+    EXPECT_EQ(gBattleAnimAssets.battleAnimAssetPointers[22], nullptr);
 }
 
 TEST_F(EffectAssets, ResetEmptiesTheAssetTable) {
-    sBattleAnimAssetPointers[9] = Data(0);
+    gBattleAnimAssets.battleAnimAssetPointers[9] = Data(0);
     BattleAnim_DispatchPresentation(0, nullptr);
-    EXPECT_EQ(sBattleAnimAssetPointers[9], nullptr);
+    EXPECT_EQ(gBattleAnimAssets.battleAnimAssetPointers[9], nullptr);
 }
 
 // ---- Display contexts ----
@@ -142,7 +143,7 @@ TEST_F(EffectAssets, SeventeenthOwnerContextIsNullAndFreeingGivesBackTheLowest) 
     std::vector<DisplayObject*> lent;
     for (int i = 0; i < BATTLE_ANIM_OWNER_CONTEXTS; i++) {
         lent.push_back(BattleAnim_AllocOwnerDisplayContext(particle));
-        ASSERT_EQ(lent.back(), &sOwnerDisplayContexts[i]);
+        ASSERT_EQ(lent.back(), &gBattleAnimAssets.ownerDisplayContexts[i]);
     }
     EXPECT_EQ(BattleAnim_AllocOwnerDisplayContext(particle), nullptr);
     BattleAnim_FreeOwnerDisplayContext(lent[9]);
@@ -159,10 +160,10 @@ TEST_F(EffectAssets, FifthParticleContextIsNullAndStrangersAreNotFreed) {
     }
     EXPECT_EQ(BattleAnim_AllocParticleDisplayContext(nullptr), nullptr);
     BattleAnim_FreeParticleDisplayContext(&stranger);
-    BattleAnim_FreeParticleDisplayContext(&sOwnerDisplayContexts[0]);
+    BattleAnim_FreeParticleDisplayContext(&gBattleAnimAssets.ownerDisplayContexts[0]);
     EXPECT_EQ(BattleAnim_AllocParticleDisplayContext(nullptr), nullptr);
-    BattleAnim_FreeParticleDisplayContext(&sParticleDisplayContexts[2]);
-    EXPECT_EQ(BattleAnim_AllocParticleDisplayContext(nullptr), &sParticleDisplayContexts[2]);
+    BattleAnim_FreeParticleDisplayContext(&gBattleAnimAssets.particleDisplayContexts[2]);
+    EXPECT_EQ(BattleAnim_AllocParticleDisplayContext(nullptr), &gBattleAnimAssets.particleDisplayContexts[2]);
 }
 
 TEST_F(EffectAssets, ModelOfAnAssetNotLoadedIsNotShown) {

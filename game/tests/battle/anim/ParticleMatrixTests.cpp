@@ -160,10 +160,10 @@ TEST_F(ParticleMatrixPool, RenderDrawsSlotsThenColoursThenTheScreenProjection) {
     BattleEffectTesting::EffectWorld world;
     mArena.Rewind();
     BattleAnim_RegisterEffectSlot(nullptr, &BattleEffectTesting::RecordDraw<3>);
-    gEffectPrimColor = {0x112, 0x34, 0x56, 0x78};
-    gBlendColorR = 1;
-    gBlendColorA = 4;
-    gSavedPrimColorG = 0x80;
+    gBattleAnimColors.effectPrimColor = {0x112, 0x34, 0x56, 0x78};
+    gBattleAnimColors.blendColorR = 1;
+    gBattleAnimColors.blendColorA = 4;
+    gBattleAnimColors.savedPrimColorG = 0x80;
     Gfx* const from = gGfxBuffer.displayListHead;
     EXPECT_EQ(BattleAnim_DispatchPresentation(5, nullptr), 0);
     ASSERT_EQ(BattleEffectTesting::Calls().size(), 1u);
@@ -180,15 +180,15 @@ TEST_F(ParticleMatrixPool, RenderDrawsSlotsThenColoursThenTheScreenProjection) {
                                  {0xDA380007, reinterpret_cast<uintptr_t>(&gParticleMatrices.particleMatrixPool[366])},
                                  {0xE7000000, 0}}));
     EXPECT_EQ(0, std::memcmp(&gParticleMatrices.particleMatrixPool[366], &ortho, sizeof ortho));
-    EXPECT_EQ(sStageTintColor >> 8, 0xFF80FFu);
+    EXPECT_EQ(gBattleAnimColors.stageTintColor >> 8, 0xFF80FFu);
     EXPECT_EQ(gParticleMatrices.particleMatrixPoolIndex, 0);
 }
 
 TEST_F(ParticleMatrixPool, FullScreenOverlayWords) {
     Gfx* const from = gGfxBuffer.displayListHead;
-    gSavedPrimColorR = 10;
-    gSavedPrimColorG = 20;
-    gSavedPrimColorB = 30;
+    gBattleAnimColors.savedPrimColorR = 10;
+    gBattleAnimColors.savedPrimColorG = 20;
+    gBattleAnimColors.savedPrimColorB = 30;
     BattleAnim_DrawStoredColorOverlay();
     EXPECT_EQ(
         Emitted(from),

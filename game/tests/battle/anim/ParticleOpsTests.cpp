@@ -260,12 +260,12 @@ TEST_F(ParticleOps, ColourApproachesNeverOvershoot) {
 TEST_F(ParticleOps, StageTintTakesAndGivesThePrimitiveColour) {
     Particle_SetPrimColor(&P(), 10, 20, 30);
     Particle_StorePrimColorInTemp(&P());
-    EXPECT_EQ(gSavedPrimColorR, 10);
-    EXPECT_EQ(gSavedPrimColorB, 30);
-    gSavedPrimColorG = 0x1C8; // only the low byte reaches the particle
+    EXPECT_EQ(gBattleAnimColors.savedPrimColorR, 10);
+    EXPECT_EQ(gBattleAnimColors.savedPrimColorB, 30);
+    gBattleAnimColors.savedPrimColorG = 0x1C8; // only the low byte reaches the particle
     BattleAnim_LoadGlobalTintToParticle(&P());
     EXPECT_EQ(P().prim_g, 0xC8);
-    gSavedPrimColorR = gSavedPrimColorG = gSavedPrimColorB = 255;
+    gBattleAnimColors.savedPrimColorR = gBattleAnimColors.savedPrimColorG = gBattleAnimColors.savedPrimColorB = 255;
 }
 
 TEST_F(ParticleOps, RandomOffsetsDrawXThenYThenZ) {

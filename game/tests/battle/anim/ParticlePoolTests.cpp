@@ -441,7 +441,7 @@ TEST_P(Cleanups, EachModeKeepsTheKindsItShouldOfParticlesAndSlots) {
     gBattleParticipants.activeVorplin[0] = &sides[0];
     gBattleParticipants.activeVorplin[1] = &sides[1];
     sides[0].displayObject.alpha = 40;
-    gSavedPrimColorR = 10;
+    gBattleAnimColors.savedPrimColorR = 10;
     gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[3] = [] { return 0; };
     gBattleAnimEffectCallbacks.battleAnimEffectDrawFuncs[3] = [] {};
     gParticleSystem.battleAnimSpawningDisabled = c.spawningDisabled ? 1 : 0;
@@ -467,7 +467,7 @@ TEST_P(Cleanups, EachModeKeepsTheKindsItShouldOfParticlesAndSlots) {
     EXPECT_EQ(slotKinds, c.survivingKinds);
     const bool resets = c.mode == 2;
     EXPECT_EQ(sides[0].displayObject.alpha, resets ? 255 : 40);
-    EXPECT_EQ(gSavedPrimColorR, resets ? 255 : 10);
+    EXPECT_EQ(gBattleAnimColors.savedPrimColorR, resets ? 255 : 10);
     EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectUpdateFuncs[3] == nullptr, c.callbacksCleared);
     EXPECT_EQ(gBattleAnimEffectCallbacks.battleAnimEffectDrawFuncs[3] == nullptr, c.callbacksCleared);
     EXPECT_EQ(BattleAnim_IsEffectSpawningEnabled(), resets || !c.spawningDisabled ? 1 : 0);
@@ -506,11 +506,11 @@ TEST_F(ParticlePool, AnEndingParticleGivesItsModelBackToThePoolItCameFrom) {
     own->displayObject = BattleAnim_AllocParticleDisplayContext(own);
     Particle* lent = Running(FinishNow);
     lent->displayObject = BattleAnim_AllocOwnerDisplayContext(lent);
-    ASSERT_EQ(sParticleDisplayContextInUse[0], 1);
-    ASSERT_EQ(sOwnerDisplayContextInUse[0], 1);
+    ASSERT_EQ(gBattleAnimAssets.particleDisplayContextInUse[0], 1);
+    ASSERT_EQ(gBattleAnimAssets.ownerDisplayContextInUse[0], 1);
     BattleAnim_UpdateParticlePool();
-    EXPECT_EQ(sParticleDisplayContextInUse[0], 0);
-    EXPECT_EQ(sOwnerDisplayContextInUse[0], 0);
+    EXPECT_EQ(gBattleAnimAssets.particleDisplayContextInUse[0], 0);
+    EXPECT_EQ(gBattleAnimAssets.ownerDisplayContextInUse[0], 0);
 }
 
 using ParticlePoolDeathTest = ParticlePool;

@@ -36,7 +36,7 @@ protected:
         }
         mOwner = std::make_unique<ActiveVorplin>();
         gBattleAnimQueue.battleAnimCurrentOwner = mOwner.get();
-        gSavedPrimColorR = gSavedPrimColorG = gSavedPrimColorB = 255;
+        gBattleAnimColors.savedPrimColorR = gBattleAnimColors.savedPrimColorG = gBattleAnimColors.savedPrimColorB = 255;
     }
     void TearDown() override {
         gParticleSystem.particlePool = nullptr;
@@ -45,7 +45,7 @@ protected:
         gBattleAnimQueue.battleAnimCurrentOwner = nullptr;
         gBattleAnimQueue.battleAnimEffectState = 0;
         gParticlePalette = {};
-        gSavedPrimColorR = gSavedPrimColorG = gSavedPrimColorB = 255;
+        gBattleAnimColors.savedPrimColorR = gBattleAnimColors.savedPrimColorG = gBattleAnimColors.savedPrimColorB = 255;
         BattleFaults::Reset();
     }
 
@@ -177,18 +177,18 @@ TEST_F(ParticleTint, AnOwnerRampTintsInStepsAndLeavesTheModelTinted) {
 TEST_F(ParticleTint, TheStageTintWalksToTheColourAndKeepsIt) {
     BattleAnim_SpawnGlobalTintColorFadeDetach(0, 32, 9);
     Frame(); // takes the stage's white
-    EXPECT_EQ(gSavedPrimColorR, 255);
+    EXPECT_EQ(gBattleAnimColors.savedPrimColorR, 255);
     Frame();
-    EXPECT_EQ(gSavedPrimColorR, 255 - 32);
-    EXPECT_EQ(gSavedPrimColorG, 255 - 32);
-    EXPECT_EQ(gSavedPrimColorB, 255 - 32);
+    EXPECT_EQ(gBattleAnimColors.savedPrimColorR, 255 - 32);
+    EXPECT_EQ(gBattleAnimColors.savedPrimColorG, 255 - 32);
+    EXPECT_EQ(gBattleAnimColors.savedPrimColorB, 255 - 32);
     for (int i = 0; i < 12 && Particle_CountActive() != 0; i++) {
         Frame();
     }
     EXPECT_EQ(Particle_CountActive(), 0);
-    EXPECT_EQ(gSavedPrimColorR, gParticlePalette.colors[9][0]);
-    EXPECT_EQ(gSavedPrimColorG, gParticlePalette.colors[9][1]);
-    EXPECT_EQ(gSavedPrimColorB, gParticlePalette.colors[9][2]);
+    EXPECT_EQ(gBattleAnimColors.savedPrimColorR, gParticlePalette.colors[9][0]);
+    EXPECT_EQ(gBattleAnimColors.savedPrimColorG, gParticlePalette.colors[9][1]);
+    EXPECT_EQ(gBattleAnimColors.savedPrimColorB, gParticlePalette.colors[9][2]);
 }
 
 TEST_F(ParticleTint, TheAlphaPresetsHideAndRestoreTheOwnerModel) {

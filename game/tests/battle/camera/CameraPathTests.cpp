@@ -3,6 +3,7 @@
 #include "fakes/BattleData.h"
 #include "fakes/GameStorageFixture.h"
 #include "fakes/TrigTables.h"
+#include "game/battle/demo_state.h"
 #include "game/battle/participant_cues.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ protected:
         std::fill(std::begin(sSpeciesCameraPathsA), std::end(sSpeciesCameraPathsA), 0u);
         std::fill(std::begin(sSpeciesCameraPathsB), std::end(sSpeciesCameraPathsB), 0u);
         sDemoCameraPath[0] = 0;
-        gBattleDemoStage = 0;
+        gDemoModes.battleDemoStage = 0;
         mWorld.reset();
         TrigTables::Clear();
         StorageTest::TearDown();
@@ -185,7 +186,7 @@ TEST_F(CameraPaths, PointsAreAuthoredForSideZeroAndMirroredForSideOne) {
 TEST_F(CameraPaths, ADemoPathOfStageZeroStepsASegmentAFrame) {
     PutPath(kPathTestDemoRecord, Keyframes(5));
     LoadRom();
-    gBattleDemoStage = 0;
+    gDemoModes.battleDemoStage = 0;
     std::vector<s32> steps;
     RunGame([&] {
         BattleCamera_StartDemoPath(&mCamera, &P());

@@ -233,8 +233,8 @@ TEST_F(SceneCamera, PresetsCapTheirDistancesForALargeParticipant) {
     BattleScene_SetCameraPresetClose(mCamera.get(), mSubject.get());
     const Vec3f aim = Aim();
     EXPECT_NEAR(EyeDistanceFrom(aim), 300.0f, 0.5f);
-    EXPECT_EQ(gCameraDistTarget, 100.0f);
-    EXPECT_EQ(gCameraDistAux, 300.0f);
+    EXPECT_EQ(gBattleCameraFraming.cameraDistTarget, 100.0f);
+    EXPECT_EQ(gBattleCameraFraming.cameraDistAux, 300.0f);
     EXPECT_EQ(mScene->anchorPosition.y, aim.y);
     const Vec3f raisedAim{aim.x, aim.y + 10.0f, aim.z};
     EXPECT_NEAR(TargetDistanceFrom(raisedAim), 100.0f, 0.5f);
@@ -244,7 +244,7 @@ TEST_F(SceneCamera, PresetsCapTheirDistancesForALargeParticipant) {
     EXPECT_NEAR(TargetDistanceFrom(raisedAim), 0.0f, 1e-3);
     BattleScene_CameraShotTargetHigh(mCamera.get(), mSubject.get());
     EXPECT_NEAR(EyeDistanceFrom(aim), 400.0f, 0.5f);
-    EXPECT_EQ(gCameraDistTarget, 400.0f);
+    EXPECT_EQ(gBattleCameraFraming.cameraDistTarget, 400.0f);
 
     // Shot 7 and -1 are the close preset.
     for (s32 shot : {7, -1, 0}) {

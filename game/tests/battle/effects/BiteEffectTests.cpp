@@ -131,7 +131,7 @@ TEST_F(BiteEffects, BitingModelWithoutAnEffectCameraIsSkipped) {
     EXPECT_EQ(log.Count("no effect camera"), 1u);
     // Its display context went back with it.
     for (int i = 0; i < BATTLE_ANIM_PARTICLE_CONTEXTS; i++) {
-        EXPECT_EQ(sParticleDisplayContextInUse[i], 0) << "context " << i;
+        EXPECT_EQ(gBattleAnimAssets.particleDisplayContextInUse[i], 0) << "context " << i;
     }
 }
 

@@ -34,7 +34,7 @@ protected:
         for (int id = 1; id < BATTLE_ANIM_ASSETS; id++) {
             mAssets[id] = {};
             mAssets[id].anim.endFrame = kEffectModelAnimEnd;
-            sBattleAnimAssetPointers[id] = &mAssets[id];
+            gBattleAnimAssets.battleAnimAssetPointers[id] = &mAssets[id];
         }
         for (int n = 0; n < PARTICLE_PALETTE_COLORS; n++) {
             gParticlePalette.colors[n][0] = static_cast<u8>(3 * n);
@@ -267,7 +267,8 @@ TEST_F(EffectModels, EverySetUpRowBindsItsModelAndSetsItsFields) {
         row.setup(p);
         ASSERT_NE(p->displayObject, nullptr);
         DisplayObject* d = p->displayObject;
-        const bool fromParticlePool = d >= &sParticleDisplayContexts[0] && d < &sParticleDisplayContexts[4];
+        const bool fromParticlePool =
+            d >= &gBattleAnimAssets.particleDisplayContexts[0] && d < &gBattleAnimAssets.particleDisplayContexts[4];
         EXPECT_EQ(fromParticlePool, row.context == EffectModelCtx::Particle);
         EXPECT_EQ(BattleAnim_GetOwnerContextParticle(d), p);
         EXPECT_EQ(d->node.children, Model(row.model));
@@ -371,8 +372,8 @@ TEST_F(EffectModels, SeventeenthModelEndsItsParticleAndEndedModelsGiveTheirConte
     EffectWorld::Update();
     EXPECT_EQ(Particle_CountActive(), 16) << "the seventeenth ended in its set-up";
     for (int i = 0; i < BATTLE_ANIM_OWNER_CONTEXTS; i++) {
-        EXPECT_NE(sOwnerDisplayContextInUse[i], 0);
-        EXPECT_EQ(sOwnerDisplayContexts[i].node.children, Model(162));
+        EXPECT_NE(gBattleAnimAssets.ownerDisplayContextInUse[i], 0);
+        EXPECT_EQ(gBattleAnimAssets.ownerDisplayContexts[i].node.children, Model(162));
     }
     for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
         if (gParticleSystem.particlePool[i].allocated != 0) {
@@ -383,8 +384,8 @@ TEST_F(EffectModels, SeventeenthModelEndsItsParticleAndEndedModelsGiveTheirConte
     EffectWorld::Update();
     EXPECT_EQ(Particle_CountActive(), 0);
     for (int i = 0; i < BATTLE_ANIM_OWNER_CONTEXTS; i++) {
-        EXPECT_EQ(sOwnerDisplayContextInUse[i], 0);
-        EXPECT_EQ(sOwnerDisplayContexts[i].node.children, nullptr);
+        EXPECT_EQ(gBattleAnimAssets.ownerDisplayContextInUse[i], 0);
+        EXPECT_EQ(gBattleAnimAssets.ownerDisplayContexts[i].node.children, nullptr);
     }
 }
 
@@ -396,12 +397,12 @@ TEST_F(EffectModels, ParticleContextsGoBackToTheirOwnPool) {
     }
     EXPECT_EQ(sparks.back()->lifecycle, 0) << "a fifth spark finds no particle context";
     EXPECT_EQ(sparks.back()->displayObject, nullptr);
-    EXPECT_EQ(sOwnerDisplayContextInUse[0], 0) << "and does not borrow an owner context instead";
+    EXPECT_EQ(gBattleAnimAssets.ownerDisplayContextInUse[0], 0) << "and does not borrow an owner context instead";
     BattleAnim_DestroyParticle(sparks[1]);
-    EXPECT_EQ(sParticleDisplayContextInUse[1], 0);
+    EXPECT_EQ(gBattleAnimAssets.particleDisplayContextInUse[1], 0);
     Particle* again = Fresh();
     BattleAnim_SetupMove059HitSpark(again);
-    EXPECT_EQ(again->displayObject, &sParticleDisplayContexts[1]);
+    EXPECT_EQ(again->displayObject, &gBattleAnimAssets.particleDisplayContexts[1]);
 }
 
 // ---- Animations ----

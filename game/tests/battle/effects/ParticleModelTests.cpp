@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         for (int id = 1; id < BATTLE_ANIM_ASSETS; id++) {
             mAnims[id].endFrame = 20;
-            sBattleAnimAssetPointers[id] =
+            gBattleAnimAssets.battleAnimAssetPointers[id] =
                 kParticleModelAnimIds.count(id) != 0 ? static_cast<void*>(&mAnims[id]) : &mRoots[id];
         }
         gParticlePalette = {};
@@ -49,7 +49,8 @@ protected:
         TrigTables::Fill();
     }
     void TearDown() override {
-        std::fill(std::begin(sBattleAnimAssetPointers), std::end(sBattleAnimAssetPointers), nullptr);
+        std::fill(std::begin(gBattleAnimAssets.battleAnimAssetPointers),
+                  std::end(gBattleAnimAssets.battleAnimAssetPointers), nullptr);
         gParticlePalette = {};
         gParticleSystem.particleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
         sSleepEffectScale130 = sSleepEffectScale131 = 0.0f;

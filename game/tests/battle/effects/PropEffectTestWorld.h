@@ -27,7 +27,7 @@ protected:
         for (int id = 1; id < BATTLE_ANIM_ASSETS; id++) {
             mAssets[id] = {};
             mAssets[id].anim.endFrame = 12;
-            sBattleAnimAssetPointers[id] = &mAssets[id];
+            gBattleAnimAssets.battleAnimAssetPointers[id] = &mAssets[id];
         }
         mOwner.displayObject.objectType = 1;
         mUser.displayObject.objectType = 1;
@@ -38,7 +38,7 @@ protected:
         gBattleAnimQueue.battleAnimCamera = mSavedCamera;
         gBattleAnimQueue.battleAnimQueuedMoveId = 0;
         for (int id = 1; id < BATTLE_ANIM_ASSETS; id++) {
-            sBattleAnimAssetPointers[id] = nullptr;
+            gBattleAnimAssets.battleAnimAssetPointers[id] = nullptr;
         }
     }
 

@@ -27,13 +27,13 @@ protected:
         for (int id = 1; id < BATTLE_ANIM_ASSETS; id++) {
             mAssets[id] = {};
             mAssets[id].anim.endFrame = 12;
-            sBattleAnimAssetPointers[id] = &mAssets[id];
+            gBattleAnimAssets.battleAnimAssetPointers[id] = &mAssets[id];
         }
     }
     ~ScreenOverlayBehaviours() override {
         EffectEntryWorld::ClearPools();
         for (int id = 1; id < BATTLE_ANIM_ASSETS; id++) {
-            sBattleAnimAssetPointers[id] = nullptr;
+            gBattleAnimAssets.battleAnimAssetPointers[id] = nullptr;
         }
         gBattleAnimQueue.battleAnimQueuedMoveId = 0;
     }

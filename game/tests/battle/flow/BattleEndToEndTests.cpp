@@ -16,12 +16,21 @@
 #include "game/audio/audio_manager.h"
 #include "game/audio/audio_port.h"
 #include "game/audio/cries/tobik_audio_render.h"
+#include "game/battle/anim/anim_effect_queue.h"
+#include "game/battle/anim/anim_render.h"
 #include "game/battle/anim/particle_pool.h"
 #include "game/battle/battle_scene.h"
+#include "game/battle/camera/scene_camera_framing.h"
 #include "game/battle/demo_state.h"
+#include "game/battle/effects/effect_materials.h"
+#include "game/battle/effects/particle_models.h"
 #include "game/battle/flow/opening.h"
 #include "game/battle/models/model_transforms.h"
+#include "game/battle/move_anim/state_callbacks.h"
+#include "game/battle/move_anim/state_rows.h"
+#include "game/battle/participant_cues.h"
 #include "game/battle/rules/battle_random.h"
+#include "game/battle/rules/rule_context.h"
 #include "game/battle/scene/scene_dispatch.h"
 #include "game/composition/game_modules.h"
 #include "game/input/controller.h"
@@ -44,6 +53,7 @@
 #include "lumo/composition/ProcessState.h"
 #include "lumo/utils/StateRecords.h"
 #include "port/app/game_hooks.h"
+#include "port/gfx/memmap.h"
 #include "port/harness/xcheck_hooks.h"
 #include "rastra/ProcessState.h"
 
@@ -497,7 +507,17 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "order select, instruction text",
                                                                       "stage loader, current stage",
                                                                       "controllers, first player's record",
-                                                                      "handheld sound rendering, storage"}));
+                                                                      "handheld sound rendering, storage",
+                                                                      "battle effect assets",
+                                                                      "battle effect colours",
+                                                                      "battle effect materials",
+                                                                      "battle effect materials, textures",
+                                                                      "battle effect model textures",
+                                                                      "move animation state rows",
+                                                                      "battle species assets",
+                                                                      "battle camera framing",
+                                                                      "battle rule context",
+                                                                      "battle camera paths"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.
@@ -656,6 +676,33 @@ const UnplayedScreenCase kUnplayedScreenCases[] = {
          static s16 loaderRing[TOBIK_CRY_RING];
          D_800B41EC = loaderRing;
      }},
+    {"battle effect assets", [] { BattleAnim_ResetDisplayContexts(); }},
+    {"battle effect colours", [] { Battle_SetStageTintColor(1, 2, 3); }},
+    {"battle effect materials", [] { EffectMaterial_DrawnParticle(); }},
+    {"battle effect materials, textures",
+     [] {
+         std::array<u8, 12> pair = {0x80, 0x10, 0, 0, 0x80, 0x20, 0, 0, 0, 0, 0, 2};
+         const u32 address = Port_VAlloc(pair.data(), pair.size(), 0);
+         std::array<Gfx, 64> list{};
+         ParticleEffect_DrawQuad(list.data(), address);
+         Port_VFree(pair.data());
+     }},
+    {"battle effect model textures",
+     [] {
+         std::array<u8, 12> pair = {0x80, 0x10, 0, 0, 0x80, 0x20, 0, 0, 0, 0, 0, 2};
+         const u32 address = Port_VAlloc(pair.data(), pair.size(), 0);
+         std::array<Gfx, 64> list{};
+         BattleAnim_BuildAnimatedTileDisplayListFromStruct(list.data(), address, 32, 5, 0, 0, 0, 0, 0, 0, 0, 0);
+         Port_VFree(pair.data());
+     }},
+    {"move animation state rows",
+     [] {
+         static ActiveVorplin participant{};
+         BattleScene_RegisterStateTickCallback(&participant, &BattleScene_StateCallbackNop);
+     }},
+    {"battle species assets", [] { gSpeciesAssets.sideModelAssetWords[1][2] = 7; }},
+    {"battle camera framing", [] { gBattleCameraFraming.cameraDistAux = 250.0f; }},
+    {"battle rule context", [] { BattleRules::Scene().phase = 4; }},
 };
 
 TEST(ScreenRecordsUnplayed, EachScreenRecordIsFreshAfterTheResets) {

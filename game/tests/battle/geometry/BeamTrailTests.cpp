@@ -137,8 +137,8 @@ TEST_F(BeamTrails, TubeDrawWritesTheTextureLoadsAndTrianglesWordForWord) {
     Gfx* end = DoubleTextureTrail_DrawAll(List());
     const auto words = Words(List(), end);
     ASSERT_GT(words.size(), 20u);
-    const auto a = reinterpret_cast<uintptr_t>(sBattleAnimAssetPointers[kBeamTestTexA]);
-    const auto b = reinterpret_cast<uintptr_t>(sBattleAnimAssetPointers[kBeamTestTexB]);
+    const auto a = reinterpret_cast<uintptr_t>(gBattleAnimAssets.battleAnimAssetPointers[kBeamTestTexA]);
+    const auto b = reinterpret_cast<uintptr_t>(gBattleAnimAssets.battleAnimAssetPointers[kBeamTestTexB]);
     // Scroll A: (3, -2) after one drawn frame, shifts S 2 T 12; scroll B: (1, 1), shifts S -5 (11) T 7.
     const uintptr_t shA = 12 << 10 | 2;
     const uintptr_t shB = 7 << 10 | 11;
@@ -218,7 +218,7 @@ TEST_F(BeamTrails, UnloadedTextureSkipsThatSlotsDrawAndSaysSo) {
     SpawnTube(20);
     SpawnTube(20);
     gMoveGeometry.doubleTextureTrails[0].textureB = 99; // never loaded
-    sBattleAnimAssetPointers[99] = nullptr;
+    gBattleAnimAssets.battleAnimAssetPointers[99] = nullptr;
     DoubleTextureTrail_UpdateAll();
     Fakes::LogCapture log;
     Gfx* end = DoubleTextureTrail_DrawAll(List());

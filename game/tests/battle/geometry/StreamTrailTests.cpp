@@ -137,7 +137,7 @@ TEST_F(StreamTrails, DrawLoadsTheTextureOnceAndFlattensTheRibbonAtTheFloor) {
     FourStreamTrail_IsComplete();
     Gfx* end = FourStreamTrail_Draw(List());
     const auto words = Words(List(), end);
-    const auto tex = reinterpret_cast<uintptr_t>(sBattleAnimAssetPointers[73]);
+    const auto tex = reinterpret_cast<uintptr_t>(gBattleAnimAssets.battleAnimAssetPointers[73]);
     const std::vector<std::pair<uintptr_t, uintptr_t>> load = {
         {0xE7000000, 0},          {0xFD900000, tex}, {0xF5900000, 0x07014050}, {0xE6000000, 0},
         {0xF3000000, 0x070FF400}, {0xE7000000, 0},   {0xF5800400, 0x00014050}, {0xF2000000, 0x0007C07C}};
@@ -165,7 +165,7 @@ TEST_F(StreamTrails, DrawLoadsTheTextureOnceAndFlattensTheRibbonAtTheFloor) {
 TEST_F(StreamTrails, MissingTextureOrFullFrameDrawsNothing) {
     StartFour(2.0f);
     FourStreamTrail_IsComplete();
-    sBattleAnimAssetPointers[73] = nullptr;
+    gBattleAnimAssets.battleAnimAssetPointers[73] = nullptr;
     {
         Fakes::LogCapture log;
         EXPECT_EQ(FourStreamTrail_Draw(List()), List());

@@ -113,7 +113,7 @@ TEST_F(SurfaceGrid, DrawWritesTheTextureTheSheetAndItsCheckerboardWordForWord) {
     }
     Gfx* end = Move095Move103Trail_Draw(List());
     const auto words = Words(List(), end);
-    const auto tex = reinterpret_cast<uintptr_t>(sBattleAnimAssetPointers[168]);
+    const auto tex = reinterpret_cast<uintptr_t>(gBattleAnimAssets.battleAnimAssetPointers[168]);
     ASSERT_EQ(words.size(), 7u + 1 + 1 + 225 * 5 + 1);
     const std::vector<std::pair<uintptr_t, uintptr_t>> head = {
         {0xFD100000, tex},
@@ -162,7 +162,7 @@ TEST_F(SurfaceGrid, SheetStandsBetweenTheEyeAndWhatItLooksAt) {
 TEST_F(SurfaceGrid, MissingTextureOrFullFrameDrawsNothing) {
     Move095Move103Trail_Init(1800);
     Move095Move103Trail_IsComplete();
-    sBattleAnimAssetPointers[168] = nullptr;
+    gBattleAnimAssets.battleAnimAssetPointers[168] = nullptr;
     {
         Fakes::LogCapture log;
         EXPECT_EQ(Move095Move103Trail_Draw(List()), List());

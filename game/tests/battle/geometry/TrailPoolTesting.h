@@ -20,7 +20,8 @@ class TrailPoolTest : public GeometryTesting::GeometryTest {
 protected:
     void SetUp() override {
         GeometryTest::SetUp();
-        std::copy(std::begin(sBattleAnimAssetPointers), std::end(sBattleAnimAssetPointers), mSavedAssets.begin());
+        std::copy(std::begin(gBattleAnimAssets.battleAnimAssetPointers),
+                  std::end(gBattleAnimAssets.battleAnimAssetPointers), mSavedAssets.begin());
         mSavedOwners = {gBattleAnimQueue.battleAnimSecondaryOwner, gBattleAnimQueue.battleAnimTertiaryOwner};
         mSavedAnchors = {gBattleAnimQueue.battleAnimDefaultAnchor, gBattleAnimQueue.battleAnimCurrentAnchor};
         mSavedCamera = gBattleAnimQueue.battleAnimCamera;
@@ -33,7 +34,7 @@ protected:
         gBattleAnimQueue.battleAnimCamera = &mCamera;
     }
     void TearDown() override {
-        std::copy(mSavedAssets.begin(), mSavedAssets.end(), std::begin(sBattleAnimAssetPointers));
+        std::copy(mSavedAssets.begin(), mSavedAssets.end(), std::begin(gBattleAnimAssets.battleAnimAssetPointers));
         gBattleAnimQueue.battleAnimSecondaryOwner = mSavedOwners[0];
         gBattleAnimQueue.battleAnimTertiaryOwner = mSavedOwners[1];
         gBattleAnimQueue.battleAnimDefaultAnchor = mSavedAnchors[0];
@@ -51,8 +52,8 @@ protected:
     // A dummy 32 x 32 image (4-bit images use the first half) behind asset `id`.
     void* GiveAsset(s32 id) {
         mImages.emplace_back(32 * 32 * 2, static_cast<u8>(id));
-        sBattleAnimAssetPointers[id] = mImages.back().data();
-        return sBattleAnimAssetPointers[id];
+        gBattleAnimAssets.battleAnimAssetPointers[id] = mImages.back().data();
+        return gBattleAnimAssets.battleAnimAssetPointers[id];
     }
     // Leaves room in the frame arena for nothing.
     static void FillFrame() { gGfxBuffer.D_800AA158.top = reinterpret_cast<u8*>(gGfxBuffer.displayListHead); }

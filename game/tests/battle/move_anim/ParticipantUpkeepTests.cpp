@@ -2,6 +2,7 @@
 
 #include "fakes/MoveAnimWorld.h"
 #include "game/battle/anim/anim_effect_queue.h"
+#include "game/battle/demo_state.h"
 #include "game/composition/game_modules.h"
 #include "game/runtime/memory/memory_main.h"
 
@@ -111,12 +112,12 @@ TEST_F(ParticipantUpkeep, SideOneHiddenInShowcaseAndClosingDemo) {
                           {SCENE_MODE_DEMO_CHOOSE, 4, false}};
     for (const Case& c : cases) {
         mWorld->Scene().mode = c.mode;
-        gBattleDemoStage = c.demoStage;
+        gDemoModes.battleDemoStage = c.demoStage;
         P(1).displayObject.node.flags = 0x01;
         BattleScene_UpdateParticipantVisuals(&P(0));
         EXPECT_EQ((P(1).displayObject.node.flags & 0x01) == 0, c.hidden) << c.mode << " " << int(c.demoStage);
     }
-    gBattleDemoStage = 0;
+    gDemoModes.battleDemoStage = 0;
 }
 
 // Stage 0 takes both participants from the main pool, cleared, each on its side record.

@@ -1,4 +1,5 @@
 #include "RowCallbackTesting.h"
+#include "game/battle/demo_state.h"
 #include "game/battle/move_anim/state_rows.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ TEST_F(RowCallbacks, TicksActOnTheirFrameAndFreeTheirSlot) {
          [&] {
              P(0).state.runtime.usedMove = 159;
              MoveCue(0, 159).statUpEffectFrame = 3;
-             sStatCanBeChangedFurther = 1;
+             gMoveAnimRows.statCanBeChangedFurther = 1;
          },
          4, [&] { EXPECT_EQ(Alternate(), std::make_pair(6, 3)); }},
         {"no rise when the stat can change no further", &Battle_HandleStatBoostingMoveAnimation,
@@ -66,7 +67,7 @@ TEST_F(RowCallbacks, TicksActOnTheirFrameAndFreeTheirSlot) {
         {"no rise for another move", &Battle_HandleStatBoostingMoveAnimation,
          [&] {
              MoveCue(0).statUpEffectFrame = 3;
-             sStatCanBeChangedFurther = 1;
+             gMoveAnimRows.statCanBeChangedFurther = 1;
          },
          4, [&] { EXPECT_EQ(Alternate(), std::make_pair(kNoRequest, kNoRequest)); }},
         {"a repeated hit starts the list with the cue's transform", &BattleScene_TickRepeatHitStartEffect,
@@ -150,7 +151,7 @@ TEST_F(RowCallbacks, TicksActOnTheirFrameAndFreeTheirSlot) {
         {"a lowered stat shows on the other at its frame", &BattleScene_TickStatDownPlayEffect,
          [&] {
              MoveCue(1).statDownEffectFrame = 2;
-             sStatCanBeChangedFurther = 1;
+             gMoveAnimRows.statCanBeChangedFurther = 1;
          },
          3,
          [&] {
@@ -288,7 +289,7 @@ TEST_F(RowCallbacks, TicksActOnTheirFrameAndFreeTheirSlot) {
          1, [] {}},
         {"the demo cut's move animation starts with its track", &BattleScene_TickRow20StartCueAnimation,
          [&] {
-             gBattleDemoCut = 2;
+             gDemoModes.battleDemoCut = 2;
              sShowcaseMoves[2] = 40;
              MoveCue(0, 40).eventTrack = kRowTrack;
              P(0).animationTimer = 5;
@@ -300,14 +301,14 @@ TEST_F(RowCallbacks, TicksActOnTheirFrameAndFreeTheirSlot) {
          }},
         {"the demo's fifth cut starts its move's list at the move's frame", &BattleScene_TickRow20PlayCueEffectScript,
          [&] {
-             gBattleDemoCut = 5;
+             gDemoModes.battleDemoCut = 5;
              sShowcaseMoves[5] = 40;
              MoveCue(0, 40).animationDuration = 3;
          },
          4, startList(0, 40, 0)},
         {"other demo cuts start none", &BattleScene_TickRow20PlayCueEffectScript,
          [&] {
-             gBattleDemoCut = 4;
+             gDemoModes.battleDemoCut = 4;
              sShowcaseMoves[4] = 40;
          },
          1, noMain},
@@ -451,7 +452,7 @@ TEST_F(RowCallbacks, EnterCallbacksSetTimersTracksAndFlags) {
          [&] { EXPECT_EQ(P(0).state.runtime.usedMove, 77); }},
         {"the demo cut's move", &BattleScene_EnterRow20SetCueMove,
          [] {
-             gBattleDemoCut = 3;
+             gDemoModes.battleDemoCut = 3;
              sShowcaseMoves[3] = 40;
          },
          [&] { EXPECT_EQ(P(0).state.runtime.usedMove, 40); }},

@@ -59,7 +59,7 @@ protected:
         RunGame([&] { ActiveVorplin_LoadSpeciesModelAssets(&p); });
     }
     const u8* CueBytes(int side) { return reinterpret_cast<const u8*>(gBattleParticipants.sideBattleCues[side]); }
-    const SpeciesModelTransform& Transform(int side) { return *sSidePresentationTransform[side]; }
+    const SpeciesModelTransform& Transform(int side) { return *gSpeciesAssets.sidePresentationTransform[side]; }
 
     std::unique_ptr<BattleTesting::BattleWorld> mWorld;
 };
@@ -86,7 +86,7 @@ TEST_F(SpeciesAssets, CueRecordPlacementAndAssetWordsComeFromTheSpeciesSegment) 
     EXPECT_EQ(t.mirrorBySide, SPECIES_MIRROR_BY_SIDE);
     EXPECT_EQ(t.idleTimer, 77);
     for (u32 i = 0; i < 4; i++) {
-        EXPECT_EQ(sSideModelAssetWords[0][i], 0xA1B2C3D0u + i);
+        EXPECT_EQ(gSpeciesAssets.sideModelAssetWords[0][i], 0xA1B2C3D0u + i);
     }
 }
 
@@ -132,14 +132,14 @@ TEST_F(SpeciesAssets, RecordsOutsideTheRomOrTablesLeaveTheBuffersEmpty) {
     const u8* cues = CueBytes(0);
     EXPECT_EQ(std::count(cues, cues + SPECIES_CUE_BUFFER_BYTES, 0), SPECIES_CUE_BUFFER_BYTES);
     EXPECT_EQ(Transform(0).coordinates.x, 7.0f) << "the placement still loads";
-    EXPECT_EQ(sSideModelAssetWords[0][0], 0x11u);
+    EXPECT_EQ(gSpeciesAssets.sideModelAssetWords[0][0], 0x11u);
     EXPECT_EQ(log.Count("cue record"), 1u);
 
     BattleFaults::Reset();
     for (s16 model : {0, 161, 200}) {
         Load(1, model);
         EXPECT_EQ(Transform(1).coordinates.x, 0.0f);
-        EXPECT_EQ(sSideModelAssetWords[1][0], 0u);
+        EXPECT_EQ(gSpeciesAssets.sideModelAssetWords[1][0], 0u);
     }
     EXPECT_EQ(log.Count("has no species data"), 1u);
 }

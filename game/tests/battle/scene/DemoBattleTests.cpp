@@ -31,7 +31,7 @@ protected:
     }
     // Both sides' scripts of the current stage: side 1's empty unless given.
     void Scripts(const std::vector<std::pair<u16, u16>>& side0, const std::vector<std::pair<u16, u16>>& side1 = {}) {
-        const s32 stage = gBattleDemoStage;
+        const s32 stage = gDemoModes.battleDemoStage;
         mImage.PutScript(0, stage, kScriptArea + 0x100 * stage, side0);
         mImage.PutScript(1, stage, kScriptArea + 0x100 * stage + 0x80, side1);
     }
@@ -76,7 +76,7 @@ TEST_F(DemoBattle, AStageChangeLoadsBothModelsThenStartsTheNextStage) {
     for (const NextStageCase& c : {NextStageCase{0, 61}, NextStageCase{2, 63}, NextStageCase{4, 150}}) {
         SCOPED_TRACE(int(c.stage));
         DemoBattle_ResetState();
-        gBattleDemoStage = c.stage;
+        gDemoModes.battleDemoStage = c.stage;
         Side(0).modelFlags = 0;
         Side(1).modelFlags = 0;
         mCamera.viewport = {nullptr, 100, 60, 160, 120};
@@ -99,7 +99,7 @@ TEST_F(DemoBattle, AStageChangeLoadsBothModelsThenStartsTheNextStage) {
         EXPECT_EQ(gDemoModes.demoBattleState.flags, DEMO_FLAG_SIDE1_LOADING);
         Side(1).modelFlags = kDemoLoaded | kDemoReload;
         Frames(1);
-        EXPECT_EQ(gBattleDemoStage, c.stage + 1);
+        EXPECT_EQ(gDemoModes.battleDemoStage, c.stage + 1);
         EXPECT_EQ(gDemoModes.demoBattleState.flags, 0);
         EXPECT_EQ(gDemoModes.demoBattleState.stageFrames, 0);
         EXPECT_EQ(gDemoModes.attractScriptIndex[0], 0);
@@ -123,13 +123,13 @@ TEST_F(DemoBattle, SideOnesScriptTurnsTheCreditsPages) {
     }
     EXPECT_EQ(pages, (std::vector<int>{0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(shown, (std::vector<bool>{1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(gBattleDemoCut, 2);
+    EXPECT_EQ(gDemoModes.battleDemoCut, 2);
     EXPECT_EQ(gDemoModes.attractScriptIndex[1], 3) << "held at the 0-frame record";
 }
 
 // The closing stage takes its text anchor from record 5 and shows or hides the closing pictures only.
 TEST_F(DemoBattle, TheClosingStageShowsAndHidesThePictures) {
-    gBattleDemoStage = DEMO_CLOSING_STAGE;
+    gDemoModes.battleDemoStage = DEMO_CLOSING_STAGE;
     Scripts({{2, A_BUTTON}, {2, B_BUTTON}, {2, L_TRIG}, {2, START_BUTTON | B_BUTTON}});
     gBattleHudBoxes.battleHudNicknameAlpha = 200;
     Frames(1);
@@ -229,7 +229,7 @@ TEST_F(DemoBattle, TheDemoMoveSetUpGivesTheOutcomeByMove) {
 
 // Side 0's Start: a demo turn with the stage's moves, through the transition into mode 10.
 TEST_F(DemoBattle, StartPlaysTheStagesMovesInATurn) {
-    gBattleDemoStage = 2;
+    gDemoModes.battleDemoStage = 2;
     Scripts({{1, START_BUTTON}});
     Scene().actingSide = 1;
     Frames(1);

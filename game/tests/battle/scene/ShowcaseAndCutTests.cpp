@@ -93,8 +93,8 @@ TEST_F(DemoCut, EachCutLoadsItsSpeciesUpToThePathCut) {
         all.insert(all.end(), more.begin(), more.end());
     }
     EXPECT_EQ(all, (std::vector<int>{4, 7, 19, 74, 101}));
-    EXPECT_EQ(gBattleDemoCut, 5);
-    EXPECT_EQ(gBattleDemoStage, 10) << "cut 5 plays the demo path";
+    EXPECT_EQ(gDemoModes.battleDemoCut, 5);
+    EXPECT_EQ(gDemoModes.battleDemoStage, 10) << "cut 5 plays the demo path";
     EXPECT_EQ(gDemoModes.featuredVorplin, &P(0));
     EXPECT_EQ(Scene().winner, 0);
 }
@@ -106,7 +106,7 @@ TEST_F(DemoCut, AListEndingAfterItsFirstSpeciesEndsAfterTheFirstCut) {
     Scene().mode = 11;
     const std::vector<int> loads = Run(&SceneMode11_Update);
     EXPECT_TRUE(loads.empty());
-    EXPECT_EQ(gBattleDemoCut, 1);
+    EXPECT_EQ(gDemoModes.battleDemoCut, 1);
     EXPECT_EQ(Scene().phaseStep, 6);
     EXPECT_EQ(Scene().winner, 3);
     EXPECT_LT(mFrames, 100);

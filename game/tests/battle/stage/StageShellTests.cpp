@@ -1,5 +1,6 @@
 #include "fakes/DisplayListWords.h"
 #include "fakes/FrameArena.h"
+#include "game/battle/anim/anim_render.h"
 #include "game/battle/anim/particle_pool.h"
 #include "game/battle/battle_faults.h"
 #include "game/battle/battle_scene.h"
@@ -43,13 +44,13 @@ protected:
         gBattleStageShell.stageBackdropTextures[0] = mTexture.data();
         gBattleStageShell.stageBackdropTextures[1] = mTexture.data();
         gBattleStageShell.stageBackdropTextures[2] = mTexture.data();
-        mSavedTint = sStageTintColor;
+        mSavedTint = gBattleAnimColors.stageTintColor;
     }
     void TearDown() override {
         BattleStage::Reset();
         BattleSceneRecord::Reset();
         GfxImage_ResetCurrent();
-        sStageTintColor = mSavedTint;
+        gBattleAnimColors.stageTintColor = mSavedTint;
     }
     void Viewport(s16 x, s16 y, s16 w, s16 h) {
         mCamera.viewport.x = x;
@@ -181,9 +182,9 @@ TEST_F(StageShell, TheLightFacesTheCameraTurnedAnEighthEachWay) {
 }
 
 TEST_F(StageShell, TheMaterialCallbackGivesTheScaleAndTheWholeTintWordOnRenderOnly) {
-    sStageTintColor = 0x11223344;
+    gBattleAnimColors.stageTintColor = 0x11223344;
     Battle_SetStageTintColor(0xAA, 0xBB, 0xCC);
-    EXPECT_EQ(sStageTintColor, 0xAABBCC44u);
+    EXPECT_EQ(gBattleAnimColors.stageTintColor, 0xAABBCC44u);
     Battle_SetStageScale(0.5f);
     DisplayObject object{};
     Battle_StageMaterialTintCallback(0, &object);

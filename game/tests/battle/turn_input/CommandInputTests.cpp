@@ -2,6 +2,7 @@
 
 #include "fakes/LogCapture.h"
 #include "fakes/ScopedEnv.h"
+#include "game/battle/demo_state.h"
 
 #include <gtest/gtest.h>
 
@@ -345,11 +346,11 @@ TEST_F(CommandInput, InitBothParticipantsRebuildsBothRuntimeCopiesAndTheDemoStat
     Rt(0).hp = 1;
     Rt(1).immobilizedReason = IMMOBILIZED_CONFUSED;
     Roster(0).vorplinPicked[0].hp = 77;
-    gBattleDemoStage = 4;
+    gDemoModes.battleDemoStage = 4;
     Battle_InitBothParticipants();
     EXPECT_EQ(Rt(0).hp, 77);
     EXPECT_EQ(Rt(1).immobilizedReason, 0);
-    EXPECT_EQ(gBattleDemoStage, 0);
+    EXPECT_EQ(gDemoModes.battleDemoStage, 0);
 }
 
 // ---- Faults mended ----

@@ -1,4 +1,5 @@
 #include "game/battle/camera/scene_camera.h"
+#include "game/battle/demo_state.h"
 #include "game/battle/participant_cues.h"
 #include "game/battle/turn_input/command_input.h"
 #include "game/battle/turn_input/idle_camera.h"
@@ -56,7 +57,7 @@ protected:
             list = nullptr;
         }
         sBRollArenaFocus = sBRollArenaFocusCompact = {};
-        gBattleDemoStage = 0;
+        gDemoModes.battleDemoStage = 0;
         BattleCommandInput::Reset();
         TrigTables::Clear();
     }
@@ -177,7 +178,7 @@ TEST_P(FrontShotReplacement, BecomesTheShotTheModelNeeds) {
     // The scripted demo keeps the shot as it is.
     const u8 demoList[] = {static_cast<u8>(c.shot), BROLL_SHOT_LIST_END};
     sBRollDemoShotLists[1] = demoList;
-    gBattleDemoStage = 1;
+    gDemoModes.battleDemoStage = 1;
     Scene().mode = SCENE_MODE_DEMO_CHOOSE;
     Scene().bRollShotIndex = 0;
     Select();
@@ -308,7 +309,7 @@ TEST_F(IdleCamera, DemoListsFollowTheDemoIdAndAreBoundedWithoutAnEndMark) {
     std::vector<u8> endless(64, 2);
     endless[BROLL_DEMO_LIST_MAX_CODES] = 0; // past the room: never read
     sBRollDemoShotLists[3] = endless.data();
-    gBattleDemoStage = 3;
+    gDemoModes.battleDemoStage = 3;
     Scene().mode = SCENE_MODE_DEMO_CHOOSE;
     for (int i = 0; i < BROLL_DEMO_LIST_MAX_CODES + 3; i++) {
         BattleCamera_StartNextBRollShot(&mCamera);
@@ -320,7 +321,7 @@ TEST_F(IdleCamera, DemoListsFollowTheDemoIdAndAreBoundedWithoutAnEndMark) {
 
 TEST_F(IdleCamera, DemoFiveOrbitsThenWaitsThenEndsOnAButtonButNotOnStartOrTheDPad) {
     Scene().mode = SCENE_MODE_DEMO_CHOOSE;
-    gBattleDemoStage = BROLL_ORBIT_DEMO_ID;
+    gDemoModes.battleDemoStage = BROLL_ORBIT_DEMO_ID;
     BattleCamera_StartNextBRollShot(&mCamera);
     EXPECT_EQ(Scene().phaseStep, 25);
     EXPECT_EQ(Scene().actingSide, 0);
