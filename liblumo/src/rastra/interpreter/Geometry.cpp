@@ -467,6 +467,10 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
         const int32_t scaleS = zsp.texture_scaling_factor.s;
         const int32_t scaleT = zsp.texture_scaling_factor.t;
         LoadedVertex* const out = &zsp.loaded_vertices[dest_index];
+        for (size_t i = 0; i < n_vertices && perspective; i++) {
+            out[i].ortho = false;
+            out[i].x_edge = NAN;
+        }
         for (size_t i = 0; i < n_vertices && !perspective; i++) {
             LoadedVertex& d = out[i];
             const float cx = unadjustedX[i];
@@ -474,45 +478,7 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
             d.ortho = w > 0.0f;
             d.x_edge = (w > 0.0f && std::fabs(cx) >= 0.99f * w) ? cx : NAN;
         }
-        size_t done = 0;
-#if defined(__SSE2__)
-        // Four vertices at a time: the coordinates' products are taken as the high halves of 16-bit products (the
-        // unsigned product less the scale where the coordinate is negative is the signed one), which are exactly the
-        // 16 bits the shift and the narrowing keep.
-        const __m128i scale =
-            _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(scaleS) | static_cast<uint32_t>(scaleT) << 16));
-        for (; done + 4 <= n_vertices; done += 4) {
-            const __m128i* in = reinterpret_cast<const __m128i*>(vertices + done);
-            const __m128 tail01 = _mm_castsi128_ps(_mm_unpackhi_epi64(_mm_loadu_si128(in), _mm_loadu_si128(in + 1)));
-            const __m128 tail23 =
-                _mm_castsi128_ps(_mm_unpackhi_epi64(_mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3)));
-            const __m128i tc = _mm_castps_si128(_mm_shuffle_ps(tail01, tail23, _MM_SHUFFLE(2, 0, 2, 0)));
-            const __m128i cn = _mm_castps_si128(_mm_shuffle_ps(tail01, tail23, _MM_SHUFFLE(3, 1, 3, 1)));
-            const __m128i high =
-                _mm_sub_epi16(_mm_mulhi_epu16(tc, scale), _mm_and_si128(scale, _mm_srai_epi16(tc, 15)));
-            const __m128 uv01 = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(high, high), 16));
-            const __m128 uv23 = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(high, high), 16));
-            LoadedVertex* const d = out + done;
-            _mm_storel_pi(reinterpret_cast<__m64*>(&d[0].u), uv01);
-            _mm_storeh_pi(reinterpret_cast<__m64*>(&d[1].u), uv01);
-            _mm_storel_pi(reinterpret_cast<__m64*>(&d[2].u), uv23);
-            _mm_storeh_pi(reinterpret_cast<__m64*>(&d[3].u), uv23);
-            alignas(16) RGBA colors[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(colors), cn);
-            for (int k = 0; k < 4; k++) {
-                d[k].color = colors[k];
-                if (perspective) {
-                    d[k].ortho = false;
-                    d[k].x_edge = NAN;
-                }
-            }
-        }
-#endif
-        for (size_t i = done; i < n_vertices; i++) {
-            if (perspective) {
-                out[i].ortho = false;
-                out[i].x_edge = NAN;
-            }
+        for (size_t i = 0; i < n_vertices; i++) {
             const RastraVtx_t& vtx = vertices[i].v;
             LoadedVertex& d = out[i];
             d.u = static_cast<int16_t>((static_cast<int32_t>(vtx.tc[0]) * scaleS) >> 16);

@@ -188,7 +188,7 @@ TEST_F(Geometry, VerticesLoadedTogetherMatchVerticesLoadedOneByOne) {
 }
 
 // A coordinate times the texture scale, of which the 16 bits above the fraction are kept as a signed number: both
-// signs and both ends of the range, in every place of a load of five (four taken together, one alone).
+// signs and both ends of the range, in every place of a load of five.
 TEST_F(Geometry, TextureCoordinatesKeepTheSignedHighHalfOfTheirScaledValue) {
     struct Row {
         uint16_t scale;
