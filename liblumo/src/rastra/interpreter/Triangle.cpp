@@ -1222,11 +1222,8 @@ inline void WorkOutVertexConstants(Interpreter& gfx, const TrianglePlan& plan, c
         setup.floats = floats;
         setup.writer = writer;
         setup.cull = CullTestOf(*gfx.mZsp);
-        // An import may have changed what the modes were decoded from: the next triangle works them out again,
-        // unless they still decode as they did (the combiner and program follow from them; the slots and constants
-        // were worked out after the import).
-        gfx.mDraw.mTriangleSetupChanged =
-            plan.imported && !(zdp.other_mode_l == L && DecodeTriangleMode(zdp, L) == plan.mode);
+        // An import may have changed what the modes were decoded from: the next triangle works them out again.
+        gfx.mDraw.mTriangleSetupChanged = plan.imported;
     }
 }
 
@@ -1351,8 +1348,6 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
                        !traces.triLog && !traces.tile1Log && !gPortServices.drawLog &&
                        !ViewportAndScissorMayBeDue(zdp.viewport_or_scissor_changed, false);
     sTrianglePath.wroteWithKeptSetup = setup.drawsAlone && prg != nullptr;
-    // The samplers and the program were just bound as the kept set-up has them.
-    setup.bindingsChecked = sTrianglePath.wroteWithKeptSetup && prg == mDraw.mTriangleProgramInfo.prg;
 }
 
 void Interpreter::GfxSpTri2(const uint8_t first[3], const uint8_t second[3]) {
