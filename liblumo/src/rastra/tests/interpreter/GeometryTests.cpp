@@ -187,6 +187,33 @@ TEST_F(Geometry, VerticesLoadedTogetherMatchVerticesLoadedOneByOne) {
     }
 }
 
+// A coordinate times the texture scale, of which the 16 bits above the fraction are kept as a signed number: both
+// signs and both ends of the range, in every place of a load of five.
+TEST_F(Geometry, TextureCoordinatesKeepTheSignedHighHalfOfTheirScaledValue) {
+    struct Row {
+        uint16_t scale;
+        int16_t tc;
+        float expected;
+    };
+    const Row rows[] = {
+        {0x8000, 1000, 500.0f},      {0x8000, -1000, -500.0f},  {0xFFFF, -1, -1.0f},
+        {0xFFFF, 1, 0.0f},           {0xFFFF, 32767, 32766.0f}, {0xFFFF, -32768, -32768.0f},
+        {0x8000, -32768, -16384.0f}, {0x5555, -3, -1.0f},       {0x0001, -32768, -1.0f},
+        {0x0001, 32767, 0.0f},       {0x0000, -32768, 0.0f},    {0xC000, -21846, -16385.0f},
+    };
+    LoadIdentityProjectionAndModelview();
+    for (const Row& row : rows) {
+        Zsp().texture_scaling_factor = {row.scale, row.scale};
+        for (int place = 0; place < 5; place++) {
+            std::vector<Rastra::RastraVtx> v(5, Vtx(0, 0, 0, 7, -7));
+            v[place] = Vtx(0, 0, 0, row.tc, row.tc);
+            mGfx->GfxSpVertex(5, 0, v.data());
+            EXPECT_EQ(Zsp().loaded_vertices[place].u, row.expected) << row.scale << " " << row.tc << " " << place;
+            EXPECT_EQ(Zsp().loaded_vertices[place].v, row.expected) << row.scale << " " << row.tc << " " << place;
+        }
+    }
+}
+
 TEST_F(Geometry, WideWindowNarrowsXButNotTheEdgeValue) {
     LoadIdentityProjectionAndModelview();
     mGfx->mView.mCurDimensions.width = 1920;
