@@ -57,8 +57,15 @@
 #include "game/gfx/jpeg/jpeg_decoder.h"
 #include "game/handheld/link/brel_access.h"
 #include "game/handheld/link/tobik_save_port.h"
+#include "game/handheld/player/dovel_io.h"
+#include "game/handheld/player/tobik_cart_load.h"
+#include "game/handheld/player/tobik_emu_run.h"
+#include "game/handheld/player/tobik_emu_screen.h"
 #include "game/handheld/player/tobik_player_launch.h"
+#include "game/handheld/player/tobik_player_text.h"
 #include "game/handheld/sequence/audio_engine_output.h"
+#include "game/handheld/tobik_audio_frame.h"
+#include "game/handheld/tobik_set_next_buffer.h"
 #include "game/input/brel_poll.h"
 #include "game/input/controller.h"
 #include "game/input/input.h"
@@ -218,6 +225,14 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("handheld music", &TobikMusic_ResetModule);
     teardown.Add("handheld sound rendering", &TobikAudioRender_ResetModule);
     teardown.Add("handheld sequence engine", &AudioEngine::Reset);
+    teardown.Add("handheld output frame", &TobikAudioFrame::Reset);
+    teardown.Add("handheld buffer hand-over", &TobikSetNextBuffer::Reset);
+    teardown.Add("handheld player texts", &TobikPlayerText::Reset);
+    teardown.Add("handheld cartridge load", &TobikCartLoad::Reset);
+    teardown.Add("handheld player launch", &TobikPlayerLaunch::Reset);
+    teardown.Add("handheld cartridge I/O", &DovelIo::Reset);
+    teardown.Add("handheld emulator menus", &TobikEmuMenus::Reset);
+    teardown.Add("handheld emulator run", &TobikEmuRun::Reset);
     teardown.Add("audio manager", &AudioManager_ResetModule);
     teardown.Add("audio port", &AudioPort_ResetModule);
     teardown.Add("subtitles", &Subtitles::Reset);

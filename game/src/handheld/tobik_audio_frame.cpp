@@ -2,6 +2,7 @@
 
 #include "game/handheld/sequence/audio_engine_output.h"
 #include "game/handheld/tobik_set_next_buffer.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/handheld/tobik_apu.h"
 
 #include "port/audio/audio_out.h"
@@ -19,22 +20,33 @@ constexpr int kRampWaits = 16;
 struct Voice {
     s32 id = 0;
     u32 position = 0;
+
+    bool operator==(const Voice&) const = default;
 };
 
 struct TobikAudioFrameState {
     // The last stereo sample the interface accepted: where the exit ramp starts.
     s16 lastLeft = 0;
     s16 lastRight = 0;
-    // Set by the emulator thread, read by the output thread.
-    std::atomic<s32> menuMode{0};
-    std::atomic<s32> pendingSound{0};
     Voice main;
     Voice second;
     const s8* sounds[TOBIK_MENU_SOUNDS] = {};
     u32 lengths[TOBIK_MENU_SOUNDS] = {};
+
+    bool operator==(const TobikAudioFrameState&) const = default;
 };
 
 TobikAudioFrameState sAudioFrame;
+// Set by the emulator thread, read by the output thread: atomics, so beside the record; its reset clears them too.
+std::atomic<s32> sAudioFrameMenuMode{0};
+std::atomic<s32> sAudioFramePendingSound{0};
+
+[[maybe_unused]] const bool kAudioFrameRegistered =
+    Lumo::StateRecords::Register("handheld output frame", &sAudioFrame, [] {
+        return sAudioFrame == Lumo::StateRecords::Fresh<TobikAudioFrameState>() &&
+               sAudioFrameMenuMode.load(std::memory_order_relaxed) == 0 &&
+               sAudioFramePendingSound.load(std::memory_order_relaxed) == 0;
+    });
 
 // The voice's next sample; false once it has ended (or when it names no sound).
 bool NextSample(Voice& voice, s32& sample) {
@@ -65,14 +77,9 @@ void SubmitPrevious(AudioEngineOutput& out) {
 namespace TobikAudioFrame {
 
 void Reset() {
-    sAudioFrame.lastLeft = 0;
-    sAudioFrame.lastRight = 0;
-    sAudioFrame.menuMode.store(0);
-    sAudioFrame.pendingSound.store(0);
-    sAudioFrame.main = Voice{};
-    sAudioFrame.second = Voice{};
-    std::fill(std::begin(sAudioFrame.sounds), std::end(sAudioFrame.sounds), nullptr);
-    std::fill(std::begin(sAudioFrame.lengths), std::end(sAudioFrame.lengths), 0u);
+    sAudioFrame = {};
+    sAudioFrameMenuMode.store(0);
+    sAudioFramePendingSound.store(0);
 }
 
 } // namespace TobikAudioFrame
@@ -103,7 +110,7 @@ s32 TobikAudio_UpdateFrame(void) {
         std::clamp(std::clamp(wanted, s32{out.aiBufferMinLen}, s32{out.aiBufferMaxLen}), 0, AUDIO_AI_BUFFER_FRAMES);
     out.aiBufferSamples[out.aiBufferIndex] = static_cast<s16>(count);
     s16* buffer = out.aiBuffers[out.aiBufferIndex];
-    if (sAudioFrame.menuMode.load(std::memory_order_relaxed)) {
+    if (sAudioFrameMenuMode.load(std::memory_order_relaxed)) {
         TobikAudio_RenderMenuSounds(count, buffer);
     } else {
         TobikApu_RenderBuffer(count, buffer);
@@ -114,15 +121,15 @@ s32 TobikAudio_UpdateFrame(void) {
 }
 
 void TobikAudio_SetMenuSoundMode(s32 on) {
-    sAudioFrame.menuMode.store(on, std::memory_order_relaxed);
+    sAudioFrameMenuMode.store(on, std::memory_order_relaxed);
 }
 
 void TobikAudio_PlayMenuSound(s32 id) {
-    sAudioFrame.pendingSound.store(id, std::memory_order_relaxed);
+    sAudioFramePendingSound.store(id, std::memory_order_relaxed);
 }
 
 void TobikAudio_RenderMenuSounds(s32 n, s16* out) {
-    const s32 request = sAudioFrame.pendingSound.exchange(0, std::memory_order_relaxed);
+    const s32 request = sAudioFramePendingSound.exchange(0, std::memory_order_relaxed);
     if (request != 0) {
         sAudioFrame.second = sAudioFrame.main;
         sAudioFrame.main = Voice{request, 0};

@@ -37,6 +37,9 @@ typedef struct TobikEmuState {
     u8* defaultFramePalette;
     u8* frameImages[2];
     u8* framePalettes[2];
+#ifdef __cplusplus
+    bool operator==(const TobikEmuState&) const = default;
+#endif
 } TobikEmuState;
 
 #endif

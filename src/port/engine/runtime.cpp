@@ -17,6 +17,7 @@
 #include "port/engine/main_loop.h"
 #include "port/engine/shader_warmup.h"
 #include "port/gfx/gfx_services.h"
+#include "port/handheld/tobik_apu.h"
 #include "port/handheld/tobik_audio_out.h"
 #include "port/handheld/tobik_core.h"
 #include "port/harness/xcheck_hooks.h"
@@ -54,6 +55,8 @@ void ComposeRuntime(ModuleTeardown& teardown) {
     teardown.Add("protected saves", &ProtectedSaves::Reset);
     teardown.Add("save-failure mailbox", &SaveFailures::Reset);
     teardown.Add("sound settings", &ResetSoundSettings);
+    // Reset after the handheld core and the outputs; the console threads that fill and drain its queue end first.
+    teardown.Add("handheld sound unit", &TobikApu::Reset);
     // The composition ends the outputs while the window stands; a run composed without it ends them here.
     teardown.Add("audio output", [] {
         TobikAudioOut::Shutdown();

@@ -2,14 +2,15 @@
 
 #include "port/handheld/tobik_apu_internal.h"
 
+#include "lumo/utils/StateRecords.h"
 #include "port/handheld/tobik_core.h"
 #include "port/os/port_os.h"
 
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
-#include <cstring>
 
 TobikApuChannel gTobikApuSquare1;
 TobikApuChannel gTobikApuSquare2;
@@ -21,6 +22,30 @@ namespace TobikApu {
 State gState;
 
 namespace {
+
+// Written by the emulator thread as it queues writes, read and cleared by the output thread: atomics, so beside the
+// record; the unit's reset clears them with it.
+struct WriterFlags {
+    std::atomic<u16> latestTime{0};
+    std::atomic<u8> overrides[4] = {}; // Override by channel
+    std::atomic<u32> dropped{0};       // writes lost to a full queue since the last render
+};
+
+WriterFlags sApuWriterFlags;
+
+bool ApuIsFresh() {
+    const TobikApuChannel silent{};
+    return gState == Lumo::StateRecords::Fresh<State>() && gTobikApuSquare1 == silent && gTobikApuSquare2 == silent &&
+           gTobikApuWave == silent && gTobikApuNoise == silent &&
+           sApuWriterFlags.latestTime.load(std::memory_order_relaxed) == 0 &&
+           sApuWriterFlags.dropped.load(std::memory_order_relaxed) == 0 &&
+           std::all_of(std::begin(sApuWriterFlags.overrides), std::end(sApuWriterFlags.overrides),
+                       [](const std::atomic<u8>& o) { return o.load(std::memory_order_relaxed) == kNoOverride; });
+}
+
+// The record, the four channel records and the writers' flags make the unit.
+[[maybe_unused]] const bool kTobikApuRegistered =
+    Lumo::StateRecords::Register("handheld sound unit", &gState, &ApuIsFresh);
 
 // Length units, envelope steps and sweep steps in samples.
 constexpr s32 kLengthSamples = 200;
@@ -131,7 +156,7 @@ int DrainQueue() {
     int count = 0;
     u16 firstTime = 0;
     u16 previousTime = 0;
-    const u16 latest = gState.latestTime.load(std::memory_order_relaxed);
+    const u16 latest = sApuWriterFlags.latestTime.load(std::memory_order_relaxed);
     OSMesg message{};
     while (count < TOBIK_APU_QUEUE_SIZE && port_osRecvMesg(&gState.queue, &message, OS_MESG_NOBLOCK) == 0) {
         const u16 time = TimeOf(message.data32);
@@ -206,7 +231,7 @@ void SilenceChannels() {
 }
 
 void ClearOverrides() {
-    for (auto& override : gState.overrides) {
+    for (auto& override : sApuWriterFlags.overrides) {
         override.store(kNoOverride, std::memory_order_relaxed);
     }
 }
@@ -222,17 +247,9 @@ u32 StepFromFloat(f32 value) {
 } // namespace
 
 void Reset() {
-    port_osCreateMesgQueue(&gState.queue, &gState.queueSlot, 0);
-    gState.regs = TobikApuRegs{};
-    std::memset(gState.wave, 0, sizeof(gState.wave));
-    gState.tables = TobikApuTables{};
-    gState.noise = nullptr;
-    gState.noiseOffset = 0;
-    gState.loopStart = 0;
-    gState.loopEnd = TOBIK_APU_NOISE_WAVEFORM_STEPS;
-    gState.sampleCounter = 0;
-    gState.latestTime.store(0, std::memory_order_relaxed);
-    gState.dropped.store(0, std::memory_order_relaxed);
+    Lumo::StateRecords::Reset(gState);
+    sApuWriterFlags.latestTime.store(0, std::memory_order_relaxed);
+    sApuWriterFlags.dropped.store(0, std::memory_order_relaxed);
     ClearOverrides();
     SilenceChannels();
 }
@@ -399,17 +416,17 @@ void TobikApu_QueueRegisterWrite(u16 address, u8 value, u16 time) {
     OSMesg message{};
     message.data32 = static_cast<u32>(reg) << 24 | static_cast<u32>(value) << 16 | time;
     if (port_osSendMesg(&gState.queue, message, OS_MESG_NOBLOCK) != 0) {
-        gState.dropped.fetch_add(1, std::memory_order_relaxed);
+        sApuWriterFlags.dropped.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    gState.latestTime.store(time, std::memory_order_relaxed);
+    sApuWriterFlags.latestTime.store(time, std::memory_order_relaxed);
     static constexpr u8 kTriggers[4] = {NR14, NR24, NR34, NR44};
     for (int channel = 0; channel < 4; channel++) {
         if (reg == kTriggers[channel] && (value & 0x80)) {
-            gState.overrides[channel].store(kReadsOn, std::memory_order_relaxed);
+            sApuWriterFlags.overrides[channel].store(kReadsOn, std::memory_order_relaxed);
         }
         if (reg == NR52 && (!(value & 0x80) || !(value & (1 << channel)))) {
-            gState.overrides[channel].store(kReadsOff, std::memory_order_relaxed);
+            sApuWriterFlags.overrides[channel].store(kReadsOff, std::memory_order_relaxed);
         }
     }
 }
@@ -423,7 +440,7 @@ u8 TobikMem_ReadIoRegister(u16 address) {
                             gTobikApuNoise.enabled};
     u8 status = static_cast<u8>(gState.regs.power << 7);
     for (int channel = 0; channel < 4; channel++) {
-        const u8 override = gState.overrides[channel].load(std::memory_order_relaxed);
+        const u8 override = sApuWriterFlags.overrides[channel].load(std::memory_order_relaxed);
         if (override == kReadsOn || (override == kNoOverride && enabled[channel])) {
             status |= static_cast<u8>(1 << channel);
         }
@@ -433,7 +450,7 @@ u8 TobikMem_ReadIoRegister(u16 address) {
 
 void TobikApu_RenderBuffer(s32 num_samples, s16* out) {
     const int count = DrainQueue();
-    if (const u32 dropped = gState.dropped.exchange(0, std::memory_order_relaxed); dropped != 0) {
+    if (const u32 dropped = sApuWriterFlags.dropped.exchange(0, std::memory_order_relaxed); dropped != 0) {
         SPDLOG_WARN("Tobik sound: {} register writes did not fit the queue and were dropped", dropped);
     }
     // Writes stamped 0 are due at the frame's start, before any sample; the rest come due as the samples pass.

@@ -66,7 +66,7 @@ void TobikApu_Unused2(void);
 }
 
 namespace TobikApu {
-/* Back to the state before the first reset: no queue, no tables, no noise data. */
+/* Back to the state before the first session: no queue, no tables, no noise data. */
 void Reset();
 } // namespace TobikApu
 #endif

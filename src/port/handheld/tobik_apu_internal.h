@@ -7,9 +7,10 @@
 
 #include "port/handheld/tobik_apu.h"
 
+#include "liblumo/libhexos/os_compare.h"
 #include "liblumo/libhexos/os_types.h"
 
-#include <atomic>
+#include <cstring>
 
 /* NR10-NR52 (0xFF10-0xFF26) in address order, bit 0 the least significant bit of its byte. */
 struct TobikApuRegs {
@@ -37,8 +38,16 @@ struct TobikApuRegs {
     u8 sq1Right : 1, sq2Right : 1, waveRight : 1, noiseRight : 1, sq1Left : 1, sq2Left : 1, waveLeft : 1,
         noiseLeft : 1; /* NR51 */
     u8 : 7, power : 1; /* NR52 */
+
+    bool operator==(const TobikApuRegs&) const = default;
 };
 static_assert(sizeof(TobikApuRegs) == 23, "one byte per register");
+
+/* The tables hold no padding: they compare as bytes. */
+static_assert(sizeof(TobikApuTables) == TOBIK_APU_LEVELS + 8 * sizeof(f32) + 32 * sizeof(s32));
+inline bool operator==(const TobikApuTables& a, const TobikApuTables& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 /* One channel. Positions are 16.16 fixed point over the channel's steps; levels index nothing, they scale the
  * waveform. */
@@ -70,6 +79,8 @@ struct TobikApuChannel {
     /* Noise. */
     u32 targetStep;
     u32 glideStep;
+
+    bool operator==(const TobikApuChannel&) const = default;
 };
 
 extern TobikApuChannel gTobikApuSquare1;
@@ -81,22 +92,23 @@ namespace TobikApu {
 
 enum Override : u8 { kNoOverride = 0, kReadsOn = 1, kReadsOff = 2 };
 
-/* Everything else the unit keeps. */
+/* Everything else the unit keeps, as a handheld session finds it before the session's reset: no queue (every
+ * write is dropped), no tables, no noise data, the noise looping over a whole waveform. The writers' flags beside
+ * it are atomics (tobik_apu.cpp). */
 struct State {
-    TobikApuRegs regs;
-    u8 wave[32]; /* 4-bit samples, two per wave-RAM byte, high nibble first */
-    TobikApuTables tables;
-    const u8* noise; /* TOBIK_APU_NOISE_BYTES, or null */
-    u32 noiseOffset;
-    s32 loopStart;
-    s32 loopEnd;
-    u32 sampleCounter; /* paces the noise level */
-    OSMesgQueue queue;
-    OSMesg queueSlot;
-    std::atomic<u16> latestTime;  /* set by the emulator thread */
-    std::atomic<u8> overrides[4]; /* Override by channel; set by the emulator thread, cleared by the renderer */
-    std::atomic<u32> dropped;     /* writes lost to a full queue since the last render */
-    u32 pending[TOBIK_APU_QUEUE_SIZE];
+    TobikApuRegs regs{};
+    u8 wave[32] = {}; /* 4-bit samples, two per wave-RAM byte, high nibble first */
+    TobikApuTables tables{};
+    const u8* noise = nullptr; /* TOBIK_APU_NOISE_BYTES, or null */
+    u32 noiseOffset = 0;
+    s32 loopStart = 0;
+    s32 loopEnd = TOBIK_APU_NOISE_WAVEFORM_STEPS;
+    u32 sampleCounter = 0; /* paces the noise level */
+    OSMesgQueue queue{};   /* no storage and no room until a session's reset creates it */
+    OSMesg queueSlot{};
+    u32 pending[TOBIK_APU_QUEUE_SIZE] = {};
+
+    bool operator==(const State&) const = default;
 };
 
 extern State gState;

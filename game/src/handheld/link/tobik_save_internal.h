@@ -78,6 +78,15 @@ constexpr u32 BoxDataOffset(s32 box) {
 // Counts read from a cartridge are trusted nowhere: a damaged save could send an index past its list.
 s32 ClampCount(s32 count, s32 max, const char* what);
 
+// The read-back buffer of the save writes and checks: one box bank and a little more, as the module's scratch
+// block holds it. Reset with the cartridge saves.
+struct SaveReadBack {
+    u8 bytes[5544] = {};
+
+    bool operator==(const SaveReadBack&) const = default;
+};
+extern SaveReadBack gSaveReadBack;
+
 // Console text into a 6-byte name field: at most five codes, the rest 0x50.
 void PutName(u8* field, const char* text);
 

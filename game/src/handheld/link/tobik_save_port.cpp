@@ -323,4 +323,5 @@ s32 TobikSave_EnsureMainDataLoaded(s32 port) {
 
 void TobikSavePorts::Reset() {
     gTobikSavePorts = {};
+    Lumo::StateRecords::Reset(TSL::gSaveReadBack);
 }

@@ -5,6 +5,7 @@
 #include "game/handheld/link/brel_access.h"
 #include "game/handheld/link/tobik_save_internal.h"
 #include "game/records/tobik_data.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/tobik_save_convert/tobik_save_layout.h"
 
 #include <spdlog/spdlog.h>
@@ -12,6 +13,10 @@
 #include <cstring>
 
 namespace TSL = TobikSaveLayout;
+
+TSL::SaveReadBack TSL::gSaveReadBack;
+[[maybe_unused]] const bool kSaveReadBackRegistered =
+    Lumo::StateRecords::Register("cartridge saves, read-back", TSL::gSaveReadBack);
 
 namespace {
 
@@ -21,15 +26,12 @@ constexpr u32 kWriteMarkerRam = 0x3580;
 constexpr u32 kWriteMarkerBytes = 32;
 constexpr s32 kWatchStateAt = 728;
 
-// The read-back buffer: one box bank and a little more, as the module's scratch block holds it.
-u8 sWriteReadBack[5544];
-
 s32 TobikWriteVerified(s32 port, const u8* data, u32 ram, u32 size) {
     for (s32 attempt = 0; attempt < kWriteTries; ++attempt) {
         if (Dovel_MbcWrite(port, const_cast<u8*>(data), ram, size) != 0) {
             continue;
         }
-        if (Dovel_MbcRead(port, sWriteReadBack, ram, size) == 0 &&
+        if (Dovel_MbcRead(port, TSL::gSaveReadBack.bytes, ram, size) == 0 &&
             TobikSave_VerifyWriteback(data, static_cast<s32>(size))) {
             return 1;
         }
@@ -54,10 +56,10 @@ bool TobikWriteProbe(s32 port, u8* wasOn) {
 extern "C" {
 
 s32 TobikSave_VerifyWriteback(const u8* buffer, s32 n) {
-    if (n < 0 || static_cast<size_t>(n) > sizeof sWriteReadBack) {
+    if (n < 0 || static_cast<size_t>(n) > sizeof TSL::gSaveReadBack.bytes) {
         return 0;
     }
-    return std::memcmp(buffer, sWriteReadBack, static_cast<size_t>(n)) == 0 ? 1 : 0;
+    return std::memcmp(buffer, TSL::gSaveReadBack.bytes, static_cast<size_t>(n)) == 0 ? 1 : 0;
 }
 
 s32 TobikSave_WriteMainDataChecksum(s32 port) {
@@ -153,11 +155,11 @@ s32 TobikSave_CheckMainDataUnchanged(s32 port) {
     if (!TSL::ValidPort(port)) {
         return 0;
     }
-    if (Dovel_MbcRead(port, sWriteReadBack, TOBIK_MAIN_DATA_START, TOBIK_MAIN_DATA_SIZE) != 0) {
+    if (Dovel_MbcRead(port, TSL::gSaveReadBack.bytes, TOBIK_MAIN_DATA_START, TOBIK_MAIN_DATA_SIZE) != 0) {
         return 0;
     }
-    return Port::TobikLayout::JapaneseMainValid(sWriteReadBack + TSL::kNameAt) &&
-                   sWriteReadBack[TSL::kChecksumAt] == gTobikSavePorts.D_800AD210[port].checksum
+    return Port::TobikLayout::JapaneseMainValid(TSL::gSaveReadBack.bytes + TSL::kNameAt) &&
+                   TSL::gSaveReadBack.bytes[TSL::kChecksumAt] == gTobikSavePorts.D_800AD210[port].checksum
                ? 1
                : 0;
 }

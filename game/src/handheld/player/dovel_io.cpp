@@ -1,6 +1,7 @@
 #include "game/handheld/player/dovel_io.h"
 
 #include "liblumo/libhexos/os.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/dovel/dovel.h"
 #include "port/os/port_os.h"
 #include "port/os/sdk/sdk_surface.h"
@@ -29,17 +30,25 @@ constexpr s32 kDovelSaveRereads = 3;
 
 // Only the emulator thread and the I/O thread touch these, one at a time under the console's scheduling; the
 // volatile fields are polled across the hand-over.
-DovelChannel sDovelChannels[DOVEL_PORTS];
-DovelIoFlags sDovelIo;
-OSThread sDovelIoThread;
-OSMesg sDovelIoSlots[4];
-OSMesgQueue sDovelIoQueue;
-OSMesgQueue* sDovelSiQueue;
-u8 sDovelWriteBuf[32];
-u8 sDovelSignature[DOVEL_PORTS][DOVEL_PROBE_BYTES];
-u8 sDovelScratch[512];
-OSDovelId sDovelScratchId;
-s32 sDovelActivePort;
+struct DovelIoState {
+    DovelChannel channels[DOVEL_PORTS] = {};
+    DovelIoFlags io{};
+    OSThread ioThread{};
+    OSMesg ioSlots[4] = {};
+    OSMesgQueue ioQueue{};
+    OSMesgQueue* siQueue = nullptr;
+    u8 writeBuf[32] = {};
+    u8 signature[DOVEL_PORTS][DOVEL_PROBE_BYTES] = {};
+    u8 scratch[512] = {};
+    OSDovelId scratchId{};
+    s32 activePort = 0;
+
+    bool operator==(const DovelIoState&) const = default;
+};
+
+DovelIoState sDovel;
+[[maybe_unused]] const bool kDovelIoRegistered = Lumo::StateRecords::Register("handheld cartridge I/O", sDovel);
+// A test's seam: installed by the test that reads the mapper writes; not run state.
 void (*sDovelMapperLog)(s32, u16, u8);
 
 bool DovelSpinUntilIdle(const volatile u8* flag) {
@@ -87,7 +96,7 @@ void DovelPrepareSignature(s32 port) {
         osDpGetCounters(&words[half * 4]);
         words[half * 4 + 3] = osGetCount();
     }
-    std::memcpy(sDovelSignature[port], words, sizeof words);
+    std::memcpy(sDovel.signature[port], words, sizeof words);
 }
 
 // Before every transfer: an unpowered cartridge is checked and reprogrammed, and its signature must still be there.
@@ -102,7 +111,7 @@ s32 DovelProbeCartridge(DovelChannel* ch) {
             ch->probeStage = DOVEL_PROBE_MISMATCH;
             u8 readBack[DOVEL_PROBE_BYTES];
             result = DovelRamTransfer(ch, 0, ch->sramAddr, readBack, DOVEL_PROBE_BYTES);
-            if (result == 0 && std::memcmp(readBack, sDovelSignature[ch->channel], DOVEL_PROBE_BYTES) != 0) {
+            if (result == 0 && std::memcmp(readBack, sDovel.signature[ch->channel], DOVEL_PROBE_BYTES) != 0) {
                 result = kDovelMismatch;
             }
             if (result == 0) {
@@ -170,13 +179,13 @@ s32 DovelTransferBankedRam(DovelChannel* ch, u16 write) {
 s32 DovelWriteBlock(DovelChannel* ch) {
     s32 result = DovelProbeCartridge(ch);
     if (result == 0) {
-        std::memcpy(sDovelScratch, ch->buf, DOVEL_BLOCK_BYTES);
-        result = DovelRamTransfer(ch, 1, ch->addr, sDovelScratch, DOVEL_BLOCK_BYTES);
+        std::memcpy(sDovel.scratch, ch->buf, DOVEL_BLOCK_BYTES);
+        result = DovelRamTransfer(ch, 1, ch->addr, sDovel.scratch, DOVEL_BLOCK_BYTES);
     }
     if (result == 0) {
-        result = DovelRamTransfer(ch, 0, ch->addr, sDovelScratch + DOVEL_BLOCK_BYTES, DOVEL_BLOCK_BYTES);
+        result = DovelRamTransfer(ch, 0, ch->addr, sDovel.scratch + DOVEL_BLOCK_BYTES, DOVEL_BLOCK_BYTES);
     }
-    if (result == 0 && std::memcmp(sDovelScratch + DOVEL_BLOCK_BYTES, ch->buf, DOVEL_BLOCK_BYTES) != 0) {
+    if (result == 0 && std::memcmp(sDovel.scratch + DOVEL_BLOCK_BYTES, ch->buf, DOVEL_BLOCK_BYTES) != 0) {
         result = 1;
     }
     if (result != 0 && ch->blockState != nullptr) {
@@ -267,10 +276,10 @@ s32 DovelCarryOut(DovelChannel* ch, u8 code) {
 
 // Step 2 of a request with bit 7: initialise, read the identity and check the cartridge over.
 s32 DovelIdentify(DovelChannel* ch, bool intoRecord) {
-    if (osDovelInit(sDovelSiQueue, &ch->pfs, ch->channel) != 0) {
+    if (osDovelInit(sDovel.siQueue, &ch->pfs, ch->channel) != 0) {
         return kDovelInitFailed;
     }
-    OSDovelId* target = intoRecord ? &ch->id : &sDovelScratchId;
+    OSDovelId* target = intoRecord ? &ch->id : &sDovel.scratchId;
     if (osDovelReadId(&ch->pfs, target, &ch->status) != 0) {
         return 1;
     }
@@ -285,7 +294,7 @@ s32 DovelIdentify(DovelChannel* ch, bool intoRecord) {
     if (result == 0 && ch->probeMarker != 0) {
         result = Dovel_VerifyProbeBlock(ch->channel);
     }
-    if (result == 0 && !intoRecord && std::memcmp(&sDovelScratchId, &ch->id, sizeof ch->id) != 0) {
+    if (result == 0 && !intoRecord && std::memcmp(&sDovel.scratchId, &ch->id, sizeof ch->id) != 0) {
         result = 1;
     }
     if (result == 0) {
@@ -330,22 +339,22 @@ void DovelServe(DovelChannel* ch) {
 
 void* DovelIoThreadMain(void* /*arg*/) {
     for (;;) {
-        if (sDovelIoQueue.validCount == 0) {
-            sDovelIo.busy = 0;
+        if (sDovel.ioQueue.validCount == 0) {
+            sDovel.io.busy = 0;
         }
         u32 message = 0;
-        port_osRecvMesgSz(&sDovelIoQueue, &message, OS_MESG_BLOCK, sizeof message);
+        port_osRecvMesgSz(&sDovel.ioQueue, &message, OS_MESG_BLOCK, sizeof message);
         if (message == DOVEL_IO_STOP) {
-            sDovelIo.busy = 0;
-            sDovelIo.alive = 0;
+            sDovel.io.busy = 0;
+            sDovel.io.alive = 0;
             return nullptr;
         }
         if (message >= DOVEL_PORTS) {
             SPDLOG_ERROR("Tobik Player: a cartridge request names port {}; it is ignored", message);
             continue;
         }
-        sDovelIo.busy = 1;
-        DovelServe(&sDovelChannels[message]);
+        sDovel.io.busy = 1;
+        DovelServe(&sDovel.channels[message]);
     }
 }
 
@@ -354,61 +363,61 @@ void* DovelIoThreadMain(void* /*arg*/) {
 extern "C" {
 
 DovelChannel* Dovel_Channel(s32 port) {
-    return port >= 0 && port < DOVEL_PORTS ? &sDovelChannels[port] : nullptr;
+    return port >= 0 && port < DOVEL_PORTS ? &sDovel.channels[port] : nullptr;
 }
 
 DovelIoFlags* Dovel_IoFlags(void) {
-    return &sDovelIo;
+    return &sDovel.io;
 }
 
 void Dovel_SetActivePort(s32 port) {
-    sDovelActivePort = port >= 0 && port < DOVEL_PORTS ? port : 0;
+    sDovel.activePort = port >= 0 && port < DOVEL_PORTS ? port : 0;
 }
 
 s32 Dovel_ActivePort(void) {
-    return sDovelActivePort;
+    return sDovel.activePort;
 }
 
 void Dovel_StartIoThread(s32 id, s32 priority, OSMesgQueue* siQueue) {
-    std::memset(sDovelChannels, 0, sizeof sDovelChannels);
-    sDovelIo = DovelIoFlags{};
-    sDovelSiQueue = siQueue;
+    std::memset(sDovel.channels, 0, sizeof sDovel.channels);
+    sDovel.io = DovelIoFlags{};
+    sDovel.siQueue = siQueue;
     for (s32 port = 0; port < DOVEL_PORTS; ++port) {
-        DovelChannel& ch = sDovelChannels[port];
+        DovelChannel& ch = sDovel.channels[port];
         ch.channel = static_cast<u8>(port);
         ch.pfs.channel = port;
         ch.retries = DOVEL_RETRIES;
         ch.curRomBank = ch.curRamBank = ch.mbcMode = kDovelUnknown;
     }
-    port_osCreateMesgQueue(&sDovelIoQueue, sDovelIoSlots, 4);
-    sDovelIo.alive = 1;
-    osCreateThread(&sDovelIoThread, id, DovelIoThreadMain, nullptr, nullptr, priority);
-    osStartThread(&sDovelIoThread);
+    port_osCreateMesgQueue(&sDovel.ioQueue, sDovel.ioSlots, 4);
+    sDovel.io.alive = 1;
+    osCreateThread(&sDovel.ioThread, id, DovelIoThreadMain, nullptr, nullptr, priority);
+    osStartThread(&sDovel.ioThread);
 }
 
 void Dovel_StopIoThread(s32 portMask) {
-    if (sDovelIo.alive == 0) {
+    if (sDovel.io.alive == 0) {
         return;
     }
     Dovel_WaitIdle();
     for (s32 port = 0; port < DOVEL_PORTS; ++port) {
         if ((portMask & (1 << port)) != 0) {
-            sDovelChannels[port].status &= static_cast<u8>(~DOVEL_STATUS_POWERED);
-            osDovelPower(&sDovelChannels[port].pfs, 0);
+            sDovel.channels[port].status &= static_cast<u8>(~DOVEL_STATUS_POWERED);
+            osDovelPower(&sDovel.channels[port].pfs, 0);
         }
     }
     Dovel_WaitIdle();
-    port_osSendMesg(&sDovelIoQueue, Port::WordMesg(DOVEL_IO_STOP), OS_MESG_BLOCK);
-    DovelSpinUntilIdle(&sDovelIo.alive);
-    sDovelIo = DovelIoFlags{};
+    port_osSendMesg(&sDovel.ioQueue, Port::WordMesg(DOVEL_IO_STOP), OS_MESG_BLOCK);
+    DovelSpinUntilIdle(&sDovel.io.alive);
+    sDovel.io = DovelIoFlags{};
 }
 
 s32 Dovel_PostRequest(DovelChannel* ch, u8 request) {
-    if (ch == nullptr || ch->request != 0 || sDovelIo.alive == 0) {
+    if (ch == nullptr || ch->request != 0 || sDovel.io.alive == 0) {
         return 0;
     }
     ch->request = request;
-    if (port_osSendMesg(&sDovelIoQueue, Port::WordMesg(ch->channel), OS_MESG_NOBLOCK) != 0) {
+    if (port_osSendMesg(&sDovel.ioQueue, Port::WordMesg(ch->channel), OS_MESG_NOBLOCK) != 0) {
         SPDLOG_ERROR("Tobik Player: the cartridge request queue is full; request {} is dropped", request);
         ch->request = 0;
         return 0;
@@ -417,17 +426,17 @@ s32 Dovel_PostRequest(DovelChannel* ch, u8 request) {
 }
 
 void Dovel_WaitIdle(void) {
-    if (sDovelIo.alive != 0) {
-        DovelSpinUntilIdle(&sDovelIo.busy);
+    if (sDovel.io.alive != 0) {
+        DovelSpinUntilIdle(&sDovel.io.busy);
     }
 }
 
 s32 Dovel_IsBusy(void) {
-    return sDovelIo.busy;
+    return sDovel.io.busy;
 }
 
 s32 Dovel_CheckConnectionBlocking(void) {
-    DovelChannel* ch = &sDovelChannels[sDovelActivePort];
+    DovelChannel* ch = &sDovel.channels[sDovel.activePort];
     if (ch->error == 0 && Dovel_PostRequest(ch, DOVEL_REQ_STATUS)) {
         Dovel_WaitIdle();
     }
@@ -435,7 +444,7 @@ s32 Dovel_CheckConnectionBlocking(void) {
 }
 
 s32 Dovel_IsCartridgeInserted(void) {
-    DovelChannel* ch = &sDovelChannels[sDovelActivePort];
+    DovelChannel* ch = &sDovel.channels[sDovel.activePort];
     if (Dovel_PostRequest(ch, DOVEL_REQ_STATUS)) {
         Dovel_WaitIdle();
     }
@@ -443,7 +452,7 @@ s32 Dovel_IsCartridgeInserted(void) {
 }
 
 s32 Dovel_ReidentifyCartridge(void) {
-    DovelChannel* ch = &sDovelChannels[sDovelActivePort];
+    DovelChannel* ch = &sDovel.channels[sDovel.activePort];
     Dovel_WaitIdle();
     ch->error = 0;
     ch->request = 0;
@@ -457,7 +466,7 @@ s32 Dovel_ReidentifyCartridge(void) {
 }
 
 void Dovel_PowerOff(void) {
-    if (Dovel_PostRequest(&sDovelChannels[sDovelActivePort], DOVEL_REQ_POWER_OFF)) {
+    if (Dovel_PostRequest(&sDovel.channels[sDovel.activePort], DOVEL_REQ_POWER_OFF)) {
         Dovel_WaitIdle();
     }
 }
@@ -466,8 +475,8 @@ void Dovel_WriteMapperRegister(DovelChannel* ch, u16 address, u8 value) {
     if (sDovelMapperLog != nullptr) {
         sDovelMapperLog(ch->channel, address, value);
     }
-    sDovelWriteBuf[sizeof sDovelWriteBuf - 1] = value;
-    osDovelReadWrite(&ch->pfs, 1, address, sDovelWriteBuf, sizeof sDovelWriteBuf);
+    sDovel.writeBuf[sizeof sDovel.writeBuf - 1] = value;
+    osDovelReadWrite(&ch->pfs, 1, address, sDovel.writeBuf, sizeof sDovel.writeBuf);
 }
 
 void Dovel_InitializeCartridgeMapper(DovelChannel* ch) {
@@ -523,12 +532,12 @@ s32 Dovel_WriteVerifiedSramBlock(s32 port, s32 address, u8 marker) {
         return 0;
     }
     ch->probeStage = DOVEL_PROBE_WRITE;
-    u8* pattern = sDovelScratch;
-    u8* readBack = sDovelScratch + DOVEL_PROBE_BYTES;
+    u8* pattern = sDovel.scratch;
+    u8* readBack = sDovel.scratch + DOVEL_PROBE_BYTES;
     for (s32 mode = 3; mode >= 1; --mode) {
         if (mode == 1) {
             DovelPrepareSignature(port);
-            std::memcpy(pattern, sDovelSignature[port], DOVEL_PROBE_BYTES);
+            std::memcpy(pattern, sDovel.signature[port], DOVEL_PROBE_BYTES);
         } else {
             std::memset(pattern, mode == 3 ? 0x00 : 0xFF, DOVEL_PROBE_BYTES);
         }
@@ -559,7 +568,7 @@ s32 Dovel_VerifyProbeBlock(s32 port) {
     u8 readBack[DOVEL_PROBE_BYTES];
     s32 result = DovelRamTransfer(ch, 0, ch->sramAddr, readBack, DOVEL_PROBE_BYTES);
     ch->probeMarker = marker;
-    if (result == 0 && std::memcmp(readBack, sDovelSignature[port], DOVEL_PROBE_BYTES) != 0) {
+    if (result == 0 && std::memcmp(readBack, sDovel.signature[port], DOVEL_PROBE_BYTES) != 0) {
         result = kDovelMismatch;
     }
     if (result == 0) {
@@ -584,3 +593,8 @@ void Dovel_SetMapperLogForTesting(void (*log)(s32 port, u16 address, u8 value)) 
 }
 
 } // extern "C"
+
+void DovelIo::Reset() {
+    // The record holds console messages: set byte for byte.
+    Lumo::StateRecords::Reset(sDovel);
+}

@@ -9,6 +9,10 @@
 #include "liblumo/libhexos/os_types.h"
 
 #ifdef __cplusplus
+#include "liblumo/libhexos/os_compare.h"
+#endif
+
+#ifdef __cplusplus
 extern "C" {
 #endif
 
@@ -74,6 +78,9 @@ typedef struct DovelChannel {
     u8 retries;
     u8 probeStage;
     u8 ramRetries;
+#ifdef __cplusplus
+    bool operator==(const DovelChannel&) const = default;
+#endif
 } DovelChannel;
 
 /* The module's flags. */
@@ -82,6 +89,9 @@ typedef struct DovelIoFlags {
     volatile u8 busy;        /* a request is being carried out */
     volatile u8 streamState; /* 0 off, 1 bank streaming, 2 streaming finished */
     volatile u8 writeBackOn;
+#ifdef __cplusplus
+    bool operator==(const DovelIoFlags&) const = default;
+#endif
 } DovelIoFlags;
 
 /* ---- The thread ---- */
@@ -125,6 +135,11 @@ void Dovel_SetMapperLogForTesting(void (*log)(s32 port, u16 address, u8 value));
 
 #ifdef __cplusplus
 }
+
+namespace DovelIo {
+// Forgets the channels, the thread's record and queue, the signatures and the active port; the mapper log stays.
+void Reset();
+} // namespace DovelIo
 #endif
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "game/handheld/tobik_emu_frame.h"
 #include "game/runtime/scheduler.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/handheld/tobik_apu.h"
 #include "port/lift/frist_lift.h"
 #include "port/os/port_os.h"
@@ -12,6 +13,8 @@
 #include <cstring>
 
 TobikEmuState gTobikEmu;
+[[maybe_unused]] const bool kTobikEmuRegistered =
+    Lumo::StateRecords::Register("handheld cartridge load, emulator record", gTobikEmu);
 
 namespace {
 
@@ -30,14 +33,23 @@ constexpr s64 kLoadMaxSpins = s64{1} << 22;
 struct LoadArena {
     uintptr_t next = 0;
     uintptr_t end = 0;
+
+    bool operator==(const LoadArena&) const = default;
 };
 
 // The emulator thread alone uses these, between the load and the player's exit.
-LoadArena sLoadArena;
-TobikLoadView sLoadView;
-TobikLoadProgress sLoadProgress;
-u8* sLoadBootSaved;
-u8 sLoadBootCountdown;
+struct CartLoadState {
+    LoadArena arena;
+    TobikLoadView view{};
+    TobikLoadProgress progress{};
+    u8* bootSaved = nullptr;
+    u8 bootCountdown = 0;
+
+    bool operator==(const CartLoadState&) const = default;
+};
+
+CartLoadState sCartLoad;
+[[maybe_unused]] const bool kCartLoadRegistered = Lumo::StateRecords::Register("handheld cartridge load", sCartLoad);
 
 void LoadBlackScreenAndFail(s32 code, s32* exitCode) {
     port_osViBlack(1);
@@ -63,8 +75,8 @@ s32 LoadLinkFailure(const DovelChannel* ch, s32* exitCode) {
 }
 
 bool LoadCarve(u8* arena, u32 arenaSize) {
-    sLoadArena.next = (reinterpret_cast<uintptr_t>(arena) + 63) & ~uintptr_t{63};
-    sLoadArena.end = reinterpret_cast<uintptr_t>(arena) + arenaSize;
+    sCartLoad.arena.next = (reinterpret_cast<uintptr_t>(arena) + 63) & ~uintptr_t{63};
+    sCartLoad.arena.end = reinterpret_cast<uintptr_t>(arena) + arenaSize;
     TobikEmuState& emu = gTobikEmu;
     emu.mem = static_cast<TobikEmuMemory*>(TobikEmu_AllocAligned64(sizeof(TobikEmuMemory)));
     u8* rom = static_cast<u8*>(TobikEmu_AllocAligned64(TOBIK_ROM_BUFFER_BYTES));
@@ -73,12 +85,12 @@ bool LoadCarve(u8* arena, u32 arenaSize) {
                       static_cast<u8*>(TobikEmu_AllocAligned64(kLoadFramePictureBuffer))};
     emu.framebuffer = static_cast<u16*>(TobikEmu_AllocAligned64(TOBIK_STRIP_BYTES));
     emu.accessStrip = static_cast<u16*>(TobikEmu_AllocAligned64(TOBIK_STRIP_BYTES));
-    sLoadBootSaved = static_cast<u8*>(TobikEmu_AllocAligned64(TOBIK_BOOT_STUB_BYTES));
+    sCartLoad.bootSaved = static_cast<u8*>(TobikEmu_AllocAligned64(TOBIK_BOOT_STUB_BYTES));
     u8* verify = static_cast<u8*>(TobikEmu_AllocAligned64(DOVEL_BLOCK_BYTES));
     u8* dirty = static_cast<u8*>(TobikEmu_AllocAligned64(DOVEL_BLOCKS));
     if (emu.mem == nullptr || rom == nullptr || emu.sram == nullptr || borders[0] == nullptr || borders[1] == nullptr ||
-        emu.framebuffer == nullptr || emu.accessStrip == nullptr || sLoadBootSaved == nullptr || verify == nullptr ||
-        dirty == nullptr) {
+        emu.framebuffer == nullptr || emu.accessStrip == nullptr || sCartLoad.bootSaved == nullptr ||
+        verify == nullptr || dirty == nullptr) {
         return false;
     }
     emu.rom = rom;
@@ -122,12 +134,12 @@ bool LoadTransfer(DovelChannel* ch, u8 request, u8* buf, s32 addr, s32 size) {
             SPDLOG_ERROR("Tobik Player: a cartridge piece did not arrive; the load gives up");
             return false;
         }
-        if (sLoadView.animateLoadingScreen != nullptr) {
-            sLoadView.animateLoadingScreen();
+        if (sCartLoad.view.animateLoadingScreen != nullptr) {
+            sCartLoad.view.animateLoadingScreen();
         }
         Port_TobikIoSpin();
     }
-    sLoadProgress.piecesDone++;
+    sCartLoad.progress.piecesDone++;
     return ch->error == 0;
 }
 
@@ -135,15 +147,15 @@ bool LoadTransfer(DovelChannel* ch, u8 request, u8* buf, s32 addr, s32 size) {
 s32 LoadFullCopy(DovelChannel* ch, u16* frameBuffer, s32 port, TobikPlayerEmuBlock* block, s32* exitCode) {
     TobikEmuState& emu = gTobikEmu;
     ch->sum = 0;
-    if (sLoadView.drawLoadingScreen != nullptr) {
-        sLoadView.drawLoadingScreen(frameBuffer, block != nullptr ? block->params.partyIcons : nullptr, port,
-                                    ch->gameIndex - 1);
+    if (sCartLoad.view.drawLoadingScreen != nullptr) {
+        sCartLoad.view.drawLoadingScreen(frameBuffer, block != nullptr ? block->params.partyIcons : nullptr, port,
+                                         ch->gameIndex - 1);
     }
-    if (sLoadView.drawStatusBar != nullptr) {
-        sLoadView.drawStatusBar();
+    if (sCartLoad.view.drawStatusBar != nullptr) {
+        sCartLoad.view.drawStatusBar();
     }
     port_osViBlack(0);
-    sLoadProgress = {0, static_cast<s32>((DOVEL_RAM_BYTES + emu.romSize) / TOBIK_LOAD_PIECE_BYTES)};
+    sCartLoad.progress = {0, static_cast<s32>((DOVEL_RAM_BYTES + emu.romSize) / TOBIK_LOAD_PIECE_BYTES)};
     for (u32 at = 0; at < DOVEL_RAM_BYTES; at += TOBIK_LOAD_PIECE_BYTES) {
         if (!LoadTransfer(ch, DOVEL_REQ_READ_RAM, emu.sram + at, static_cast<s32>(at), TOBIK_LOAD_PIECE_BYTES)) {
             return LoadLinkFailure(ch, exitCode);
@@ -166,11 +178,11 @@ s32 LoadFullCopy(DovelChannel* ch, u16* frameBuffer, s32 port, TobikPlayerEmuBlo
     const u32 banks = std::min<u32>(emu.romSize / kLoadBankBytes, DOVEL_ROM_BANKS);
     std::memset(emu.mem->bankState, kTobikBankPresent, banks);
     std::memset(emu.mem->sramState, kTobikBankPresent, DOVEL_RAM_BYTES / 0x2000);
-    if (sLoadView.decodeUnlockableFrames != nullptr) {
-        sLoadView.decodeUnlockableFrames();
+    if (sCartLoad.view.decodeUnlockableFrames != nullptr) {
+        sCartLoad.view.decodeUnlockableFrames();
     }
-    if (sLoadView.pauseAndBlankScreen != nullptr) {
-        sLoadView.pauseAndBlankScreen();
+    if (sCartLoad.view.pauseAndBlankScreen != nullptr) {
+        sCartLoad.view.pauseAndBlankScreen();
     }
     port_osViBlack(0);
     return 0;
@@ -181,8 +193,8 @@ s32 LoadStreaming(DovelChannel* ch, s32 port, s32* exitCode) {
     TobikEmuState& emu = gTobikEmu;
     DovelIoFlags* io = Dovel_IoFlags();
     ch->sum = 0;
-    if (sLoadView.drawAccessOverlay != nullptr) {
-        sLoadView.drawAccessOverlay(0);
+    if (sCartLoad.view.drawAccessOverlay != nullptr) {
+        sCartLoad.view.drawAccessOverlay(0);
     }
     io->streamState = 1;
     Dovel_RequestBankLoad(port, 0);
@@ -203,18 +215,18 @@ s32 LoadStreaming(DovelChannel* ch, s32 port, s32* exitCode) {
         }
     }
     u8* rom = const_cast<u8*>(emu.rom);
-    std::memcpy(sLoadBootSaved, rom, TOBIK_BOOT_STUB_BYTES);
+    std::memcpy(sCartLoad.bootSaved, rom, TOBIK_BOOT_STUB_BYTES);
     const u8* stub = reinterpret_cast<const u8*>(FLift_Resolve(TOBIK_BOOT_STUB_ADDR));
     if (stub != nullptr) {
         std::memcpy(rom, stub, TOBIK_BOOT_STUB_BYTES);
     } else {
         SPDLOG_WARN("Tobik Player: no boot stub in the game's data; the cartridge starts on its own bytes");
     }
-    sLoadBootCountdown = 1;
+    sCartLoad.bootCountdown = 1;
     emu.tobikPc = 0x0000;
     emu.mem->addressSpace[kLoadScyRegister] = kLoadBootScy;
-    if (sLoadView.pauseAndBlankScreen != nullptr) {
-        sLoadView.pauseAndBlankScreen();
+    if (sCartLoad.view.pauseAndBlankScreen != nullptr) {
+        sCartLoad.view.pauseAndBlankScreen();
     }
     port_osViBlack(0);
     return 0;
@@ -241,12 +253,12 @@ bool LoadTitleIs(const OSDovelId* id, const char* name) {
 extern "C" {
 
 void* TobikEmu_AllocAligned64(u32 n) {
-    const uintptr_t at = sLoadArena.next;
-    if (at == 0 || at > sLoadArena.end || sLoadArena.end - at < n) {
+    const uintptr_t at = sCartLoad.arena.next;
+    if (at == 0 || at > sCartLoad.arena.end || sCartLoad.arena.end - at < n) {
         SPDLOG_ERROR("Tobik Player: the emulator arena cannot hold {} more bytes", n);
         return nullptr;
     }
-    sLoadArena.next = (at + n + 63) & ~uintptr_t{63};
+    sCartLoad.arena.next = (at + n + 63) & ~uintptr_t{63};
     return reinterpret_cast<void*>(at);
 }
 
@@ -310,17 +322,17 @@ const u8* Dovel_BankListFor(s32 gameIndex, s32 version) {
 }
 
 const TobikLoadProgress* TobikEmu_LoadProgress(void) {
-    return &sLoadProgress;
+    return &sCartLoad.progress;
 }
 
 s32 TobikEmu_LoadCartridge(u16* frameBuffer, u8* arena, u32 arenaSize, s32 port, TobikPlayerEmuBlock* block,
                            const TobikLoadView* view, s32* exitCode) {
     s32 ignored = 0;
     exitCode = exitCode != nullptr ? exitCode : &ignored;
-    sLoadView = view != nullptr ? *view : TobikLoadView{};
-    sLoadProgress = {};
+    sCartLoad.view = view != nullptr ? *view : TobikLoadView{};
+    sCartLoad.progress = {};
     // A boot left unfinished by an earlier cartridge must not put its saved bytes into this one.
-    sLoadBootCountdown = 0;
+    sCartLoad.bootCountdown = 0;
     DovelChannel* ch = Dovel_Channel(port);
     if (frameBuffer == nullptr || arena == nullptr || ch == nullptr || !LoadCarve(arena, arenaSize)) {
         SPDLOG_ERROR("Tobik Player: no room for the cartridge (port {}, arena of {} bytes)", port, arenaSize);
@@ -385,17 +397,22 @@ s32 TobikEmu_LoadCartridge(u16* frameBuffer, u8* arena, u32 arenaSize, s32 port,
 
 s32 TobikEmu_StepBoot(void) {
     TobikEmuState& emu = gTobikEmu;
-    if (emu.tobikPc != 0x0100 || sLoadBootCountdown == 0) {
+    if (emu.tobikPc != 0x0100 || sCartLoad.bootCountdown == 0) {
         return 0;
     }
-    if (--sLoadBootCountdown != 0) {
+    if (--sCartLoad.bootCountdown != 0) {
         return 0;
     }
-    if (sLoadView.decodeUnlockableFrames != nullptr) {
-        sLoadView.decodeUnlockableFrames();
+    if (sCartLoad.view.decodeUnlockableFrames != nullptr) {
+        sCartLoad.view.decodeUnlockableFrames();
     }
-    std::memcpy(const_cast<u8*>(emu.rom), sLoadBootSaved, TOBIK_BOOT_STUB_BYTES);
+    std::memcpy(const_cast<u8*>(emu.rom), sCartLoad.bootSaved, TOBIK_BOOT_STUB_BYTES);
     return 1;
 }
 
 } // extern "C"
+
+void TobikCartLoad::Reset() {
+    gTobikEmu = {};
+    sCartLoad = {};
+}

@@ -54,12 +54,18 @@ typedef struct TobikLoadView {
     void (*pauseAndBlankScreen)(void);
     /* The two unlockable frame pictures (the boot is complete). */
     void (*decodeUnlockableFrames)(void);
+#ifdef __cplusplus
+    bool operator==(const TobikLoadView&) const = default;
+#endif
 } TobikLoadView;
 
 /* Progress of a full copy: pieces of 8 KiB read so far of the total (battery RAM first, then the ROM). */
 typedef struct TobikLoadProgress {
     s32 piecesDone;
     s32 piecesTotal;
+#ifdef __cplusplus
+    bool operator==(const TobikLoadProgress&) const = default;
+#endif
 } TobikLoadProgress;
 const TobikLoadProgress* TobikEmu_LoadProgress(void);
 
@@ -99,6 +105,11 @@ s32 TobikEmu_WriteBackStep(void);
 
 #ifdef __cplusplus
 }
+
+namespace TobikCartLoad {
+// Forgets the emulator record and the load's arena, view, progress and boot.
+void Reset();
+} // namespace TobikCartLoad
 #endif
 
 #endif

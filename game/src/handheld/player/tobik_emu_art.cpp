@@ -72,7 +72,8 @@ static_assert(TOBIK_ART_ACCESS_ICONS == 22 && TOBIK_ART_EDITION_COLOURS == 23 &&
                   TOBIK_ART_LISTS == 33,
               "the table's rows follow the pieces");
 
-// Host-order copies of colours whose byte order the game's data decides.
+// Host-order copies of colours whose byte order the game's data decides. Copied from the game's data when the
+// player loads its art; not run state.
 u16 sArtEditionColours[kArtEditions];
 u16 sArtPalettes[kArtPalettes][16];
 

@@ -63,12 +63,18 @@ typedef struct TobikEmuLink {
     void (*bootStep)(void* ctx);    /* boot countdown and the restored ROM bytes */
     s32 (*consoleReset)(void* ctx); /* the scheduler's reset countdown: 0, or 1 and up once a reset is announced */
     void (*blackVideo)(void* ctx);
+#ifdef __cplusplus
+    bool operator==(const TobikEmuLink&) const = default;
+#endif
 } TobikEmuLink;
 
 /* The flash guard: keeps the normal palette during fast flashing at speeds 2 and 4. */
 typedef struct TobikFlashGuard {
     u8 state; /* 0-6 */
     s32 hold;
+#ifdef __cplusplus
+    bool operator==(const TobikFlashGuard&) const = default;
+#endif
 } TobikFlashGuard;
 
 typedef struct TobikEmuLoop {
@@ -100,6 +106,9 @@ typedef struct TobikEmuLoop {
     const u16* taskStrip;
     s32 taskStripRow;
     u8 taskFade;
+#ifdef __cplusplus
+    bool operator==(const TobikEmuLoop&) const = default;
+#endif
 } TobikEmuLoop;
 
 /* ---- Rules ---- */

@@ -4,6 +4,7 @@
 #include "game/handheld/player/tobik_emu_screen.h"
 
 #include "game/handheld/player/tobik_player_text.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,10 +22,17 @@ constexpr s32 kTickerTop = 209;
 constexpr s32 kTickerRows = 15;
 constexpr u16 kMenuDark = 0x0843;
 
-// The loading screen's ticker: the background of its rows and the rendered text.
-u16 sMenuTickerBackground[kTickerRows * TOBIK_SCREEN_STRIDE];
-u16 sMenuTickerText[kTickerRows * TOBIK_SCREEN_STRIDE];
-u16 sMenuScratch[TOBIK_SCREEN_STRIDE * kMenuRows];
+struct EmuMenusState {
+    // The loading screen's ticker: the background of its rows and the rendered text.
+    u16 tickerBackground[kTickerRows * TOBIK_SCREEN_STRIDE] = {};
+    u16 tickerText[kTickerRows * TOBIK_SCREEN_STRIDE] = {};
+    u16 scratch[TOBIK_SCREEN_STRIDE * kMenuRows] = {};
+
+    bool operator==(const EmuMenusState&) const = default;
+};
+
+EmuMenusState sEmuMenus;
+[[maybe_unused]] const bool kEmuMenusRegistered = Lumo::StateRecords::Register("handheld emulator menus", sEmuMenus);
 
 const u8* MenuList(const TobikEmuScreen* screen, s32 row) {
     return screen->art != nullptr ? screen->art->lists[row] : nullptr;
@@ -227,10 +235,12 @@ void TobikEmu_DrawLoadingScreen(TobikEmuScreen* screen, u16* image, const u16* p
         MenuTiles(image, art->backgroundTile, 0, 0, TOBIK_SCREEN_STRIDE, kMenuRows, 64);
     }
     // The ticker: its rows' background and the text drawn once, scrolled later.
-    std::memcpy(sMenuTickerBackground, image + kTickerTop * TOBIK_SCREEN_STRIDE, sizeof sMenuTickerBackground);
-    std::memset(sMenuScratch, 0, sizeof sMenuScratch);
-    TobikEmu_DrawTextCommands(screen, sMenuScratch, MenuList(screen, TOBIK_TEXT_LOADING_TICKER));
-    std::memcpy(sMenuTickerText, sMenuScratch + kTickerTop * TOBIK_SCREEN_STRIDE, sizeof sMenuTickerText);
+    std::memcpy(sEmuMenus.tickerBackground, image + kTickerTop * TOBIK_SCREEN_STRIDE,
+                sizeof sEmuMenus.tickerBackground);
+    std::memset(sEmuMenus.scratch, 0, sizeof sEmuMenus.scratch);
+    TobikEmu_DrawTextCommands(screen, sEmuMenus.scratch, MenuList(screen, TOBIK_TEXT_LOADING_TICKER));
+    std::memcpy(sEmuMenus.tickerText, sEmuMenus.scratch + kTickerTop * TOBIK_SCREEN_STRIDE,
+                sizeof sEmuMenus.tickerText);
     for (s32 i = 0; i < 6; i++) {
         const s32 x = 16 + i * 50;
         const s32 y = 144;
@@ -277,9 +287,9 @@ void TobikEmu_AnimateLoadingScreen(TobikEmuScreen* screen, u16* image, u32 nowTi
     }
     for (s32 r = 0; r < kTickerRows; r++) {
         for (s32 x = 0; x < TOBIK_SCREEN_STRIDE; x++) {
-            const u16 back = TobikEmu_PortSwap16(sMenuTickerBackground[r * TOBIK_SCREEN_STRIDE + x]);
+            const u16 back = TobikEmu_PortSwap16(sEmuMenus.tickerBackground[r * TOBIK_SCREEN_STRIDE + x]);
             const s32 from = (x + screen->tickerScroll) % TOBIK_SCREEN_STRIDE;
-            const u16 text = TobikEmu_PortSwap16(sMenuTickerText[r * TOBIK_SCREEN_STRIDE + from]);
+            const u16 text = TobikEmu_PortSwap16(sEmuMenus.tickerText[r * TOBIK_SCREEN_STRIDE + from]);
             u16 out = static_cast<u16>((back | text) & 1);
             for (const s32 shift : {11, 6, 1}) {
                 out |= static_cast<u16>(std::min(((back >> shift) & 31) + ((text >> shift) & 31), 31) << shift);
@@ -290,3 +300,7 @@ void TobikEmu_AnimateLoadingScreen(TobikEmuScreen* screen, u16* image, u32 nowTi
 }
 
 } // extern "C"
+
+void TobikEmuMenus::Reset() {
+    Lumo::StateRecords::Reset(sEmuMenus);
+}

@@ -9,6 +9,7 @@
 #include "game/input/controller.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/scheduler.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/app/host_routines.h"
 #include "port/handheld/tobik_apu.h"
 #include "port/lift/frist_lift.h"
@@ -28,19 +29,22 @@ constexpr u16 kRunNr52 = 0xFF26;
 static_assert(TOBIK_NOISE_BYTES == TOBIK_APU_NOISE_BYTES, "the arena starts with the noise waveforms");
 
 struct RunState {
-    TobikEmuLoop loop;
-    TobikEmuScreen screen;
-    TobikEmuScreenArt art;
-    u16* images[2];
-    s32 current;
-    s32 port;
-    bool running;  // set up and not yet exited
-    bool exited;   // the exit code was posted
-    bool composed; // images[current] holds a composed picture
+    TobikEmuLoop loop{};
+    TobikEmuScreen screen{};
+    TobikEmuScreenArt art{};
+    u16* images[2] = {};
+    s32 current = 0;
+    s32 port = 0;
+    bool running = false;  // set up and not yet exited
+    bool exited = false;   // the exit code was posted
+    bool composed = false; // images[current] holds a composed picture
+
+    bool operator==(const RunState&) const = default;
 };
 
 // The emulator thread's; the output thread reads only `running` and the emulator record's paused flag.
 RunState sRun;
+[[maybe_unused]] const bool kEmuRunRegistered = Lumo::StateRecords::Register("handheld emulator run", sRun);
 
 bool RunResetUnderWay() {
     return gScheduler.D_800A9710.preNmiCounter != 0;
@@ -315,3 +319,7 @@ void TobikEmu_UpdateAudioOrBlankVideo(TobikPlayerEmuBlock* /*block*/) {
 }
 
 } // extern "C"
+
+void TobikEmuRun::Reset() {
+    sRun = {};
+}

@@ -29,6 +29,11 @@ TobikEmuLoop* TobikEmu_Loop(void);
 
 #ifdef __cplusplus
 }
+
+namespace TobikEmuRun {
+// Forgets the frame loop, the screen, the art and the images of the last session.
+void Reset();
+} // namespace TobikEmuRun
 #endif
 
 #endif

@@ -48,6 +48,9 @@ typedef struct TobikEmuScreenArt {
     const void* startLabel;          /* 32x12 row labels */
     const void* selectLabel;
     const u8* lists[18]; /* the glyph command lists by TobikTextListRow */
+#ifdef __cplusplus
+    bool operator==(const TobikEmuScreenArt&) const = default;
+#endif
 } TobikEmuScreenArt;
 
 /* The screens' own state: the second strip, indicator counters and the loading screen's animation. */
@@ -70,6 +73,9 @@ typedef struct TobikEmuScreen {
     s32 animFrame;
     s32 tickerScroll;
     s32 tickerPort;
+#ifdef __cplusplus
+    bool operator==(const TobikEmuScreen&) const = default;
+#endif
 } TobikEmuScreen;
 
 /* ---- Pixels ---- */
@@ -116,6 +122,11 @@ void TobikEmu_DrawRecoveryText(TobikEmuScreen* screen, u16* image, s32 state);
 
 #ifdef __cplusplus
 }
+
+namespace TobikEmuMenus {
+// Forgets the loading ticker's rows and the menus' scratch image.
+void Reset();
+} // namespace TobikEmuMenus
 #endif
 
 #endif

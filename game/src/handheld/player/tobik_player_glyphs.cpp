@@ -3,6 +3,7 @@
 
 #include "game/handheld/player/tobik_player_text.h"
 
+#include "lumo/utils/StateRecords.h"
 #include "port/text/text_lookup.h"
 #include "port/text/unicode_font.h"
 
@@ -24,6 +25,8 @@ struct TobikComposed {
     s32 x0;
     s32 width;
     u8 tile[192];
+
+    bool operator==(const TobikComposed&) const = default;
 };
 
 struct GlyphFontSet {
@@ -31,14 +34,26 @@ struct GlyphFontSet {
     u32 bytes = 0;
     std::vector<u8> inkKnown;
     std::vector<std::array<s8, 2>> ink; // first and last inked column, -1 when empty
+
+    bool operator==(const GlyphFontSet&) const = default;
 };
 
-GlyphFontSet sGlyphFonts[2];
-TobikComposed sComposed[kGlyphMaxComposed];
-s32 sComposedCount = 0;
+// The session's fonts with what was learnt of their ink, and the accented letters composed so far.
+struct GlyphState {
+    GlyphFontSet fonts[2];
+    TobikComposed composed[kGlyphMaxComposed] = {};
+    s32 composedCount = 0;
+    bool boundLogged = false;
+
+    bool operator==(const GlyphState&) const = default;
+};
+
+GlyphState sGlyphs;
+[[maybe_unused]] const bool kGlyphsRegistered = Lumo::StateRecords::Register("handheld player texts, glyphs", sGlyphs);
+
+// Built once from the constant tables below on first use; not run state.
 std::unordered_map<u32, s32> sGlyphOwnIndex;
 bool sGlyphIndexBuilt = false;
-bool sGlyphBoundLogged = false;
 
 enum GlyphMark : u8 {
     kMarkNone,
@@ -128,11 +143,11 @@ s32 GlyphCellSize(s32 font) {
 
 // The cell of a game-font glyph, or null when the index lies past the font file.
 const u8* GlyphCell(s32 font, s32 index) {
-    const GlyphFontSet& set = sGlyphFonts[font];
+    const GlyphFontSet& set = sGlyphs.fonts[font];
     const u32 cellBytes = font == 0 ? TOBIK_FONT1_CELL_BYTES : TOBIK_FONT2_CELL_BYTES;
     if (set.data == nullptr || index < 0 || (static_cast<u64>(index) + 1) * cellBytes > set.bytes) {
-        if (set.data != nullptr && !sGlyphBoundLogged) {
-            sGlyphBoundLogged = true;
+        if (set.data != nullptr && !sGlyphs.boundLogged) {
+            sGlyphs.boundLogged = true;
             SPDLOG_WARN("Tobik Player: glyph {} lies past the {}-byte font {}", index, set.bytes, font + 1);
         }
         return nullptr;
@@ -157,7 +172,7 @@ std::array<s8, 2> GlyphInkOfCell(const u8* cell, s32 size) {
 }
 
 std::array<s8, 2> GlyphInk(s32 font, s32 index, const u8* cell) {
-    GlyphFontSet& set = sGlyphFonts[font];
+    GlyphFontSet& set = sGlyphs.fonts[font];
     if (static_cast<size_t>(index) >= set.inkKnown.size()) {
         return GlyphInkOfCell(cell, GlyphCellSize(font));
     }
@@ -252,15 +267,15 @@ void TobikPlayerText_SetFonts(const u8* font1, u32 font1Bytes, const u8* font2, 
     const u8* data[2] = {font1, font2};
     const u32 bytes[2] = {font1Bytes, font2Bytes};
     for (s32 f = 0; f < 2; f++) {
-        GlyphFontSet& set = sGlyphFonts[f];
+        GlyphFontSet& set = sGlyphs.fonts[f];
         set.data = data[f];
         set.bytes = data[f] != nullptr ? bytes[f] : 0;
         const u32 cells = set.bytes / (f == 0 ? TOBIK_FONT1_CELL_BYTES : TOBIK_FONT2_CELL_BYTES);
         set.inkKnown.assign(cells, 0);
         set.ink.assign(cells, {-1, -1});
     }
-    sComposedCount = 0;
-    sGlyphBoundLogged = false;
+    sGlyphs.composedCount = 0;
+    sGlyphs.boundLogged = false;
 }
 
 s32 TobikText_UsesOwnFont(void) {
@@ -286,10 +301,11 @@ s32 TobikText_RowEmpty(const u8* row, s32 width) {
 s32 TobikText_ComposedGlyph(u32 cp, s32 h, TobikGlyph* out) {
     const s32 font = GlyphFontFor(h);
     const s32 size = GlyphCellSize(font);
-    for (s32 i = 0; i < sComposedCount; i++) {
-        if (sComposed[i].cp == cp && sComposed[i].height == size) {
-            *out = TobikGlyph{sComposed[i].tile,     nullptr, kGlyphCellStride, sComposed[i].x0, sComposed[i].width,
-                              sComposed[i].width + 1};
+    for (s32 i = 0; i < sGlyphs.composedCount; i++) {
+        if (sGlyphs.composed[i].cp == cp && sGlyphs.composed[i].height == size) {
+            *out = TobikGlyph{sGlyphs.composed[i].tile,  nullptr,
+                              kGlyphCellStride,          sGlyphs.composed[i].x0,
+                              sGlyphs.composed[i].width, sGlyphs.composed[i].width + 1};
             return 1;
         }
     }
@@ -303,14 +319,14 @@ s32 TobikText_ComposedGlyph(u32 cp, s32 h, TobikGlyph* out) {
         base = static_cast<u8>(kLatin1Base[cp - 0xC0]);
         mark = kLatin1Mark[cp - 0xC0];
     }
-    if (base == 0 || sComposedCount >= kGlyphMaxComposed) {
+    if (base == 0 || sGlyphs.composedCount >= kGlyphMaxComposed) {
         return 0;
     }
     const u8* cell = GlyphCell(font, TobikText_OwnGlyph(base));
     if (cell == nullptr) {
         return 0;
     }
-    TobikComposed& c = sComposed[sComposedCount];
+    TobikComposed& c = sGlyphs.composed[sGlyphs.composedCount];
     std::memset(c.tile, 0, sizeof c.tile);
     std::memcpy(c.tile, cell, static_cast<size_t>(size) * kGlyphCellStride);
     const std::array<s8, 2> ink = GlyphInkOfCell(c.tile, size);
@@ -343,7 +359,7 @@ s32 TobikText_ComposedGlyph(u32 cp, s32 h, TobikGlyph* out) {
     c.height = size;
     c.x0 = std::max<s8>(composedInk[0], 0);
     c.width = composedInk[0] < 0 ? 0 : composedInk[1] - composedInk[0] + 1;
-    sComposedCount++;
+    sGlyphs.composedCount++;
     *out = TobikGlyph{c.tile, nullptr, kGlyphCellStride, c.x0, c.width, c.width + 1};
     return 1;
 }
@@ -385,7 +401,7 @@ s32 TobikText_GetGlyph(u32 cp, s32 h, TobikGlyph* out) {
 namespace TobikPlayerText {
 
 void ResetGlyphs() {
-    TobikPlayerText_SetFonts(nullptr, 0, nullptr, 0);
+    Lumo::StateRecords::Reset(sGlyphs);
 }
 
 } // namespace TobikPlayerText

@@ -89,6 +89,11 @@ TobikPlayerEmuBlock* TobikPlayer_EmuBlock(void);
 
 #ifdef __cplusplus
 }
+
+namespace TobikPlayerLaunch {
+// Forgets the blocks and the start's bookkeeping; the frame hooks and the port source stay.
+void Reset();
+} // namespace TobikPlayerLaunch
 #endif
 
 #endif

@@ -5,6 +5,7 @@
 
 #include "game/handheld/player/tobik_emu_screen.h"
 
+#include "lumo/utils/StateRecords.h"
 #include "port/text/text_format.h"
 #include "port/text/text_lookup.h"
 #include "port/text/unicode_font.h"
@@ -17,34 +18,45 @@ namespace {
 
 constexpr s32 kTextMaxCommands = 8;
 
-TobikTextList sTobikTextLists[TOBIK_TEXT_LIST_COUNT] = {
-    {nullptr, "TOBIK_PLAYER_MENU", 162, 1, TOBIKTEXT_CENTER},
-    {nullptr, "TOBIK_PLAYER_CONTINUE_GAME", 162, 1, TOBIKTEXT_LEFT},
-    {nullptr, "TOBIK_PLAYER_CONTINUE_GAME_HELP", 162, 3, TOBIKTEXT_LEFT},
-    {nullptr, "TOBIK_PLAYER_QUIT_GAME", 162, 1, TOBIKTEXT_LEFT},
-    {nullptr, "TOBIK_PLAYER_QUIT_GAME_HELP", 162, 3, TOBIKTEXT_LEFT},
-    {nullptr, "TOBIK_PLAYER_QUIT_CONFIRM", 162, 2, TOBIKTEXT_LEFT},
-    {nullptr, "TOBIK_PLAYER_HELP_CONFIG", 162, 1, TOBIKTEXT_LEFT},
-    {nullptr, "TOBIK_PLAYER_HELP_CONFIG_HELP", 162, 3, TOBIKTEXT_LEFT},
-    {nullptr, "TOBIK_PLAYER_YES|TOBIK_PLAYER_NO", 162, 1, TOBIKTEXT_LEFT},
-    {nullptr, "TOBIK_PLAYER_SPEED_BUTTON", 162, 1, TOBIKTEXT_LEFT},
-    {nullptr, "TOBIK_PLAYER_SPEED_HELP_DOUBLE", 162, 3, TOBIKTEXT_LEFT},
-    {nullptr, "TOBIK_PLAYER_SPEED_HELP_CYCLE", 162, 3, TOBIKTEXT_LEFT},
-    {nullptr, "TOBIK_PLAYER_CONFIG", 72, 1, TOBIKTEXT_CENTER},
-    {nullptr, "TOBIK_PLAYER_BUTTON_BACK", 162, 1, TOBIKTEXT_LEFT},
-    {nullptr, "TOBIK_PLAYER_COULD_NOT_SAVE", 284, 1, TOBIKTEXT_SCREEN},
-    {nullptr, "TOBIK_PLAYER_CLEAN_CONNECTOR", 284, 5, TOBIKTEXT_SCREEN},
-    {nullptr, "TOBIK_PLAYER_WRONG_GAME_BREL", 284, 3, TOBIKTEXT_SCREEN},
-    {nullptr, "TOBIK_PLAYER_LOADING_TICKER", 318, 1, TOBIKTEXT_LEFT},
+bool operator==(const TobikTextList& a, const TobikTextList& b) {
+    return a.list == b.list && a.id == b.id && a.right == b.right && a.maxLines == b.maxLines && a.align == b.align;
+}
+
+// The emulator thread's: the session's lists and palettes from the game's data, and the line being drawn.
+struct PlayerTextState {
+    TobikTextList lists[TOBIK_TEXT_LIST_COUNT] = {
+        {nullptr, "TOBIK_PLAYER_MENU", 162, 1, TOBIKTEXT_CENTER},
+        {nullptr, "TOBIK_PLAYER_CONTINUE_GAME", 162, 1, TOBIKTEXT_LEFT},
+        {nullptr, "TOBIK_PLAYER_CONTINUE_GAME_HELP", 162, 3, TOBIKTEXT_LEFT},
+        {nullptr, "TOBIK_PLAYER_QUIT_GAME", 162, 1, TOBIKTEXT_LEFT},
+        {nullptr, "TOBIK_PLAYER_QUIT_GAME_HELP", 162, 3, TOBIKTEXT_LEFT},
+        {nullptr, "TOBIK_PLAYER_QUIT_CONFIRM", 162, 2, TOBIKTEXT_LEFT},
+        {nullptr, "TOBIK_PLAYER_HELP_CONFIG", 162, 1, TOBIKTEXT_LEFT},
+        {nullptr, "TOBIK_PLAYER_HELP_CONFIG_HELP", 162, 3, TOBIKTEXT_LEFT},
+        {nullptr, "TOBIK_PLAYER_YES|TOBIK_PLAYER_NO", 162, 1, TOBIKTEXT_LEFT},
+        {nullptr, "TOBIK_PLAYER_SPEED_BUTTON", 162, 1, TOBIKTEXT_LEFT},
+        {nullptr, "TOBIK_PLAYER_SPEED_HELP_DOUBLE", 162, 3, TOBIKTEXT_LEFT},
+        {nullptr, "TOBIK_PLAYER_SPEED_HELP_CYCLE", 162, 3, TOBIKTEXT_LEFT},
+        {nullptr, "TOBIK_PLAYER_CONFIG", 72, 1, TOBIKTEXT_CENTER},
+        {nullptr, "TOBIK_PLAYER_BUTTON_BACK", 162, 1, TOBIKTEXT_LEFT},
+        {nullptr, "TOBIK_PLAYER_COULD_NOT_SAVE", 284, 1, TOBIKTEXT_SCREEN},
+        {nullptr, "TOBIK_PLAYER_CLEAN_CONNECTOR", 284, 5, TOBIKTEXT_SCREEN},
+        {nullptr, "TOBIK_PLAYER_WRONG_GAME_BREL", 284, 3, TOBIKTEXT_SCREEN},
+        {nullptr, "TOBIK_PLAYER_LOADING_TICKER", 318, 1, TOBIKTEXT_LEFT},
+    };
+    u8 line[TOBIK_TEXT_LINE_ROWS][TOBIK_TEXT_LINE_WIDTH] = {};
+    u16 palettes[TOBIK_TEXT_PALETTES][16] = {};
+    u16 defaultPalette[16] = {};
+    u8 paletteOverride[kTextMaxCommands] = {};
+
+    bool operator==(const PlayerTextState&) const = default;
 };
+
+PlayerTextState sPlayerText;
+[[maybe_unused]] const bool kPlayerTextRegistered = Lumo::StateRecords::Register("handheld player texts", sPlayerText);
 
 constexpr const char* kStatusWordIds[3] = {"TOBIK_PLAYER_STATUS_LOADING", "TOBIK_PLAYER_STATUS_SAVING",
                                            "TOBIK_PLAYER_STATUS_MENU"};
-
-u8 sLine[TOBIK_TEXT_LINE_ROWS][TOBIK_TEXT_LINE_WIDTH];
-u16 sTextPalettes[TOBIK_TEXT_PALETTES][16];
-u16 sTextDefaultPalette[16];
-u8 sTextPaletteOverride[kTextMaxCommands];
 
 struct TextCommand {
     s32 flags;
@@ -127,50 +139,50 @@ extern "C" {
 
 void TobikPlayerText_SetLists(const u8* const* lists) {
     for (s32 i = 0; i < TOBIK_TEXT_LIST_COUNT; i++) {
-        sTobikTextLists[i].list = lists != nullptr ? lists[i] : nullptr;
+        sPlayerText.lists[i].list = lists != nullptr ? lists[i] : nullptr;
     }
 }
 
 void TobikPlayerText_SetPalettes(const u16 (*palettes)[16], const u16* defaultPalette) {
     if (palettes != nullptr) {
-        std::memcpy(sTextPalettes, palettes, sizeof sTextPalettes);
+        std::memcpy(sPlayerText.palettes, palettes, sizeof sPlayerText.palettes);
     } else {
-        std::memset(sTextPalettes, 0, sizeof sTextPalettes);
+        std::memset(sPlayerText.palettes, 0, sizeof sPlayerText.palettes);
     }
     if (defaultPalette != nullptr) {
-        std::memcpy(sTextDefaultPalette, defaultPalette, sizeof sTextDefaultPalette);
+        std::memcpy(sPlayerText.defaultPalette, defaultPalette, sizeof sPlayerText.defaultPalette);
     } else {
-        std::memset(sTextDefaultPalette, 0, sizeof sTextDefaultPalette);
+        std::memset(sPlayerText.defaultPalette, 0, sizeof sPlayerText.defaultPalette);
     }
 }
 
 void TobikText_OverridePalettes(const u8* perCommand, s32 count) {
-    std::memset(sTextPaletteOverride, 0, sizeof sTextPaletteOverride);
+    std::memset(sPlayerText.paletteOverride, 0, sizeof sPlayerText.paletteOverride);
     for (s32 i = 0; perCommand != nullptr && i < count && i < kTextMaxCommands; i++) {
-        sTextPaletteOverride[i] = perCommand[i];
+        sPlayerText.paletteOverride[i] = perCommand[i];
     }
 }
 
 s32 TobikText_CommandPalette(s32 command, s32 listPalette) {
-    if (command >= 0 && command < kTextMaxCommands && sTextPaletteOverride[command] != 0) {
-        return sTextPaletteOverride[command];
+    if (command >= 0 && command < kTextMaxCommands && sPlayerText.paletteOverride[command] != 0) {
+        return sPlayerText.paletteOverride[command];
     }
     return listPalette;
 }
 
 const TobikTextList* TobikText_Row(s32 row) {
-    return row >= 0 && row < TOBIK_TEXT_LIST_COUNT ? &sTobikTextLists[row] : nullptr;
+    return row >= 0 && row < TOBIK_TEXT_LIST_COUNT ? &sPlayerText.lists[row] : nullptr;
 }
 
 const u16* TobikText_Palette(s32 n) {
-    return n >= 1 && n <= TOBIK_TEXT_PALETTES ? sTextPalettes[n - 1] : sTextDefaultPalette;
+    return n >= 1 && n <= TOBIK_TEXT_PALETTES ? sPlayerText.palettes[n - 1] : sPlayerText.defaultPalette;
 }
 
 const TobikTextList* TobikText_Find(const u8* list) {
     if (list == nullptr) {
         return nullptr;
     }
-    for (const TobikTextList& row : sTobikTextLists) {
+    for (const TobikTextList& row : sPlayerText.lists) {
         if (row.list == list) {
             return &row;
         }
@@ -240,7 +252,7 @@ s32 TobikText_Wrap(const char* text, s32 avail, s32 h, const char** starts, cons
 }
 
 s32 TobikText_Render(const char* s, const char* end, s32 h, s32 alt) {
-    std::memset(sLine, 0, sizeof sLine);
+    std::memset(sPlayerText.line, 0, sizeof sPlayerText.line);
     const s32 rows = std::min(h, TOBIK_TEXT_LINE_ROWS);
     s32 pen = 0;
     while (s < end) {
@@ -273,7 +285,7 @@ s32 TobikText_Render(const char* s, const char* end, s32 h, s32 alt) {
                     v = static_cast<u8>(std::max(1, (((ia >> 4) * 14 + 15) * a + 112) / 225));
                 }
                 if (v != 0) {
-                    sLine[row][x] = v | highlight;
+                    sPlayerText.line[row][x] = v | highlight;
                 }
             }
         }
@@ -283,7 +295,7 @@ s32 TobikText_Render(const char* s, const char* end, s32 h, s32 alt) {
 }
 
 const u8* TobikText_LineBuffer(void) {
-    return &sLine[0][0];
+    return &sPlayerText.line[0][0];
 }
 
 void TobikText_Blit(u16* fb, s32 x, s32 y, s32 width, s32 drawWidth, s32 h, const u16* pal, const u16* altPal) {
@@ -300,7 +312,7 @@ void TobikText_Blit(u16* fb, s32 x, s32 y, s32 width, s32 drawWidth, s32 h, cons
             if (fx < 0 || fx >= TOBIK_TEXT_SCREEN_WIDTH || src >= TOBIK_TEXT_LINE_WIDTH) {
                 continue;
             }
-            const u8 v = sLine[row][src];
+            const u8 v = sPlayerText.line[row][src];
             if (v != 0) {
                 fb[fy * TOBIK_TEXT_SCREEN_WIDTH + fx] = TobikEmu_PortSwap16(((v & 0x10) != 0 ? altPal : pal)[v & 15]);
             }
@@ -382,7 +394,7 @@ s32 TobikPlayerText_BlendStatusWord(u16* dst, s32 word, s32 avail, s32 height, u
     for (s32 row = 0; row < rows; row++) {
         for (s32 col = 0; col < cols; col++) {
             const s32 src = drawWidth < width ? col * width / drawWidth : col;
-            alpha[row * cols + col] = src < TOBIK_TEXT_LINE_WIDTH ? sLine[row][src] & 15 : 0;
+            alpha[row * cols + col] = src < TOBIK_TEXT_LINE_WIDTH ? sPlayerText.line[row][src] & 15 : 0;
         }
     }
     TobikEmu_BlendColorWithAlphaMap(dst, alpha, colour, cols, rows, TOBIK_TEXT_SCREEN_WIDTH);
@@ -394,10 +406,7 @@ s32 TobikPlayerText_BlendStatusWord(u16* dst, s32 word, s32 avail, s32 height, u
 namespace TobikPlayerText {
 
 void Reset() {
-    TobikPlayerText_SetLists(nullptr);
-    TobikPlayerText_SetPalettes(nullptr, nullptr);
-    TobikText_OverridePalettes(nullptr, 0);
-    std::memset(sLine, 0, sizeof sLine);
+    Lumo::StateRecords::Reset(sPlayerText);
     ResetGlyphs();
 }
 

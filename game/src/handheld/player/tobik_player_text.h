@@ -116,7 +116,7 @@ const u16* TobikText_Palette(s32 n);
 }
 
 namespace TobikPlayerText {
-// Forgets fonts, lists, palettes and every cache. Tests only.
+// Forgets the session's fonts, lists, palettes, line and composed letters.
 void Reset();
 void ResetGlyphs();
 } // namespace TobikPlayerText

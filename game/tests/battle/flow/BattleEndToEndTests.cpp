@@ -33,6 +33,13 @@
 #include "game/battle/rules/rule_context.h"
 #include "game/battle/scene/scene_dispatch.h"
 #include "game/composition/game_modules.h"
+#include "game/handheld/link/tobik_save_internal.h"
+#include "game/handheld/player/tobik_cart_load.h"
+#include "game/handheld/player/tobik_emu_run.h"
+#include "game/handheld/player/tobik_emu_screen.h"
+#include "game/handheld/player/tobik_player_text.h"
+#include "game/handheld/tobik_audio_frame.h"
+#include "game/handheld/tobik_set_next_buffer.h"
 #include "game/input/controller.h"
 #include "game/models/model_loader.h"
 #include "game/modes/catalon/catalon.h"
@@ -517,7 +524,19 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "battle species assets",
                                                                       "battle camera framing",
                                                                       "battle rule context",
-                                                                      "battle camera paths"}));
+                                                                      "battle camera paths",
+                                                                      "handheld sound unit",
+                                                                      "handheld output frame",
+                                                                      "handheld buffer hand-over",
+                                                                      "cartridge saves, read-back",
+                                                                      "handheld player texts",
+                                                                      "handheld player texts, glyphs",
+                                                                      "handheld cartridge load",
+                                                                      "handheld cartridge load, emulator record",
+                                                                      "handheld player launch",
+                                                                      "handheld cartridge I/O",
+                                                                      "handheld emulator menus",
+                                                                      "handheld emulator run"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.
@@ -703,6 +722,55 @@ const UnplayedScreenCase kUnplayedScreenCases[] = {
     {"battle species assets", [] { gSpeciesAssets.sideModelAssetWords[1][2] = 7; }},
     {"battle camera framing", [] { gBattleCameraFraming.cameraDistAux = 250.0f; }},
     {"battle rule context", [] { BattleRules::Scene().phase = 4; }},
+    {"handheld output frame",
+     [] {
+         static const s8 beep[4] = {1, 2, 3, 4};
+         const s8* sounds[TOBIK_MENU_SOUNDS] = {nullptr, beep};
+         const u32 lengths[TOBIK_MENU_SOUNDS] = {0, 4};
+         TobikAudio_SetMenuSounds(sounds, lengths);
+         TobikAudio_SetMenuSoundMode(1);
+         TobikAudio_PlayMenuSound(1);
+     }},
+    {"handheld buffer hand-over",
+     [] {
+         const Fakes::ScopedEnv speed("PORT_SPEED", "max");
+         const Fakes::ScopedEnv sound("PORT_SOUND", "0");
+         alignas(8192) static u8 buffer[8192];
+         osTobikSetNextBuffer(buffer, sizeof buffer);
+     }},
+    {"cartridge saves, read-back", [] { TobikSaveLayout::gSaveReadBack.bytes[9] = 1; }},
+    {"handheld player texts",
+     [] {
+         static const u8 palettes[2] = {3, 4};
+         TobikText_OverridePalettes(palettes, 2);
+     }},
+    {"handheld player texts, glyphs",
+     [] {
+         static const u8 font[TOBIK_FONT1_CELL_BYTES * 2] = {};
+         TobikPlayerText_SetFonts(font, sizeof font, nullptr, 0);
+     }},
+    {"handheld cartridge load",
+     [] {
+         TobikLoadView view{};
+         view.drawStatusBar = [] {};
+         s32 exitCode = 0;
+         TobikEmu_LoadCartridge(nullptr, nullptr, 0, 0, nullptr, &view, &exitCode);
+     }},
+    {"handheld cartridge load, emulator record", [] { gTobikEmu.paused = 1; }},
+    {"handheld cartridge I/O", [] { Dovel_SetActivePort(2); }},
+    {"handheld emulator menus",
+     [] {
+         // A loading screen over a tiled background: the ticker keeps its rows.
+         static u16 image[TOBIK_SCREEN_STRIDE * 240];
+         static u16 tile[64 * 64];
+         std::fill(std::begin(tile), std::end(tile), u16{0x7C1F});
+         TobikEmuScreenArt art{};
+         art.backgroundTile = tile;
+         TobikEmuScreen screen{};
+         screen.art = &art;
+         TobikEmu_DrawLoadingScreen(&screen, image, nullptr, 0, 0);
+     }},
+    {"handheld emulator run", [] { TobikEmu_Loop()->fade = 3; }},
 };
 
 TEST(ScreenRecordsUnplayed, EachScreenRecordIsFreshAfterTheResets) {

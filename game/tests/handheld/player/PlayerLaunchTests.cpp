@@ -1,9 +1,11 @@
+#include "game/composition/game_modules.h"
 #include "game/handheld/player/tobik_player_launch.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/scheduler.h"
 
 #include "fakes/GameStorageFixture.h"
 #include "fakes/LogCapture.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,23 @@ TEST_F(PlayerLaunch, AMissingFrameLoopEndsThePlayerWithCodeThree) {
     });
     EXPECT_EQ(code, TOBIK_EXIT_FAILED);
     EXPECT_TRUE(log.Contains("frame loop is missing")) << log.Text();
+}
+
+// A launch that ran and stopped leaves its bookkeeping behind (the output thread's start); the game's resets forget
+// it, so that the next session in the process starts as the first did.
+TEST_F(PlayerLaunch, TheGamesResetLeavesNoLaunchOfTheOldSession) {
+    TobikPlayer_SetFrameHooks(&kLaunchTestOneFrameHooks);
+    RunGame([&] {
+        TobikPlayerLaunchParams params{};
+        TobikPlayer_Start(&params);
+        TobikPlayer_WaitForExit();
+        TobikPlayer_Stop(&params);
+    });
+    ASSERT_TRUE(Lumo::StateRecords::IsStale("handheld player launch"));
+
+    Game::Reset();
+    EXPECT_FALSE(Lumo::StateRecords::IsStale("handheld player launch"));
+    EXPECT_EQ(TobikPlayer_EmuBlock(), nullptr);
 }
 
 } // namespace

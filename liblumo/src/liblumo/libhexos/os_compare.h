@@ -12,7 +12,7 @@
 static_assert(sizeof(OSMesgQueue) == 40 && sizeof(OSThread) == 456 && sizeof(OSIoMesgHdr) == 16 &&
               sizeof(OSIoMesg) == 48 && sizeof(__OSBlockInfo) == 48 && sizeof(__OSTranxInfo) == 120 &&
               sizeof(OSPiHandle) == 144 && sizeof(OSContStatus) == 4 && sizeof(OSContPad) == 20 &&
-              sizeof(OSTimer) == 48 && sizeof(OSPfs) == 112 && sizeof(OSTask_t) == 120);
+              sizeof(OSTimer) == 48 && sizeof(OSPfs) == 112 && sizeof(OSTask_t) == 120 && sizeof(OSDovelId) == 80);
 
 // A message compared by all its eight bytes, whichever member wrote it.
 inline bool operator==(const OSMesg& a, const OSMesg& b) {
@@ -81,6 +81,11 @@ inline bool operator==(const OSPfs& a, const OSPfs& b) {
            a.version == b.version && a.dir_size == b.dir_size && a.inode_table == b.inode_table &&
            a.minode_table == b.minode_table && a.dir_table == b.dir_table && a.inode_start_page == b.inode_start_page &&
            a.banks == b.banks && a.activebank == b.activebank;
+}
+
+// A cartridge identity has no padding: it compares as bytes.
+inline bool operator==(const OSDovelId& a, const OSDovelId& b) {
+    return std::memcmp(&a, &b, sizeof(OSDovelId)) == 0;
 }
 
 inline bool operator==(const OSTask_t& a, const OSTask_t& b) {

@@ -163,7 +163,8 @@ constexpr const char* kRuntimeRecords[] = {"steady clock",
                                            "console threads",
                                            "handheld core",
                                            "audio output",
-                                           "audio output, handheld"};
+                                           "audio output, handheld",
+                                           "handheld sound unit"};
 
 TEST(RuntimeRecords, EveryModuleRecordIsFreshAfterTheRuntimeResets) {
     Port::ResetRuntime();

@@ -1,6 +1,8 @@
 #include "port/handheld/tobik_apu.h"
 #include "port/handheld/tobik_apu_internal.h"
 
+#include "lumo/utils/StateRecords.h"
+#include "port/engine/runtime.h"
 #include "port/handheld/tobik_core.h"
 
 #include "fakes/LogCapture.h"
@@ -146,6 +148,38 @@ TEST_F(TobikSoundUnit, NoiseLoopsBetweenItsLoopStartAndEnd) {
     // Level 15 of width 0 is table entry 35 = 15; the waveform bytes 10, 20, 30, 40 count twice.
     const std::vector<s16> out = Render(9);
     EXPECT_EQ(Left(out), (std::vector<s16>{300, 600, 900, 1200, 600, 900, 1200, 600, 900}));
+}
+
+// A unit left mid-song by one session: the runtime's resets return it to what the next session finds, whose own reset
+// then plays the noise over its whole waveform.
+TEST_F(TobikSoundUnit, TheRuntimesResetsLeaveTheUnitAsASessionFindsIt) {
+    TobikApu_SetNoiseLoopBounds(0, 1);
+    PowerOn(0x88);
+    Write(0x21, 0xF0);
+    Write(0x23, 0x80);
+    Queue(0x14, 0x80, 5);
+    Render(8);
+    Queue(0x19, 0x80, 0);
+    ASSERT_TRUE(Lumo::StateRecords::IsStale("handheld sound unit"));
+
+    Port::ResetRuntime();
+    EXPECT_FALSE(Lumo::StateRecords::IsStale("handheld sound unit"));
+    EXPECT_EQ(TobikMem_ReadIoRegister(0xFF26), 0x00) << "no override and no channel outlives the reset";
+
+    TobikApu_SetTables(&mTables);
+    TobikApu_Reset(mNoise.data());
+    TobikApu_ResetChannels();
+    PowerOn(0x88);
+    Write(0x21, 0xF0);
+    Write(0x22, 0x00);
+    Write(0x23, 0x80);
+    // Level 15 times twice each byte (kept to 8 bits): the first waveform's counting bytes, then its ones.
+    std::vector<s16> expected;
+    for (int i = 1; i <= 16; i++) {
+        expected.push_back(static_cast<s16>(15 * ((20 * i) & 0xFF)));
+    }
+    expected.insert(expected.end(), {30, 30});
+    EXPECT_EQ(Left(Render(18)), expected);
 }
 
 TEST_F(TobikSoundUnit, MixingDividesByTheVolumeAndClampsEachSide) {
