@@ -87,6 +87,10 @@ struct SaveReadBack {
 };
 extern SaveReadBack gSaveReadBack;
 
+// The cartridge-swap watcher keeps one state byte per port inside the loaded index table, where the game keeps it;
+// 0 means "not watching yet". Cleared with the cartridge saves, so a new session never starts mid-swap.
+constexpr s32 kCartWatchStateAt = 728;
+
 // Console text into a 6-byte name field: at most five codes, the rest 0x50.
 void PutName(u8* field, const char* text);
 

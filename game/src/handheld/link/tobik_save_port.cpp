@@ -7,6 +7,7 @@
 #include "lumo/utils/StateRecords.h"
 #include "port/tobik_save_convert/tobik_save_layout.h"
 
+#include <algorithm>
 #include <cstring>
 
 TobikSavePortsState gTobikSavePorts;
@@ -324,4 +325,5 @@ s32 TobikSave_EnsureMainDataLoaded(s32 port) {
 void TobikSavePorts::Reset() {
     gTobikSavePorts = {};
     Lumo::StateRecords::Reset(TSL::gSaveReadBack);
+    std::fill_n(D_8006B8C4 + TSL::kCartWatchStateAt, TSL::kPorts, u8{0});
 }

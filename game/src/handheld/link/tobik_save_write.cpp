@@ -24,7 +24,6 @@ constexpr s32 kWriteTries = 4;
 constexpr u32 kWriteBoxRam = 0x4000;
 constexpr u32 kWriteMarkerRam = 0x3580;
 constexpr u32 kWriteMarkerBytes = 32;
-constexpr s32 kWatchStateAt = 728;
 
 s32 TobikWriteVerified(s32 port, const u8* data, u32 ram, u32 size) {
     for (s32 attempt = 0; attempt < kWriteTries; ++attempt) {
@@ -187,7 +186,7 @@ s32 TobikSave_PollCartRemoval(s32 port) {
     if (!TSL::ValidPort(port)) {
         return TOBIK_CART_STILL_IN;
     }
-    u8& state = D_8006B8C4[kWatchStateAt + port];
+    u8& state = D_8006B8C4[TSL::kCartWatchStateAt + port];
     switch (state) {
     case 0:
         TobikPlayer_IsBrelInserted(port, 0);

@@ -1,5 +1,6 @@
 #include "TobikPortFixture.h"
 
+#include "game/composition/game_modules.h"
 #include "game/handheld/link/decks.h"
 #include "game/records/tobik_data.h"
 
@@ -258,6 +259,17 @@ TEST_F(TobikSaveWrite, TheSwapWatchTellsTheSameCartridgeFromAnother) {
     state = 3;
     EXPECT_EQ(TobikSave_PollCartRemoval(0), TOBIK_CART_OTHER);
     state = 0;
+}
+
+// The watcher's state bytes live in the loaded index table, which no session reloads: the game's reset clears them,
+// so a session that ended with a cartridge half pulled does not start the next one mid-swap.
+TEST_F(TobikSaveWrite, TheGamesResetForgetsACartridgeSwapLeftHalfWay) {
+    Load(SetUpSave());
+    u8* watch = D_8006B8C4 + 728;
+    watch[0] = 2; // pulled, not yet back
+    watch[3] = 3;
+    Game::Reset();
+    EXPECT_EQ(Bytes(watch, watch + 4), (Bytes{0, 0, 0, 0}));
 }
 
 // Seven full-width spaces (handheld code 0x7F each) do not fit the rival's field: five codes and the terminator.
