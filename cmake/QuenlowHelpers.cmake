@@ -169,6 +169,10 @@ function(quenlow_threaded_sources outVar)
     set(${outVar} ${kept} PARENT_SCOPE)
 endfunction()
 
+# A machine with few cores runs the suites marked for the AddressSanitizer build there alone, not a second time in
+# the plain build (tools/test.sh): compiling them twice would be a fifth of its whole run.
+option(QUENLOW_SANITIZED_SUITES_ELSEWHERE "Leave the suites that the AddressSanitizer build runs out of this build" OFF)
+
 # quenlow_tests(NAME DIR <dir> DEPS ... [SANITIZE] [TSAN] [TSAN_THREADED] [LABELS ...] [SHARDS <n>] [TIMEOUT <s>] [PER_CASE]
 #               [ISOLATE <gtest pattern> <reason> ...])
 # One GoogleTest executable from every .cpp below DIR, registered with CTest as one entry that runs the whole suite in
@@ -187,6 +191,9 @@ function(quenlow_tests name)
         return()
     endif()
     if(QUENLOW_SANITIZE STREQUAL "thread" AND NOT A_TSAN)
+        return()
+    endif()
+    if(NOT QUENLOW_SANITIZE AND QUENLOW_SANITIZED_SUITES_ELSEWHERE AND A_SANITIZE)
         return()
     endif()
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)

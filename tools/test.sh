@@ -57,8 +57,13 @@ main="$root/build/test"
 # run that must stay under 45 minutes, and a machine with more cores builds them.
 bench=ON
 [ "$jobs" -ge 4 ] || bench=OFF
+# On fewer than four cores the suites that the sanitizer tree runs (the unit suites) run there only, sanitized; the
+# plain tree keeps the display, program and tool tests, which exercise its optimised build. Compiling those suites
+# twice would put a two-core run over 45 minutes.
+elsewhere=OFF
+[ "$jobs" -ge 4 ] || elsewhere=ON
 cmake -S "$root" -B "$main" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLOW_BUILD_TESTS=ON -DQUENLOW_BUILD_BENCH=$bench \
-    "${debug_info[@]}" "${batches[@]}" "${lld[@]}" >/dev/null
+    -DQUENLOW_SANITIZED_SUITES_ELSEWHERE=$elsewhere "${debug_info[@]}" "${batches[@]}" "${lld[@]}" >/dev/null
 cmake --build "$main" --parallel "$jobs"
 (cd "$main" && ctest "${ctest_args[@]}")
 
