@@ -152,9 +152,8 @@ std::vector<Port::Xcheck::CrinField> CaseCrinFields() {
             {"spc", at(offsetof(BattleCrin, special)), 2}};
 }
 
-} // namespace
-
-void ComposeModules(Port::ModuleTeardown& teardown) {
+// The seams through which the port, the harness and the save model reach the game's own routines.
+void InstallGameSeams() {
     Port::Xcheck::SetGameSeams(
         {.guRandomSeed = [](uint32_t seed) { Port_GuRandomSeed(seed); }, .crinFields = CaseCrinFields()});
     BattleHarness::InstallSeams();
@@ -185,6 +184,12 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     GeoRender_SetModelNodeKinds(ModelAnimation::NodeKinds());
     StageLoader_SetDebugOverlay({.queueText = ProfilerOverlay_QueueMetrics, .draw = ProfilerOverlay_Draw});
     PortRegisterWordArrays_fragments_vs_scene_vs_scene_c();
+}
+
+} // namespace
+
+void ComposeModules(Port::ModuleTeardown& teardown) {
+    InstallGameSeams();
     teardown.Add("graphics-utility random sequence", &GuRandom::Reset);
     teardown.Add("fragment runtime", &Port::Fragments::Reset);
     teardown.Add("memory pools", &MemoryPools::Reset);
