@@ -164,7 +164,9 @@ constexpr const char* kRuntimeRecords[] = {"steady clock",
                                            "handheld core",
                                            "audio output",
                                            "audio output, handheld",
-                                           "handheld sound unit"};
+                                           "handheld sound unit",
+                                           "peripheral bus, console library names",
+                                           "console SDK globals"};
 
 TEST(RuntimeRecords, EveryModuleRecordIsFreshAfterTheRuntimeResets) {
     Port::ResetRuntime();
