@@ -166,7 +166,8 @@ constexpr const char* kRuntimeRecords[] = {"steady clock",
                                            "audio output, handheld",
                                            "handheld sound unit",
                                            "peripheral bus, console library names",
-                                           "console SDK globals"};
+                                           "console SDK globals",
+                                           "address map, console tables"};
 
 TEST(RuntimeRecords, EveryModuleRecordIsFreshAfterTheRuntimeResets) {
     Port::ResetRuntime();
