@@ -11,6 +11,7 @@ namespace {
 
 // The console's floating-point control word at thread start: flush denormals, round to nearest.
 constexpr u32 kInitialFpcCsr = 0x01000800u;
+// Thread-local (each console thread has its own word), so in no record.
 thread_local u32 tFpcCsr = kInitialFpcCsr;
 
 // Installed once per composition; the runtime's reset takes it out.
