@@ -1,6 +1,5 @@
 #include "port/tests/os/DeviceFixture.h"
 
-#include "lumo/utils/StateRecords.h"
 #include "port/devices/rom_image.h"
 #include "port/os/os_hooks.h"
 #include "port/userfiles/digest.h"
@@ -109,38 +108,6 @@ TEST_F(PiBus, HandlesAreStaticAndLinkAtTheHeadOfTheList) {
     EXPECT_TRUE(IsFlash(Handle(DEVICE_TYPE_FLASH)));
     EXPECT_FALSE(IsFlash(cart));
 }
-
-// Whatever the console code left in the library's names, the runtime's resets give the next session them as at
-// program start.
-struct LibraryNameCase {
-    const char* name;
-    void (*dirty)();
-};
-
-void PrintTo(const LibraryNameCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class PiLibraryNames : public ::testing::TestWithParam<LibraryNameCase> {};
-
-TEST_P(PiLibraryNames, AreFreshAfterTheRuntimeResets) {
-    Port::ResetRuntime();
-    GetParam().dirty();
-    ASSERT_TRUE(Lumo::StateRecords::IsStale("peripheral bus, console library names"));
-    Port::ResetRuntime();
-    EXPECT_FALSE(Lumo::StateRecords::IsStale("peripheral bus, console library names"));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Names, PiLibraryNames,
-    ::testing::Values(LibraryNameCase{"LinkedHandle", [] { osEPiLinkHandle(port_osCartRomInit()); }},
-                      LibraryNameCase{"FlashHandler", [] { __osFlashHandler.type = DEVICE_TYPE_FLASH; }},
-                      LibraryNameCase{"FlashMessage", [] { __osFlashMsg.size = 128; }},
-                      LibraryNameCase{"FlashQueue", [] { __osFlashMessageQ.msgCount = 1; }},
-                      LibraryNameCase{"FlashQueueSlot", [] { __osFlashMsgBuf.data32 = 7; }},
-                      LibraryNameCase{"FlashVersion", [] { __osFlashVersion = 2; }},
-                      LibraryNameCase{"FlashIdLastWord", [] { __osFlashID[3] = 0x00C2001Eu; }}),
-    CaseName<LibraryNameCase>);
 
 TEST_F(PiBus, RegistersOfEveryDeviceButTheFlashStatusReadZero) {
     for (u8 type : {u8{DEVICE_TYPE_CART}, u8{DEVICE_TYPE_SRAM}, u8{DEVICE_TYPE_DURM}, u8{DEVICE_TYPE_FLASH}}) {

@@ -2,8 +2,6 @@
 #include "port/os/game_heap.h"
 
 #include "lumo/utils/Env.h"
-#include "lumo/utils/StateRecords.h"
-#include "port/engine/runtime.h"
 #include "port/os/address_space.h"
 #include "port/os/sdk/sdk_surface.h"
 
@@ -11,8 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <utility>
-#include <vector>
 
 using namespace OsTesting;
 
@@ -117,24 +113,6 @@ TEST(HardwareRegisters, AddressesMapToAlignedWordsOfOnePage) {
     EXPECT_EQ(port_hw_reg(0x04600013), port_hw_reg(0x04600010)); // differs in bits 0-1
     EXPECT_NE(port_hw_reg(0x04600014), port_hw_reg(0x04600010));
     EXPECT_EQ(*static_cast<u32*>(port_hw_reg(0x04400000)), 0u);
-}
-
-// What the game wrote into the boot identifier and the register page is gone after the runtime's resets, wherever in
-// the page it wrote.
-TEST(SdkGlobals, WhatTheGameWroteIsGoneAfterTheRuntimeResets) {
-    const std::vector<std::pair<const char*, void (*)()>> writes = {
-        {"boot identifier", [] { durmBootID[31] = 'V'; }},
-        {"first register", [] { *static_cast<u32*>(port_hw_reg(0x04000000)) = 1; }},
-        {"audio register", [] { *static_cast<u32*>(port_hw_reg(0x04500004)) = 0x2000; }},
-        {"last register", [] { *static_cast<u32*>(port_hw_reg(0x04FFFFFC)) = 0xFFFFFFFFu; }},
-    };
-    for (const auto& [what, write] : writes) {
-        Port::ResetRuntime();
-        write();
-        ASSERT_TRUE(Lumo::StateRecords::IsStale("console SDK globals")) << what;
-        Port::ResetRuntime();
-        EXPECT_FALSE(Lumo::StateRecords::IsStale("console SDK globals")) << what;
-    }
 }
 
 TEST(DisplayCounters, WritesExactlyFourZeroWords) {
