@@ -12,6 +12,8 @@ namespace tarvel_save {
 namespace gamedata {
 namespace {
 
+// The tables come in once from whoever holds the game's data, so they are data, not run state; a lock is in no
+// record.
 std::mutex sDataLock;
 std::shared_ptr<const Data> sData; // guarded by sDataLock; null until first use: the placeholders
 

@@ -43,6 +43,7 @@ std::mutex gPicLock;
 PicturesSeenState sPictures;
 [[maybe_unused]] const bool kPicturesSeenRegistered =
     Lumo::StateRecords::Register("CPU frames, capture schedule and freeze check, pictures seen", sPictures);
+// Set by the main thread, read by the clock thread's check: an atomic, beside the records; the reset clears it.
 std::atomic<uint64_t> gPictureChangedTick{0};
 
 // Clock thread only.
@@ -55,7 +56,7 @@ FreezeState sFreeze;
 [[maybe_unused]] const bool kFreezeRegistered =
     Lumo::StateRecords::Register("CPU frames, capture schedule and freeze check, freeze", sFreeze);
 
-// -1 until computed.
+// The switch's reading, -1 until read; asked on two threads, so an atomic beside the records, cleared by the reset.
 std::atomic<int> sFreezeCheckOn{-1};
 
 } // namespace

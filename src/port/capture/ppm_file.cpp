@@ -55,6 +55,7 @@ bool ReadBackFromRenderer(std::vector<uint16_t>& pixels, int& width, int& height
     return true;
 }
 
+// A seam that a test replaces (SetReadBack), not run state.
 ReadBackFn sShotsReadBack = &ReadBackFromRenderer;
 
 void WritePpmHeader(FILE* file, int width, int height) {

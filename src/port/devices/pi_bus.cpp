@@ -12,8 +12,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
-// The console library's own names, which the console code links against: they stay outside the record.
+// The console library's own names, which the console code links against, so they cannot be fields of the record:
+// the bus resets and checks them as one more record (EachLibraryName below).
 OSPiHandle* __osPiTable = nullptr;
 OSPiHandle __osFlashHandler = {};
 OSIoMesg __osFlashMsg = {};
@@ -42,6 +44,30 @@ PiBusState& ThePiBusState() {
 
 [[maybe_unused]] const bool kPiBusRegistered = Lumo::StateRecords::Register("peripheral bus", ThePiBusState());
 
+// Each of the library's names, so that the reset and the freshness check cannot name different sets.
+template <class Visit> void EachLibraryName(Visit&& visit) {
+    visit(__osPiTable);
+    visit(__osFlashHandler);
+    visit(__osFlashMsg);
+    visit(__osFlashMessageQ);
+    visit(__osFlashMsgBuf);
+    visit(__osFlashVersion);
+    for (u32& word : __osFlashID) {
+        visit(word);
+    }
+}
+
+bool LibraryNamesFresh() {
+    bool fresh = true;
+    EachLibraryName([&fresh](auto& name) {
+        fresh = fresh && name == Lumo::StateRecords::Fresh<std::remove_reference_t<decltype(name)>>();
+    });
+    return fresh;
+}
+
+[[maybe_unused]] const bool kPiLibraryNamesRegistered =
+    Lumo::StateRecords::Register("peripheral bus, console library names", &__osPiTable, &LibraryNamesFresh);
+
 // Shared with host threads: an atomic beside the record.
 std::atomic<int> sBadBufferCount{0};
 
@@ -59,13 +85,7 @@ void CartRead(u32 devAddr, u8* buffer, size_t size) {
 void PiBus::Reset() {
     ThePiBusState() = {};
     sBadBufferCount.store(0);
-    __osPiTable = nullptr;
-    __osFlashHandler = OSPiHandle{};
-    __osFlashMsg = OSIoMesg{};
-    __osFlashMessageQ = OSMesgQueue{};
-    __osFlashMsgBuf = OSMesg{};
-    __osFlashVersion = 0;
-    std::memset(__osFlashID, 0, sizeof __osFlashID);
+    EachLibraryName([](auto& name) { Lumo::StateRecords::Reset(name); });
 }
 
 } // namespace Port::Os

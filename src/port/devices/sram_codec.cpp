@@ -2,6 +2,7 @@
 
 namespace Port {
 namespace {
+// A seam installed at composition, not run state; the runtime's teardown takes it out.
 SramCodec sCodec;
 } // namespace
 

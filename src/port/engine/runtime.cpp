@@ -67,6 +67,7 @@ void ComposeRuntime(ModuleTeardown& teardown) {
     teardown.Add("stop frame", [] { SetStopFrame(0); });
     teardown.Add("trace loggers", &TraceLoggers::Reset);
     teardown.Add("SDK stubs", [] { SetKiv9Decompressor(nullptr); });
+    teardown.Add("console SDK globals", &SdkGlobals::Reset);
     teardown.Add("controller bits", &Os::ControllerBits::Reset);
     teardown.Add("ROM image", &RomImage::Reset);
     teardown.Add("SRAM byte order", [] { SetSramCodec(SramCodec{}); });

@@ -27,6 +27,7 @@ namespace {
 // Longer names (deep templates) are cut: the report stays readable and within its buffer.
 constexpr size_t kMaxNameLength = 240;
 
+// A seam that a test installs, not run state; an atomic, since a crash report reads it on whichever thread failed.
 std::atomic<FrameNamer> sFrameNamer{nullptr};
 
 // The loaded object that holds an address: its file, the bias its symbols are relative to, and whether it is the

@@ -17,6 +17,7 @@ namespace Port::GfxTranslate {
 
 using Rastra::RastraGfx;
 
+// Guards gTranslate; a mutex, so beside the record.
 std::mutex gLock;
 GfxTranslateState gTranslate;
 

@@ -15,6 +15,7 @@ namespace Port::GfxTranslate {
 namespace {
 
 // Computed on first use from the lifted-symbol table, which is constant for the run. gLiftHi 0: not yet known.
+// Asked on more than one thread: atomics beside the translator's record, cleared with it (ResetLiftBounds).
 std::atomic<uintptr_t> gLiftLo{0};
 std::atomic<uintptr_t> gLiftHi{0};
 

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 
+// The channels under the names the sound code uses, outside the unit's record: checked and reset with it.
 TobikApuChannel gTobikApuSquare1;
 TobikApuChannel gTobikApuSquare2;
 TobikApuChannel gTobikApuWave;

@@ -16,7 +16,7 @@ constexpr u32 kMode0Start = 252;
 constexpr int kVisibleLines = 144;
 constexpr int kLastLine = 153;
 
-// Off for a caller that never shows the picture.
+// Off for a caller that never shows the picture: that caller's switch, kept across resets, so not run state.
 bool sLcdDrawsLines = true;
 
 // A byte's bits spread one to a byte, bit 7 (the leftmost pixel) into the lowest: two of these make the eight

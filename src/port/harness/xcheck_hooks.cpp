@@ -17,6 +17,8 @@
 #include <sstream>
 #include <string>
 
+// The game's random-number trace switch, read when the harness starts; a C name the game's library reads, so beside
+// the record, and the reset clears it.
 s32 gPortXcheckTraceGuRandom = 0;
 
 namespace Port::Xcheck {

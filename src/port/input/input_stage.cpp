@@ -80,7 +80,7 @@ const Feature kFeatures[] = {
 };
 enum FeatureIndex { kGameAudio, kLoadWaits, kPacedLogoHold, kFristLogoHold, kDovkTiming, kFeatureCount };
 
-// -1 until computed, then 0 or 1.
+// Switch readings, -1 until computed, then 0 or 1; asked on several threads, so atomics beside the record.
 std::atomic<int> sFeatureOn[kFeatureCount] = {-1, -1, -1, -1, -1};
 
 struct InputStageState {
@@ -122,6 +122,7 @@ std::atomic<uint64_t> gReplayEnd{0}; // 0: no replay
 std::atomic<size_t> gSyncNext{0};
 std::atomic<bool> gSyncSeen{false};
 std::atomic<uint64_t> gSyncLag{0};
+// A seam installed at composition, not run state; an atomic, since the game's threads read it.
 std::atomic<BattleStateSource> sBattleState{nullptr};
 
 std::string AppFile(const char* name) {

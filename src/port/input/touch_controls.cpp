@@ -17,6 +17,7 @@
 namespace Port::Touch {
 
 State gState;
+// Read by the event watch, which may run on another thread: an atomic and a lock, beside the records.
 std::atomic<bool> gVisible{false};
 std::mutex gTapLock;
 std::vector<Tap> gTaps;

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-// The console code's tables under its own names, kept outside the record.
+// The console code's tables under its own names, which it links against, so they cannot be fields of the record:
+// the map resets and checks them as one more record.
 MemoryMap gSegments[MEMMAP_SEGMENT_COUNT] = {};
 MemoryMap gFragments[MEMMAP_FRAGMENT_SLOTS] = {};
 uintptr_t gFragmentsLo = 0;
@@ -47,6 +48,15 @@ AddressMapState& TheAddressMapState() {
 }
 
 [[maybe_unused]] const bool kAddressMapRegistered = Lumo::StateRecords::Register("address map", TheAddressMapState());
+
+bool ConsoleTablesFresh() {
+    const auto unset = [](const MemoryMap& map) { return map.vaddr == 0 && map.size == 0; };
+    return std::all_of(std::begin(gSegments), std::end(gSegments), unset) &&
+           std::all_of(std::begin(gFragments), std::end(gFragments), unset) && gFragmentsLo == 0 && gFragmentsHi == 0;
+}
+
+[[maybe_unused]] const bool kConsoleTablesRegistered =
+    Lumo::StateRecords::Register("address map, console tables", &gSegments, &ConsoleTablesFresh);
 
 bool Inside(const MemoryMap& map, uintptr_t host) {
     return map.vaddr != 0 && host >= map.vaddr && host - map.vaddr < map.size;

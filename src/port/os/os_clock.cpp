@@ -28,6 +28,8 @@
 
 namespace Port::Os {
 
+// Written by the clock thread, read by the game's and the main thread: atomics, beside the record; the reset clears
+// them.
 std::atomic<uint64_t> gTick{0};
 std::atomic<int64_t> gLastRetraceNs{0};
 std::atomic<int64_t> gClockLagNs{0};

@@ -18,6 +18,7 @@
 
 namespace Port::Os {
 
+// Guard and signal gSwap; not copyable, so beside the record.
 std::mutex gSwapLock;
 std::condition_variable gSwapDone;
 SwapState gSwap;

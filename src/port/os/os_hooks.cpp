@@ -17,6 +17,7 @@
 namespace Port {
 
 namespace {
+// A seam installed at composition, not run state; the runtime's teardown takes it out.
 OsHooks sHooks;
 } // namespace
 

@@ -20,6 +20,7 @@ namespace Port::Os {
 
 namespace {
 
+// Each console thread's own entry: thread-local, so in no record.
 thread_local Thread* tlsSelf = nullptr;
 
 constexpr size_t kAltStackSize = 65536;

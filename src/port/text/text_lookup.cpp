@@ -186,6 +186,7 @@ namespace {
 [[maybe_unused]] const bool kTextTablesRegistered = Lumo::StateRecords::Register("text tables", State().tables);
 } // namespace
 
+// Read without the lock: atomics beside the tables' record; the reset sets them back.
 std::atomic<int> sLanguage{PORT_LANG_ORIGINAL};
 std::atomic<int> sNameStyleTest{-1};
 

@@ -1,19 +1,47 @@
 #include "port/os/sdk/sdk_surface.h"
 
+#include "lumo/utils/StateRecords.h"
 #include "port/os/port_os.h"
 
 #include <atomic>
 #include <cfenv>
+#include <cstring>
 
 namespace {
 
 // The console's floating-point control word at thread start: flush denormals, round to nearest.
 constexpr u32 kInitialFpcCsr = 0x01000800u;
+// Thread-local (each console thread has its own word), so in no record.
 thread_local u32 tFpcCsr = kInitialFpcCsr;
 
+// Installed once per composition; the runtime's reset takes it out.
 std::atomic<Port::Kiv9Decompressor> sKiv9Decompressor{nullptr};
 
+bool SdkBytesZero(const u8* bytes, size_t size) {
+    return size == 0 || (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, size - 1) == 0);
+}
+
+// The SDK's names, which the console code links against, so they cannot be fields of a record: the globals that the
+// game writes while it runs are checked and reset as one.
+bool SdkGlobalsFresh() {
+    return SdkBytesZero(durmBootID, sizeof durmBootID) && SdkBytesZero(sHwPage, sizeof sHwPage);
+}
+
+[[maybe_unused]] const bool kSdkGlobalsRegistered =
+    Lumo::StateRecords::Register("console SDK globals", &sHwPage, &SdkGlobalsFresh);
+
+// Set once port_hw_reg has handed out a register, so that a reset clears the 16 MiB page only after a run that may
+// have written it. Console threads ask for registers: an atomic, beside the globals.
+std::atomic<bool> sHwPageHandedOut{false};
+
 } // namespace
+
+void Port::SdkGlobals::Reset() {
+    std::memset(durmBootID, 0, sizeof durmBootID);
+    if (sHwPageHandedOut.exchange(false)) {
+        std::memset(sHwPage, 0, sizeof sHwPage);
+    }
+}
 
 void Port::SetKiv9Decompressor(Kiv9Decompressor decompressor) {
     sKiv9Decompressor.store(decompressor);
@@ -68,6 +96,9 @@ extern "C" void set_watch_lohi(s32 /*value*/) {}
 extern "C" void Port_ReserveLowAddressSpace(void) {}
 
 extern "C" void* port_hw_reg(unsigned long addr) {
+    if (!sHwPageHandedOut.load(std::memory_order_relaxed)) {
+        sHwPageHandedOut.store(true, std::memory_order_relaxed);
+    }
     return &sHwPage[addr & 0xFFFFFCul];
 }
 

@@ -126,6 +126,13 @@ void SetKiv9Decompressor(Kiv9Decompressor decompressor);
 
 } // namespace Port
 
+namespace Port::SdkGlobals {
+
+// The globals that game code writes while it runs (the disk-boot identifier, the hardware register page) back to 0.
+void Reset();
+
+} // namespace Port::SdkGlobals
+
 namespace Port::TraceLoggers {
 
 // Call counters and remembered state of the trace loggers back to program start.

@@ -1,12 +1,16 @@
 #include "fakes/ScriptedGameThreads.h"
 #include "lumo/utils/StateRecords.h"
+#include "port/devices/pi_bus.h"
 #include "port/engine/module_teardown.h"
 #include "port/engine/runtime.h"
+#include "port/gfx/memmap.h"
 #include "port/os/port_os.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -164,7 +168,10 @@ constexpr const char* kRuntimeRecords[] = {"steady clock",
                                            "handheld core",
                                            "audio output",
                                            "audio output, handheld",
-                                           "handheld sound unit"};
+                                           "handheld sound unit",
+                                           "peripheral bus, console library names",
+                                           "console SDK globals",
+                                           "address map, console tables"};
 
 TEST(RuntimeRecords, EveryModuleRecordIsFreshAfterTheRuntimeResets) {
     Port::ResetRuntime();
@@ -175,5 +182,62 @@ TEST(RuntimeRecords, EveryModuleRecordIsFreshAfterTheRuntimeResets) {
         EXPECT_THAT(stale, Not(Contains(record)));
     }
 }
+
+// State that the console code links against under the SDK's own names, so kept outside any record: whatever a
+// session wrote there, the runtime's resets give the next session as at program start.
+struct ConsoleNameCase {
+    const char* name;
+    const char* record;
+    void (*write)();
+};
+
+void PrintTo(const ConsoleNameCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ConsoleNames : public ::testing::TestWithParam<ConsoleNameCase> {};
+
+TEST_P(ConsoleNames, AreFreshAfterTheRuntimeResets) {
+    Port::ResetRuntime();
+    GetParam().write();
+    ASSERT_TRUE(Lumo::StateRecords::IsStale(GetParam().record));
+    Port::ResetRuntime();
+    EXPECT_FALSE(Lumo::StateRecords::IsStale(GetParam().record));
+}
+
+uint8_t sMappedBlock[256];
+
+constexpr const char* kBusNames = "peripheral bus, console library names";
+constexpr const char* kSdkGlobals = "console SDK globals";
+constexpr const char* kMapTables = "address map, console tables";
+
+void WriteRegister(unsigned long address, u32 value) {
+    std::memcpy(port_hw_reg(address), &value, sizeof value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ConsoleNames,
+    ::testing::Values(ConsoleNameCase{"LinkedHandle", kBusNames, [] { osEPiLinkHandle(port_osCartRomInit()); }},
+                      ConsoleNameCase{"FlashHandler", kBusNames, [] { __osFlashHandler.type = DEVICE_TYPE_FLASH; }},
+                      ConsoleNameCase{"FlashMessage", kBusNames, [] { __osFlashMsg.size = 128; }},
+                      ConsoleNameCase{"FlashQueue", kBusNames, [] { __osFlashMessageQ.msgCount = 1; }},
+                      ConsoleNameCase{"FlashQueueSlot", kBusNames, [] { __osFlashMsgBuf.data32 = 7; }},
+                      ConsoleNameCase{"FlashVersion", kBusNames, [] { __osFlashVersion = 2; }},
+                      ConsoleNameCase{"FlashIdLastWord", kBusNames, [] { __osFlashID[3] = 0x00C2001Eu; }},
+                      ConsoleNameCase{"BootIdentifier", kSdkGlobals, [] { durmBootID[31] = 'V'; }},
+                      ConsoleNameCase{"FirstRegister", kSdkGlobals, [] { WriteRegister(0x04000000, 1); }},
+                      ConsoleNameCase{"AudioRegister", kSdkGlobals, [] { WriteRegister(0x04500004, 0x2000); }},
+                      ConsoleNameCase{"LastRegister", kSdkGlobals, [] { WriteRegister(0x04FFFFFC, 0xFFFFFFFFu); }},
+                      ConsoleNameCase{"FirstSegment", kMapTables,
+                                      [] {
+                                          Memmap_SetSegmentMap(0, reinterpret_cast<uintptr_t>(sMappedBlock),
+                                                               sizeof sMappedBlock);
+                                      }},
+                      ConsoleNameCase{"LastSegment", kMapTables,
+                                      [] { Memmap_SetSegmentMap(15, reinterpret_cast<uintptr_t>(sMappedBlock), 16); }},
+                      ConsoleNameCase{
+                          "LastFragment", kMapTables,
+                          [] { Memmap_SetFragmentMap(239, reinterpret_cast<uintptr_t>(sMappedBlock), 64); }}),
+    CaseName<ConsoleNameCase>);
 
 } // namespace
