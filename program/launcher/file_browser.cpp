@@ -202,13 +202,13 @@ void FileBrowser::Draw(ImVec2 min, ImVec2 max, float scale, const BrowserNav* na
         above = above || popup.Window == modal;
     }
     mRects.clear();
-    if (gFonts.body != nullptr) {
-        ImGui::PushFont(gFonts.body);
+    if (gLauncherRun.fonts.body != nullptr) {
+        ImGui::PushFont(gLauncherRun.fonts.body);
     }
     ImGui::SetWindowFontScale(scale);
     DrawContents(scale, nav);
     ImGui::SetWindowFontScale(1.0f);
-    if (gFonts.body != nullptr) {
+    if (gLauncherRun.fonts.body != nullptr) {
         ImGui::PopFont();
     }
     if (!mOpen) {
