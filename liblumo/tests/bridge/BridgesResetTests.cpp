@@ -79,6 +79,8 @@ TEST_F(BridgesReset, LetsGoOfEveryPartTheBridgesWereGiven) {
     const RegisteredParts parts = RegisterEveryPart();
     ASSERT_FALSE(parts.Window.expired());
     ASSERT_NE(ControllerGetControlDeck(), nullptr);
+    ASSERT_TRUE(Lumo::StateRecords::IsStale("console bridges, control deck"));
+    ASSERT_TRUE(Lumo::StateRecords::IsStale("console bridges, crash handler"));
 
     LibLumo::Bridges::Reset();
 

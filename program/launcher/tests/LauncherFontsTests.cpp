@@ -147,6 +147,7 @@ TEST(LauncherFontsForgotten, TheNextGuiGetsSetsInItsOwnAtlas) {
         Port::Launcher::LoadFonts();
         ASSERT_EQ(Port::Launcher::gLauncherFonts.fontSets.size(), std::size(Port::Launcher::kFontRasterScales));
     }
+    ASSERT_TRUE(Lumo::StateRecords::IsStale("launcher fonts"));
     Port::Launcher::ForgetFonts();
     EXPECT_FALSE(Lumo::StateRecords::IsStale("launcher fonts"));
 

@@ -14,6 +14,7 @@
 #include "program/save_editor/save_editor_testing.h"
 #include "save_model/tarvel_save.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -75,6 +76,7 @@ TEST(LauncherRunEnd, ASecondRunStartsWithNothingTheFirstLeft) {
     ASSERT_TRUE(TakeKeptEditsNote(folder.Path()));
     gLauncherRun.fonts.body = ImGui::GetFont();
     ASSERT_TRUE(Lumo::StateRecords::IsStale("launcher run"));
+    ASSERT_THAT(Lumo::StateRecords::Names(), ::testing::Contains("launcher save editor"));
 
     EndShownRun(state, folder.Path(), nullptr);
     EXPECT_EQ(gLauncherRun.editorStatus, "");
