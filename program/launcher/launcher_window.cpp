@@ -37,7 +37,7 @@ constinit Lumo::EnvSwitch sTestSaveEditorSwitch("PORT_LAUNCHER_TEST_SAVE_EDITOR"
 constinit Lumo::EnvSwitch sOpenGraphicsSwitch("PORT_LAUNCHER_OPEN_GRAPHICS");
 // Opens the Sound panel by itself once per window (for automated pictures).
 constinit Lumo::EnvSwitch sOpenSoundSwitch("PORT_LAUNCHER_OPEN_SOUND");
-// Once per program, not per launcher window.
+// The test switch's latch, not run state: it acts once per program, not once per launcher window.
 bool sTestSaveEditorActed = false;
 
 // The state's field a pick fills; null for none.
