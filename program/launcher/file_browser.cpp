@@ -1,5 +1,7 @@
 #include "program/launcher/file_browser.h"
 
+#include "lumo/utils/StateRecords.h"
+
 #include <imgui_internal.h>
 #include <spdlog/spdlog.h>
 
@@ -359,6 +361,10 @@ FileBrowser& Browser() {
     static FileBrowser sBrowser;
     return sBrowser;
 }
+
+// Open sets everything the browser shows, so a closed browser is as good as a new one.
+[[maybe_unused]] const bool kFileBrowserRegistered =
+    Lumo::StateRecords::Register("launcher file browser", &Browser(), [] { return !Browser().IsOpen(); });
 
 void Pick(PickTarget target, const std::string& current, const FileFilters& filters, const std::string& suggested,
           bool tarvelSave) {

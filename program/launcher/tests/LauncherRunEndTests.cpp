@@ -44,6 +44,9 @@ TEST(LauncherRunEnd, ClosesTheEditorWithoutWritingItsEdits) {
     ASSERT_TRUE(gSaveEditor.HasUnsavedChanges());
     Pick(PickTarget::Rom, state.rom, kRomFilter, "", false);
     ASSERT_TRUE(Picks().Pending());
+    ASSERT_TRUE(Lumo::StateRecords::IsStale("launcher file pick"));
+    ASSERT_TRUE(Lumo::StateRecords::IsStale("launcher file browser"));
+    ASSERT_TRUE(Lumo::StateRecords::IsStale("launcher save editor"));
 
     EndShownRun(state, folder.Path(), nullptr);
     EXPECT_FALSE(gSaveEditor.IsOpen()) << "not open when a launcher runs again";
@@ -51,6 +54,9 @@ TEST(LauncherRunEnd, ClosesTheEditorWithoutWritingItsEdits) {
     EXPECT_EQ(Fakes::TemporaryFolder::Read(state.save), saved) << "unsaved edits are not written";
     EXPECT_FALSE(Picks().Pending());
     EXPECT_FALSE(Browser().IsOpen());
+    EXPECT_FALSE(Lumo::StateRecords::IsStale("launcher file pick"));
+    EXPECT_FALSE(Lumo::StateRecords::IsStale("launcher file browser"));
+    EXPECT_FALSE(Lumo::StateRecords::IsStale("launcher save editor"));
     EXPECT_STREQ(CVarGetString("gLauncher.Rom", ""), "roms/tarvel.qzb");
     CVarSetConsoleVariable(nullptr);
 }
