@@ -130,7 +130,7 @@ void CardsBenchFrames(benchmark::State& state, bool cards) {
     LauncherBench::TimeWindowFrames(state, setup, launcherState, setup.Temp.Path());
     Lumo::Env::Unset("PORT_LAUNCHER_OPEN_SOUND");
     setup.Gui->RemoveGuiWindow("Pellaroo Tarvel Launcher");
-    Port::Launcher::gFontSets.clear();
+    Port::Launcher::ForgetFonts();
     Port::Launcher::ResetCartCachesForTesting();
 }
 
@@ -226,7 +226,7 @@ void BM_LauncherFirstFrameWithHostileCards(benchmark::State& state) {
     }
     state.counters["pictures_ms"] = benchmark::Counter(pictures * 1000, benchmark::Counter::kAvgIterations);
     setup.Gui->RemoveGuiWindow("Pellaroo Tarvel Launcher");
-    Port::Launcher::gFontSets.clear();
+    Port::Launcher::ForgetFonts();
     Port::Launcher::ResetCartCachesForTesting();
 }
 BENCHMARK(BM_LauncherFirstFrameWithHostileCards)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -57,7 +57,7 @@ void BM_SaveEditorOverviewFrame(benchmark::State& state) {
     }
     Port::Launcher::OpenSaveEditor(launcherState, -1);
     if (!Port::Launcher::gSaveEditor.IsOpen()) {
-        state.SkipWithError(("the editor did not open: " + Port::Launcher::gEditorStatus).c_str());
+        state.SkipWithError(("the editor did not open: " + Port::Launcher::gLauncherRun.editorStatus).c_str());
         return;
     }
     LauncherBench::TimeWindowFrames(state, setup, launcherState, setup.Temp.Path());
@@ -65,7 +65,7 @@ void BM_SaveEditorOverviewFrame(benchmark::State& state) {
         static_cast<double>(Port::SaveEditorTesting::Tobiks(Port::Launcher::gSaveEditor).size());
     Port::Launcher::gSaveEditor.Close();
     setup.Gui->RemoveGuiWindow("Pellaroo Tarvel Launcher");
-    Port::Launcher::gFontSets.clear();
+    Port::Launcher::ForgetFonts();
 }
 BENCHMARK(BM_SaveEditorOverviewFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -55,7 +55,7 @@ void BM_LauncherSetUpToFirstFrame(benchmark::State& state) {
         Port::RunLauncher(Port::GetRastraWindow(), restart);
     }
     Port::Shutdown();
-    Port::Launcher::gFontSets.clear();
+    Port::Launcher::ForgetFonts();
     double initMs = 0.0;
     bool atlasFromCache = false;
     for (auto _ : state) {
@@ -73,7 +73,7 @@ void BM_LauncherSetUpToFirstFrame(benchmark::State& state) {
         atlasFromCache = Lumo::FontAtlasCache::LastOutcome() == Lumo::FontAtlasCache::Outcome::Restored;
         Port::Shutdown();
         // The fonts lived in the GUI's atlas, which went with it.
-        Port::Launcher::gFontSets.clear();
+        Port::Launcher::ForgetFonts();
     }
     Lumo::Env::Unset("PORT_LAUNCHER_SCRIPT");
     state.counters["port_init_ms"] = initMs / static_cast<double>(state.iterations());
@@ -91,7 +91,7 @@ void TimeLauncherFontAtlas(benchmark::State& state, bool cached) {
     ImGuiContext* context = ImGui::CreateContext();
     const auto load = [&] {
         ImGui::GetIO().Fonts->Clear();
-        Port::Launcher::gFontSets.clear();
+        Port::Launcher::ForgetFonts();
         Port::Launcher::LoadFonts(cache);
         unsigned char* pixels = nullptr;
         int width = 0;
@@ -112,7 +112,7 @@ void TimeLauncherFontAtlas(benchmark::State& state, bool cached) {
         state.SkipWithError("the atlas did not come from its cache");
     }
     Lumo::FontAtlasCache::Use(ImGui::GetIO().Fonts, "");
-    Port::Launcher::gFontSets.clear();
+    Port::Launcher::ForgetFonts();
     ImGui::DestroyContext(context);
     ResourceSetResourceManager(nullptr);
 }
@@ -281,7 +281,7 @@ void BM_LauncherMainScreenFrame(benchmark::State& state) {
     LauncherBench::TimeWindowFrames(state, setup, launcherState, setup.Temp.Path());
     setup.Gui->RemoveGuiWindow("Pellaroo Tarvel Launcher");
     Port::Launcher::SetRomIdentityCheckForTesting(nullptr);
-    Port::Launcher::gFontSets.clear();
+    Port::Launcher::ForgetFonts();
 }
 BENCHMARK(BM_LauncherMainScreenFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -7,10 +7,12 @@
 #include "game/runtime/port_fragments.h"
 #include "port/app/game_hooks.h"
 #include "port/devices/rom_image.h"
+#include "port/engine/module_teardown.h"
 #include "port/harness/moveset_dump.h"
 #include "port/interp/interp_record.h"
 #include "port/lift/frist_lift.h"
 #include "port/os/port_os.h"
+#include "program/launcher/launcher_fonts.h"
 #include "rastra/interpreter/PortServices.h"
 
 #include <utility>
@@ -20,7 +22,12 @@ namespace Program {
 Port::CompositionSeams ProgramSeams() {
     return {
         .addressResolver = [](uint32_t address) { return Port_ResolveQZXAddress(address); },
-        .composeGame = &Game::ComposeModules,
+        .composeGame =
+            [](Port::ModuleTeardown& teardown) {
+                Game::ComposeModules(teardown);
+                // The launcher's font sets belong to the GUI's atlas, which the framework's teardown takes apart.
+                teardown.Add("launcher fonts", &Port::Launcher::ForgetFonts);
+            },
     };
 }
 

@@ -6,6 +6,7 @@
 extern "C" {
 const PortSectBounds gPortSectBounds[1] = {{nullptr, nullptr, nullptr}};
 const int gPortSectBoundCount = 0;
+// Data, not run state: only the rows' start-up copies are set in it, when the tables are installed.
 PortFragSect gPortFragSects[1] = {{nullptr, nullptr, nullptr, nullptr, 0}};
 const int gPortFragSectCount = 0;
 }

@@ -38,7 +38,7 @@ void LauncherWindow::ControlsPanel(float y) {
 
     const bool capturing = mCapture >= 0;
     ImGui::BeginDisabled(capturing);
-    Text(30, y + 14, "CONTROLS", gFonts.body, player);
+    Text(30, y + 14, "CONTROLS", gLauncherRun.fonts.body, player);
     for (int i = 0; i < 4; ++i) {
         const float tx = 126.0f + 84.0f * static_cast<float>(i);
         const std::string tab = "Player " + std::to_string(i + 1);
@@ -49,7 +49,7 @@ void LauncherWindow::ControlsPanel(float y) {
     draw->AddRectFilled(P(126.0f + 84.0f * static_cast<float>(mPort), y + 35),
                         P(126.0f + 84.0f * static_cast<float>(mPort) + 78, y + 37), ThemeColor(player));
     if (mPort == 0) {
-        Text(478, y + 15, "Always plugged in", gFonts.small, Theme::dim);
+        Text(478, y + 15, "Always plugged in", gLauncherRun.fonts.small, Theme::dim);
     } else {
         const std::string key = ControlsPluggedKey(mPort);
         bool plugged = CVarGetInteger(key.c_str(), 0) != 0;
@@ -78,7 +78,7 @@ void LauncherWindow::ControlsPanel(float y) {
         const bool left = r < 10;
         const float x = left ? 30.0f : 496.0f;
         const float ry = y + 56.0f + 29.0f * static_cast<float>(left ? r : r - 10);
-        Text(x, ry + 5, input.name, gFonts.body, Theme::dim);
+        Text(x, ry + 5, input.name, gLauncherRun.fonts.body, Theme::dim);
         ImGui::PushID(r);
         const std::vector<Binding> bindings = Bindings(mPort, input);
         for (size_t k = 0; k < bindings.size() && k < kControlsShown; ++k) {
@@ -100,7 +100,7 @@ void LauncherWindow::ControlsPanel(float y) {
         }
         if (bindings.size() > kControlsShown) {
             Text(x + 96.0f + 98.0f * 2.0f + 92.0f + 6.0f, ry + 5,
-                 "+" + std::to_string(bindings.size() - kControlsShown), gFonts.small, Theme::dim);
+                 "+" + std::to_string(bindings.size() - kControlsShown), gLauncherRun.fonts.small, Theme::dim);
         }
         if (Button("+", x + 412, ry, 26, 24) && !capturing) {
             mCapture = r;
@@ -111,7 +111,7 @@ void LauncherWindow::ControlsPanel(float y) {
     }
     Text(30, y + 344,
          "Click a binding to change it, right-click to remove it, + to add one. Grey: keyboard, blue: controller.",
-         gFonts.small, Theme::dim);
+         gLauncherRun.fonts.small, Theme::dim);
     ImGui::EndDisabled();
 
     if (mCapture >= 0) {
@@ -119,9 +119,9 @@ void LauncherWindow::ControlsPanel(float y) {
                             ImDrawFlags_RoundCornersBottom);
         draw->AddRectFilled(P(290, y + 141), P(670, y + 225), ThemeColor(Theme::card));
         draw->AddRect(P(290, y + 141), P(670, y + 225), ThemeColor(player));
-        Text(310, y + 159, std::string("Press a key or controller input for ") + kInputs[mCapture].name, gFonts.body,
-             Theme::text);
-        Text(310, y + 189, "Esc cancels", gFonts.small, Theme::dim);
+        Text(310, y + 159, std::string("Press a key or controller input for ") + kInputs[mCapture].name,
+             gLauncherRun.fonts.body, Theme::text);
+        Text(310, y + 189, "Esc cancels", gLauncherRun.fonts.small, Theme::dim);
     }
 }
 

@@ -1,8 +1,11 @@
 #include "program/launcher/editor_actions.h"
 
+#include "program/launcher/launcher_window.h"
+
 #include "lumo/log/LogText.h"
 #include "lumo/utils/AtomicFile.h"
 #include "lumo/utils/RegularFile.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/os/os_hooks.h"
 
 #include <SDL.h>
@@ -30,13 +33,14 @@ int SDLCALL EditorCloseRequest(void* asked, SDL_Event* event) {
 } // namespace
 
 SaveEditor gSaveEditor;
-std::string gEditorStatus;
-std::string gKeptEditsNotice;
+// Open already resets everything the editor shows, so a closed editor is as good as a new one.
+[[maybe_unused]] const bool kSaveEditorRegistered =
+    Lumo::StateRecords::Register("launcher save editor", &gSaveEditor, [] { return !gSaveEditor.IsOpen(); });
 
 void OpenSaveEditor(const State& state, int tobikSlot, SaveEditor& editor) {
     std::error_code error;
     if (state.save.empty() || !std::filesystem::exists(std::filesystem::status(state.save, error)) || error) {
-        gEditorStatus = "No save yet: start the game once";
+        gLauncherRun.editorStatus = "No save yet: start the game once";
         return;
     }
     std::vector<SaveEditorTobik> entries;
@@ -53,11 +57,11 @@ void OpenSaveEditor(const State& state, int tobikSlot, SaveEditor& editor) {
     }
     std::string reason;
     if (editor.Open(state.save, entries, tobikSlot, &reason)) {
-        gEditorStatus.clear();
+        gLauncherRun.editorStatus.clear();
         return;
     }
-    gEditorStatus = "Cannot open the save: " + reason;
-    SDL_Log("save editor: %s", gEditorStatus.c_str());
+    gLauncherRun.editorStatus = "Cannot open the save: " + reason;
+    SDL_Log("save editor: %s", gLauncherRun.editorStatus.c_str());
 }
 
 bool TakeWindowCloseRequests() {
@@ -162,7 +166,7 @@ bool TakeKeptEditsNote(const std::filesystem::path& directory) {
     if (names.empty()) {
         return false;
     }
-    gKeptEditsNotice = "Unsaved editor changes of the last run are kept beside their files: " + names;
+    gLauncherRun.keptEditsNotice = "Unsaved editor changes of the last run are kept beside their files: " + names;
     return true;
 }
 

@@ -12,11 +12,9 @@
 namespace Port::Launcher {
 
 extern SaveEditor gSaveEditor;
-// The last attempt's status; empty after a successful open.
-extern std::string gEditorStatus;
 
 // Opens the editor on the state's save and the slots' handheld saves; tobikSlot 0-3 shows that slot's page first,
-// -1 the overview. A failure ends in gEditorStatus.
+// -1 the overview. A failure ends in gLauncherRun.editorStatus (launcher_window.h).
 void OpenSaveEditor(const State& state, int tobikSlot, SaveEditor& editor = gSaveEditor);
 
 // A request to close the launcher window while the editor holds unsaved edits asks first; the frame loop goes on
@@ -40,15 +38,13 @@ private:
 // ---- Edits kept when a quit signal ends the run ----
 // The note that tells the next start where they are, in the application folder: one path a line.
 inline constexpr const char* kKeptEditsNoteName = "unsaved-edits.txt";
-// What the launcher's header says about edits that an earlier run kept aside; empty when there were none.
-extern std::string gKeptEditsNotice;
 
 // A first SIGTERM or SIGINT while the editor holds unsaved edits: keeps them beside their files
 // (SaveEditor::KeepUnsavedAside), logs where, and adds them to the note for the next start. True when the window may
 // close now; false when not all could be kept, and the editor then asks about them as for a window close.
 bool KeepEditsForQuit(SaveEditor& editor, const std::filesystem::path& directory);
-// Reads the note an earlier run left, logs it, puts it into gKeptEditsNotice and removes the file; true when there
-// was one.
+// Reads the note an earlier run left, logs it, puts it into gLauncherRun.keptEditsNotice and removes the file; true
+// when there was one.
 bool TakeKeptEditsNote(const std::filesystem::path& directory);
 
 } // namespace Port::Launcher

@@ -1,5 +1,7 @@
 #include "program/launcher/file_browser.h"
 
+#include "lumo/utils/StateRecords.h"
+
 #include <imgui_internal.h>
 #include <spdlog/spdlog.h>
 
@@ -202,13 +204,13 @@ void FileBrowser::Draw(ImVec2 min, ImVec2 max, float scale, const BrowserNav* na
         above = above || popup.Window == modal;
     }
     mRects.clear();
-    if (gFonts.body != nullptr) {
-        ImGui::PushFont(gFonts.body);
+    if (gLauncherRun.fonts.body != nullptr) {
+        ImGui::PushFont(gLauncherRun.fonts.body);
     }
     ImGui::SetWindowFontScale(scale);
     DrawContents(scale, nav);
     ImGui::SetWindowFontScale(1.0f);
-    if (gFonts.body != nullptr) {
+    if (gLauncherRun.fonts.body != nullptr) {
         ImGui::PopFont();
     }
     if (!mOpen) {
@@ -359,6 +361,10 @@ FileBrowser& Browser() {
     static FileBrowser sBrowser;
     return sBrowser;
 }
+
+// Open sets everything the browser shows, so a closed browser is as good as a new one.
+[[maybe_unused]] const bool kFileBrowserRegistered =
+    Lumo::StateRecords::Register("launcher file browser", &Browser(), [] { return !Browser().IsOpen(); });
 
 void Pick(PickTarget target, const std::string& current, const FileFilters& filters, const std::string& suggested,
           bool tarvelSave) {

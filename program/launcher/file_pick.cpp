@@ -1,5 +1,7 @@
 #include "program/launcher/file_pick.h"
 
+#include "lumo/utils/StateRecords.h"
+
 namespace Port::Launcher {
 
 std::optional<uint64_t> PickRecord::Begin(PickTarget target, bool tarvelSave) {
@@ -55,5 +57,10 @@ PickRecord& Picks() {
     static PickRecord sPicks;
     return sPicks;
 }
+
+// The ticket counts on over the process, so that a late answer to an old pick is told apart; what a run leaves is a
+// pick still waiting.
+[[maybe_unused]] const bool kPicksRegistered =
+    Lumo::StateRecords::Register("launcher file pick", &Picks(), [] { return !Picks().Pending(); });
 
 } // namespace Port::Launcher

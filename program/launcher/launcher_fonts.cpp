@@ -3,6 +3,7 @@
 #include "liblumo/bridge/resourcebridge.h"
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
+#include "lumo/utils/StateRecords.h"
 #include "lumo/utils/Utf8.h"
 #include "lumo/window/gui/FontAtlasCache.h"
 #include "lumo/window/gui/resource/FontCheck.h"
@@ -16,7 +17,8 @@
 
 namespace Port::Launcher {
 
-std::vector<FontSet> gFontSets;
+LauncherFontsState gLauncherFonts;
+[[maybe_unused]] const bool kLauncherFontsRegistered = Lumo::StateRecords::Register("launcher fonts", gLauncherFonts);
 
 namespace {
 
@@ -134,7 +136,7 @@ ImFont* AddDefaultFont(ImFontAtlas* atlas, float pixels, float rasterScale, bool
 } // namespace
 
 void LoadFonts(const std::string& cachePath) {
-    if (!gFontSets.empty() || ImGui::GetCurrentContext() == nullptr) {
+    if (!gLauncherFonts.fontSets.empty() || ImGui::GetCurrentContext() == nullptr) {
         return;
     }
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;
@@ -159,18 +161,22 @@ void LoadFonts(const std::string& cachePath) {
         set.fonts.title = AddDefaultFont(atlas, kFontPixels[3], scale, subset);
         // The PLAY button's font draws one fixed word.
         set.fonts.play = AddDefaultFont(atlas, kFontPixels[4], scale, false);
-        gFontSets.push_back(set);
+        gLauncherFonts.fontSets.push_back(set);
     }
+}
+
+void ForgetFonts() {
+    gLauncherFonts = {};
 }
 
 const FontSet* ChooseFontSet(float target) {
     std::vector<float> scales;
-    scales.reserve(gFontSets.size());
-    for (const FontSet& set : gFontSets) {
+    scales.reserve(gLauncherFonts.fontSets.size());
+    for (const FontSet& set : gLauncherFonts.fontSets) {
         scales.push_back(set.rasterScale);
     }
     const auto index = NearestFontSet(scales, target);
-    return index ? &gFontSets[*index] : nullptr;
+    return index ? &gLauncherFonts.fontSets[*index] : nullptr;
 }
 
 } // namespace Port::Launcher

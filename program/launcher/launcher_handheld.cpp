@@ -113,9 +113,9 @@ void LauncherWindow::DrawHandheld() {
         mFocusReset = true;
     }
 
-    Text(24, 14, "Quenlow", gFonts.title, Theme::text);
-    Text(296, 17, HandheldPageTitle(mPage), gFonts.body, Theme::dim);
-    Text(24, 494, gKeptEditsNotice, gFonts.small, Theme::error);
+    Text(24, 14, "Quenlow", gLauncherRun.fonts.title, Theme::text);
+    Text(296, 17, HandheldPageTitle(mPage), gLauncherRun.fonts.body, Theme::dim);
+    Text(24, 494, gLauncherRun.keptEditsNotice, gLauncherRun.fonts.small, Theme::error);
     ImGui::GetWindowDrawList()->AddRectFilled(P(0, 50), P(kW, 51), ThemeColor(kHandheldLine));
 
     // A page's first item is the first of its own: the header's "Files & help" is drawn before every page.
@@ -126,7 +126,7 @@ void LauncherWindow::DrawHandheld() {
         for (int i = 0; i < 4; ++i) {
             PlayerCard(i, 16.0f + 236.0f * static_cast<float>(i), 62);
         }
-        if (Button("Back", 16, 444, 160, 48, gFonts.game)) {
+        if (Button("Back", 16, 444, 160, 48, gLauncherRun.fonts.game)) {
             GoToPage(0);
         }
         break;
@@ -134,7 +134,7 @@ void LauncherWindow::DrawHandheld() {
         mDefaultFocus = firstOfPage;
         ControlsPanel(62);
         ImGui::BeginDisabled(mCapture >= 0);
-        if (Button("Back", 16, 444, 160, 48, gFonts.game) && mCapture < 0) {
+        if (Button("Back", 16, 444, 160, 48, gLauncherRun.fonts.game) && mCapture < 0) {
             GoToPage(0);
         }
         ImGui::EndDisabled();
@@ -156,7 +156,7 @@ void LauncherWindow::DrawHandheld() {
 
     Text(24, 512,
          mPage == 0 ? "A  select     D-pad  move     touch works too" : "A  select     D-pad  move     B  back",
-         gFonts.small, Theme::dim);
+         gLauncherRun.fonts.small, Theme::dim);
     mNavOff = false;
     // A browser opened during this frame shows from the next one, when the pad's items are its own.
     if (browsing) {
@@ -178,19 +178,19 @@ void LauncherWindow::HandheldHome() {
     const std::string title = romOk               ? "Pellaroo Tarvel (Japan)"
                               : state.rom.empty() ? "No Tarvel ROM"
                                                   : FileName(state.rom);
-    Text(48, 294, title, gFonts.title, Theme::text);
+    Text(48, 294, title, gLauncherRun.fonts.title, Theme::text);
     const uint32_t statusColour = romOk ? Theme::good : Theme::error;
     draw->AddCircleFilled(P(54, 338), 5.0f * mScale, ThemeColor(statusColour));
-    Text(66, 329, romOk ? "ROM OK" : romProblem, gFonts.game, statusColour);
-    Text(48, 362, HandheldSaveLine(state.save), gFonts.body, Theme::dim);
+    Text(66, 329, romOk ? "ROM OK" : romProblem, gLauncherRun.fonts.game, statusColour);
+    Text(48, 362, HandheldSaveLine(state.save), gLauncherRun.fonts.body, Theme::dim);
     if (!mImportNote.empty()) {
-        Text(48, 380, mImportNote, gFonts.body, Theme::good);
+        Text(48, 380, mImportNote, gLauncherRun.fonts.body, Theme::good);
     }
 
-    if (Button(state.rom.empty() ? "Load ROM###rom" : "Change ROM###rom", 48, 406, 190, 56, gFonts.game)) {
+    if (Button(state.rom.empty() ? "Load ROM###rom" : "Change ROM###rom", 48, 406, 190, 56, gLauncherRun.fonts.game)) {
         Pick(PickTarget::Rom, state.rom, kRomFilter, "", false);
     }
-    if (Button("Import save", 250, 406, 190, 56, gFonts.game)) {
+    if (Button("Import save", 250, 406, 190, 56, gLauncherRun.fonts.game)) {
         Pick(PickTarget::Save, state.save, kSaveFilter, state.save, true);
     }
 
@@ -206,31 +206,32 @@ void LauncherWindow::HandheldHome() {
     }
     const std::string dovel =
         std::string("Dovel \xC2\xB7 ") + (slots == 0 ? std::string("off") : std::to_string(slots) + " on") + "###dovel";
-    if (Button(dovel.c_str(), 488, 236, 217, 60, gFonts.game)) {
+    if (Button(dovel.c_str(), 488, 236, 217, 60, gLauncherRun.fonts.game)) {
         GoToPage(1);
     }
-    if (Button("Controls", 719, 236, 217, 60, gFonts.game)) {
+    if (Button("Controls", 719, 236, 217, 60, gLauncherRun.fonts.game)) {
         GoToPage(2);
     }
     const char* screen = state.aspect == 1 ? "Screen \xC2\xB7 16:9###screen" : "Screen \xC2\xB7 4:3###screen";
-    if (Button(screen, 488, 310, 217, 60, gFonts.game)) {
+    if (Button(screen, 488, 310, 217, 60, gLauncherRun.fonts.game)) {
         state.aspect = state.aspect == 1 ? 0 : 1;
         mChanged = true;
     }
     const char* smooth = state.smooth ? "Smooth motion \xC2\xB7 on###smooth" : "Smooth motion \xC2\xB7 off###smooth";
-    if (Button(smooth, 719, 310, 217, 60, gFonts.game)) {
+    if (Button(smooth, 719, 310, 217, 60, gLauncherRun.fonts.game)) {
         state.smooth = !state.smooth;
         mChanged = true;
     }
     const bool pop = CVarGet(kCVarTextFont) == 1;
     const char* font = pop ? "Text font \xC2\xB7 Pop (test)###font" : "Text font \xC2\xB7 Unifont###font";
-    if (Button(font, 488, 384, 217, 60, gFonts.game)) {
+    if (Button(font, 488, 384, 217, 60, gLauncherRun.fonts.game)) {
         CVarSet(kCVarTextFont, pop ? 0 : 1);
         CVarSave();
     }
     Text(492, 466, state.aspect == 1 ? "16:9: 3D scenes show more at the sides." : "4:3: the QZX's picture shape.",
-         gFonts.small, Theme::dim);
-    Text(492, 486, "Smooth motion draws in-between frames (one frame of extra delay).", gFonts.small, Theme::dim);
+         gLauncherRun.fonts.small, Theme::dim);
+    Text(492, 486, "Smooth motion draws in-between frames (one frame of extra delay).", gLauncherRun.fonts.small,
+         Theme::dim);
 }
 
 } // namespace Port::Launcher

@@ -19,11 +19,8 @@ constexpr int64_t kNavRepeatNs = 130'000'000;
 // More pads than anyone plugs in: the list SDL gives is driven from outside, so its walk is bounded.
 constexpr int kNavMaxPads = 64;
 
-// Pads the navigation opened, closed again once SDL says they are gone.
-std::vector<SDL_GameController*> sNavPads;
-
 void NavClosePadsGone() {
-    std::erase_if(sNavPads, [](SDL_GameController* pad) {
+    std::erase_if(gLauncherRun.navPads, [](SDL_GameController* pad) {
         if (SDL_GameControllerGetAttached(pad) == SDL_TRUE) {
             return false;
         }
@@ -34,14 +31,14 @@ void NavClosePadsGone() {
 
 SDL_GameController* NavPadFor(int deviceIndex) {
     const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
-    for (SDL_GameController* pad : sNavPads) {
+    for (SDL_GameController* pad : gLauncherRun.navPads) {
         if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id) {
             return pad;
         }
     }
     SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
     if (pad != nullptr) {
-        sNavPads.push_back(pad);
+        gLauncherRun.navPads.push_back(pad);
     }
     return pad;
 }
@@ -93,7 +90,14 @@ NavInput ReadNavInput() {
 }
 
 size_t NavPadsOpen() {
-    return sNavPads.size();
+    return gLauncherRun.navPads.size();
+}
+
+void CloseNavPads() {
+    for (SDL_GameController* pad : gLauncherRun.navPads) {
+        SDL_GameControllerClose(pad);
+    }
+    gLauncherRun.navPads.clear();
 }
 
 int NavNeighbour(const std::vector<NavRect>& items, int focus, int dx, int dy) {

@@ -233,6 +233,8 @@ void EndShownRun(const State& state, const std::filesystem::path& directory, Lum
     CancelPick();
     Store(state, directory, config);
     gSaveEditor.Close();
+    CloseNavPads();
+    gLauncherRun = {};
 }
 
 ScriptInput::ScriptInput(std::vector<ScriptStep> steps, SDL_Window* window, float canvasHeight)

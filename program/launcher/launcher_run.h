@@ -37,8 +37,9 @@ namespace Port::Launcher {
 bool AutoPlayNow(const State& state, bool shiftHeld, bool forced, bool handheld,
                  const std::filesystem::path& directory);
 
-// The end of a run that showed the window: a pending pick answers nobody now, the choices are stored, and the save
-// editor closes without writing what it has not saved, so that it is not open when a launcher runs again.
+// The end of a run that showed the window: a pending pick answers nobody now, the choices are stored, the save
+// editor closes without writing what it has not saved, and the navigation's pads close, so that a launcher run again
+// starts as the first did (gLauncherRun fresh, the editor closed).
 void EndShownRun(const State& state, const std::filesystem::path& directory, Lumo::Config* config);
 
 // Feeds a launcher script to the window as SDL events. ImGui 1.86 misses a key pressed and released within one

@@ -1,6 +1,7 @@
 #include "program/launcher/launcher_window.h"
 
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 #include "program/launcher/file_browser.h"
 #include "rastra/RastraGui.h"
 
@@ -46,7 +47,8 @@ private:
 
 } // namespace
 
-Fonts gFonts;
+LauncherRunState gLauncherRun;
+[[maybe_unused]] const bool kLauncherRunRegistered = Lumo::StateRecords::Register("launcher run", gLauncherRun);
 
 ImVec4 ThemeColorVec(uint32_t rgb, float alpha) {
     return ImVec4(static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
@@ -108,15 +110,15 @@ bool LauncherWindow::ColorButton(const char* label, float x, float y, float w, f
 
 bool LauncherWindow::Check(const char* label, bool* value, float x, float y) {
     ImGui::SetCursorScreenPos(P(x, y));
-    if (gFonts.body != nullptr) {
-        ImGui::PushFont(gFonts.body);
+    if (gLauncherRun.fonts.body != nullptr) {
+        ImGui::PushFont(gLauncherRun.fonts.body);
     }
     ImGui::SetWindowFontScale(mScale);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(2.0f * mScale, 2.0f * mScale));
     bool changed = ImGui::Checkbox(label, value);
     ImGui::PopStyleVar();
     ImGui::SetWindowFontScale(1.0f);
-    if (gFonts.body != nullptr) {
+    if (gLauncherRun.fonts.body != nullptr) {
         ImGui::PopFont();
     }
     if (NavItem()) {

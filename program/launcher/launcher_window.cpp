@@ -37,7 +37,7 @@ constinit Lumo::EnvSwitch sTestSaveEditorSwitch("PORT_LAUNCHER_TEST_SAVE_EDITOR"
 constinit Lumo::EnvSwitch sOpenGraphicsSwitch("PORT_LAUNCHER_OPEN_GRAPHICS");
 // Opens the Sound panel by itself once per window (for automated pictures).
 constinit Lumo::EnvSwitch sOpenSoundSwitch("PORT_LAUNCHER_OPEN_SOUND");
-// Once per program, not per launcher window.
+// The test switch's latch, not run state: it acts once per program, not once per launcher window.
 bool sTestSaveEditorActed = false;
 
 // The state's field a pick fills; null for none.
@@ -118,10 +118,10 @@ void LauncherWindow::Draw() {
         mOrigin = ImVec2(canvas.originX, canvas.originY);
         mPixelDensity = WindowPixelDensity(mRun.sdlWindow);
         if (const FontSet* set = ChooseFontSet(mScale * mPixelDensity)) {
-            gFonts = set->fonts;
+            gLauncherRun.fonts = set->fonts;
         }
-        if (gFonts.body != nullptr) {
-            ImGui::PushFont(gFonts.body);
+        if (gLauncherRun.fonts.body != nullptr) {
+            ImGui::PushFont(gLauncherRun.fonts.body);
         }
         ImGui::PushStyleColor(ImGuiCol_Text, ThemeColorVec(Theme::text));
         ImGui::PushStyleColor(ImGuiCol_FrameBg, ThemeColorVec(Theme::button));
@@ -134,7 +134,7 @@ void LauncherWindow::Draw() {
         DrawElement();
         ImGui::PopStyleVar();
         ImGui::PopStyleColor(7);
-        if (gFonts.body != nullptr) {
+        if (gLauncherRun.fonts.body != nullptr) {
             ImGui::PopFont();
         }
     }
@@ -260,10 +260,10 @@ void LauncherWindow::DrawDesktop() {
 }
 
 void LauncherWindow::Header() {
-    Text(16, 10, "Quenlow", gFonts.title, Theme::text);
-    Text(114, 11, "|", gFonts.title, Theme::cardBorder);
-    Text(130, 14, "Pellaroo Tarvel PC port \xC2\xB7 Dovel", gFonts.body, Theme::dim);
-    Text(130, 30, gKeptEditsNotice, gFonts.small, Theme::error);
+    Text(16, 10, "Quenlow", gLauncherRun.fonts.title, Theme::text);
+    Text(114, 11, "|", gLauncherRun.fonts.title, Theme::cardBorder);
+    Text(130, 14, "Pellaroo Tarvel PC port \xC2\xB7 Dovel", gLauncherRun.fonts.body, Theme::dim);
+    Text(130, 30, gLauncherRun.keptEditsNotice, gLauncherRun.fonts.small, Theme::error);
     ImGui::GetWindowDrawList()->AddRectFilled(P(0, 44), P(kW, 45), ThemeColor(Theme::cardBorder));
 }
 
@@ -279,17 +279,17 @@ void LauncherWindow::BottomBar(const std::string& romProblem) {
     const std::string title = romOk               ? "Pellaroo Tarvel (Japan)"
                               : state.rom.empty() ? "No Tarvel ROM"
                                                   : FileName(state.rom);
-    Text(168, 462, title, gFonts.game, Theme::text);
+    Text(168, 462, title, gLauncherRun.fonts.game, Theme::text);
     const uint32_t statusColour = romOk ? Theme::good : Theme::error;
     draw->AddCircleFilled(P(406, 473), 4.0f * mScale, ThemeColor(statusColour));
-    Text(414, 466, romOk ? "ROM OK" : romProblem, gFonts.body, statusColour);
+    Text(414, 466, romOk ? "ROM OK" : romProblem, gLauncherRun.fonts.body, statusColour);
 
     if (Button(state.rom.empty() ? "Load ROM###rom" : "Change###rom", 164, 496, 76, 26)) {
         Pick(PickTarget::Rom, state.rom, kRomFilter, "", false);
     }
-    Text(250, 501, SaveLine(FileName(state.save)), gFonts.small, Theme::dim);
+    Text(250, 501, SaveLine(FileName(state.save)), gLauncherRun.fonts.small, Theme::dim);
     if (!mImportNote.empty()) {
-        Text(250, 513, mImportNote, gFonts.small, Theme::good);
+        Text(250, 513, mImportNote, gLauncherRun.fonts.small, Theme::good);
     }
     if (Button("Import save", 450, 496, 100, 26)) {
         Pick(PickTarget::Save, state.save, kSaveFilter, state.save, true);
@@ -300,7 +300,7 @@ void LauncherWindow::BottomBar(const std::string& romProblem) {
     Check("Debug", &state.debug, 164, 528);
     PanelButtons();
 
-    Text(566, 531, "Screen", gFonts.small, Theme::dim);
+    Text(566, 531, "Screen", gLauncherRun.fonts.small, Theme::dim);
     const auto shape = [&](const char* label, int aspect, float x, const char* tip) {
         const uint32_t face = state.aspect == aspect ? Theme::selected : Theme::button;
         const uint32_t hover = state.aspect == aspect ? Theme::selected : Theme::buttonHover;
@@ -332,22 +332,23 @@ void LauncherWindow::SaveEditorButton() {
     if (act) {
         OpenSaveEditor(state, -1);
         if (test) {
-            std::fprintf(stderr, "[launcher] save editor: %s\n", gSaveEditor.IsOpen() ? "open" : gEditorStatus.c_str());
+            std::fprintf(stderr, "[launcher] save editor: %s\n",
+                         gSaveEditor.IsOpen() ? "open" : gLauncherRun.editorStatus.c_str());
         }
     }
-    if (!gEditorStatus.empty()) {
+    if (!gLauncherRun.editorStatus.empty()) {
         // In the room between the button and PLAY, above the screen shape's row.
-        WrappedText(658, 497, 748, 527, gEditorStatus, gFonts.small, Theme::dim);
+        WrappedText(658, 497, 748, 527, gLauncherRun.editorStatus, gLauncherRun.fonts.small, Theme::dim);
     }
 }
 
 void LauncherWindow::EditorPanel(float y, float h) {
     SaveEditorStyle style;
     style.scale = mScale;
-    style.body = gFonts.body;
-    style.small = gFonts.small;
-    style.game = gFonts.game;
-    style.title = gFonts.title;
+    style.body = gLauncherRun.fonts.body;
+    style.small = gLauncherRun.fonts.small;
+    style.game = gLauncherRun.fonts.game;
+    style.title = gLauncherRun.fonts.title;
     style.handheld = Handheld();
     style.navItem = [this] { return NavItem(); };
     // The next item registered becomes the default focus.
@@ -382,9 +383,9 @@ void LauncherWindow::RendererButton() {
         ImGui::SetTooltip("%s", tip.c_str());
     }
     if (state.renderer != active) {
-        Text(616, 483, std::string("Active: ") + RendererName(active, false), gFonts.small, Theme::dim);
+        Text(616, 483, std::string("Active: ") + RendererName(active, false), gLauncherRun.fonts.small, Theme::dim);
         if (mRendererFailed == state.renderer) {
-            Text(616, 503, "Selected unavailable", gFonts.small, Theme::dim);
+            Text(616, 503, "Selected unavailable", gLauncherRun.fonts.small, Theme::dim);
         }
     }
 }
@@ -407,7 +408,7 @@ bool LauncherWindow::PlayFace(bool romOk, const std::string& romProblem, float x
     ImGui::PushStyleColor(ImGuiCol_Border, romOk ? ThemeColorVec(kWhite, 0.85f) : ThemeColorVec(Theme::dim, 0.5f));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, rounding * mScale);
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f * mScale);
-    const bool pressed = Button("PLAY", x, y, w, h, gFonts.play);
+    const bool pressed = Button("PLAY", x, y, w, h, gLauncherRun.fonts.play);
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor(5);
     ImGui::EndDisabled();

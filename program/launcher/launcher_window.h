@@ -28,6 +28,7 @@ class Config;
 class Window;
 } // namespace Lumo
 struct SDL_Window;
+typedef struct _SDL_GameController SDL_GameController;
 
 namespace Port::Launcher {
 
@@ -60,8 +61,23 @@ struct Fonts {
     ImFont* game = nullptr;
     ImFont* title = nullptr;
     ImFont* play = nullptr;
+    bool operator==(const Fonts&) const = default;
 };
-extern Fonts gFonts;
+
+// What one shown run of the launcher leaves behind; EndShownRun takes it back to a fresh one, so that a launcher
+// shown again in the same process starts as the first did. Main thread only.
+struct LauncherRunState {
+    // The save editor's last attempt to open; empty after a successful open.
+    std::string editorStatus;
+    // What the header says about edits that an earlier run kept aside; empty when there were none.
+    std::string keptEditsNotice;
+    // The font set chosen for the window's current scale.
+    Fonts fonts;
+    // Pads the navigation opened, closed again once SDL says they are gone or the run ends.
+    std::vector<SDL_GameController*> navPads;
+    bool operator==(const LauncherRunState&) const = default;
+};
+extern LauncherRunState gLauncherRun;
 
 // A screen rectangle of a pad-navigable item.
 struct NavRect {
@@ -82,6 +98,8 @@ struct NavInput {
 NavInput ReadNavInput();
 // Gamepads the navigation holds open; tests watch it.
 size_t NavPadsOpen();
+// Closes the gamepads the navigation opened.
+void CloseNavPads();
 // The item a move by (dx, dy) focuses from `focus`: the nearest one further in that direction, weighing distance
 // across the move twice; the first drawn on equal scores; `focus` itself when none lies that way.
 int NavNeighbour(const std::vector<NavRect>& items, int focus, int dx, int dy);

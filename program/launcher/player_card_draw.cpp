@@ -41,7 +41,7 @@ void LauncherWindow::PlayerCard(int slot, float x, float y) {
     draw->AddRectFilled(at(0, 0), at(kCardW, kCardH), ThemeColor(Theme::card), 8.0f * mScale);
     draw->AddRect(at(0, 0), at(kCardW, kCardH), ThemeColor(Theme::cardBorder), 8.0f * mScale, 0, 1.0f);
     draw->AddRectFilled(at(0, 0), at(kCardW, 3), ThemeColor(player), 8.0f * mScale, ImDrawFlags_RoundCornersTop);
-    Text(x + 12, y + 14, "PLAYER " + std::to_string(slot + 1), gFonts.body, player);
+    Text(x + 12, y + 14, "PLAYER " + std::to_string(slot + 1), gLauncherRun.fonts.body, player);
 
     const bool wasOn = cart.enabled;
     Check("On", &cart.enabled, x + kCardW - 56, y + 11);
@@ -142,21 +142,21 @@ void LauncherWindow::PlayerCard(int slot, float x, float y) {
 
     if (!cart.rom.empty()) {
         draw->AddCircleFilled(at(17, 225), 4.0f * mScale, ThemeColor(cart.enabled ? Theme::good : Theme::dim));
-        Text(x + 26, y + 214, info.label, gFonts.game, Theme::text);
+        Text(x + 26, y + 214, info.label, gLauncherRun.fonts.game, Theme::text);
     } else {
-        Text(x + 12, y + 214, "No cartridge", gFonts.game, Theme::dim);
+        Text(x + 12, y + 214, "No cartridge", gLauncherRun.fonts.game, Theme::dim);
     }
 
-    Text(x + 12, y + 246, "Trainer", gFonts.body, Theme::dim);
-    Text(x + 72, y + 246, info.trainer.empty() ? "-" : info.trainer, gFonts.body, Theme::text);
-    Text(x + 12, y + 266, "ID", gFonts.body, Theme::dim);
-    Text(x + 72, y + 266, info.trainerId.empty() ? "-" : info.trainerId, gFonts.body, Theme::text);
-    Text(x + 12, y + 300, "Save", gFonts.body, Theme::dim);
+    Text(x + 12, y + 246, "Trainer", gLauncherRun.fonts.body, Theme::dim);
+    Text(x + 72, y + 246, info.trainer.empty() ? "-" : info.trainer, gLauncherRun.fonts.body, Theme::text);
+    Text(x + 12, y + 266, "ID", gLauncherRun.fonts.body, Theme::dim);
+    Text(x + 72, y + 266, info.trainerId.empty() ? "-" : info.trainerId, gLauncherRun.fonts.body, Theme::text);
+    Text(x + 12, y + 300, "Save", gLauncherRun.fonts.body, Theme::dim);
     std::string saveName = FileName(TobikSave(cart));
     if (saveName.size() > kCardSaveNameMax) {
         saveName = std::string(Lumo::Utf8::Prefix(saveName, kCardSaveNameShown)) + "...";
     }
-    Text(x + 52, y + 300, saveName, gFonts.small, Theme::text);
+    Text(x + 52, y + 300, saveName, gLauncherRun.fonts.small, Theme::text);
     if (Button("Change", x + kCardW - 76, y + 294, 66, 26)) {
         if (cart.save.empty()) {
             cart.save = TobikSave(cart);
@@ -165,7 +165,8 @@ void LauncherWindow::PlayerCard(int slot, float x, float y) {
         Pick(static_cast<PickTarget>(static_cast<int>(PickTarget::TobikSave1) + slot), cart.save, kTobikSaveFilter,
              suggested, false);
     }
-    Text(x + 12, y + kCardH - 26, "Dovel \xC2\xB7 controller " + std::to_string(slot + 1), gFonts.small, Theme::dim);
+    Text(x + 12, y + kCardH - 26, "Dovel \xC2\xB7 controller " + std::to_string(slot + 1), gLauncherRun.fonts.small,
+         Theme::dim);
     if (state.debug && !TobikSave(cart).empty() && Button("Edit save", x + kCardW - 90, y + kCardH - 33, 80, 26)) {
         OpenSaveEditor(state, slot);
     }

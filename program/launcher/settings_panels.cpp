@@ -58,8 +58,8 @@ void LauncherWindow::GraphicsPanel() {
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->AddRectFilled(P(16, 58), P(944, 424), ThemeColor(Theme::card), 8.0f * mScale);
     draw->AddRect(P(16, 58), P(944, 424), ThemeColor(Theme::cardBorder), 8.0f * mScale);
-    Text(30, 72, "GRAPHICS", gFonts.body, Theme::text);
-    Text(126, 73, "Changes apply at once and are kept for the next start.", gFonts.small, Theme::dim);
+    Text(30, 72, "GRAPHICS", gLauncherRun.fonts.body, Theme::text);
+    Text(126, 73, "Changes apply at once and are kept for the next start.", gLauncherRun.fonts.small, Theme::dim);
     if (Button("Done", 836, 67, 94, 26)) {
         mGraphics = false;
     }
@@ -81,8 +81,8 @@ void LauncherWindow::GraphicsPanel() {
 
 float LauncherWindow::GraphicsRow(int index, const char* label, const std::string& hint) {
     const float y = 114.0f + 32.0f * static_cast<float>(index);
-    Text(30, y + 5, label, gFonts.body, Theme::text);
-    Text(576, y + 1, hint, gFonts.small, Theme::dim);
+    Text(30, y + 5, label, gLauncherRun.fonts.body, Theme::text);
+    Text(576, y + 1, hint, gLauncherRun.fonts.small, Theme::dim);
     return y;
 }
 
@@ -249,7 +249,7 @@ bool LauncherWindow::GraphicsPresetRow() {
     ImDrawList* draw = ImGui::GetWindowDrawList();
     bool changed = false;
     draw->AddRectFilled(P(16, 376), P(944, 377), ThemeColor(Theme::cardBorder));
-    Text(30, 390, "Preset:", gFonts.body, Theme::text);
+    Text(30, 390, "Preset:", gLauncherRun.fonts.body, Theme::text);
     const GraphicsValues values{GetResolutionSetting(), CVarGet(Rastra::kCVarMsaaValue),
                                 CVarGet(Rastra::kCVarVsyncEnabled) != 0, CVarGet(kCVarFrameSkip) != 0, state.smooth};
     const GraphicsPreset active = ActivePreset(values);
@@ -287,7 +287,7 @@ bool LauncherWindow::GraphicsPresetRow() {
     const char* current = active == GraphicsPreset::Recommended ? "Recommended"
                           : active == GraphicsPreset::LowPower  ? "Low-power"
                                                                 : "Custom";
-    Text(784, 391, std::string("Current: ") + current, gFonts.small, Theme::dim);
+    Text(784, 391, std::string("Current: ") + current, gLauncherRun.fonts.small, Theme::dim);
     return changed;
 }
 
@@ -295,8 +295,8 @@ void LauncherWindow::SoundPanel() {
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->AddRectFilled(P(16, 58), P(944, 424), ThemeColor(Theme::card), 8.0f * mScale);
     draw->AddRect(P(16, 58), P(944, 424), ThemeColor(Theme::cardBorder), 8.0f * mScale);
-    Text(30, 72, "SOUND", gFonts.body, Theme::text);
-    Text(106, 73, "Changes apply at once and are kept for the next start.", gFonts.small, Theme::dim);
+    Text(30, 72, "SOUND", gLauncherRun.fonts.body, Theme::text);
+    Text(106, 73, "Changes apply at once and are kept for the next start.", gLauncherRun.fonts.small, Theme::dim);
     if (Button("Done", 836, 67, 94, 26)) {
         mSound = false;
     }
@@ -308,7 +308,7 @@ void LauncherWindow::SoundPanel() {
     for (size_t k = 0; k < std::size(kSoundVolumes); ++k) {
         const SoundVolume& volume = kSoundVolumes[k];
         const float y = 118.0f + 44.0f * static_cast<float>(k);
-        Text(30, y + 4, volume.label, gFonts.body, Theme::text);
+        Text(30, y + 4, volume.label, gLauncherRun.fonts.body, Theme::text);
         int value = std::clamp(CVarGet(*volume.key), 0, 100);
         ImGui::SetCursorScreenPos(P(166, y));
         ImGui::SetNextItemWidth(250.0f * mScale);
@@ -328,9 +328,9 @@ void LauncherWindow::SoundPanel() {
     const auto switchRow = [&](int index, const char* label, const char* id, const std::vector<std::string>& labels,
                                float width, int chosen, const char* hint) {
         const float y = 118.0f + 74.0f * static_cast<float>(index);
-        Text(486, y + 5, label, gFonts.body, Theme::text);
+        Text(486, y + 5, label, gLauncherRun.fonts.body, Theme::text);
         const int pick = Choice(id, labels, chosen, 656, y, width);
-        Text(486, y + 30, hint, gFonts.small, Theme::dim);
+        Text(486, y + 30, hint, gLauncherRun.fonts.small, Theme::dim);
         return pick;
     };
     const int on = CVarGet(kCVarSoundOn) != 0 ? 0 : 1;
@@ -365,7 +365,7 @@ void LauncherWindow::SoundPanel() {
         CVarSet(kCVarSoundDelay, 0);
         changed = true;
     }
-    Text(134, 391, "Stereo or mono: the game's own Options menu.", gFonts.small, Theme::dim);
+    Text(134, 391, "Stereo or mono: the game's own Options menu.", gLauncherRun.fonts.small, Theme::dim);
     if (changed) {
         ApplySoundSettings();
         CVarSave();

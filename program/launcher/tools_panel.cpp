@@ -62,7 +62,7 @@ void LauncherWindow::ToolsPanel(float y, float height) {
             GoToPage(4);
             mFocusReset = true;
         } else {
-            mToolsStatus = gEditorStatus;
+            mToolsStatus = gLauncherRun.editorStatus;
         }
     }
     if (ToolAction("Open settings folder")) {

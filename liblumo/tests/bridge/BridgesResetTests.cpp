@@ -10,11 +10,15 @@
 #include "liblumo/libhexos/os_cont.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/events/Events.h"
+#include "lumo/utils/StateRecords.h"
 
 #include "fakes/FakeWindow.h"
 #include "fakes/NullControlDeck.h"
 #include "fakes/ResourceSetup.h"
+#include "fakes/ScopedEnv.h"
 #include "fakes/SignalStateGuard.h"
+#include "fakes/TemporaryFolder.h"
+#include "fakes/VirtualGamepad.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +60,14 @@ RegisteredParts RegisterEveryPart() {
     return parts;
 }
 
+// A deck without ports that osContInit can start: it needs a window.
+class WindowedDeck : public Lumo::ControlDeck {
+public:
+    explicit WindowedDeck(std::shared_ptr<Lumo::Window> window)
+        : Lumo::ControlDeck({}, nullptr, {}, std::move(window), std::make_shared<Lumo::ConsoleVariable>(nullptr)) {}
+    void WriteToPad(void*) override {}
+};
+
 class BridgesReset : public ::testing::Test {
 protected:
     ~BridgesReset() override { LibLumo::ResetProcessState(); }
@@ -67,6 +79,8 @@ TEST_F(BridgesReset, LetsGoOfEveryPartTheBridgesWereGiven) {
     const RegisteredParts parts = RegisterEveryPart();
     ASSERT_FALSE(parts.Window.expired());
     ASSERT_NE(ControllerGetControlDeck(), nullptr);
+    ASSERT_TRUE(Lumo::StateRecords::IsStale("console bridges, control deck"));
+    ASSERT_TRUE(Lumo::StateRecords::IsStale("console bridges, crash handler"));
 
     LibLumo::Bridges::Reset();
 
@@ -77,6 +91,8 @@ TEST_F(BridgesReset, LetsGoOfEveryPartTheBridgesWereGiven) {
     EXPECT_EQ(ResourceGetResourceManager(), nullptr);
     EXPECT_EQ(CVarGetConsoleVariable(), nullptr);
     EXPECT_TRUE(parts.AllGone());
+    EXPECT_FALSE(Lumo::StateRecords::IsStale("console bridges, control deck"));
+    EXPECT_FALSE(Lumo::StateRecords::IsStale("console bridges, crash handler"));
 }
 
 TEST_F(BridgesReset, LibraryResetAlsoTakesTheSdkLayerBackToItsStart) {
@@ -89,6 +105,30 @@ TEST_F(BridgesReset, LibraryResetAlsoTakesTheSdkLayerBackToItsStart) {
     EXPECT_TRUE(parts.AllGone());
     EXPECT_EQ(__osMaxControllers, MAXCONTROLLERS);
     EXPECT_EQ(__osCurrentTime, 0u);
+}
+
+// The deck osContInit kept for the game's reads outlives its bridge's registration; the library's reset lets go of it,
+// so that a second composition's game reads its own deck.
+TEST_F(BridgesReset, LibraryResetLetsGoOfTheDeckTheSdkLayerKept) {
+    const Fakes::TemporaryFolder appDirectory;
+    const Fakes::ScopedEnv home("LUMO_HOME", appDirectory.File(""));
+    const Fakes::SdlGamepadSubsystem sdl;
+    const auto window = std::make_shared<Fakes::FakeWindow>(std::shared_ptr<Lumo::Config>());
+    window->Init(nlohmann::json::object());
+    auto deck = std::make_shared<WindowedDeck>(window);
+    const std::weak_ptr<Lumo::ControlDeck> kept = deck;
+    ControllerSetControlDeck(std::move(deck));
+    u8 bits = 0;
+    OSContStatus status[4] = {};
+    ASSERT_EQ(osContInit(nullptr, &bits, status), 0);
+    ControllerSetControlDeck(nullptr);
+    ASSERT_FALSE(kept.expired());
+    ASSERT_TRUE(Lumo::StateRecords::IsStale("console SDK layer, control deck"));
+
+    LibLumo::ResetProcessState();
+
+    EXPECT_TRUE(kept.expired());
+    EXPECT_FALSE(Lumo::StateRecords::IsStale("console SDK layer, control deck"));
 }
 
 } // namespace

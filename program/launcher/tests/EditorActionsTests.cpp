@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using Port::Launcher::EditorCloseGuard;
 using Port::Launcher::FolderShowing;
-using Port::Launcher::gEditorStatus;
+using Port::Launcher::gLauncherRun;
 using Port::Launcher::OpenSaveEditor;
 
 TEST(FolderUrl, KeepsPathBytesAndEscapesTheRest) {
@@ -110,8 +110,8 @@ void WriteWesternCartridge(const fs::path& rom, const fs::path& save) {
 
 class OpenSaveEditorAction : public ::testing::Test {
 protected:
-    void SetUp() override { gEditorStatus = "an older status"; }
-    void TearDown() override { gEditorStatus.clear(); }
+    void SetUp() override { gLauncherRun.editorStatus = "an older status"; }
+    void TearDown() override { gLauncherRun.editorStatus.clear(); }
 
     fs::path Console() {
         const fs::path path = mFolder.Path() / "tarvel.sra";
@@ -133,13 +133,13 @@ TEST_F(OpenSaveEditorAction, StatusTellsWhyTheEditorDidNotOpen) {
     for (const auto& [save, status] : cases) {
         mState.save = save;
         OpenSaveEditor(mState, -1, mEditor);
-        EXPECT_EQ(gEditorStatus.substr(0, status.size()), status) << save;
+        EXPECT_EQ(gLauncherRun.editorStatus.substr(0, status.size()), status) << save;
         EXPECT_FALSE(mEditor.IsOpen());
     }
     mState.save = Console().string();
     OpenSaveEditor(mState, -1, mEditor);
     EXPECT_TRUE(mEditor.IsOpen());
-    EXPECT_EQ(gEditorStatus, "");
+    EXPECT_EQ(gLauncherRun.editorStatus, "");
     EXPECT_EQ(Port::SaveEditorTesting::Section(mEditor), "overview");
 }
 
@@ -156,7 +156,7 @@ TEST_F(OpenSaveEditorAction, AskedSlotOpensOnItsPageEvenWhenOff) {
     mState.tobik[3].rom.clear();
     mState.tobik[3].save = (mFolder.Path() / "p3.sav").string();
     OpenSaveEditor(mState, 2, mEditor);
-    ASSERT_TRUE(mEditor.IsOpen()) << gEditorStatus;
+    ASSERT_TRUE(mEditor.IsOpen()) << gLauncherRun.editorStatus;
     const auto tobiks = Port::SaveEditorTesting::Tobiks(mEditor);
     ASSERT_EQ(tobiks.size(), 2u);
     EXPECT_EQ(tobiks[0].label, "Player 1");
@@ -219,7 +219,7 @@ TEST_F(OpenSaveEditorAction, OpenEditorReplacesTheBottomBarAndEnterDoesNotPlay) 
         return text;
     };
     OpenSaveEditor(mState, -1);
-    ASSERT_TRUE(Port::Launcher::gSaveEditor.IsOpen()) << gEditorStatus;
+    ASSERT_TRUE(Port::Launcher::gSaveEditor.IsOpen()) << gLauncherRun.editorStatus;
     ImGuiIO& io = ImGui::GetIO();
     for (int i = 0; i < 4; ++i) {
         io.KeysDown[io.KeyMap[ImGuiKey_Enter]] = i % 2 == 0;
@@ -291,7 +291,7 @@ TEST_F(OpenSaveEditorAction, EditsKeptAtAQuitSignalAreNamedAtTheNextStart) {
     EXPECT_TRUE(fs::exists(save.string() + ".unsaved-1"));
     EXPECT_EQ(Fakes::TemporaryFolder::Read(note), "/elsewhere/older.sra.unsaved-1\n" + save.string() + ".unsaved-1\n");
 
-    Port::Launcher::gKeptEditsNotice.clear();
+    Port::Launcher::gLauncherRun.keptEditsNotice.clear();
     {
         Fakes::LogCapture log;
         EXPECT_TRUE(Port::Launcher::TakeKeptEditsNote(mFolder.Path()));
@@ -299,7 +299,7 @@ TEST_F(OpenSaveEditorAction, EditsKeptAtAQuitSignalAreNamedAtTheNextStart) {
                                  save.string() + ".unsaved-1\n"))
             << log.Text();
     }
-    EXPECT_EQ(Port::Launcher::gKeptEditsNotice,
+    EXPECT_EQ(Port::Launcher::gLauncherRun.keptEditsNotice,
               "Unsaved editor changes of the last run are kept beside their files: older.sra.unsaved-1, "
               "tarvel.sra.unsaved-1");
     EXPECT_FALSE(fs::exists(note));
@@ -309,7 +309,7 @@ TEST_F(OpenSaveEditorAction, EditsKeptAtAQuitSignalAreNamedAtTheNextStart) {
     fs::create_directory(note);
     EXPECT_FALSE(Port::Launcher::TakeKeptEditsNote(mFolder.Path()));
     EXPECT_TRUE(fs::is_directory(note));
-    Port::Launcher::gKeptEditsNotice.clear();
+    Port::Launcher::gLauncherRun.keptEditsNotice.clear();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "fakes/ImGuiHeadless.h"
 #include "liblumo/bridge/resourcebridge.h"
 #include "lumo/resource/archive/ArchiveManager.h"
+#include "lumo/utils/StateRecords.h"
 #include "lumo/utils/Utf8.h"
 #include "program/launcher/launcher_fonts.h"
 
@@ -18,12 +19,12 @@ class LauncherFonts : public ::testing::Test {
 protected:
     void SetUp() override {
         ResourceSetResourceManager(mResources.Manager());
-        Port::Launcher::gFontSets.clear();
+        Port::Launcher::ForgetFonts();
         Port::Launcher::LoadFonts();
         Fakes::ImGuiHeadless::BuildFonts();
     }
     void TearDown() override {
-        Port::Launcher::gFontSets.clear();
+        Port::Launcher::ForgetFonts();
         ResourceSetResourceManager(nullptr);
     }
 
@@ -55,7 +56,7 @@ std::string Latin1() {
 // Every text font of every set draws Latin-1 (a Western trainer's name) and the Japanese words of the launcher's and
 // the editor's own texts (the characters the build found in their string literals); PLAY draws Latin-1.
 TEST_F(LauncherFonts, TextFontsDrawLatin1AndTheProgramsOwnJapaneseWords) {
-    ASSERT_EQ(Port::Launcher::gFontSets.size(), std::size(Port::Launcher::kFontRasterScales));
+    ASSERT_EQ(Port::Launcher::gLauncherFonts.fontSets.size(), std::size(Port::Launcher::kFontRasterScales));
     const auto file = mResources.Manager()->GetArchiveManager()->LoadFile("assets/font/launcher_subset.txt");
     ASSERT_TRUE(file && file->Buffer);
     const std::string own(file->Buffer->begin() + static_cast<std::ptrdiff_t>(file->BufferOffset), file->Buffer->end());
@@ -70,7 +71,7 @@ TEST_F(LauncherFonts, TextFontsDrawLatin1AndTheProgramsOwnJapaneseWords) {
         "ちゅうだんする (Suspend) at トーナメントをつづけますか？",
         "ソラト",
     };
-    for (const auto& set : Port::Launcher::gFontSets) {
+    for (const auto& set : Port::Launcher::gLauncherFonts.fontSets) {
         const ImFont* fonts[] = {set.fonts.body, set.fonts.small, set.fonts.game, set.fonts.title};
         for (const ImFont* font : fonts) {
             ASSERT_NE(font, nullptr);
@@ -86,7 +87,7 @@ TEST_F(LauncherFonts, TextFontsDrawLatin1AndTheProgramsOwnJapaneseWords) {
 
 // The merged glyphs are drawn at the size of the font they joined, on its line.
 TEST_F(LauncherFonts, JapaneseGlyphsSitOnTheLineOfTheFontTheyJoined) {
-    for (const auto& set : Port::Launcher::gFontSets) {
+    for (const auto& set : Port::Launcher::gLauncherFonts.fontSets) {
         const ImFont* body = set.fonts.body;
         const ImFontGlyph* kana = body->FindGlyphNoFallback(static_cast<ImWchar>(0x3068)); // と
         const ImFontGlyph* letter = body->FindGlyphNoFallback(static_cast<ImWchar>('H'));
@@ -103,7 +104,7 @@ TEST_F(LauncherFonts, JapaneseGlyphsSitOnTheLineOfTheFontTheyJoined) {
 // adds it: the same bytes and the same options, so that the glyphs (and the font cache's digest) stay the same.
 TEST_F(LauncherFonts, BuiltInFontsAreAddedAsImGuiAddsItsDefaultFont) {
     int compared = 0;
-    for (const auto& set : Port::Launcher::gFontSets) {
+    for (const auto& set : Port::Launcher::gLauncherFonts.fontSets) {
         for (const ImFont* font : {set.fonts.body, set.fonts.small, set.fonts.game, set.fonts.title, set.fonts.play}) {
             ASSERT_NE(font, nullptr);
             ASSERT_NE(font->ConfigData, nullptr);
@@ -133,6 +134,32 @@ TEST_F(LauncherFonts, BuiltInFontsAreAddedAsImGuiAddsItsDefaultFont) {
     }
     // Five sizes for each raster scale.
     EXPECT_EQ(compared, 5 * static_cast<int>(std::size(Port::Launcher::kFontRasterScales)));
+}
+
+// The sets belong to the atlas of the GUI they were added to: forgotten with that GUI (the composition's teardown),
+// they are added again to the next GUI's atlas instead of pointing into the one that went.
+TEST(LauncherFontsForgotten, TheNextGuiGetsSetsInItsOwnAtlas) {
+    Fakes::BuiltinResources resources;
+    ResourceSetResourceManager(resources.Manager());
+    Port::Launcher::ForgetFonts();
+    {
+        const Fakes::ImGuiHeadless first;
+        Port::Launcher::LoadFonts();
+        ASSERT_EQ(Port::Launcher::gLauncherFonts.fontSets.size(), std::size(Port::Launcher::kFontRasterScales));
+    }
+    ASSERT_TRUE(Lumo::StateRecords::IsStale("launcher fonts"));
+    Port::Launcher::ForgetFonts();
+    EXPECT_FALSE(Lumo::StateRecords::IsStale("launcher fonts"));
+
+    const Fakes::ImGuiHeadless second;
+    const int before = ImGui::GetIO().Fonts->Fonts.Size;
+    Port::Launcher::LoadFonts();
+    EXPECT_EQ(ImGui::GetIO().Fonts->Fonts.Size,
+              before + 5 * static_cast<int>(std::size(Port::Launcher::kFontRasterScales)));
+    ASSERT_EQ(Port::Launcher::gLauncherFonts.fontSets.size(), std::size(Port::Launcher::kFontRasterScales));
+    EXPECT_EQ(Port::Launcher::gLauncherFonts.fontSets.back().fonts.play, ImGui::GetIO().Fonts->Fonts.back());
+    Port::Launcher::ForgetFonts();
+    ResourceSetResourceManager(nullptr);
 }
 
 } // namespace

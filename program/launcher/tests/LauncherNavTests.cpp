@@ -321,7 +321,7 @@ TEST_F(HandheldScreen, SaveEditorPageHandsBackToTheEditor) {
     // From the page's first item, "Check setup", down to "Save editor".
     Press(SDL_SCANCODE_DOWN);
     Press(SDL_SCANCODE_RETURN);
-    ASSERT_TRUE(Port::Launcher::gSaveEditor.IsOpen()) << Port::Launcher::gEditorStatus;
+    ASSERT_TRUE(Port::Launcher::gSaveEditor.IsOpen()) << Port::Launcher::gLauncherRun.editorStatus;
     EXPECT_EQ(mWindow.Page(), 4);
     Hold(-1);
     Press(SDL_SCANCODE_ESCAPE);

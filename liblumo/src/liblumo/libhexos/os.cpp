@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+// Run state under its SDK name, which the game's code shares: LibHexos::Reset takes it back.
 u64 __osCurrentTime = 0;
 
 extern "C" u64 __osHostTicks(void) {

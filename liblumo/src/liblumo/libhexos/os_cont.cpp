@@ -6,6 +6,7 @@
 #include "lumo/controller/physicaldevice/ControllerDatabase.h"
 #include "lumo/core/Context.h"
 #include "lumo/utils/GuardedLog.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <SDL2/SDL.h>
 #include <spdlog/spdlog.h>
@@ -14,16 +15,27 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <utility>
 
+// Run state under its SDK name, which the game's code shares: LibHexos::Reset takes it back.
 u8 __osMaxControllers = MAXCONTROLLERS;
 
 namespace {
+struct KeptDeckState {
+    // Empty until osContInit has run.
+    std::shared_ptr<Lumo::ControlDeck> keptDeck;
+    bool operator==(const KeptDeckState&) const = default;
+};
+
+// Guards sKeptDeck; a mutex, so kept beside the record.
 std::mutex sKeptDeckLock;
-std::shared_ptr<Lumo::ControlDeck> sKeptDeck; // guarded by sKeptDeckLock; empty until osContInit has run
+KeptDeckState sKeptDeck; // guarded by sKeptDeckLock
+[[maybe_unused]] const bool kKeptDeckRegistered =
+    Lumo::StateRecords::Register("console SDK layer, control deck", sKeptDeck);
 
 std::shared_ptr<Lumo::ControlDeck> KeptDeck() {
     std::lock_guard lock(sKeptDeckLock);
-    return sKeptDeck;
+    return sKeptDeck.keptDeck;
 }
 } // namespace
 
@@ -31,7 +43,7 @@ void LibHexos::Reset() {
     std::shared_ptr<Lumo::ControlDeck> deck;
     {
         std::lock_guard lock(sKeptDeckLock);
-        deck = std::move(sKeptDeck);
+        deck = std::exchange(sKeptDeck.keptDeck, nullptr);
     }
     __osMaxControllers = MAXCONTROLLERS;
     __osCurrentTime = 0;
@@ -67,7 +79,7 @@ extern "C" s32 osContInit(OSMesgQueue* /*mq*/, u8* controllerBits, OSContStatus*
     }
     {
         std::lock_guard lock(sKeptDeckLock);
-        sKeptDeck = deck;
+        sKeptDeck.keptDeck = deck;
     }
     deck->Init(controllerBits);
     return 0;

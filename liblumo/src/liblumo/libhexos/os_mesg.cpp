@@ -1,5 +1,7 @@
 #include "liblumo/libhexos/os_mesg.h"
 
+// Run state under its SDK name, which the port's message layer shares: checked with the port's console-thread record
+// and cleared by its reset and by LibHexos::Reset.
 __OSEventState __osEventStateTab[OS_NUM_EVENTS];
 
 extern "C" void osCreateMesgQueue(OSMesgQueue* mq, OSMesg* msg, s32 count) {

@@ -338,7 +338,8 @@ void ConsoleVariable::LoadLocked() {
 }
 
 namespace {
-// The innermost save hold of this thread, whichever console variables it holds.
+// The innermost save hold of this thread, whichever console variables it holds. Each thread's own, so not in a
+// record.
 thread_local ConsoleVariable::SaveHold* tlsSaveHold = nullptr;
 } // namespace
 

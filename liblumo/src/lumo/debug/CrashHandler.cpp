@@ -55,6 +55,7 @@ static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<int>::is_al
 // Static, so the backtrace needs no room on the small signal stack.
 void* sFrames[kMaxFrames];
 
+// Whether this thread has its signal stack; each thread's own, so not in a record.
 thread_local bool tAltStackInstalled = false;
 
 void WriteAllBestEffort(int fd, const char* data, std::size_t size) {

@@ -40,7 +40,7 @@ RenderTargetsState gRenderTargets;
 namespace {
 constexpr uint8_t kStampMagic[8] = {0x54, 0x54, 0x52, 0x50, 0x21, 0x54, 0x54, 0x52};
 
-// Guards gRenderTargets.forgetPending.
+// Guards gRenderTargets.forgetPending; a mutex, so kept beside the record.
 std::mutex sRttForgetLock;
 // PORT_NO_RTT_FORGET, read by game threads: -1 until read. Atomic, so kept beside the record.
 std::atomic<int> sRttNoForget{-1};

@@ -34,6 +34,24 @@ void BleedTransparentTexels(uint8_t* rgba, uint32_t width, uint32_t height);
 // Bytes of the palette copy a palette load makes of words it must swap.
 constexpr uint32_t kTlutCopyBytes = 512;
 
+// The first step of the content hash for the last bytes imported from each of a few sources: a texture loaded again
+// each frame is compared with the bytes it had, which costs a fifth of hashing them again. The hash is always that
+// of the bytes compared in full, so the memo never changes a result; the reset empties it all the same, so that no
+// copy of an earlier run's bytes is kept.
+struct ImportHashMemo {
+    struct Entry {
+        const void* from = nullptr;
+        std::vector<uint8_t> bytes;
+        uint64_t hash = 0;
+        bool operator==(const Entry&) const = default;
+    };
+    static constexpr size_t kEntries = 32;
+    static constexpr size_t kMaxBytes = 16384;
+    Entry entries[kEntries];
+    size_t next = 0;
+    bool operator==(const ImportHashMemo&) const = default;
+};
+
 // The process-wide scratch of the texture loads and decoders.
 struct TextureDecodeState {
     uint8_t tlutCopy[kTlutCopyBytes] = {};
@@ -43,13 +61,14 @@ struct TextureDecodeState {
     std::vector<uint8_t> bleedScratch;
     // Texture loads written with PORT_TEXDUMP; the files are numbered round 40.
     unsigned texDumpCount = 0;
+    ImportHashMemo importHashMemo;
     bool operator==(const TextureDecodeState&) const = default;
 };
 extern TextureDecodeState gTextureDecode;
 
 namespace TextureDecode {
 
-// Palette copy, palette number, scratch and dump count back to their program-start values.
+// Palette copy, palette number, scratch, dump count and import memo back to their program-start values.
 void Reset();
 
 } // namespace TextureDecode

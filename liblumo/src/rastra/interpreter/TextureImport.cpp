@@ -35,26 +35,9 @@ uint64_t Mix(uint64_t seed, const void* data, size_t len) {
     return data != nullptr ? XXH64(data, len, seed) : seed;
 }
 
-// The first step of the content hash for the last bytes imported from each of a few sources: a texture loaded again
-// each frame is compared with the bytes it had, which costs a fifth of hashing them again. The hash is always that
-// of the bytes compared in full. Main thread only, as the whole import. A cache that holds for any run, as every hit
-// is checked against the bytes: kept out of the texture records, and no reset empties it.
-struct ImportHashMemo {
-    struct Entry {
-        const void* from = nullptr;
-        std::vector<uint8_t> bytes;
-        uint64_t hash = 0;
-    };
-    static constexpr size_t kEntries = 32;
-    static constexpr size_t kMaxBytes = 16384;
-    Entry entries[kEntries];
-    size_t next = 0;
-};
-ImportHashMemo sImportHashMemo;
-
 // Mix(kHashSeed, data, len) for bytes at `data`, loaded from `from`.
 uint64_t FirstContentStep(const void* from, const uint8_t* data, size_t len) {
-    ImportHashMemo& memo = sImportHashMemo;
+    ImportHashMemo& memo = gTextureDecode.importHashMemo;
     if (len > ImportHashMemo::kMaxBytes) {
         return Mix(kHashSeed, data, len);
     }

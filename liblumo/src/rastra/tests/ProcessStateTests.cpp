@@ -59,6 +59,8 @@ TEST(RendererProcessState, OneResetTakesEveryModuleBackToItsStart) {
     Rastra::gLastTimgCmd.frame = 40;
     Rastra::gTextureDecode.ci4RawPalette = 3;
     Rastra::gTextureDecode.texDumpCount = 5;
+    Rastra::gTextureDecode.importHashMemo.entries[0].bytes.assign(16, 0xA5);
+    Rastra::gTextureDecode.importHashMemo.next = 1;
     Rastra::gTextureMemory.regions.push_back(Rastra::TmemRegion{0, 8, nullptr, std::vector<uint8_t>(8)});
     Port_RegisterWordArray(memory.data(), memory.size(), 2);
     Rastra::gPortScreen.width = 320;
@@ -92,6 +94,7 @@ TEST(RendererProcessState, OneResetTakesEveryModuleBackToItsStart) {
     EXPECT_EQ(Rastra::gLastTimgCmd.frame, 0u);
     EXPECT_EQ(Rastra::gTextureDecode.ci4RawPalette, -1);
     EXPECT_EQ(Rastra::gTextureDecode.texDumpCount, 0u);
+    EXPECT_TRUE(Rastra::gTextureDecode.importHashMemo.entries[0].bytes.empty()) << "no copy of the run's bytes kept";
     EXPECT_TRUE(Rastra::gTextureMemory.regions.empty());
     EXPECT_TRUE(Rastra::WordRanges().empty());
     EXPECT_EQ(Rastra::gPortScreen.width, 0);

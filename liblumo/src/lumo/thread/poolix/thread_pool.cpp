@@ -6,6 +6,7 @@
 namespace Poolix {
 
 namespace {
+// The pool and index of the worker running on this thread; each thread's own, so not in a record.
 thread_local std::optional<std::size_t> tWorkerIndex;
 thread_local thread_pool* tWorkerPool = nullptr;
 } // namespace

@@ -23,6 +23,7 @@ namespace Rastra {
 
 namespace {
 
+// glslang is set up once per process and never taken down: a later composition uses it as it is.
 void InitializeGlslang() {
     static std::once_flag sOnce;
     std::call_once(sOnce, [] { glslang_initialize_process(); });
