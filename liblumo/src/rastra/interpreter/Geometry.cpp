@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -121,6 +122,8 @@ public:
         const __m128 fy = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(xy, xy), 16));
         const __m128 fz = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(z, z), 16));
         __m128 out[4];
+        // Unrolled, as the stores below: the loops would otherwise stay, a branch and a counter per vertex.
+#pragma GCC unroll 4
         for (int c = 0; c < 4; c++) {
             const __m128(&m)[4] = mSpread[c];
             out[c] = _mm_add_ps(
@@ -157,6 +160,7 @@ public:
         _mm_storeu_ps(places[0], places01);
         _mm_storeu_ps(places[2], places23);
         _MM_TRANSPOSE4_PS(out[0], out[1], out[2], out[3]);
+#pragma GCC unroll 4
         for (int i = 0; i < 4; i++) {
             _mm_storeu_ps(&d[i].x, out[i]);
             d[i].clip_rej = static_cast<uint8_t>(code[i]);
@@ -478,7 +482,37 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
             d.ortho = w > 0.0f;
             d.x_edge = (w > 0.0f && std::fabs(cx) >= 0.99f * w) ? cx : NAN;
         }
-        for (size_t i = 0; i < n_vertices; i++) {
+        size_t i = 0;
+#if defined(__SSE2__)
+        // Four vertices at once. (tc * scale) >> 16 kept to 16 bits is the high half of the 16-bit product plus tc
+        // where the scale's top bit is set (the product takes the scale as signed), all modulo 2^16: the same
+        // numbers.
+        const __m128i scale =
+            _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(scaleT) << 16 | static_cast<uint32_t>(scaleS)));
+        const __m128i scaleTopBit = _mm_srai_epi16(scale, 15);
+        static_assert(offsetof(RastraVtx_t, tc) == 8 && offsetof(RastraVtx_t, cn) == 12, "tc and cn end a vertex");
+        static_assert(offsetof(LoadedVertex, v) == offsetof(LoadedVertex, u) + 4, "u and v are stored as a pair");
+        for (; i + 4 <= n_vertices; i += 4) {
+            const auto load = [&](size_t k) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&vertices[i + k]));
+            };
+            // tc and cn of vertices 0 and 1, then of 2 and 3.
+            const __m128i tail01 = _mm_unpackhi_epi32(load(0), load(1));
+            const __m128i tail23 = _mm_unpackhi_epi32(load(2), load(3));
+            const __m128i tc = _mm_unpacklo_epi64(tail01, tail23);
+            const __m128i st = _mm_add_epi16(_mm_mulhi_epi16(tc, scale), _mm_and_si128(tc, scaleTopBit));
+            const __m128 st01 = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(st, st), 16));
+            const __m128 st23 = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(st, st), 16));
+            _mm_storel_pi(reinterpret_cast<__m64*>(&out[i].u), st01);
+            _mm_storeh_pi(reinterpret_cast<__m64*>(&out[i + 1].u), st01);
+            _mm_storel_pi(reinterpret_cast<__m64*>(&out[i + 2].u), st23);
+            _mm_storeh_pi(reinterpret_cast<__m64*>(&out[i + 3].u), st23);
+            for (size_t k = 0; k < 4; k++) {
+                std::memcpy(&out[i + k].color, vertices[i + k].v.cn, sizeof out[i + k].color);
+            }
+        }
+#endif
+        for (; i < n_vertices; i++) {
             const RastraVtx_t& vtx = vertices[i].v;
             LoadedVertex& d = out[i];
             d.u = static_cast<int16_t>((static_cast<int32_t>(vtx.tc[0]) * scaleS) >> 16);

@@ -25,7 +25,7 @@
 #include <utility>
 
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 // The triangle path: a triangle's modes, textures and program are brought up to date, then its three vertices are
@@ -440,9 +440,14 @@ inline float* WriteTexCoords(float* out, const LoadedVertex& vtx, const Triangle
 // Writes the three vertices in the batch layout; one instance per combination of the optional groups, so that the
 // vertex loop tests none of them.
 #if defined(__SSE2__)
-// The vertex colour's four channels as c / 255, from the table: four loads cost less than a vector division.
+// The vertex colour's four channels as c / 255 in one vector division: the same correctly rounded quotients as the
+// table's, in fewer instructions than four loads from it.
 inline __m128 UnitColor(RGBA color) {
-    return _mm_setr_ps(kUnit.v[color.r], kUnit.v[color.g], kUnit.v[color.b], kUnit.v[color.a]);
+    int packed;
+    std::memcpy(&packed, &color, sizeof packed);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(packed), zero), zero);
+    return _mm_div_ps(_mm_cvtepi32_ps(wide), _mm_set1_ps(255.0f));
 }
 
 // A slot's coordinates with s and t in two lanes, each lane the same operations as WriteTexCoords makes, then its

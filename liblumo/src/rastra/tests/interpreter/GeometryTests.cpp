@@ -127,7 +127,8 @@ TEST_F(Geometry, VertexTransformFillsClipCodesAndScreenEdges) {
 }
 
 // A load of many vertices takes them four at a time: each must come out as it does loaded alone, bit for bit, in
-// perspective and flat, in a 4:3 and a wide window, inside, outside and behind the eye, the last few of the load too.
+// perspective and flat, in a 4:3 and a wide window, inside, outside and behind the eye, the last few of the load too;
+// each with its own colour and texture coordinates, scaled differently in s and t.
 TEST_F(Geometry, VerticesLoadedTogetherMatchVerticesLoadedOneByOne) {
     const float perspective[4][4] = {{1.2f, 0, 0, 0}, {0, 1.6f, 0, 0}, {0, 0, -1.02f, -1}, {0, 0, -20.2f, 0}};
     const float flat[4][4] = {{0.01f, 0, 0, 0}, {0, 0.0125f, 0, 0}, {0, 0, -0.001f, 0}, {-0.3f, 0.1f, 0, 1}};
@@ -136,8 +137,11 @@ TEST_F(Geometry, VerticesLoadedTogetherMatchVerticesLoadedOneByOne) {
     std::vector<Rastra::RastraVtx> vtx;
     for (int i = 0; i < 11; i++) {
         const auto c = [i](int a, int b) { return static_cast<int16_t>((i * a) % 401 - 200 + b); };
-        vtx.push_back(Vtx(c(37, 0), c(53, 11), c(71, -90), static_cast<int16_t>(i * 64), 32));
+        vtx.push_back(Vtx(c(37, 0), c(53, 11), c(71, -90), static_cast<int16_t>(i * 64),
+                          static_cast<int16_t>(i * -2991), static_cast<uint8_t>(i * 23), static_cast<uint8_t>(255 - i),
+                          static_cast<uint8_t>(i * 7 + 1), static_cast<uint8_t>(i * 19)));
     }
+    Zsp().texture_scaling_factor = {0x8123, 0x4567};
     vtx.push_back(Vtx(32767, -32768, 32767));
     vtx.push_back(Vtx(0, 0, 0));
     for (const auto& projection : {perspective, flat}) {
@@ -188,7 +192,8 @@ TEST_F(Geometry, VerticesLoadedTogetherMatchVerticesLoadedOneByOne) {
 }
 
 // A coordinate times the texture scale, of which the 16 bits above the fraction are kept as a signed number: both
-// signs and both ends of the range, in every place of a load of five.
+// signs and both ends of the range, in every place of a load of five, with t's scale the same or 0 (s and t each
+// take their own).
 TEST_F(Geometry, TextureCoordinatesKeepTheSignedHighHalfOfTheirScaledValue) {
     struct Row {
         uint16_t scale;
@@ -203,13 +208,16 @@ TEST_F(Geometry, TextureCoordinatesKeepTheSignedHighHalfOfTheirScaledValue) {
     };
     LoadIdentityProjectionAndModelview();
     for (const Row& row : rows) {
-        Zsp().texture_scaling_factor = {row.scale, row.scale};
-        for (int place = 0; place < 5; place++) {
-            std::vector<Rastra::RastraVtx> v(5, Vtx(0, 0, 0, 7, -7));
-            v[place] = Vtx(0, 0, 0, row.tc, row.tc);
-            mGfx->GfxSpVertex(5, 0, v.data());
-            EXPECT_EQ(Zsp().loaded_vertices[place].u, row.expected) << row.scale << " " << row.tc << " " << place;
-            EXPECT_EQ(Zsp().loaded_vertices[place].v, row.expected) << row.scale << " " << row.tc << " " << place;
+        for (const bool tScaled : {true, false}) {
+            Zsp().texture_scaling_factor = {row.scale, tScaled ? row.scale : uint16_t{0}};
+            for (int place = 0; place < 5; place++) {
+                std::vector<Rastra::RastraVtx> v(5, Vtx(0, 0, 0, 7, -7));
+                v[place] = Vtx(0, 0, 0, row.tc, row.tc);
+                mGfx->GfxSpVertex(5, 0, v.data());
+                const Rastra::LoadedVertex& d = Zsp().loaded_vertices[place];
+                EXPECT_EQ(d.u, row.expected) << row.scale << " " << row.tc << " " << place;
+                EXPECT_EQ(d.v, tScaled ? row.expected : 0.0f) << row.scale << " " << row.tc << " " << place;
+            }
         }
     }
 }

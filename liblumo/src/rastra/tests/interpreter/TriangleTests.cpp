@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace RastraTest;
@@ -46,6 +47,33 @@ TEST_F(Triangles, EqualStateTrianglesShareOneDraw) {
     const std::vector<float>& b = mApi.mDraws[0];
     EXPECT_THAT(std::vector<float>(b.begin(), b.begin() + 7), ElementsAre(0, 0, 0, 1, 1.0f, 128 / 255.0f, 0.0f));
     EXPECT_THAT(std::vector<float>(b.begin() + 14, b.begin() + 21), ElementsAre(0, 0.5f, 0, 1, 0, 0, 1.0f));
+}
+
+// Every channel value reaches the batch as exactly its quotient by 255, nine to a triangle (three channels of three
+// corners).
+TEST_F(Triangles, EveryChannelValueReachesTheBatchAsItsQuotientBy255) {
+    const auto channel = [](int value) { return static_cast<uint8_t>(std::min(value, 255)); };
+    constexpr int kTriangles = (256 + 8) / 9;
+    for (int t = 0; t < kTriangles; t++) {
+        for (int k = 0; k < 3; k++) {
+            const int first = 9 * t + 3 * k;
+            Put(k, 0.5f * static_cast<float>(k == 1), 0.5f * static_cast<float>(k == 2), 0, 1,
+                {channel(first), channel(first + 1), channel(first + 2), 255});
+        }
+        mGfx->GfxSpTri1(0, 1, 2, false);
+    }
+    mGfx->Flush();
+    ASSERT_EQ(mApi.mDraws.size(), 1u);
+    const std::vector<float>& b = mApi.mDraws[0];
+    ASSERT_EQ(b.size(), size_t{kTriangles} * 3 * 7);
+    for (int corner = 0; corner < kTriangles * 3; corner++) {
+        for (int c = 0; c < 3; c++) {
+            const int value = channel(3 * corner + c);
+            EXPECT_EQ(b[static_cast<size_t>(corner) * 7 + 4 + static_cast<size_t>(c)],
+                      static_cast<float>(value) / 255.0f)
+                << value;
+        }
+    }
 }
 
 TEST_F(Triangles, StateChangesFlushFirstAndAreSentOnce) {
