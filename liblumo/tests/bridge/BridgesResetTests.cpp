@@ -20,6 +20,7 @@
 #include "fakes/TemporaryFolder.h"
 #include "fakes/VirtualGamepad.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -129,6 +130,28 @@ TEST_F(BridgesReset, LibraryResetLetsGoOfTheDeckTheSdkLayerKept) {
 
     EXPECT_TRUE(kept.expired());
     EXPECT_FALSE(Lumo::StateRecords::IsStale("console SDK layer, control deck"));
+}
+
+// The window, event and resource bridges are registered records: stale while a part is registered, fresh once the
+// bridges' reset lets go of it.
+TEST_F(BridgesReset, WindowEventAndResourceBridgesAreFreshRecordsAfterTheReset) {
+    const char* const records[] = {"console bridges, window", "console bridges, events",
+                                   "console bridges, resource manager"};
+    LibLumo::Bridges::Reset();
+    for (const char* record : records) {
+        EXPECT_THAT(Lumo::StateRecords::Names(), ::testing::Contains(record));
+        EXPECT_FALSE(Lumo::StateRecords::IsStale(record)) << record;
+    }
+    const RegisteredParts parts = RegisterEveryPart();
+    for (const char* record : records) {
+        EXPECT_TRUE(Lumo::StateRecords::IsStale(record)) << record;
+    }
+
+    LibLumo::Bridges::Reset();
+
+    for (const char* record : records) {
+        EXPECT_FALSE(Lumo::StateRecords::IsStale(record)) << record;
+    }
 }
 
 } // namespace

@@ -138,7 +138,13 @@ TEST_F(LauncherFonts, BuiltInFontsAreAddedAsImGuiAddsItsDefaultFont) {
 
 // The sets belong to the atlas of the GUI they were added to: forgotten with that GUI (the composition's teardown),
 // they are added again to the next GUI's atlas instead of pointing into the one that went.
-TEST(LauncherFontsForgotten, TheNextGuiGetsSetsInItsOwnAtlas) {
+// Leaves no manager registered, whichever check ends the test.
+class LauncherFontsForgotten : public ::testing::Test {
+protected:
+    void TearDown() override { ResourceSetResourceManager(nullptr); }
+};
+
+TEST_F(LauncherFontsForgotten, TheNextGuiGetsSetsInItsOwnAtlas) {
     Fakes::BuiltinResources resources;
     ResourceSetResourceManager(resources.Manager());
     Port::Launcher::ForgetFonts();

@@ -536,7 +536,10 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "handheld player launch",
                                                                       "handheld cartridge I/O",
                                                                       "handheld emulator menus",
-                                                                      "handheld emulator run"}));
+                                                                      "handheld emulator run",
+                                                                      "console bridges, window",
+                                                                      "console bridges, events",
+                                                                      "console bridges, resource manager"}));
 }
 
 // Records that a plain battle leaves as they start: written here as their modes would, and fresh after the resets.

@@ -1,6 +1,7 @@
 #include "liblumo/bridge/eventbridge.h"
 
 #include "lumo/events/Events.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
@@ -22,6 +23,13 @@ EventsSlot& TheEventsSlot() {
     static EventsSlot sEvents;
     return sEvents;
 }
+
+// Installed at composition, taken out by its teardown; the slot holds a lock, so freshness is read under it.
+[[maybe_unused]] const bool kEventsSlotRegistered =
+    Lumo::StateRecords::Register("console bridges, events", &TheEventsSlot(), [] {
+        std::lock_guard lock(TheEventsSlot().Mutex);
+        return TheEventsSlot().Pointer == nullptr;
+    });
 
 } // namespace
 

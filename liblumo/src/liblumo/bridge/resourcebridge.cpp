@@ -4,6 +4,7 @@
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/resource/type/TextureDescription.h"
 #include "lumo/utils/Crc64.h"
+#include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
 
@@ -29,6 +30,13 @@ ManagerSlot& TheManagerSlot() {
     static ManagerSlot sResourceManager;
     return sResourceManager;
 }
+
+// Installed at composition, taken out by its teardown; the slot holds a lock, so freshness is read under it.
+[[maybe_unused]] const bool kManagerSlotRegistered =
+    Lumo::StateRecords::Register("console bridges, resource manager", &TheManagerSlot(), [] {
+        std::lock_guard lock(TheManagerSlot().Mutex);
+        return TheManagerSlot().Pointer == nullptr;
+    });
 
 // Game code cannot take an exception through these functions: a resource that raises one while loading (malformed
 // text, a truncated file) counts as one that did not load.

@@ -1,12 +1,13 @@
 #include "liblumo/bridge/windowbridge.h"
 
+#include "lumo/utils/StateRecords.h"
 #include "lumo/window/Window.h"
 
 #include <mutex>
 #include <utility>
 
 namespace {
-// The registered window, released at program exit.
+// The registered window: installed at composition, taken out by its teardown.
 struct WindowRegistration {
     std::mutex Mutex; // guards Window
     std::shared_ptr<Lumo::Window> Window;
@@ -16,6 +17,13 @@ WindowRegistration& TheWindowRegistration() {
     static WindowRegistration sWindow;
     return sWindow;
 }
+
+// The registration holds a lock, so freshness is read under it.
+[[maybe_unused]] const bool kWindowRegistrationRegistered =
+    Lumo::StateRecords::Register("console bridges, window", &TheWindowRegistration(), [] {
+        std::lock_guard lock(TheWindowRegistration().Mutex);
+        return TheWindowRegistration().Window == nullptr;
+    });
 
 // Each call works on its own strong copy, which keeps the window alive for the call even if it is replaced.
 std::shared_ptr<Lumo::Window> LoadWindow() {

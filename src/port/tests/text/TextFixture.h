@@ -61,6 +61,8 @@ protected:
     void TearDown() override {
         ResetAll();
         CVarSetConsoleVariable(nullptr);
+        // A test may have registered an archive; the next one starts without.
+        ResourceSetResourceManager(nullptr);
         Port::Lift::SetTables(nullptr);
     }
 
