@@ -25,6 +25,7 @@
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/thread/ThreadPool.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StateRecords.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/WindowConfigKeys.h"
 #include "port/app/modal_box.h"
@@ -84,8 +85,9 @@ constexpr const char* kShaderList = "port/shader_warmup.txt";
 
 struct CompositionState {
     std::mutex seamsLock;
+    // Installed by the program's composition root, or by a test, before composing: kept out of the freshness check.
     CompositionSeams seams; // guarded by seamsLock
-    // Main thread only.
+    // Main thread only; the teardown lets go of each and forgets its own entries.
     std::shared_ptr<Lumo::Context> context;
     std::shared_ptr<Lumo::Window> window;
     ModuleTeardown teardown;
@@ -95,6 +97,14 @@ CompositionState& TheCompositionState() {
     static CompositionState sState;
     return sState;
 }
+
+// A second composition in one process starts from nothing composed. The state holds a lock, so it is checked field
+// by field.
+[[maybe_unused]] const bool kCompositionRegistered =
+    Lumo::StateRecords::Register("composition", &TheCompositionState(), [] {
+        const CompositionState& state = TheCompositionState();
+        return state.context == nullptr && state.window == nullptr && state.teardown.Names().empty();
+    });
 
 CompositionSeams Seams() {
     std::lock_guard guard(TheCompositionState().seamsLock);

@@ -15,6 +15,7 @@
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/controller/physicaldevice/ControllerDatabase.h"
 #include "lumo/core/Context.h"
+#include "lumo/utils/StateRecords.h"
 #include "lumo/window/WindowConfigKeys.h"
 #include "lumo/window/gui/Gui.h"
 #include "port/cvar_keys.h"
@@ -333,6 +334,23 @@ TEST_F(CompositionWithRenderer, MenuBarStartsHidden) {
     ASSERT_TRUE(gui->GetMenuBar());
     EXPECT_FALSE(gui->GetMenuBar()->IsVisible());
     Port::Shutdown();
+}
+
+// What a composition holds, and the bridges it fills, are registered records: the teardown leaves each as at program
+// start, so a second composition in one process starts from nothing composed.
+TEST_F(Composition, TheTeardownLeavesTheCompositionAndItsBridgesFresh) {
+    const char* const records[] = {"composition", "console bridges, window", "console bridges, events",
+                                   "console bridges, resource manager"};
+    ASSERT_TRUE(Port::Init());
+    for (const char* record : records) {
+        EXPECT_TRUE(Lumo::StateRecords::IsStale(record)) << record;
+    }
+
+    Port::Shutdown();
+
+    for (const char* record : records) {
+        EXPECT_FALSE(Lumo::StateRecords::IsStale(record)) << record;
+    }
 }
 
 } // namespace
