@@ -155,7 +155,8 @@ struct CardArtEntry {
     uint64_t job = 0;
 };
 
-// Drawn on the main thread only, as are the caches.
+// Drawn on the main thread only, as are the caches. Memos checked against each file's stamp, and the counts tests
+// watch them by: no session state, so kept out of the records.
 struct CardCaches {
     std::list<CardInfoEntry> infos;
     std::list<std::pair<std::string, CardArtEntry>> arts;
@@ -166,6 +167,7 @@ CardCaches& Caches() {
     return caches;
 }
 
+// A thread of its own, so kept out of the records; it lives as long as the process.
 CartArtWorker& CardWorker() {
     static CartArtWorker worker;
     return worker;

@@ -21,7 +21,8 @@ constexpr size_t kTitle = 0x20;
 constexpr size_t kRegion = 0x3E;
 constexpr std::string_view kGameTitle = "VORPLIN TARVEL";
 
-// One entry: the check runs every frame the main screen shows, and the whole-file digest must not.
+// One entry: the check runs every frame the main screen shows, and the whole-file digest must not. A memo checked
+// against the file's size and time, with the check that tests put in: no session state, so kept out of the records.
 struct RomCache {
     std::mutex lock;
     bool filled = false;                                     // guarded by lock

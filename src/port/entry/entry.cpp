@@ -48,7 +48,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Set by the program's composition root before the run.
+// Set by the program's composition root before the run: a seam installed once per process, kept out of the records.
 struct EntryState {
     std::mutex hooksLock;
     GameEntryHooks gameHooks; // guarded by hooksLock

@@ -20,6 +20,8 @@ namespace {
 constexpr size_t kMaxHeldLine = 16 * 1024;
 constexpr size_t kMaxTagLength = 24;
 
+// The copy of the terminal into the log is installed once and lives as long as the process; it holds a lock, so it
+// is kept out of the records, and a reset would lose half a line.
 struct TerminalCopy {
     std::mutex lock;
     std::string partial; // guarded by lock: the start of a line not ended yet

@@ -22,7 +22,8 @@ namespace Port {
 
 namespace {
 
-// Set by the program's composition root once the launcher exists.
+// Set by the program's composition root once the launcher exists: a seam installed once per process, kept out of the
+// records.
 struct ToolsState {
     std::mutex lock;
     LauncherTools tools; // guarded by lock

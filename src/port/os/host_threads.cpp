@@ -8,6 +8,8 @@ namespace Port::Os {
 
 namespace {
 
+// A count of detached threads, with its lock: kept out of the records, as it drops to zero by itself as they end and a
+// reset would lose the ones still running.
 struct HostThreadsState {
     std::mutex lock;
     std::condition_variable allEnded;

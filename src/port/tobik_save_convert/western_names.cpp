@@ -24,6 +24,7 @@ constexpr char kUmlauts[] = "AOUaouei";
 // The Western names of internal species 1 in the editions' three spellings: the keys that find the name table.
 constexpr const char* kSpecies112Spellings[] = {"TORVEK", "TORVEKA", "TORVEKAIRN"};
 
+// The game's tables, set at composition to the same data each time: not session state, so kept out of the records.
 GameTables& MutableTables() {
     static GameTables sTables;
     return sTables;

@@ -20,6 +20,8 @@ constinit Lumo::EnvSwitch sAnyRom("PORT_ANY_ROM");
 constexpr const char* kNotOriginal = "Not the original dump";
 constexpr const char* kCannotOpen = "Cannot open the file";
 
+// The dump the program takes, which tests replace: a seam with its lock, not session state, so kept out of the
+// records.
 struct Supported {
     std::mutex lock;
     std::string sha1 = kRomSha1; // guarded by lock

@@ -72,6 +72,8 @@ s32 TobikSaveLayout::ClampCount(s32 count, s32 max, const char* what) {
     if (count >= 0 && count <= max) {
         return count;
     }
+    // Each fault is told once per process, not once per session: kept out of the records, as a reset would repeat
+    // the log line.
     static std::mutex logged;
     static std::set<std::string> said;
     std::lock_guard<std::mutex> guard(logged);

@@ -36,6 +36,7 @@ constexpr Color_RGBA8 kCountCaptionColours[3] = {{156, 204, 152, 255}, {152, 204
 // A 20 x 20 picture of the overlay; without the game's data there is none, said once.
 void CatalonDrawSmallImage(u8* pixels, s32 x, s32 y, const char* what) {
     if (pixels == nullptr) {
+        // Once per process, not per session: kept out of the records, as a reset would repeat the log line.
         static bool sCatalonImageMissingSaid = false;
         if (!sCatalonImageMissingSaid) {
             SPDLOG_INFO("catalon: no {} picture in the game data; drawn without it", what);
