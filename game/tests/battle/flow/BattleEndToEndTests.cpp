@@ -538,7 +538,6 @@ TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
                                                                       "handheld emulator menus",
                                                                       "handheld emulator run",
                                                                       "console bridges, window",
-                                                                      "console bridges, events",
                                                                       "console bridges, resource manager"}));
 }
 
