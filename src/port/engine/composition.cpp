@@ -27,6 +27,7 @@
 #include "lumo/utils/Env.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/WindowConfigKeys.h"
+#include "lumo/window/gui/Gui.h"
 #include "port/app/modal_box.h"
 #include "port/audio/acmd.h"
 #include "port/audio/audio_out.h"
@@ -72,6 +73,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Port {
@@ -553,7 +555,7 @@ void ComposeEventsAndGame(CompositionState& state, const CompositionSeams& seams
 
 } // namespace
 
-bool Init() {
+bool Init(std::function<void()> beforeWindow) {
     CompositionState& state = TheCompositionState();
     InstallPortHooks(state.teardown);
     const CompositionSeams seams = Seams();
@@ -571,6 +573,9 @@ bool Init() {
         return false;
     }
     ComposeDiagnostics(state);
+    if (const auto gui = state.window->GetGui(); gui && beforeWindow) {
+        gui->SetWindowFreeSetUp(std::move(beforeWindow));
+    }
     OpenGameWindow(state, *settings.config);
     ComposeEventsAndGame(state, seams);
     return true;
