@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Port::Launcher {
 
@@ -161,6 +163,15 @@ void LoadFonts(const std::string& cachePath) {
         set.fonts.play = AddDefaultFont(atlas, kFontPixels[4], scale, false);
         gFontSets.push_back(set);
     }
+    if (!cachePath.empty()) {
+        // Only ChooseFontSet hands these fonts out, so their tables can wait for it: a first frame draws one set.
+        std::vector<const ImFont*> fonts;
+        for (const FontSet& set : gFontSets) {
+            fonts.insert(fonts.end(),
+                         {set.fonts.body, set.fonts.small, set.fonts.game, set.fonts.title, set.fonts.play});
+        }
+        Lumo::FontAtlasCache::DeferLookupTables(std::move(fonts));
+    }
 }
 
 const FontSet* ChooseFontSet(float target) {
@@ -170,7 +181,14 @@ const FontSet* ChooseFontSet(float target) {
         scales.push_back(set.rasterScale);
     }
     const auto index = NearestFontSet(scales, target);
-    return index ? &gFontSets[*index] : nullptr;
+    if (!index) {
+        return nullptr;
+    }
+    const FontSet& set = gFontSets[*index];
+    for (ImFont* font : {set.fonts.body, set.fonts.small, set.fonts.game, set.fonts.title, set.fonts.play}) {
+        Lumo::FontAtlasCache::EnsureLookupTables(font);
+    }
+    return &set;
 }
 
 } // namespace Port::Launcher

@@ -150,6 +150,33 @@ TEST_F(FontAtlasCache, ARestoredAtlasLeavesTheGuiAllocationCountBalanced) {
     ImGui::DestroyContext(context);
 }
 
+// A deferred font's tables wait for its first use, and then every glyph and advance is what a build gives; a build
+// from the fonts builds them at once.
+TEST_F(FontAtlasCache, DeferredLookupTablesWaitForTheirFirstUseThenMatchABuild) {
+    ImFontAtlas first;
+    AddAtlasCacheFonts(first);
+    Cache::Use(&first, Path());
+    Cache::DeferLookupTables({first.Fonts[0]});
+    ASSERT_TRUE(first.Build());
+    ASSERT_EQ(Cache::LastOutcome(), Cache::Outcome::Built);
+    ExpectSameAtlasState(mReference, first);
+
+    ImFontAtlas restored;
+    AddAtlasCacheFonts(restored);
+    Cache::Use(&restored, Path());
+    Cache::DeferLookupTables({restored.Fonts[0]});
+    ASSERT_TRUE(restored.Build());
+    ASSERT_EQ(Cache::LastOutcome(), Cache::Outcome::Restored);
+    EXPECT_TRUE(restored.Fonts[0]->IndexLookup.empty());
+    EXPECT_TRUE(restored.Fonts[0]->IndexAdvanceX.empty());
+    EXPECT_FALSE(restored.Fonts[1]->IndexLookup.empty());
+    for (ImFont* font : restored.Fonts) {
+        Cache::EnsureLookupTables(font);
+    }
+    ExpectSameAtlasState(mReference, restored);
+    Cache::DeferLookupTables({});
+}
+
 TEST_F(FontAtlasCache, OtherFontsOrSizesBuildAgainAndReplaceTheFile) {
     ImFontAtlas first;
     ASSERT_EQ(BuildThrough(first), Cache::Outcome::Built);
