@@ -153,20 +153,19 @@ TEST_F(FontAtlasCache, ARestoredAtlasLeavesTheGuiAllocationCountBalanced) {
 // A deferred font's tables wait for its first use, and then every glyph and advance is what a build gives; a build
 // from the fonts builds them at once.
 TEST_F(FontAtlasCache, DeferredLookupTablesWaitForTheirFirstUseThenMatchABuild) {
+    const auto buildDeferringFirstFont = [this](ImFontAtlas& atlas) {
+        AddAtlasCacheFonts(atlas);
+        Cache::Use(&atlas, Path());
+        Cache::DeferLookupTables({atlas.Fonts[0]});
+        EXPECT_TRUE(atlas.Build());
+        return Cache::LastOutcome();
+    };
     ImFontAtlas first;
-    AddAtlasCacheFonts(first);
-    Cache::Use(&first, Path());
-    Cache::DeferLookupTables({first.Fonts[0]});
-    ASSERT_TRUE(first.Build());
-    ASSERT_EQ(Cache::LastOutcome(), Cache::Outcome::Built);
+    ASSERT_EQ(buildDeferringFirstFont(first), Cache::Outcome::Built);
     ExpectSameAtlasState(mReference, first);
 
     ImFontAtlas restored;
-    AddAtlasCacheFonts(restored);
-    Cache::Use(&restored, Path());
-    Cache::DeferLookupTables({restored.Fonts[0]});
-    ASSERT_TRUE(restored.Build());
-    ASSERT_EQ(Cache::LastOutcome(), Cache::Outcome::Restored);
+    ASSERT_EQ(buildDeferringFirstFont(restored), Cache::Outcome::Restored);
     EXPECT_TRUE(restored.Fonts[0]->IndexLookup.empty());
     EXPECT_TRUE(restored.Fonts[0]->IndexAdvanceX.empty());
     EXPECT_FALSE(restored.Fonts[1]->IndexLookup.empty());
