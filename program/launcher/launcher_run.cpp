@@ -8,6 +8,7 @@
 #include "lumo/utils/Clock.h"
 #include "lumo/utils/Env.h"
 #include "lumo/window/WindowConfigKeys.h"
+#include "lumo/window/gui/FontAtlasCache.h"
 #include "lumo/window/gui/Gui.h"
 #include "port/capture/ppm_file.h"
 #include "port/capture/window_actions.h"
@@ -465,6 +466,8 @@ void PrepareLauncherBeforeWindow() {
     }
     LoadFonts(Lumo::Context::GetPathRelativeToAppDirectory(kFontCacheFile));
     if (!gFontSets.empty()) {
+        // The driver's load leaves time for every font's lookup tables: none waits for the first frame that draws it.
+        Lumo::FontAtlasCache::DeferLookupTables({});
         // What the first frame would do before its upload: restored from the cache file, or built from the fonts.
         ImGui::GetIO().Fonts->Build();
     }
