@@ -17,6 +17,9 @@ TEST_F(Window, OpensWithItsContextStartsTheGuiAndNamesKeys) {
     ASSERT_NE(window.GetSdlWindow(), nullptr);
     EXPECT_NE(window.GetGlContext(), nullptr);
     EXPECT_EQ(mSession->mGui->mInitWindow, window.GetSdlWindow());
+    // Prepared once, while the driver loaded, before it was started on the window.
+    EXPECT_EQ(mSession->mGui->mPrepares, 1);
+    EXPECT_TRUE(mSession->mGui->mPreparedBeforeStart);
     EXPECT_STREQ(SDL_GetWindowTitle(window.GetSdlWindow()), "Quenlow test (OpenGL)");
     EXPECT_GE(epoxy_gl_version(), 30);
     uint32_t w = 0;

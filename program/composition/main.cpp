@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     Port::RequireHostAddressLayout();
     Port::SetGameEntryHooks({.startGame = gPortFragmentEntryCount > 0 ? &StartGame : nullptr,
                              .textSelfTest = Port::RunTextSelfTest,
-                             .runLauncher = Port::RunLauncherInProgramWindow});
+                             .runLauncher = Port::RunLauncherInProgramWindow,
+                             .prepareLauncher = Port::PrepareLauncherBeforeWindow});
     Port::Generated::Install();
     Program::InstallRomHooks();
     Port::Launcher::InstallTools();

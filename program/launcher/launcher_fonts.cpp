@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Port::Launcher {
 
@@ -163,6 +165,15 @@ void LoadFonts(const std::string& cachePath) {
         set.fonts.play = AddDefaultFont(atlas, kFontPixels[4], scale, false);
         gLauncherFonts.fontSets.push_back(set);
     }
+    if (!cachePath.empty()) {
+        // Only ChooseFontSet hands these fonts out, so their tables can wait for it: a first frame draws one set.
+        std::vector<const ImFont*> fonts;
+        for (const FontSet& set : gLauncherFonts.fontSets) {
+            fonts.insert(fonts.end(),
+                         {set.fonts.body, set.fonts.small, set.fonts.game, set.fonts.title, set.fonts.play});
+        }
+        Lumo::FontAtlasCache::DeferLookupTables(std::move(fonts));
+    }
 }
 
 void ForgetFonts() {
@@ -176,7 +187,14 @@ const FontSet* ChooseFontSet(float target) {
         scales.push_back(set.rasterScale);
     }
     const auto index = NearestFontSet(scales, target);
-    return index ? &gLauncherFonts.fontSets[*index] : nullptr;
+    if (!index) {
+        return nullptr;
+    }
+    const FontSet& set = gLauncherFonts.fontSets[*index];
+    for (ImFont* font : {set.fonts.body, set.fonts.small, set.fonts.game, set.fonts.title, set.fonts.play}) {
+        Lumo::FontAtlasCache::EnsureLookupTables(font);
+    }
+    return &set;
 }
 
 } // namespace Port::Launcher

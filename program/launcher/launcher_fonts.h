@@ -38,7 +38,8 @@ void ForgetFonts();
 inline constexpr const char* kFontCacheFile = "font-atlas.bin";
 
 // The set for a screen scale (canvas scale × pixel density): nearest on a logarithmic scale, the earlier on a tie.
-// Null when there are no sets.
+// Null when there are no sets. Its fonts are ready to draw: a restore of the atlas from its cache leaves their lookup
+// tables to this first choice of the set, so that a font is handed out only through here.
 const FontSet* ChooseFontSet(float target);
 
 } // namespace Port::Launcher

@@ -8,9 +8,11 @@
 #include "lumo/utils/Clock.h"
 #include "lumo/utils/Env.h"
 #include "lumo/window/WindowConfigKeys.h"
+#include "lumo/window/gui/FontAtlasCache.h"
 #include "lumo/window/gui/Gui.h"
 #include "port/capture/ppm_file.h"
 #include "port/capture/window_actions.h"
+#include "port/cvar_keys.h"
 #include "port/engine/composition.h"
 #include "port/entry/command_line.h"
 #include "program/launcher/editor_actions.h"
@@ -457,6 +459,20 @@ std::string RunLauncher(const std::shared_ptr<Rastra::RastraWindow>& window, boo
 
 std::string RunLauncherInProgramWindow(bool& restart) {
     return RunLauncher(GetRastraWindow(), restart);
+}
+
+void PrepareLauncherBeforeWindow() {
+    using namespace Launcher;
+    if (CVarGet(kCVarLauncherAutoPlay) != 0 && !sForceLauncherSwitch.IsSet() && !Handheld()) {
+        return;
+    }
+    LoadFonts(Lumo::Context::GetPathRelativeToAppDirectory(kFontCacheFile));
+    if (!gLauncherFonts.fontSets.empty()) {
+        // The driver's load leaves time for every font's lookup tables: none waits for the first frame that draws it.
+        Lumo::FontAtlasCache::DeferLookupTables({});
+        // What the first frame would do before its upload: restored from the cache file, or built from the fonts.
+        ImGui::GetIO().Fonts->Build();
+    }
 }
 
 } // namespace Port

@@ -27,6 +27,10 @@ namespace Port {
 std::string RunLauncher(const std::shared_ptr<Rastra::RastraWindow>& window, bool& restart);
 // RunLauncher in the composed renderer window: the program's entry seam.
 std::string RunLauncherInProgramWindow(bool& restart);
+// While the window opens, when the launcher will surely show (Auto-play off, or forced, or the handheld layout): its
+// fonts added and the GUI's atlas made ready, which RunLauncher would otherwise do after the window is open. Needs
+// the GUI's context; a run that may start the game at once leaves the atlas as it is.
+void PrepareLauncherBeforeWindow();
 
 } // namespace Port
 

@@ -26,7 +26,13 @@ namespace GlTest {
 // A GUI that takes the window's events quietly.
 class SilentGui : public Rastra::WindowGui {
 public:
+    void PrepareBeforeWindow() override {
+        mPrepares++;
+        mPreparedBeforeStart = mInitWindow == nullptr;
+    }
     void Init(Rastra::GuiWindowInitData data) override { mInitWindow = data.Window; }
+    int mPrepares = 0;
+    bool mPreparedBeforeStart = false;
     void HandleWindowEvents(Rastra::WindowEvent) override { mEvents++; }
     SDL_Window* mInitWindow = nullptr;
     int mEvents = 0;

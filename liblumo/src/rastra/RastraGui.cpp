@@ -66,6 +66,16 @@ RastraGui::~RastraGui() = default;
 
 void RastraGui::Init(GuiWindowInitData data) {
     mImpl = data;
+    FindDependencies();
+    Lumo::Component::Init(nlohmann::json::object());
+}
+
+void RastraGui::PrepareBeforeWindow() {
+    FindDependencies();
+    PrepareWithoutWindow();
+}
+
+void RastraGui::FindDependencies() {
     // The context is the component registry here, not a component that starts: it only has to be there.
     const auto context = GetContext();
     if (!context) {
@@ -78,7 +88,6 @@ void RastraGui::Init(GuiWindowInitData data) {
     mWindow = window;
     mConsoleVariable = RequireDependency(context->GetChildren().GetFirst<Lumo::ConsoleVariable>(), "ConsoleVariable");
     mResourceManager = RequireDependency(context->GetChildren().GetFirst<Lumo::ResourceManager>(), "ResourceManager");
-    Lumo::Component::Init(nlohmann::json::object());
 }
 
 void RastraGui::HandleWindowEvents(WindowEvent event) {

@@ -54,6 +54,7 @@ public:
     // Started by the window back end once the window (and its OpenGL context) exist.
     using Lumo::Component::Init;
     void Init(GuiWindowInitData data) override;
+    void PrepareBeforeWindow() override;
     void HandleWindowEvents(WindowEvent event) override;
     void SetVulkanHooks(VulkanGuiHooks hooks) { mVulkan = std::move(hooks); }
     // The window this GUI belongs to, known before the back end starts it.
@@ -93,6 +94,8 @@ public:
     uint64_t TextureGeneration() const { return mTextureGeneration; }
 
 private:
+    // The window, console variables and resources, from the context; throws when one is missing.
+    void FindDependencies();
     int32_t BackendId() const;
     std::shared_ptr<Interpreter> LockInterpreter();
     void OpenMainGameWindow();

@@ -1,15 +1,18 @@
 #include "fakes/BuiltinResources.h"
 #include "fakes/ImGuiHeadless.h"
+#include "fakes/TemporaryFolder.h"
 #include "liblumo/bridge/resourcebridge.h"
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/utils/StateRecords.h"
 #include "lumo/utils/Utf8.h"
+#include "lumo/window/gui/FontAtlasCache.h"
 #include "program/launcher/launcher_fonts.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -166,6 +169,52 @@ TEST_F(LauncherFontsForgotten, TheNextGuiGetsSetsInItsOwnAtlas) {
     EXPECT_EQ(Port::Launcher::gLauncherFonts.fontSets.back().fonts.play, ImGui::GetIO().Fonts->Fonts.back());
     Port::Launcher::ForgetFonts();
     ResourceSetResourceManager(nullptr);
+}
+
+// Each code point's glyph (its index, or -1 for none) and advance in `font`, as ImGui looks them up.
+std::vector<std::pair<int, float>> GlyphsOf(const ImFont* font) {
+    std::vector<std::pair<int, float>> glyphs;
+    for (unsigned cp = 0; cp <= 0xFFFF; cp++) {
+        const ImFontGlyph* glyph = font->FindGlyph(static_cast<ImWchar>(cp));
+        glyphs.emplace_back(glyph != nullptr ? static_cast<int>(glyph - font->Glyphs.Data) : -1,
+                            font->GetCharAdvance(static_cast<ImWchar>(cp)));
+    }
+    return glyphs;
+}
+
+// With the atlas read back from its cache, only the set chosen for drawing has its fonts' lookup tables, and they
+// give every code point the glyph and advance a build from the fonts gives.
+TEST_F(LauncherFonts, ARestoredAtlasReadiesASetsFontsWhenTheSetIsChosen) {
+    const Port::Launcher::FontSet* built = Port::Launcher::ChooseFontSet(1.0f);
+    ASSERT_NE(built, nullptr);
+    std::vector<std::vector<std::pair<int, float>>> expected;
+    for (const ImFont* font :
+         {built->fonts.body, built->fonts.small, built->fonts.game, built->fonts.title, built->fonts.play}) {
+        expected.push_back(GlyphsOf(font));
+    }
+    const Fakes::TemporaryFolder folder("quenlow-launcher-fonts");
+    const std::string cache = (folder.Path() / Port::Launcher::kFontCacheFile).string();
+    for (const auto outcome : {Lumo::FontAtlasCache::Outcome::Built, Lumo::FontAtlasCache::Outcome::Restored}) {
+        ImGui::GetIO().Fonts->Clear();
+        Port::Launcher::ForgetFonts();
+        Port::Launcher::LoadFonts(cache);
+        Fakes::ImGuiHeadless::BuildFonts();
+        ASSERT_EQ(Lumo::FontAtlasCache::LastOutcome(), outcome);
+    }
+    for (const auto& set : Port::Launcher::gLauncherFonts.fontSets) {
+        EXPECT_TRUE(set.fonts.body->IndexLookup.empty()) << set.rasterScale;
+    }
+    const Port::Launcher::FontSet* chosen = Port::Launcher::ChooseFontSet(1.0f);
+    ASSERT_NE(chosen, nullptr);
+    size_t i = 0;
+    for (const ImFont* font :
+         {chosen->fonts.body, chosen->fonts.small, chosen->fonts.game, chosen->fonts.title, chosen->fonts.play}) {
+        EXPECT_TRUE(GlyphsOf(font) == expected[i]) << font->FontSize;
+        i++;
+    }
+    EXPECT_TRUE(Port::Launcher::gLauncherFonts.fontSets.front().fonts.body->IndexLookup.empty());
+    Lumo::FontAtlasCache::Use(ImGui::GetIO().Fonts, "");
+    Lumo::FontAtlasCache::DeferLookupTables({});
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "lumo/utils/StateRecords.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/WindowConfigKeys.h"
+#include "lumo/window/gui/Gui.h"
 #include "port/app/modal_box.h"
 #include "port/audio/acmd.h"
 #include "port/audio/audio_out.h"
@@ -73,6 +74,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Port {
@@ -563,7 +565,7 @@ void ComposeEventsAndGame(CompositionState& state, const CompositionSeams& seams
 
 } // namespace
 
-bool Init() {
+bool Init(std::function<void()> beforeWindow) {
     CompositionState& state = TheCompositionState();
     InstallPortHooks(state.teardown);
     const CompositionSeams seams = Seams();
@@ -581,6 +583,9 @@ bool Init() {
         return false;
     }
     ComposeDiagnostics(state);
+    if (const auto gui = state.window->GetGui(); gui && beforeWindow) {
+        gui->SetWindowFreeSetUp(std::move(beforeWindow));
+    }
     OpenGameWindow(state, *settings.config);
     ComposeEventsAndGame(state, seams);
     return true;

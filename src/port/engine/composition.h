@@ -58,8 +58,9 @@ struct CompositionSeams {
 void SetCompositionSeams(CompositionSeams seams);
 
 // Composes the framework; false after telling the user that the game's resources could not be loaded. Other
-// failures (a window that cannot open) throw.
-bool Init();
+// failures (a window that cannot open) throw. `beforeWindow` runs with the GUI's context and the resources in place,
+// while an OpenGL window's driver loads (not at all on Vulkan).
+bool Init(std::function<void()> beforeWindow = {});
 std::shared_ptr<Lumo::Window> GetWindow();
 // The composed window as the renderer's window; empty before composition or when a test composed another kind.
 std::shared_ptr<Rastra::RastraWindow> GetRastraWindow();

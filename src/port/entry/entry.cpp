@@ -39,8 +39,10 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 namespace Port {
 
@@ -366,8 +368,13 @@ int RunGameSteps(int argc, const char* const* argv, std::string& why) {
         return 1;
     }
 
+    const auto hooks = GameHooks();
+    std::function<void()> beforeWindow;
+    if (run.interactive && hooks.prepareLauncher != nullptr) {
+        beforeWindow = hooks.prepareLauncher;
+    }
     try {
-        if (!Init()) {
+        if (!Init(std::move(beforeWindow))) {
             // What was composed comes apart now, while everything it uses still exists; returning from main would
             // leave it to the order in which the process's statics go.
             Shutdown();
@@ -394,7 +401,6 @@ int RunGameSteps(int argc, const char* const* argv, std::string& why) {
     // The framework's crash handler put its own handlers in place during composition.
     InstallEntrySignalHandlers();
 
-    const auto hooks = GameHooks();
     if (run.interactive) {
         run.romPath = ChooseRomInLauncher(run, hooks);
         if (!ReadAndCheckRom(run.romPath, false)) {

@@ -25,6 +25,8 @@ struct GameEntryHooks {
     int (*textSelfTest)() = nullptr;
     // A run without a ROM: the ROM the user chose, or empty to end; `restart` asks for another run.
     std::string (*runLauncher)(bool& restart) = nullptr;
+    // The launcher's work that needs no window, done while the window opens in a run without a ROM; may be empty.
+    void (*prepareLauncher)() = nullptr;
 };
 void SetGameEntryHooks(const GameEntryHooks& hooks);
 

@@ -20,10 +20,13 @@ struct WindowEvent {
     const SDL_Event* Sdl = nullptr;
 };
 
-// The renderer GUI as the window backend drives it: started on the new window, then handed every event first.
+// The renderer GUI as the window backend drives it: prepared before the window, started on the new window, then
+// handed every event first.
 class WindowGui {
 public:
     virtual ~WindowGui() = default;
+    // What the GUI can make ready before the window exists, done while the window's driver loads.
+    virtual void PrepareBeforeWindow() {}
     virtual void Init(GuiWindowInitData data) = 0;
     virtual void HandleWindowEvents(WindowEvent event) = 0;
 };

@@ -8,6 +8,7 @@
 #include <xxhash.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Lumo::FontAtlasCache {
@@ -38,6 +40,8 @@ struct FontAtlasCacheState {
     // The cache file; empty while the cache is off.
     std::string path;
     Outcome outcome = Outcome::None;
+    // Fonts whose lookup tables a restore leaves to their first use.
+    std::vector<const ImFont*> deferred;
     bool operator==(const FontAtlasCacheState&) const = default;
 };
 FontAtlasCacheState sFontAtlasCache;
@@ -225,6 +229,22 @@ void PopulateForWriting(void* buffer, size_t size) {
 #endif
 }
 
+bool IsDeferred(const ImFont* font) {
+    return std::find(sFontAtlasCache.deferred.begin(), sFontAtlasCache.deferred.end(), font) !=
+           sFontAtlasCache.deferred.end();
+}
+
+// The processors this process may run on, less one: a start restores the atlas while the window's driver loads on
+// a thread of its own, and more restoring threads than the rest would only take turns with that load.
+unsigned RestoreThreadCount() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const unsigned processors = sched_getaffinity(0, sizeof(allowed), &allowed) == 0
+                                    ? static_cast<unsigned>(CPU_COUNT(&allowed))
+                                    : std::thread::hardware_concurrency();
+    return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, kRestoreThreads);
+}
+
 // The pixels' copy and each font's lookup tables are independent of each other: they are shared among a few
 // threads. With characters far up in Unicode every font's tables span most of the first plane, and for the
 // launcher's forty fonts they were most of a restore. ImGui counts its allocations in the current context without a
@@ -240,7 +260,7 @@ void CopyPixelsAndBuildLookupTables(ImFontAtlas* atlas, const char* pixels, size
         return count;
     };
     const int arraysBefore = liveArrays();
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kRestoreThreads);
+    const unsigned threads = RestoreThreadCount();
     // Reserved first: a joinable thread must never be left to a vector that failed to grow.
     std::vector<std::thread> helpers;
     helpers.reserve(threads - 1);
@@ -253,8 +273,8 @@ void CopyPixelsAndBuildLookupTables(ImFontAtlas* atlas, const char* pixels, size
             if (item == 0) {
                 PopulateForWriting(atlas->TexPixelsAlpha8, size);
                 std::memcpy(atlas->TexPixelsAlpha8, pixels, size);
-            } else {
-                atlas->Fonts[item - 1]->BuildLookupTable();
+            } else if (ImFont* font = atlas->Fonts[item - 1]; !IsDeferred(font)) {
+                font->BuildLookupTable();
             }
         }
     };
@@ -380,6 +400,12 @@ bool Restore(ImFontAtlas* atlas, uint64_t digest) {
         font->DirtyLookupTables = true;
     }
     CopyPixelsAndBuildLookupTables(atlas, in.Here(), pixels);
+    // Their tables stay empty until EnsureLookupTables; the atlas's finish must not build them either.
+    for (ImFont* font : atlas->Fonts) {
+        if (IsDeferred(font)) {
+            font->DirtyLookupTables = false;
+        }
+    }
     // The atlas's own pictures (white pixel, cursors, lines) and the ellipsis, as after a build.
     ImFontAtlasBuildFinish(atlas);
     return true;
@@ -474,6 +500,17 @@ std::optional<uint64_t> InputDigest(ImFontAtlas* atlas) {
 
 Outcome LastOutcome() {
     return sFontAtlasCache.outcome;
+}
+
+void DeferLookupTables(std::vector<const ImFont*> fonts) {
+    sFontAtlasCache.deferred = std::move(fonts);
+}
+
+void EnsureLookupTables(ImFont* font) {
+    // A restored font has glyphs (a tab at least) and, once built, a table that covers them.
+    if (font != nullptr && font->IndexLookup.empty() && !font->Glyphs.empty() && font->ContainerAtlas != nullptr) {
+        font->BuildLookupTable();
+    }
 }
 
 void Reset() {

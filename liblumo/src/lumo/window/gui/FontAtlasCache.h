@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Lumo::FontAtlasCache {
 
@@ -36,7 +37,16 @@ enum class Outcome {
 };
 Outcome LastOutcome();
 
-// Forgets the path and the last outcome, as at program start.
+// Fonts of the atlas whose glyph lookup tables a restore leaves unbuilt, for fonts that only the caller's own code
+// makes current or measures: it calls EnsureLookupTables before each such use. ImGui reads a font's tables only
+// through it, so every glyph and advance is the same as after a build; a font of wide ranges saves its tables' fresh
+// memory (hundreds of kilobytes) until it is first drawn. A build from the fonts builds every table as before.
+// Kept until the next call or Reset. Main thread only.
+void DeferLookupTables(std::vector<const ImFont*> fonts);
+// Builds the lookup tables of a font whose restore left them unbuilt; nothing for any other font.
+void EnsureLookupTables(ImFont* font);
+
+// Forgets the path, the last outcome and the deferred fonts, as at program start.
 void Reset();
 
 } // namespace Lumo::FontAtlasCache

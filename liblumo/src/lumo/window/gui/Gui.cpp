@@ -31,6 +31,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace Lumo {
 
@@ -153,6 +154,17 @@ void Gui::OnInit(const nlohmann::json& initArgs) {
 }
 
 void Gui::SetUpImGui() {
+    if (mImGuiContext == nullptr) {
+        MakeImGuiContext();
+    }
+    ImGui::SetCurrentContext(mImGuiContext);
+
+    // This ImGui has no platform windows, so gEnableMultiViewports can enable nothing; SupportsViewports() is false.
+
+    UpdateGamepadNavigation();
+}
+
+void Gui::MakeImGuiContext() {
     mImGuiContext = ImGui::CreateContext();
     ImGui::SetCurrentContext(mImGuiContext);
     mImGuiIo = &ImGui::GetIO();
@@ -167,10 +179,18 @@ void Gui::SetUpImGui() {
     mImGuiIo->IniFilename = mImGuiIniPath.c_str();
     mImGuiIo->LogFilename = mImGuiLogPath.c_str();
     LoadImGuiSettings();
+}
 
-    // This ImGui has no platform windows, so gEnableMultiViewports can enable nothing; SupportsViewports() is false.
-
-    UpdateGamepadNavigation();
+void Gui::PrepareWithoutWindow() {
+    mResourceManager = RequireDependency(mResourceManager, "ResourceManager");
+    if (mImGuiContext == nullptr) {
+        MakeImGuiContext();
+    }
+    // Once: a second start on another back end finds the work done.
+    if (const std::function<void()> work = std::exchange(mWindowFreeSetUp, nullptr)) {
+        ImGui::SetCurrentContext(mImGuiContext);
+        work();
+    }
 }
 
 void Gui::LoadImGuiSettings() {

@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,6 +79,12 @@ public:
     void UnblockGamepadNavigation();
 
     void ShutDownImGui(Window* window);
+    // Work that needs the ImGui context but no window (fonts a first frame draws, say), run once by
+    // PrepareWithoutWindow; without that call it never runs.
+    void SetWindowFreeSetUp(std::function<void()> work) { mWindowFreeSetUp = std::move(work); }
+    // Makes the ImGui context before the window exists and runs the window-free set-up, so that both can go on while
+    // the window's driver loads. The start on the window later keeps this context.
+    void PrepareWithoutWindow();
     // While the mouse is captured only the game picture and the overlay take mouse input.
     void HandleMouseCapture();
 
@@ -125,6 +132,7 @@ protected:
 
 private:
     void SetUpImGui();
+    void MakeImGuiContext();
     // ImGui's settings file is read and written here, judged and bounded: ImGui's own opens by name would wait for
     // ever on a FIFO in its place, and would truncate the file in place.
     void LoadImGuiSettings();
@@ -137,6 +145,7 @@ private:
 
     // The ImGui context this host made; destroyed by ShutDownImGui or, failing that, by the destructor.
     ImGuiContext* mImGuiContext = nullptr;
+    std::function<void()> mWindowFreeSetUp;
     // Icon font bytes, owned here because the atlas is told they are not its own.
     std::vector<unsigned char> mIconFontData;
     // The registered windows of the frame being drawn; a member so that its storage is reused.

@@ -19,6 +19,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <thread>
 
 namespace Rastra {
 
@@ -43,6 +45,33 @@ namespace {
 constexpr Uint32 kOpenGlFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 constexpr Uint32 kVulkanFlags = SDL_WINDOW_VULKAN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 constexpr int kRequiredGlVersion = 30;
+
+// The OpenGL library loaded on a thread of its own: on a software renderer most of a window's start is the dynamic
+// loader's work on the driver, which the GUI's window-free set-up overlaps. SDL_CreateWindow then finds the library
+// loaded; a load that failed is tried again there and fails with its own error, as without this.
+class GlLibraryPreload {
+public:
+    GlLibraryPreload() : mThread([this] { mLoaded = SDL_GL_LoadLibrary(nullptr) == 0; }) {}
+    ~GlLibraryPreload() {
+        Wait();
+        // The window holds a load of its own.
+        if (mLoaded) {
+            SDL_GL_UnloadLibrary();
+        }
+    }
+    GlLibraryPreload(const GlLibraryPreload&) = delete;
+    GlLibraryPreload& operator=(const GlLibraryPreload&) = delete;
+
+    void Wait() {
+        if (mThread.joinable()) {
+            mThread.join();
+        }
+    }
+
+private:
+    bool mLoaded = false;
+    std::thread mThread;
+};
 
 } // namespace
 
@@ -81,6 +110,8 @@ bool GfxWindowBackendSDL::Init(const char* gameName, const char* gfxApiName, boo
 
     const bool vulkan = mKind == SdlWindowKind::Vulkan;
     Uint32 flags = kOpenGlFlags;
+    // Kept until the window has its own load of the library.
+    std::optional<GlLibraryPreload> preload;
     if (!vulkan) {
         // A 3.0 compatibility context: the backend draws from client-side state on the default vertex array, and
         // Mesa, like every desktop driver, offers it. Vertex shaders are GLSL 1.10, fragment shaders (and the GUI's)
@@ -90,6 +121,11 @@ bool GfxWindowBackendSDL::Init(const char* gameName, const char* gfxApiName, boo
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        preload.emplace();
+        if (mRastraGui) {
+            mRastraGui->PrepareBeforeWindow();
+        }
+        preload->Wait();
     } else {
         if (SDL_Vulkan_LoadLibrary(nullptr) != 0) {
             SPDLOG_ERROR("Could not load the Vulkan library: {}", SDL_GetError());

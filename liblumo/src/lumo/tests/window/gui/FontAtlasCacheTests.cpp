@@ -150,6 +150,32 @@ TEST_F(FontAtlasCache, ARestoredAtlasLeavesTheGuiAllocationCountBalanced) {
     ImGui::DestroyContext(context);
 }
 
+// A deferred font's tables wait for its first use, and then every glyph and advance is what a build gives; a build
+// from the fonts builds them at once.
+TEST_F(FontAtlasCache, DeferredLookupTablesWaitForTheirFirstUseThenMatchABuild) {
+    const auto buildDeferringFirstFont = [this](ImFontAtlas& atlas) {
+        AddAtlasCacheFonts(atlas);
+        Cache::Use(&atlas, Path());
+        Cache::DeferLookupTables({atlas.Fonts[0]});
+        EXPECT_TRUE(atlas.Build());
+        return Cache::LastOutcome();
+    };
+    ImFontAtlas first;
+    ASSERT_EQ(buildDeferringFirstFont(first), Cache::Outcome::Built);
+    ExpectSameAtlasState(mReference, first);
+
+    ImFontAtlas restored;
+    ASSERT_EQ(buildDeferringFirstFont(restored), Cache::Outcome::Restored);
+    EXPECT_TRUE(restored.Fonts[0]->IndexLookup.empty());
+    EXPECT_TRUE(restored.Fonts[0]->IndexAdvanceX.empty());
+    EXPECT_FALSE(restored.Fonts[1]->IndexLookup.empty());
+    for (ImFont* font : restored.Fonts) {
+        Cache::EnsureLookupTables(font);
+    }
+    ExpectSameAtlasState(mReference, restored);
+    Cache::DeferLookupTables({});
+}
+
 TEST_F(FontAtlasCache, OtherFontsOrSizesBuildAgainAndReplaceTheFile) {
     ImFontAtlas first;
     ASSERT_EQ(BuildThrough(first), Cache::Outcome::Built);
