@@ -1,5 +1,6 @@
 // The launcher's start. From exec to the first picture (a child process of the program itself, on this machine's
-// renderer, as the X server sees it) should stay under 300 ms; the same run until it has ended is measured too.
+// renderer, as the X server sees it) should stay under 300 ms; the same run until it has ended is measured too, and
+// beside it a bare OpenGL window that only does what any GUI must before its first picture.
 // In-process, composition and set-up to the first frame (Port::Init, the state loaded, the window sized, 40 font
 // entries added, the atlas read back from its cache, the pads opened, the launcher window added, one frame drawn and
 // presented, the state stored) is measured with Port::Init's share beside it. The atlas is built from the fonts only
@@ -14,6 +15,7 @@
 #include "launcher_frames.h"
 #include "liblumo/bridge/resourcebridge.h"
 #include "lumo/utils/Env.h"
+#include "lumo/window/WindowConfigKeys.h"
 #include "lumo/window/gui/FontAtlasCache.h"
 #include "port/engine/composition.h"
 #include "program/launcher/launcher_fonts.h"
@@ -206,8 +208,51 @@ void BM_LauncherExecUntilFirstFrameQuits(benchmark::State& state) {
 }
 BENCHMARK(BM_LauncherExecUntilFirstFrameQuits)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The benchmark's reference program with the launcher's window and atlas sizes, started the same way.
+class ReferenceStarts {
+public:
+    ReferenceStarts(int atlasWidth, int atlasHeight)
+        : mArgs{BARE_GL_WINDOW_BINARY, std::to_string(Lumo::kConfigWindowWidth.Default),
+                std::to_string(Lumo::kConfigWindowHeight.Default), std::to_string(atlasWidth),
+                std::to_string(atlasHeight)} {}
+
+    pid_t Start() {
+        std::vector<char*> argv;
+        for (std::string& arg : mArgs) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        return child;
+    }
+
+private:
+    std::vector<std::string> mArgs;
+};
+
+// The size of the launcher's atlas, built once from its fonts.
+bool LauncherAtlasSize(int& width, int& height) {
+    const Fakes::BuiltinResources resources;
+    ResourceSetResourceManager(resources.Manager());
+    ImGuiContext* context = ImGui::CreateContext();
+    Port::Launcher::LoadFonts("");
+    unsigned char* pixels = nullptr;
+    ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    Port::Launcher::ForgetFonts();
+    ImGui::DestroyContext(context);
+    ResourceSetResourceManager(nullptr);
+    return pixels != nullptr && width > 0 && height > 0;
+}
+
 // From exec to the launcher's first picture, as the X server sees it: the drawing into the program's window has
-// covered the whole window. end_ms is the same run until it has ended.
+// covered the whole window. end_ms is the same run until it has ended. Each start alternates with one of the
+// reference program (bare_gl_window_ms): a window of the same size that only compiles one textured program, uploads
+// an atlas of the same size and draws one screen of quads from it, which is what the renderer and the driver cost
+// before any picture at all; over_bare_gl_window_ms is what the launcher adds to it.
 void BM_LauncherExecToFirstPicture(benchmark::State& state) {
     if (!Lumo::EnvSwitch("DISPLAY").IsSet()) {
         state.SkipWithError("needs a display (run under Xvfb)");
@@ -218,44 +263,67 @@ void BM_LauncherExecToFirstPicture(benchmark::State& state) {
         state.SkipWithError(watch.Problem().c_str());
         return;
     }
+    int atlasWidth = 0;
+    int atlasHeight = 0;
+    if (!LauncherAtlasSize(atlasWidth, atlasHeight)) {
+        state.SkipWithError("the launcher's atlas could not be built");
+        return;
+    }
     const Fakes::TemporaryFolder home("quenlow-bench");
     ProgramStarts starts(home);
-    constexpr std::chrono::seconds kRunLimit{60};
-    double cpuMs = 0.0;
-    double endMs = 0.0;
-    const auto runOnce = [&](double* seconds) {
+    ReferenceStarts reference(atlasWidth, atlasHeight);
+    static constexpr std::chrono::seconds kRunLimit{60};
+    // One child's run: exec to its first picture, to its end, and its processor time; false when it failed or
+    // showed no picture.
+    struct Run {
+        double firstPictureMs = 0.0;
+        double endMs = 0.0;
+        double cpuMs = 0.0;
+    };
+    const auto runOnce = [&watch](auto& starter, Run& run) {
         const auto start = std::chrono::steady_clock::now();
-        const pid_t child = starts.Start();
+        const pid_t child = starter.Start();
         if (child < 0) {
             return false;
         }
         watch.Arm(child);
-        double runCpuMs = 0.0;
-        if (!watch.WaitForExit(child, kRunLimit, runCpuMs) || !watch.FirstPicture()) {
+        if (!watch.WaitForExit(child, kRunLimit, run.cpuMs) || !watch.FirstPicture()) {
             return false;
         }
-        if (seconds != nullptr) {
-            *seconds = std::chrono::duration<double>(*watch.FirstPicture() - start).count();
-            endMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            cpuMs += runCpuMs;
-        }
+        run.firstPictureMs = std::chrono::duration<double, std::milli>(*watch.FirstPicture() - start).count();
+        run.endMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         return true;
     };
-    if (!runOnce(nullptr)) {
-        state.SkipWithError("the program's first start failed or showed no picture");
+    if (Run first; !runOnce(starts, first) || !runOnce(reference, first)) {
+        state.SkipWithError("the program's or the reference's first start failed or showed no picture");
         return;
     }
+    Run total;
+    double referenceMs = 0.0;
     for (auto _ : state) {
-        double seconds = 0.0;
-        if (!runOnce(&seconds)) {
+        Run program;
+        if (!runOnce(starts, program)) {
             state.SkipWithError("the program failed or showed no picture");
             break;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(program.firstPictureMs / 1e3);
+        Run bare;
+        if (!runOnce(reference, bare)) {
+            state.SkipWithError("the reference failed or showed no picture");
+            break;
+        }
+        total.firstPictureMs += program.firstPictureMs;
+        total.endMs += program.endMs;
+        total.cpuMs += program.cpuMs;
+        referenceMs += bare.firstPictureMs;
     }
     const auto runs = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-    state.counters["cpu_ms"] = cpuMs / runs;
-    state.counters["end_ms"] = endMs / runs;
+    state.counters["cpu_ms"] = total.cpuMs / runs;
+    state.counters["end_ms"] = total.endMs / runs;
+    state.counters["bare_gl_window_ms"] = referenceMs / runs;
+    state.counters["over_bare_gl_window_ms"] = (total.firstPictureMs - referenceMs) / runs;
+    state.counters["atlas_width"] = atlasWidth;
+    state.counters["atlas_height"] = atlasHeight;
 }
 BENCHMARK(BM_LauncherExecToFirstPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
