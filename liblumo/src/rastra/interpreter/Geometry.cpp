@@ -484,9 +484,13 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
         const int32_t scaleS = zsp.texture_scaling_factor.s;
         const int32_t scaleT = zsp.texture_scaling_factor.t;
         LoadedVertex* const out = &zsp.loaded_vertices[dest_index];
-        for (size_t i = 0; i < n_vertices && perspective; i++) {
-            out[i].ortho = false;
-            out[i].x_edge = NAN;
+        if (perspective) {
+            // Unrolled: the loop's own test and count would cost twice its two stores.
+#pragma GCC unroll 4
+            for (size_t i = 0; i < n_vertices; i++) {
+                out[i].ortho = false;
+                out[i].x_edge = NAN;
+            }
         }
         for (size_t i = 0; i < n_vertices && !perspective; i++) {
             LoadedVertex& d = out[i];
@@ -520,6 +524,7 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
             _mm_storeh_pi(reinterpret_cast<__m64*>(&out[i + 1].u), st01);
             _mm_storel_pi(reinterpret_cast<__m64*>(&out[i + 2].u), st23);
             _mm_storeh_pi(reinterpret_cast<__m64*>(&out[i + 3].u), st23);
+#pragma GCC unroll 4
             for (size_t k = 0; k < 4; k++) {
                 std::memcpy(&out[i + k].color, vertices[i + k].v.cn, sizeof out[i + k].color);
             }
