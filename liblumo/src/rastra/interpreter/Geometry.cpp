@@ -334,16 +334,28 @@ void Interpreter::GfxSpMatrix(uint8_t params, const int32_t* mtx) {
         }
         zsp.lights_changed = true;
     }
-    MatrixMul(zsp.MP_matrix, TopOf(zsp), zsp.P_matrix);
+    zsp.MP_matrix_stale = true;
+}
+
+void Interpreter::SettleCombinedMatrix() {
+    ZSP& zsp = *mZsp;
+    if (zsp.MP_matrix_stale) {
+        MatrixMul(zsp.MP_matrix, TopOf(zsp), zsp.P_matrix);
+        zsp.MP_matrix_stale = false;
+    }
 }
 
 void Interpreter::GfxSpPopMatrix(uint32_t count) {
     ZSP& zsp = *mZsp;
     const uint32_t pops = std::min<uint32_t>(count, zsp.modelview_matrix_stack_size);
     for (uint32_t i = 0; i < pops; i++) {
+        // The pop that empties the stack keeps the combined matrix of the top it leaves, not the identity's.
+        if (zsp.modelview_matrix_stack_size == 1) {
+            SettleCombinedMatrix();
+        }
         zsp.modelview_matrix_stack_size--;
         if (zsp.modelview_matrix_stack_size > 0) {
-            MatrixMul(zsp.MP_matrix, TopOf(zsp), zsp.P_matrix);
+            zsp.MP_matrix_stale = true;
         }
     }
     zsp.lights_changed = true;
@@ -446,6 +458,7 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
         std::fprintf(stderr, "\n");
     }
 
+    SettleCombinedMatrix();
     const float(*top)[4] = TopOf(zsp);
     const float(*mp)[4] = zsp.MP_matrix;
     const bool perspective = mp[0][3] != 0.0f || mp[1][3] != 0.0f || mp[2][3] != 0.0f;
@@ -471,9 +484,13 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
         const int32_t scaleS = zsp.texture_scaling_factor.s;
         const int32_t scaleT = zsp.texture_scaling_factor.t;
         LoadedVertex* const out = &zsp.loaded_vertices[dest_index];
-        for (size_t i = 0; i < n_vertices && perspective; i++) {
-            out[i].ortho = false;
-            out[i].x_edge = NAN;
+        if (perspective) {
+            // Unrolled: the loop's own test and count would cost twice its two stores.
+#pragma GCC unroll 4
+            for (size_t i = 0; i < n_vertices; i++) {
+                out[i].ortho = false;
+                out[i].x_edge = NAN;
+            }
         }
         for (size_t i = 0; i < n_vertices && !perspective; i++) {
             LoadedVertex& d = out[i];
@@ -507,6 +524,7 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
             _mm_storeh_pi(reinterpret_cast<__m64*>(&out[i + 1].u), st01);
             _mm_storel_pi(reinterpret_cast<__m64*>(&out[i + 2].u), st23);
             _mm_storeh_pi(reinterpret_cast<__m64*>(&out[i + 3].u), st23);
+#pragma GCC unroll 4
             for (size_t k = 0; k < 4; k++) {
                 std::memcpy(&out[i + k].color, vertices[i + k].v.cn, sizeof out[i + k].color);
             }

@@ -335,6 +335,8 @@ void Interpreter::SpReset() {
         mShading.mShaderStack.pop();
     }
     ZSP& zsp = *mZsp;
+    // The combined matrix stays that of the top before the reset.
+    SettleCombinedMatrix();
     zsp.modelview_matrix_stack_size = 1;
     zsp.current_num_lights = 2;
     zsp.lights_changed = true;

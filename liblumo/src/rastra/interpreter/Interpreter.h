@@ -99,6 +99,8 @@ public:
     // Matrices, vertices and lighting
     void GfxSpMatrix(uint8_t params, const int32_t* mtx);
     void GfxSpPopMatrix(uint32_t count);
+    // Works out the combined matrix a matrix or pop command left marked.
+    void SettleCombinedMatrix();
     void GfxSpVertex(size_t n_vertices, size_t dest_index, const RastraVtx* vertices);
     void GfxSpModifyVertex(uint16_t vtx_idx, uint8_t where, uint32_t val);
     void GfxSpMovememRastraex2(uint8_t index, uint8_t offset, const void* data);

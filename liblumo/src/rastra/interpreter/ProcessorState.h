@@ -70,6 +70,9 @@ struct ZSP {
     uint8_t modelview_matrix_stack_size;
     float MP_matrix[4][4];
     float P_matrix[4][4];
+    // MP_matrix is still to be worked out from the model-view top and the projection: matrix and pop commands only
+    // mark it and the next vertex load multiplies, so that a pop followed by a push costs one product, not two.
+    bool MP_matrix_stale;
     RastraLight_t lookat[2];
     RastraLight current_lights[kMaxLights];
     float current_lights_coeffs[kMaxLights - 1][3];

@@ -1363,6 +1363,8 @@ void Interpreter::GfxSpTri2(const uint8_t first[3], const uint8_t second[3]) {
     }
     // Drawing changes nothing the render-target check read, but a game thread may queue a forget meanwhile.
     const bool textured = sTrianglePath.setup.comb->usedTextures[0];
+    // Unrolled: each triangle then knows which of the two it is without a test.
+#pragma GCC unroll 2
     for (const uint8_t* slots : {first, second}) {
         const PairTriangle drawn = DrawPairTriangle(*this, slots, textured && slots == second);
         if (drawn == PairTriangle::Done) {

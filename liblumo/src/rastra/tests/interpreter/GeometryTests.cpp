@@ -110,6 +110,46 @@ TEST_F(Geometry, PopBelowEmptyStopsAtZeroAndALaterMultiplyLoads) {
     EXPECT_FLOAT_EQ(Zsp().modelview_matrix_stack[0][0][0], 3.0f);
 }
 
+// A vertex load takes the combined matrix as the last matrix or pop command that worked it out left it: a pop that
+// empties the stack keeps the one of the top it leaves, and a processor reset keeps the one of the top before it.
+TEST_F(Geometry, VerticesTakeTheCombinedMatrixTheLastMatrixOrPopLeft) {
+    struct Case {
+        const char* name;
+        int pops;   // of one each, after the model-view 2 and a pushed 3
+        bool reset; // a processor reset after the pops
+        float x;    // the loaded x of (1, 0, 0)
+    };
+    const Case cases[] = {
+        {"push", 0, false, 6.0f},
+        {"push, pop", 1, false, 2.0f},
+        {"push, pop, pop that empties the stack", 2, false, 2.0f},
+        {"push, pop, pop, pop past the bottom", 3, false, 2.0f},
+        {"push, reset", 0, true, 6.0f},
+        {"push, pop, reset", 1, true, 2.0f},
+    };
+    const float m2[4][4] = {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {0, 0, 0, 1}};
+    const float m3[4][4] = {{3, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 3, 0}, {0, 0, 0, 1}};
+    const Rastra::MtxS two = ToMtx(m2);
+    const Rastra::MtxS three = ToMtx(m3);
+    const Rastra::RastraVtx vtx[] = {Vtx(1, 0, 0)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mGfx->mView.mCurDimensions.width = 640;
+        mGfx->mView.mCurDimensions.height = 480;
+        LoadIdentityProjectionAndModelview();
+        mGfx->GfxSpMatrix(0x2, two.m);   // model-view load
+        mGfx->GfxSpMatrix(0x1, three.m); // push and multiply
+        for (int i = 0; i < c.pops; i++) {
+            mGfx->GfxSpPopMatrix(1);
+        }
+        if (c.reset) {
+            mGfx->SpReset();
+        }
+        mGfx->GfxSpVertex(1, 0, vtx);
+        EXPECT_EQ(Zsp().loaded_vertices[0].x, c.x);
+    }
+}
+
 TEST_F(Geometry, VertexTransformFillsClipCodesAndScreenEdges) {
     LoadIdentityProjectionAndModelview();
     mGfx->mView.mCurDimensions.width = 640;
