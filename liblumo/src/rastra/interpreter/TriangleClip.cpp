@@ -226,8 +226,8 @@ bool Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_i
     unsigned todo = crossed;
     unsigned outside = 0;
     if (todo != 0) {
-        // The first pass cuts the triangle itself: which corners lie outside its plane tells at once the two edges
-        // cut and the polygon, the same vertices in the same order as the pass below makes, without a branch per edge.
+        // The first pass cuts the triangle itself: which corners lie outside its plane tells the polygon at once, the
+        // same vertices in the same order as the pass below makes, without its bookkeeping.
         const int first = __builtin_ctz(todo);
         outside = static_cast<unsigned>(!(dist[0].d[first] >= 0)) |
                   static_cast<unsigned>(!(dist[1].d[first] >= 0)) << 1 |
@@ -235,19 +235,24 @@ bool Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_i
         if (outside == 7) {
             return true;
         }
-        // An edge from corner e to the next is cut when the two lie on different sides; the cuts take slots 3 and 4
-        // of the pool in the order of their edges.
-        const unsigned cutEdges = (outside ^ (outside >> 1 | (outside & 1) << 2)) & 7;
-        const int edgeA = __builtin_ctz(cutEdges);
-        const int edgeB = __builtin_ctz(cutEdges & (cutEdges - 1));
-        for (const int e : {edgeA, edgeB}) {
-            const uint8_t p = static_cast<uint8_t>(e);
-            const uint8_t q = static_cast<uint8_t>(e == 2 ? 0 : e + 1);
+        // The cuts take slots 3 and 4 of the pool in the order of their edges (edge e from corner e to the next).
+        // Chosen by branches rather than by edge numbers worked out from the distances: a predicted branch lets the
+        // cuts' loads start before the distances are known.
+        const auto cut = [&](uint8_t p, uint8_t q) {
             const float dp = dist[p].d[first];
             const float dq = dist[q].d[first];
             const size_t added = poolSize++;
             crossed |= Intersect(*pool[p], *pool[q], dp / (dp - dq), made[added], dist[added]);
             pool[added] = &made[added];
+        };
+        if ((outside & 1) != ((outside >> 1) & 1)) {
+            cut(0, 1);
+        }
+        if (((outside >> 1) & 1) != ((outside >> 2) & 1)) {
+            cut(1, 2);
+        }
+        if (((outside >> 2) & 1) != (outside & 1)) {
+            cut(2, 0);
         }
         todo = crossed & (~0u << (first + 1)) & ((1u << kPlanes) - 1);
     }
