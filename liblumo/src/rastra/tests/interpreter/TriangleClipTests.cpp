@@ -29,7 +29,8 @@ struct ClipCase {
 // Triangles in clip space that cross one of the guard-band planes (|x| = 2w, |y| = 2w) or the near plane (z = -w),
 // or several of them, with the polygons and fans the clipper made of them when this table was written. Colours
 // differ by odd amounts so that cuts land on halves; a vertex on a plane counts as inside it. Some are others turned,
-// so that each corner and each pair of corners is the one cut off.
+// so that each corner and each pair of corners is the one cut off; with uneven numbers, a cut worked out from the
+// other end of its edge comes out different.
 const ClipCase kClipCases[] = {
     {"left",
      {{-3, 0, 0, 1, 0, 0, {0, 255, 10, 1}},
@@ -117,6 +118,17 @@ const ClipCase kClipCases[] = {
          {0.5, 0.5, 0, 1, 0, 64, {90, 33, 7, 255}, 0},
          {-2, 0.142857134, 0, 1, 0, 18.2857132, {26, 192, 9, 74}, 1},
          {-2, -0.142857149, 0, 1, 18.2857151, 0, {0, 182, 10, 58}, 1},
+     }},
+    {"left, uneven numbers",
+     {{0.5f, 0.8f, 0.2f, 1, 3, 7, {13, 77, 201, 9}},
+      {0.9f, 0.3f, 0.4f, 0.9f, -64, 5, {250, 3, 100, 190}},
+      {-4.6f, -0.5f, 0, 1.2f, 45, 58, {1, 199, 30, 77}}},
+     2,
+     {
+         {0.5, 0.800000012, 0.200000003, 1, 3, 7, {13, 77, 201, 9}, 0},
+         {0.899999976, 0.300000012, 0.400000006, 0.899999976, -64, 5, {250, 3, 100, 190}, 0},
+         {-2.1306119, -0.140816301, 0.179591849, 1.06530619, -3.93877792, 34.2040787, {113, 111, 61, 128}, 1},
+         {-2.21276593, 0.108510554, 0.0936170146, 1.10638297, 25.3404274, 34.1276627, {7, 142, 110, 45}, 1},
      }},
     {"near, the second and third behind",
      {{0, 0.5f, 0.5f, 1, 5, 45, {200, 150, 100, 50}},
