@@ -23,6 +23,18 @@ constexpr int kPlanes = 5;
 // The three corners and what five passes can add, each at most one vertex per output slot.
 constexpr size_t kMaxPool = 3 + kPlanes * kMaxPoly;
 
+// The polygon the first pass makes of the triangle, by which corners lie outside its plane (bit n for corner n): the
+// corners kept and the cuts (3 for the cut of the lower edge, 4 for the other), in the order of a pass along the
+// edges 0-1, 1-2, 2-0. With none outside (no plane to cut), the triangle itself.
+struct FirstPassPolygon {
+    uint8_t slots[4];
+    uint8_t count;
+};
+constexpr FirstPassPolygon kFirstPassPolygon[7] = {
+    {{0, 1, 2, 0}, 3}, {{3, 1, 2, 4}, 4}, {{0, 3, 4, 2}, 4}, {{3, 2, 4, 0}, 3},
+    {{0, 1, 3, 4}, 4}, {{3, 1, 4, 0}, 3}, {{0, 3, 4, 0}, 3},
+};
+
 // Signed distances to the five planes in clipping order: left, right, bottom, top (the guard band at twice w) and
 // near.
 struct PlaneDistances {
@@ -135,10 +147,12 @@ inline uint8_t RejectionCode(const LoadedVertex& d) {
 #if defined(__SSE2__)
     const __m128 xyzw = _mm_loadu_ps(&d.x);
     const __m128 w = _mm_shuffle_ps(xyzw, xyzw, _MM_SHUFFLE(3, 3, 3, 3));
-    const auto below = static_cast<unsigned>(_mm_movemask_ps(_mm_cmplt_ps(xyzw, _mm_xor_ps(w, _mm_set1_ps(-0.0f)))));
-    const auto above = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(xyzw, w)));
-    return static_cast<uint8_t>((below & 1) | (above & 1) << 1 | (below & 2) << 1 | (above & 2) << 2 |
-                                (above & 4) << 3);
+    const __m128 below = _mm_cmplt_ps(xyzw, _mm_xor_ps(w, _mm_set1_ps(-0.0f)));
+    const __m128 above = _mm_cmpgt_ps(xyzw, w);
+    // Interleaved, the x and y lanes give bits 0 to 3 in order; z above w is lane 1 of the high half.
+    const auto xy = static_cast<unsigned>(_mm_movemask_ps(_mm_unpacklo_ps(below, above)));
+    const auto z = static_cast<unsigned>(_mm_movemask_ps(_mm_unpackhi_ps(below, above)));
+    return static_cast<uint8_t>(xy | (z & 2) << 4);
 #else
     return static_cast<uint8_t>(static_cast<unsigned>(d.x < -d.w) | static_cast<unsigned>(d.x > d.w) << 1 |
                                 static_cast<unsigned>(d.y < -d.w) << 2 | static_cast<unsigned>(d.y > d.w) << 3 |
@@ -205,12 +219,45 @@ bool Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_i
     }
     size_t poolSize = 3;
     // One slot of slack: a kept corner is written before it is known to be kept.
-    uint8_t polys[2][kMaxPoly + 1] = {{0, 1, 2}};
-    size_t count = 3;
+    uint8_t polys[2][kMaxPoly + 1];
     int cur = 0;
     // The crossed planes in order, found from the bits rather than by asking each plane: a plane a cut adds to the
     // crossed set is still visited when it comes after the current one, as in a pass over all five.
     unsigned todo = crossed;
+    unsigned outside = 0;
+    if (todo != 0) {
+        // The first pass cuts the triangle itself: which corners lie outside its plane tells the polygon at once, the
+        // same vertices in the same order as the pass below makes, without its bookkeeping.
+        const int first = __builtin_ctz(todo);
+        outside = static_cast<unsigned>(!(dist[0].d[first] >= 0)) |
+                  static_cast<unsigned>(!(dist[1].d[first] >= 0)) << 1 |
+                  static_cast<unsigned>(!(dist[2].d[first] >= 0)) << 2;
+        if (outside == 7) {
+            return true;
+        }
+        // The cuts take slots 3 and 4 of the pool in the order of their edges (edge e from corner e to the next).
+        // Chosen by branches rather than by edge numbers worked out from the distances: a predicted branch lets the
+        // cuts' loads start before the distances are known.
+        const auto cut = [&](uint8_t p, uint8_t q) {
+            const float dp = dist[p].d[first];
+            const float dq = dist[q].d[first];
+            const size_t added = poolSize++;
+            crossed |= Intersect(*pool[p], *pool[q], dp / (dp - dq), made[added], dist[added]);
+            pool[added] = &made[added];
+        };
+        if ((outside & 1) != ((outside >> 1) & 1)) {
+            cut(0, 1);
+        }
+        if (((outside >> 1) & 1) != ((outside >> 2) & 1)) {
+            cut(1, 2);
+        }
+        if (((outside >> 2) & 1) != (outside & 1)) {
+            cut(2, 0);
+        }
+        todo = crossed & (~0u << (first + 1)) & ((1u << kPlanes) - 1);
+    }
+    std::memcpy(polys[0], kFirstPassPolygon[outside].slots, sizeof kFirstPassPolygon[0].slots);
+    size_t count = kFirstPassPolygon[outside].count;
     while (todo != 0) {
         const int plane = __builtin_ctz(todo);
         const uint8_t* in = polys[cur];
