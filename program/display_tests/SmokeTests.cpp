@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -165,8 +166,7 @@ class PrivateXServer {
 public:
     PrivateXServer(int width, int height, const std::filesystem::path& folder) {
         for (int n = 180; n < 240 && mName.empty(); ++n) {
-            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
-                !fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+            if (NumberFree(n)) {
                 mName = ":" + std::to_string(n);
             }
         }
@@ -183,9 +183,37 @@ public:
         std::this_thread::sleep_for(100ms);
     }
 
+    // Asked to end, the server removes its lock and socket; killed, it would leave them behind, and on a machine
+    // that runs the tests often the stale ones would use up every number.
+    ~PrivateXServer() {
+        if (mServer) {
+            mServer->Signal(SIGTERM);
+            mServer->Wait(5s);
+        }
+    }
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
     const std::string& Name() const { return mName; }
 
 private:
+    // Free: no lock, or a lock whose server has gone (its stale lock and socket are cleared for the new one).
+    static bool NumberFree(int n) {
+        const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (!fs::exists(lock)) {
+            return !fs::exists(socket);
+        }
+        long pid = 0;
+        if (!(std::ifstream(lock) >> pid) || pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
+            return false;
+        }
+        std::error_code ignored;
+        fs::remove(lock, ignored);
+        fs::remove(socket, ignored);
+        return !fs::exists(lock) && !fs::exists(socket);
+    }
+
     std::string mName;
     std::unique_ptr<Fakes::ProgramRun> mServer;
 };
