@@ -343,12 +343,11 @@ private:
     bool ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx, bool keptSetupHolds = false);
     // Draws the clipped polygon in the clip slots as a fan (Triangle.cpp); returns as ClipPolygon.
     bool DrawClipFan(size_t count, bool keptSetupHolds);
-    // A rectangle's second triangle (slots 65, 66, 67) with its first one's set-up (Triangle.cpp): the batch and the
-    // modes are noted before the first, and false, with nothing drawn, means the second needs the whole path.
+    // A rectangle's second triangle (slots 65, 66, 67) with its first one's set-up (Triangle.cpp): the batch is noted
+    // before the first, and false, with nothing drawn, means the second needs the whole path.
     struct RectangleStart {
         size_t triangles;
         size_t floats;
-        uint64_t options;
     };
     RectangleStart StartRectangle() const;
     bool DrawRectangleSecondHalf(const RectangleStart& start);

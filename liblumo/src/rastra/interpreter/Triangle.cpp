@@ -726,6 +726,9 @@ struct TrianglePathState {
     // clipped triangle's pieces use it only after the triangle itself is done with it.
     VertexConstants looseConstants{};
     TriangleTexture looseSlots[2] = {};
+    // The modes a rectangle's first triangle decoded, before any import it made: its second one draws with the same
+    // set-up only while they still decode so.
+    uint64_t rectangleOptions = 0;
     bool operator==(const TrianglePathState&) const = default;
 };
 TrianglePathState sTrianglePath;
@@ -1118,6 +1121,9 @@ inline TrianglePlan PlanTriangle(Interpreter& gfx, uint32_t L, bool is_rect) {
     plan.mode = setup.mode;
     if (!plan.reuse) {
         plan.mode = DecodeTriangleMode(zdp, L);
+        if (is_rect) {
+            sTrianglePath.rectangleOptions = plan.mode.options;
+        }
         const uint64_t shaderId = gfx.mShading.mShaderStack.empty()
                                       ? (~uint64_t{0} << SHADER_ID_SHIFT)
                                       : (gfx.mShading.mShaderStack.top() << SHADER_ID_SHIFT);
@@ -1388,8 +1394,8 @@ void Interpreter::GfxSpTri2(const uint8_t first[3], const uint8_t second[3]) {
 }
 
 Interpreter::RectangleStart Interpreter::StartRectangle() const {
-    // What the first triangle will decode, before any import it makes.
-    return {mDraw.mBufVboNumTris, mDraw.mBufVboLen, RectangleTriangleMode(*mZdp).options};
+    // What the first triangle decodes is noted by the triangle itself: no triangle that adds to the batch skips that.
+    return {mDraw.mBufVboNumTris, mDraw.mBufVboLen};
 }
 
 bool Interpreter::DrawRectangleSecondHalf(const RectangleStart& start) {
@@ -1412,7 +1418,7 @@ bool Interpreter::DrawRectangleSecondHalf(const RectangleStart& start) {
     }
     const ZDP& zdp = *mZdp;
     const TriangleMode mode = RectangleTriangleMode(zdp);
-    if (mode.options != start.options) {
+    if (mode.options != sTrianglePath.rectangleOptions) {
         return false;
     }
     // Otherwise the same combiner, slots, program and constants: the first one left them where it keeps them.
