@@ -346,6 +346,31 @@ TEST_F(Rectangles, TheSecondTriangleDrawsAsItsOwnWholePathWould) {
     }
 }
 
+// The first triangle's import reloads a slot that still said it was masked: the modes the second decodes differ from
+// the ones the first drew with, so the second takes its own set-up, as it does with a per-triangle trace.
+TEST_F(Rectangles, ASecondTriangleWhoseModesTheFirstsImportChangedTakesItsOwnSetUp) {
+    const auto draw = [&] {
+        mApi.Clear();
+        Zdp().combine_mode = kTexelCombine;
+        Zdp().other_mode_l = 0;
+        Zdp().loaded_texture[0].masked = true;
+        Zdp().loaded_texture[0].addr = nullptr;
+        Zdp().textures_changed[0] = true;
+        TexRect(40, 32, 200, 120);
+        mGfx->Flush();
+        EXPECT_FALSE(Zdp().loaded_texture[0].masked);
+        return mApi.mDraws;
+    };
+    const std::vector<std::vector<float>> paired = draw();
+    std::vector<std::vector<float>> alone;
+    {
+        Fakes::ScopedEnv trace("PORT_TRILOG", std::string("1"));
+        alone = draw();
+    }
+    EXPECT_EQ(paired.size(), 2u);
+    EXPECT_EQ(paired, alone);
+}
+
 class Backgrounds : public Rectangles {
 protected:
     Rastra::RastrauObjBg Bg(void* image, uint16_t flip = 0) {
