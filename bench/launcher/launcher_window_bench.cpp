@@ -134,7 +134,7 @@ BENCHMARK(BM_LauncherFontAtlasFromCache)->Unit(benchmark::kMillisecond);
 // processor time, all its threads.
 class ProgramStarts {
 public:
-    explicit ProgramStarts(const Fakes::TemporaryFolder& home) : mProgram(QUENLOW_BINARY) {
+    explicit ProgramStarts(const Fakes::TemporaryFolder& home) : mArgs{QUENLOW_BINARY} {
         const std::string script = (home.Path() / "first-frame.txt").string();
         std::ofstream(script) << "0 quit\n";
         for (char** e = environ; *e != nullptr; e++) {
@@ -146,18 +146,25 @@ public:
         mEnv.push_back("LUMO_HOME=" + home.Path().string());
         mEnv.push_back("PORT_LAUNCHER_SCRIPT=" + script);
         mEnv.push_back("PORT_NO_MESSAGEBOX=1");
-        for (std::string& entry : mEnv) {
-            mEnvp.push_back(entry.data());
-        }
-        mEnvp.push_back(nullptr);
+        MakeVectors();
     }
+
+    // Another program with its arguments, in this process's environment.
+    explicit ProgramStarts(std::vector<std::string> args) : mArgs(std::move(args)) {
+        for (char** e = environ; *e != nullptr; e++) {
+            mEnv.emplace_back(*e);
+        }
+        MakeVectors();
+    }
+
+    ProgramStarts(const ProgramStarts&) = delete;
+    ProgramStarts& operator=(const ProgramStarts&) = delete;
 
     // The child's id, or -1 when it could not be started.
     pid_t Start() {
-        char* argv[] = {mProgram.data(), nullptr};
         const pid_t child = fork();
         if (child == 0) {
-            execve(argv[0], argv, mEnvp.data());
+            execve(mArgv[0], mArgv.data(), mEnvp.data());
             _exit(127);
         }
         return child;
@@ -176,8 +183,21 @@ public:
     }
 
 private:
-    std::string mProgram;
+    // The arrays execve takes, pointing into the strings (never resized after this).
+    void MakeVectors() {
+        for (std::string& arg : mArgs) {
+            mArgv.push_back(arg.data());
+        }
+        mArgv.push_back(nullptr);
+        for (std::string& entry : mEnv) {
+            mEnvp.push_back(entry.data());
+        }
+        mEnvp.push_back(nullptr);
+    }
+
+    std::vector<std::string> mArgs;
     std::vector<std::string> mEnv;
+    std::vector<char*> mArgv;
     std::vector<char*> mEnvp;
 };
 
@@ -207,32 +227,6 @@ void BM_LauncherExecUntilFirstFrameQuits(benchmark::State& state) {
     state.counters["cpu_ms"] = cpuMs / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_LauncherExecUntilFirstFrameQuits)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// The benchmark's reference program with the launcher's window and atlas sizes, started the same way.
-class ReferenceStarts {
-public:
-    ReferenceStarts(int atlasWidth, int atlasHeight)
-        : mArgs{BARE_GL_WINDOW_BINARY, std::to_string(Lumo::kConfigWindowWidth.Default),
-                std::to_string(Lumo::kConfigWindowHeight.Default), std::to_string(atlasWidth),
-                std::to_string(atlasHeight)} {}
-
-    pid_t Start() {
-        std::vector<char*> argv;
-        for (std::string& arg : mArgs) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        const pid_t child = fork();
-        if (child == 0) {
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        return child;
-    }
-
-private:
-    std::vector<std::string> mArgs;
-};
 
 // The size of the launcher's atlas, built once from its fonts.
 bool LauncherAtlasSize(int& width, int& height) {
@@ -271,7 +265,9 @@ void BM_LauncherExecToFirstPicture(benchmark::State& state) {
     }
     const Fakes::TemporaryFolder home("quenlow-bench");
     ProgramStarts starts(home);
-    ReferenceStarts reference(atlasWidth, atlasHeight);
+    ProgramStarts reference({BARE_GL_WINDOW_BINARY, std::to_string(Lumo::kConfigWindowWidth.Default),
+                             std::to_string(Lumo::kConfigWindowHeight.Default), std::to_string(atlasWidth),
+                             std::to_string(atlasHeight)});
     static constexpr std::chrono::seconds kRunLimit{60};
     // One child's run: exec to its first picture, to its end, and its processor time; false when it failed or
     // showed no picture.
