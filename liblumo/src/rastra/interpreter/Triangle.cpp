@@ -729,6 +729,9 @@ struct TrianglePathState {
     // The modes a rectangle's first triangle decoded, before any import it made: its second one draws with the same
     // set-up only while they still decode so.
     uint64_t rectangleOptions = 0;
+    // The writer a rectangle's first triangle drew with, or -1 when it imported a texture: without an import the
+    // modes it decoded still hold for its second one, which need not decode them again.
+    int rectangleWriter = -1;
     bool operator==(const TrianglePathState&) const = default;
 };
 TrianglePathState sTrianglePath;
@@ -1354,6 +1357,9 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     } else if (setup.inputsFollowW) {
         SetInputSources(*plan.c, *plan.comb, zdp, L, v[0]->w);
     }
+    if (is_rect) {
+        sTrianglePath.rectangleWriter = plan.imported ? -1 : writer;
+    }
     WriteTriangleToBatch(*this, plan, v, floats, writer, clip);
     setup.drawsAlone = plan.keep && !widescreenRules && !mDraw.mTriangleSetupChanged && setup.owner == mGeneration &&
                        !traces.triLog && !traces.tile1Log && !gPortServices.drawLog &&
@@ -1416,16 +1422,19 @@ bool Interpreter::DrawRectangleSecondHalf(const RectangleStart& start) {
     } else {
         return false;
     }
-    const ZDP& zdp = *mZdp;
-    const TriangleMode mode = RectangleTriangleMode(zdp);
-    if (mode.options != sTrianglePath.rectangleOptions) {
-        return false;
+    const VertexConstants& c = sTrianglePath.looseConstants;
+    int writer = sTrianglePath.rectangleWriter;
+    if (writer < 0) {
+        const ZDP& zdp = *mZdp;
+        const TriangleMode mode = RectangleTriangleMode(zdp);
+        if (mode.options != sTrianglePath.rectangleOptions) {
+            return false;
+        }
+        const bool* used = mDraw.mTriangleProgramInfo.usedTextures;
+        writer = WriterIndex(used[0], used[1], mode.fog, zdp.grayscale, mode.useAlpha, c.numInputs);
     }
     // Otherwise the same combiner, slots, program and constants: the first one left them where it keeps them.
-    const VertexConstants& c = sTrianglePath.looseConstants;
-    const bool* used = mDraw.mTriangleProgramInfo.usedTextures;
     const size_t floats = written / 3;
-    const int writer = WriterIndex(used[0], used[1], mode.fog, zdp.grayscale, mode.useAlpha, c.numInputs);
     const LoadedVertex* lv = &mZsp->loaded_vertices[kRectVertexBase];
     const LoadedVertex* const v[3] = {&lv[1], &lv[2], &lv[3]};
     if (mDraw.mBufVboLen + 3 * floats > kVboFloats) {
