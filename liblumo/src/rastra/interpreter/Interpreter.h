@@ -351,6 +351,9 @@ private:
     };
     RectangleStart StartRectangle() const;
     bool DrawRectangleSecondHalf(const RectangleStart& start);
+    // Both triangles of a rectangle (slots 64 to 67) with the set-up the last rectangle's first one kept; false, with
+    // nothing done, when they need the whole path.
+    bool DrawRectangleWithKeptSetup();
 
     // Viewport, scissor and widescreen (Viewport.cpp)
     void ApplyWidescreenRules(bool is_rect, const LoadedVertex* v[3], LoadedVertex copies[3]);

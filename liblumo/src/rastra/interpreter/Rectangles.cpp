@@ -111,10 +111,12 @@ void Interpreter::GfxDrawRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_
     const uint32_t savedGeometry = zsp.geometry_mode;
     zsp.geometry_mode = 0;
     const auto base = static_cast<uint8_t>(kRectVertexBase);
-    const RectangleStart start = StartRectangle();
-    GfxSpTri1(base, base + 1, base + 3, true);
-    if (!DrawRectangleSecondHalf(start)) {
-        GfxSpTri1(base + 1, base + 2, base + 3, true);
+    if (!DrawRectangleWithKeptSetup()) {
+        const RectangleStart start = StartRectangle();
+        GfxSpTri1(base, base + 1, base + 3, true);
+        if (!DrawRectangleSecondHalf(start)) {
+            GfxSpTri1(base + 1, base + 2, base + 3, true);
+        }
     }
     zsp.geometry_mode = savedGeometry;
     zdp.viewport = savedViewport;

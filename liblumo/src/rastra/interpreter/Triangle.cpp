@@ -712,6 +712,26 @@ struct TriangleSetup {
     bool operator==(const TriangleSetup&) const = default;
 };
 
+// What a rectangle's first triangle on the whole path made of the modes alone, for the next rectangle of the same
+// modes: the combiner, its program and the vertex layout. Kept only for a combiner and a program that sample no
+// texture and a triangle that imported nothing; the colours the constants carry are read again per rectangle.
+struct RectangleSetup {
+    // The generation of the interpreter that worked it out; 0 while none is kept.
+    uint64_t owner = 0;
+    // What the modes were decoded and the combiner looked up from.
+    uint32_t otherL = 0;
+    uint32_t otherH = 0;
+    uint64_t combine = 0;
+    uint64_t shaderId = 0;
+    uint8_t modeFlags = 0;
+    ColorCombiner* comb = nullptr;
+    ShaderProgram* prg = nullptr;
+    TriangleMode mode;
+    size_t floats = 0;
+    int writer = 0;
+    bool operator==(const RectangleSetup&) const = default;
+};
+
 // The triangle path's state. Main thread only, as the whole triangle path.
 struct TrianglePathState {
     // Owned by the interpreter that last worked it out.
@@ -732,6 +752,8 @@ struct TrianglePathState {
     // The writer a rectangle's first triangle drew with, or -1 when it imported a texture: without an import the
     // modes it decoded still hold for its second one, which need not decode them again.
     int rectangleWriter = -1;
+    // Set up by the last triangle that worked out the loose constants, when that was a rectangle's.
+    RectangleSetup rectangle;
     bool operator==(const TrianglePathState&) const = default;
 };
 TrianglePathState sTrianglePath;
@@ -1112,6 +1134,19 @@ struct TrianglePlan {
     bool imported;
 };
 
+// The custom shader's part of a combiner's key.
+inline uint64_t ShaderIdBits(const Interpreter& gfx) {
+    return gfx.mShading.mShaderStack.empty() ? (~uint64_t{0} << SHADER_ID_SHIFT)
+                                             : (gfx.mShading.mShaderStack.top() << SHADER_ID_SHIFT);
+}
+
+// The state besides the other modes that DecodeTriangleMode reads.
+inline uint8_t ModeFlagsOf(const ZDP& zdp) {
+    return static_cast<uint8_t>(static_cast<unsigned>(zdp.grayscale) | zdp.loaded_texture[0].masked << 1 |
+                                zdp.loaded_texture[1].masked << 2 | zdp.loaded_texture[0].blended << 3 |
+                                zdp.loaded_texture[1].blended << 4);
+}
+
 // The combiner and modes of a triangle on the whole path: the kept ones while nothing marked the set-up changed, and
 // whether the kept set-up holds for its textures and render target.
 inline TrianglePlan PlanTriangle(Interpreter& gfx, uint32_t L, bool is_rect) {
@@ -1127,10 +1162,7 @@ inline TrianglePlan PlanTriangle(Interpreter& gfx, uint32_t L, bool is_rect) {
         if (is_rect) {
             sTrianglePath.rectangleOptions = plan.mode.options;
         }
-        const uint64_t shaderId = gfx.mShading.mShaderStack.empty()
-                                      ? (~uint64_t{0} << SHADER_ID_SHIFT)
-                                      : (gfx.mShading.mShaderStack.top() << SHADER_ID_SHIFT);
-        plan.comb = gfx.LookupOrCreateColorCombiner({zdp.combine_mode, plan.mode.options | shaderId, 0});
+        plan.comb = gfx.LookupOrCreateColorCombiner({zdp.combine_mode, plan.mode.options | ShaderIdBits(gfx), 0});
     }
     if (Env::TriangleTraces().tile1Log) {
         TriangleTrace::Tile1(gfx.mDiagnostics, zdp);
@@ -1179,6 +1211,23 @@ inline void PrepareTriangleTextures(Interpreter& gfx, TrianglePlan& plan) {
     }
 }
 
+// The constants that carry colours of the state (fog, grey and the combiner's inputs), of the number of inputs set.
+inline void SetColourConstants(VertexConstants& c, const ColorCombiner& comb, const TriangleMode& mode, const ZDP& zdp,
+                               uint32_t L, bool isRect, float firstW) {
+    c.vertexAlphaIsOne = mode.fog && (L >> 30) != 2;
+    if (mode.fog) {
+        SetFogColor(c, zdp, L, isRect);
+    }
+    if (zdp.grayscale) {
+        const RGBA& g = zdp.grayscale_color;
+        c.gray[0] = kUnit.v[g.r];
+        c.gray[1] = kUnit.v[g.g];
+        c.gray[2] = kUnit.v[g.b];
+        c.gray[3] = kUnit.v[g.a];
+    }
+    SetInputSources(c, comb, zdp, L, firstW);
+}
+
 // The per-vertex constants of a set-up not reused, and the vertex size and writer they give; a kept set-up takes
 // them and notes what it was worked out from.
 inline void WorkOutVertexConstants(Interpreter& gfx, const TrianglePlan& plan, const LoadedVertex* const v[3],
@@ -1210,18 +1259,7 @@ inline void WorkOutVertexConstants(Interpreter& gfx, const TrianglePlan& plan, c
         }
     }
 #endif
-    c.vertexAlphaIsOne = mode.fog && (L >> 30) != 2;
-    if (mode.fog) {
-        SetFogColor(c, zdp, L, is_rect);
-    }
-    if (zdp.grayscale) {
-        const RGBA& g = zdp.grayscale_color;
-        c.gray[0] = kUnit.v[g.r];
-        c.gray[1] = kUnit.v[g.g];
-        c.gray[2] = kUnit.v[g.b];
-        c.gray[3] = kUnit.v[g.a];
-    }
-    SetInputSources(c, comb, zdp, L, v[0]->w);
+    SetColourConstants(c, comb, mode, zdp, L, is_rect, v[0]->w);
     writer =
         WriterIndex(info.usedTextures[0], info.usedTextures[1], mode.fog, zdp.grayscale, mode.useAlpha, c.numInputs);
     if (plan.keep) {
@@ -1360,6 +1398,25 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     if (is_rect) {
         sTrianglePath.rectangleWriter = plan.imported ? -1 : writer;
     }
+    if (!plan.keep) {
+        RectangleSetup& kept = sTrianglePath.rectangle;
+        kept.owner = 0;
+        const bool* used = mDraw.mTriangleProgramInfo.usedTextures;
+        if (is_rect && !plan.imported && prg != nullptr && !plan.comb->usedTextures[0] && !plan.comb->usedTextures[1] &&
+            !used[0] && !used[1]) {
+            kept = {mGeneration,
+                    L,
+                    zdp.other_mode_h,
+                    zdp.combine_mode,
+                    ShaderIdBits(*this),
+                    ModeFlagsOf(zdp),
+                    plan.comb,
+                    prg,
+                    plan.mode,
+                    floats,
+                    writer};
+        }
+    }
     WriteTriangleToBatch(*this, plan, v, floats, writer, clip);
     setup.drawsAlone = plan.keep && !widescreenRules && !mDraw.mTriangleSetupChanged && setup.owner == mGeneration &&
                        !traces.triLog && !traces.tile1Log && !gPortServices.drawLog &&
@@ -1402,6 +1459,57 @@ void Interpreter::GfxSpTri2(const uint8_t first[3], const uint8_t second[3]) {
 Interpreter::RectangleStart Interpreter::StartRectangle() const {
     // What the first triangle decodes is noted by the triangle itself: no triangle that adds to the batch skips that.
     return {mDraw.mBufVboNumTris, mDraw.mBufVboLen};
+}
+
+bool Interpreter::DrawRectangleWithKeptSetup() {
+    // The whole path's steps for both triangles, but those that work out what the kept set-up holds: it holds while
+    // the modes, the combiner key and the program are those it was worked out from and no other triangle has since
+    // set up the loose constants. A rectangle is never rejected or culled.
+    const RectangleSetup& kept = sTrianglePath.rectangle;
+    ZDP& zdp = *mZdp;
+    const Env::TriangleTraceSwitches& traces = Env::TriangleTraces();
+    if (kept.owner != mGeneration || zdp.other_mode_l != kept.otherL || zdp.other_mode_h != kept.otherH ||
+        zdp.combine_mode != kept.combine || ModeFlagsOf(zdp) != kept.modeFlags ||
+        ShaderIdBits(*this) != kept.shaderId || mShading.mPrevCombiner == mShading.mColorCombinerPool.end() ||
+        &mShading.mPrevCombiner->second != kept.comb || kept.comb->prg[0] != kept.prg ||
+        mDraw.mTriangleProgramInfo.prg != kept.prg || traces.triLog || traces.tile1Log || gPortServices.drawLog) {
+        return false;
+    }
+    sTrianglePath.setup.drawsAlone = false;
+    sTrianglePath.setup.bindingsChecked = false;
+    if (NoteWidescreenClip(false, false)) {
+        zdp.viewport_or_scissor_changed = true;
+    }
+    mDraw.mClip43ThisTri = false;
+    const uint32_t L = kept.otherL;
+    ApplyDepthAndDecal(*this, L);
+    if (ViewportAndScissorMayBeDue(zdp.viewport_or_scissor_changed, true)) {
+        ApplyViewportAndScissor(true);
+    }
+    UseTriangleProgram(*this, *kept.comb, 0, kept.mode.useAlpha);
+    const GfxClipParameters clip = ClipParameters();
+    const LoadedVertex* lv = &mZsp->loaded_vertices[kRectVertexBase];
+    VertexConstants& c = sTrianglePath.looseConstants;
+    SetColourConstants(c, *kept.comb, kept.mode, zdp, L, true, lv[0].w);
+    c.invertY = clip.invertY;
+    c.zFrom0To1 = clip.z_is_from_0_to_1;
+    const LoadedVertex* const first[3] = {&lv[0], &lv[1], &lv[3]};
+    const LoadedVertex* const second[3] = {&lv[1], &lv[2], &lv[3]};
+    for (const LoadedVertex* const* v : {first, second}) {
+        if (mDraw.mBufVboLen + 3 * kept.floats > kVboFloats) {
+            Flush();
+        }
+        float* const batch = mDraw.mBufVbo.get();
+        mDraw.mBufVboLen = static_cast<size_t>(
+            kVertexWriters[static_cast<size_t>(kept.writer)](batch + mDraw.mBufVboLen, v, sTrianglePath.looseSlots, c) -
+            batch);
+        if (++mDraw.mBufVboNumTris == MAX_TRI_BUFFER) {
+            Flush();
+        }
+    }
+    sTrianglePath.rectangleWriter = kept.writer;
+    sTrianglePath.wroteWithKeptSetup = false;
+    return true;
 }
 
 bool Interpreter::DrawRectangleSecondHalf(const RectangleStart& start) {

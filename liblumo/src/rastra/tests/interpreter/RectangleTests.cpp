@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <string>
 
@@ -369,6 +370,72 @@ TEST_F(Rectangles, ASecondTriangleWhoseModesTheFirstsImportChangedTakesItsOwnSet
     }
     EXPECT_EQ(paired.size(), 2u);
     EXPECT_EQ(paired, alone);
+}
+
+// A fill rectangle draws with the set-up the one before it kept while its modes, combiner and program are the same,
+// reading the colours anew; a change to any of them takes the whole path again. Each case draws two rectangles with a
+// change between and must send what it sends when the second finds no set-up kept and takes the whole path.
+TEST_F(Rectangles, ARectangleKeepsTheSetUpOfTheOneBeforeOnlyWhileItsModesHold) {
+    constexpr uint64_t kPrimCombine =
+        0xF | 0xF << 4 | 0x1F << 8 | 3 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 3 << 9} << 16;
+    struct Case {
+        const char* what;
+        uint32_t otherL;
+        uint64_t combine;
+        std::function<void(Rastra::ZDP&, Rastra::Interpreter&)> change;
+    };
+    const Case cases[] = {
+        {"only the colours", 0x00552078, kPrimCombine, [](Rastra::ZDP&, Rastra::Interpreter&) {}},
+        {"the fog colour, fogged", 0xC8112078, kShadeCombine,
+         [](Rastra::ZDP& zdp, Rastra::Interpreter&) {
+             zdp.fog_color = {200, 10, 60, 90};
+         }},
+        {"blending turned on", 0x00552078, kShadeCombine,
+         [](Rastra::ZDP& zdp, Rastra::Interpreter&) { zdp.other_mode_l = 0x005049D8; }},
+        {"another combiner", 0x00552078, kShadeCombine,
+         [](Rastra::ZDP& zdp, Rastra::Interpreter&) { zdp.combine_mode = kPrimCombine; }},
+        {"two cycles", 0x00552078, kPrimCombine,
+         [](Rastra::ZDP& zdp, Rastra::Interpreter&) { zdp.other_mode_h = 1u << 20; }},
+        {"grey scale", 0x00552078, kPrimCombine,
+         [](Rastra::ZDP& zdp, Rastra::Interpreter&) {
+             zdp.grayscale = true;
+             zdp.grayscale_color = {30, 60, 90, 120};
+         }},
+        {"the combiners and programs forgotten", 0x00552078, kPrimCombine,
+         [](Rastra::ZDP&, Rastra::Interpreter& gfx) { gfx.ResetShaderPrograms(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto draw = [&](bool forget) {
+            mGfx->ResetShaderPrograms();
+            Zdp().other_mode_h = kCycle1;
+            Zdp().other_mode_l = c.otherL;
+            Zdp().combine_mode = c.combine;
+            Zdp().grayscale = false;
+            Zdp().fog_color = {1, 2, 3, 4};
+            Zdp().fill_color = {10, 200, 30, 255};
+            Zdp().prim_color = {90, 80, 70, 128};
+            mGfx->GfxDpFillRectangle(40, 32, 200, 120);
+            mGfx->Flush();
+            mApi.Clear();
+            mApi.mRecordQueries = true;
+            mGfx->GfxDpFillRectangle(40, 32, 200, 120);
+            Zdp().fill_color = {50, 60, 70, 80};
+            Zdp().prim_color = {15, 25, 35, 45};
+            c.change(Zdp(), *mGfx);
+            if (forget) {
+                Rastra::Interpreter::ForgetTriangleSetup();
+            }
+            mGfx->GfxDpFillRectangle(60, 48, 260, 200);
+            mGfx->Flush();
+            mApi.mRecordQueries = false;
+            return std::make_pair(mApi.mLog, mApi.mDraws);
+        };
+        const auto kept = draw(false);
+        const auto whole = draw(true);
+        ASSERT_FALSE(kept.second.empty());
+        EXPECT_EQ(kept, whole);
+    }
 }
 
 class Backgrounds : public Rectangles {
