@@ -45,6 +45,27 @@ struct DrawState {
     uint32_t mWideForWidth = UINT32_MAX;
     uint32_t mWideForHeight = UINT32_MAX;
     bool mRectPattern = false; // the rectangle being placed repeats over the margins
+
+    // All that the viewport of a rectangle on the screen (the whole picture) is worked out from: its size, the
+    // native and render sizes, the window and the API's sense of y. They change with the window, not between
+    // rectangles.
+    struct RectViewportKey {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        bool invertY = false;
+        bool rendersToFb = false;
+        uint32_t nativeWidth = 0;
+        uint32_t nativeHeight = 0;
+        uint32_t curWidth = 0;
+        uint32_t curHeight = 0;
+        uint32_t msaaLevel = 0;
+        uint32_t windowHeight = 0;
+        XYWidthHeight gameViewport;
+        bool operator==(const RectViewportKey&) const = default;
+    };
+    RectViewportKey mRectViewportKey;
+    XYWidthHeight mRectViewport;
+    bool mRectViewportKnown = false;
 };
 
 } // namespace Rastra

@@ -328,6 +328,8 @@ private:
 
     // Rectangles (Rectangles.cpp)
     bool RectAspectApplies() const;
+    // The viewport of a rectangle over the render target of that native size (which the active framebuffer's is).
+    XYWidthHeight RectangleViewport(uint32_t wn, uint32_t hn);
     bool IsScreenSelfCopy(int32_t ulx, int32_t uly, uint8_t tile, int16_t uls, int16_t ult, int16_t dsdx, int16_t dtdy,
                           bool flip) const;
     bool PlaceWideRectangle(int32_t& ulx, int32_t uly, int32_t& lrx, int32_t lry, uint8_t tile, int16_t& uls,

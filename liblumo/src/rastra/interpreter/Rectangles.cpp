@@ -53,6 +53,40 @@ bool Interpreter::RectAspectApplies() const {
            !mTargets.mActiveFrameBuffer->second.forceFixedAspect;
 }
 
+XYWidthHeight Interpreter::RectangleViewport(uint32_t wn, uint32_t hn) {
+    XYWidthHeight area;
+    area.x = 0;
+    area.y = static_cast<int16_t>(hn);
+    area.width = wn;
+    area.height = hn;
+    // Outside a run the API is asked for its sense of y each time: the kept viewport would ask it once more. Into a
+    // framebuffer the viewport is worked out from the framebuffer's sizes, not kept.
+    if (!mRun.mDispatching || (mTargets.mFbActive && mTargets.mActiveFrameBuffer != mTargets.mFrameBuffers.end())) {
+        AdjustVIewportOrScissor(&area);
+        return area;
+    }
+    DrawState::RectViewportKey key;
+    key.width = wn;
+    key.height = hn;
+    // Asked, as the unkept viewport asks it, before anything of the rectangle is sent.
+    key.invertY = ClipParameters().invertY;
+    key.rendersToFb = mTargets.mRendersToFb;
+    key.nativeWidth = mView.mNativeDimensions.width;
+    key.nativeHeight = mView.mNativeDimensions.height;
+    key.curWidth = mView.mCurDimensions.width;
+    key.curHeight = mView.mCurDimensions.height;
+    key.msaaLevel = mTargets.mMsaaLevel;
+    key.windowHeight = mView.mGfxCurrentWindowDimensions.height;
+    key.gameViewport = mView.mGameWindowViewport;
+    if (!mDraw.mRectViewportKnown || !(key == mDraw.mRectViewportKey)) {
+        AdjustVIewportOrScissor(&area);
+        mDraw.mRectViewportKey = key;
+        mDraw.mRectViewport = area;
+        mDraw.mRectViewportKnown = true;
+    }
+    return mDraw.mRectViewport;
+}
+
 void Interpreter::GfxDrawRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry) {
     ZDP& zdp = *mZdp;
     ZSP& zsp = *mZsp;
@@ -99,13 +133,7 @@ void Interpreter::GfxDrawRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_
     }
 
     const XYWidthHeight savedViewport = zdp.viewport;
-    XYWidthHeight area;
-    area.x = 0;
-    area.y = static_cast<int16_t>(hn);
-    area.width = wn;
-    area.height = hn;
-    AdjustVIewportOrScissor(&area);
-    zdp.viewport = area;
+    zdp.viewport = RectangleViewport(wn, hn);
     zdp.viewport_or_scissor_changed = true;
 
     const uint32_t savedGeometry = zsp.geometry_mode;

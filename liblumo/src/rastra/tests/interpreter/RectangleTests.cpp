@@ -438,6 +438,52 @@ TEST_F(Rectangles, ARectangleKeepsTheSetUpOfTheOneBeforeOnlyWhileItsModesHold) {
     }
 }
 
+// During a run a rectangle's viewport is kept with all it is worked out from; a change to any of that between two
+// runs sends the viewport the second would send if it found none kept.
+TEST_F(Rectangles, TheKeptRectangleViewportFollowsTheTargetAndTheWindow) {
+    struct Case {
+        const char* what;
+        bool rendersToFb;
+        std::function<void(Rastra::Interpreter&)> change;
+    };
+    const Case cases[] = {
+        {"the render size", false, [](Rastra::Interpreter& gfx) { gfx.mView.mCurDimensions.width = 800; }},
+        {"the native size", false, [](Rastra::Interpreter& gfx) { gfx.mView.mNativeDimensions.height = 200; }},
+        {"the picture moved in the window", false,
+         [](Rastra::Interpreter& gfx) { gfx.mView.mGameWindowViewport.x = 24; }},
+        {"the window's height", false,
+         [](Rastra::Interpreter& gfx) { gfx.mView.mGfxCurrentWindowDimensions.height = 500; }},
+        {"drawn into the window's framebuffer", false,
+         [](Rastra::Interpreter& gfx) { gfx.mTargets.mRendersToFb = true; }},
+        {"multisampled at the render size", true, [](Rastra::Interpreter& gfx) { gfx.mTargets.mMsaaLevel = 4; }},
+    };
+    DisplayList dl;
+    dl.Add(uint64_t{0xF6} << 24 | 200u << 12 | 120, 40u << 12 | 32);
+    dl.End();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto viewports = [&](bool forget) {
+            Render(640, 480);
+            mGfx->mView.mNativeDimensions = {0, 0, 320, 240};
+            mGfx->mView.mGameWindowViewport = {8, 16, 640, 480};
+            mGfx->mTargets.mRendersToFb = c.rendersToFb;
+            mGfx->mTargets.mMsaaLevel = 1;
+            Zdp().other_mode_h = kFill;
+            Run(dl);
+            c.change(*mGfx);
+            if (forget) {
+                mGfx->mDraw.mRectViewportKnown = false;
+            }
+            mApi.Clear();
+            Run(dl);
+            return mApi.Calls("SetViewport");
+        };
+        const std::vector<std::string> kept = viewports(false);
+        EXPECT_THAT(kept, ::testing::SizeIs(1));
+        EXPECT_EQ(kept, viewports(true));
+    }
+}
+
 class Backgrounds : public Rectangles {
 protected:
     Rastra::RastrauObjBg Bg(void* image, uint16_t flip = 0) {
