@@ -403,26 +403,33 @@ GfxHandler Interpreter::ResolveCommand(RastraGfx* p, uint8_t op, RastraGfx** ent
 
 void Interpreter::DispatchLoop() {
     auto& stack = gDispatch.execStack.cmd_stack;
+    // Counted in a register: no handler reads the count, which the scope stores when the loop ends.
+    size_t commands = 0;
     mRun.mCommandsThisRun = 0;
     size_t levelDepth = 0;
     const RastraGfx*& levelStart = gDispatch.levelStart;
     levelStart = nullptr;
     const DispatchRows& rows = TheDispatchRows();
-    const ListInspection* inspection = mGfxDebugger.get();
+    // Read before every command, as a debugger may start debugging between two of them.
+    static constexpr bool kNoDebugger = false;
+    const bool& debugging = mGfxDebugger != nullptr ? mGfxDebugger->DebuggingFlag() : kNoDebugger;
+    const bool opLog = sOpLog;
     // Between runs the state may be written directly, past the commands that mark it.
     struct DispatchScope {
         Interpreter& gfx;
-        explicit DispatchScope(Interpreter& g) : gfx(g) {
+        const size_t& commands;
+        DispatchScope(Interpreter& g, const size_t& count) : gfx(g), commands(count) {
             gfx.mRun.mDispatching = true;
             gfx.mDraw.mTriangleSetupChanged = true;
             gfx.mDraw.mClipParametersKnown = false;
         }
         ~DispatchScope() {
+            gfx.mRun.mCommandsThisRun = commands;
             gfx.mRun.mDispatching = false;
             gfx.mDraw.mTriangleSetupChanged = true;
             gfx.mDraw.mClipParametersKnown = false;
         }
-    } scope(*this);
+    } scope(*this, commands);
 
     while (!stack.empty()) {
         RastraGfx* p = stack.top();
@@ -446,13 +453,13 @@ void Interpreter::DispatchLoop() {
             stack.pop();
             continue;
         }
-        if (stack.size() > GfxExecStack::kMaxDepth || mRun.mCommandsThisRun >= kMaxCommandsPerRun) {
-            SPDLOG_ERROR("Display list stopped after {} commands at depth {}: it calls itself without end",
-                         mRun.mCommandsThisRun, stack.size());
+        if (stack.size() > GfxExecStack::kMaxDepth || commands >= kMaxCommandsPerRun) {
+            SPDLOG_ERROR("Display list stopped after {} commands at depth {}: it calls itself without end", commands,
+                         stack.size());
             gDispatch.execStack.stop();
             break;
         }
-        mRun.mCommandsThisRun++;
+        commands++;
         if (stack.size() != levelDepth || p < levelStart) {
             levelDepth = stack.size();
             levelStart = p;
@@ -472,10 +479,14 @@ void Interpreter::DispatchLoop() {
         // The commands of this list one after another, while each leaves the stack as it was and the next record
         // follows it: the checks above cannot then find anything new, but for the command count.
         RastraGfx** entry = &stack.top();
+        // Only the set's own command changes the set, and the slow path that takes it ends the stretch.
+        const uint32_t set = gDispatch.ucodeHandlerIndex < ucode_max ? gDispatch.ucodeHandlerIndex : ucode_max;
+        const GfxHandler* const handlers = rows.row[set];
+        const bool* const keepsSetup = rows.keepsTriangleSetup[set];
         for (;;) {
             gDispatch.lastCmd = p;
 
-            if (inspection != nullptr && inspection->IsDebugging()) {
+            if (debugging) {
                 gDispatch.execStack.gfx_path.push_back(p);
                 if (mGfxDebugger->HasBreakPoint(gDispatch.execStack.gfx_path)) {
                     if (mTargets.mFbActive) {
@@ -488,13 +499,12 @@ void Interpreter::DispatchLoop() {
             }
 
             const uint8_t op = static_cast<uint8_t>((p->words.w0 >> 24) & 0xFF);
-            if (sOpLog) {
+            if (opLog) {
                 gDispatch.opHist[op]++;
             }
 
-            const uint32_t set = gDispatch.ucodeHandlerIndex < ucode_max ? gDispatch.ucodeHandlerIndex : ucode_max;
-            GfxHandler handler = rows.row[set][op];
-            if (!rows.keepsTriangleSetup[set][op]) {
+            GfxHandler handler = handlers[op];
+            if (!keepsSetup[op]) {
                 mDraw.mTriangleSetupChanged = true;
             }
             if (handler == nullptr) {
@@ -514,12 +524,11 @@ void Interpreter::DispatchLoop() {
             (*entry)++;
             RastraGfx* next = *entry;
             if (gDispatch.execStack.changes != changesBefore || next <= p ||
-                reinterpret_cast<uintptr_t>(next) % alignof(RastraGfx) != 0 ||
-                mRun.mCommandsThisRun >= kMaxCommandsPerRun) {
+                reinterpret_cast<uintptr_t>(next) % alignof(RastraGfx) != 0 || commands >= kMaxCommandsPerRun) {
                 break;
             }
             p = next;
-            mRun.mCommandsThisRun++;
+            commands++;
         }
     }
 }

@@ -21,6 +21,8 @@ class ListInspection {
 public:
     virtual ~ListInspection() = default;
     bool IsDebugging() const { return mDebugging; }
+    // The flag itself, for a loop that asks it before every command.
+    const bool& DebuggingFlag() const { return mDebugging; }
     virtual bool HasBreakPoint(const GfxPath& path) const = 0;
 
 protected:

@@ -358,6 +358,33 @@ TEST_F(Dispatch, BreakpointStopsBeforeTheCommandAndDrawsWhatWasBatched) {
     EXPECT_THAT(Rastra::gDispatch.execStack.gfx_path, ElementsAre(&dl[2]));
 }
 
+// The dispatcher asks the debugger before every command, not once per list: an inspection that a command starts
+// (here the lookup of a resource path) stops at its breakpoint further down the same list.
+TEST_F(Dispatch, InspectionStartedByACommandStopsAtItsBreakpointInTheSameList) {
+    DisplayList dl;
+    Mark(dl, 0);
+    const char* path = "some/list";
+    dl.Op(0x27, 0, reinterpret_cast<uintptr_t>(path));
+    Mark(dl, 2);
+    Mark(dl, 3);
+    dl.End();
+    Rastra::PortServices services;
+    bool started = false;
+    services.GetResourceRawPointerByPath = [&](const char*) -> void* {
+        // Placing the breakpoint walks the list, which looks the path up again.
+        if (!started) {
+            started = true;
+            mDebugger->DebugDisplayList(&dl[0]);
+            mDebugger->SetBreakPoint({&dl[2]});
+        }
+        return nullptr;
+    };
+    Rastra::InstallServices(services);
+    Run(dl);
+    EXPECT_EQ(Marks(), 1u << 0);
+    EXPECT_THAT(Rastra::gDispatch.execStack.gfx_path, ElementsAre(&dl[2]));
+}
+
 TEST_F(Dispatch, OpcodeNameLookupFollowsTheTables) {
     Fakes::LogCapture log;
     EXPECT_EQ(Rastra::GfxGetOpcodeName(static_cast<int8_t>(0xDD)), nullptr);
