@@ -406,12 +406,6 @@ uint32_t Interpreter::NativeHeightForScale() const {
     return std::max<uint32_t>(2, mView.mNativeDimensions.height & ~1u);
 }
 
-void Interpreter::ShaderCacheClear() {
-    mDraw.mTriangleSetupChanged = true;
-    mDraw.mTriangleProgramInfo = DrawState::ProgramInfo{};
-    mRapi->ClearShaderCache();
-}
-
 void Interpreter::ResetShaderPrograms() {
     mDraw.mTriangleSetupChanged = true;
     mShading.mColorCombinerPool.clear();

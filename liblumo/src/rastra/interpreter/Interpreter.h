@@ -159,7 +159,6 @@ public:
     void QueueShaderWarmup(std::vector<std::pair<uint64_t, uint64_t>> pairs);
     float ShaderWarmupProgress();
     void WarmupStep();
-    void ShaderCacheClear();
     // Forgets every combiner and program handle and clears the API's programs.
     void ResetShaderPrograms();
     static const char* CCMUXtoStr(uint32_t ccmux);
