@@ -1,4 +1,5 @@
 #include "port/lift/kiv9.h"
+#include "port/lift/kiv9_internal.h"
 
 #include "lumo/utils/ByteOrder.h"
 
@@ -54,162 +55,51 @@ void CopyBack(uint8_t* out, size_t distance, size_t length, size_t room) {
     }
 }
 
-// Steps are decoded without a bound check per byte while a step cannot reach any end: a step (a run of at most 32
-// literals, copied as 32 bytes, then one reference of at most 273 bytes with a 16-byte spill) writes at most 321
-// bytes, reads at most 33 bytes of the byte stream, 2 of the back-reference table and one flag word. Checked per step
-// rather than per flag word, so that short streams take this path too, up to their last few hundred bytes.
-constexpr size_t kStepMaxOut = 32 + 273 + 16;
-constexpr size_t kStepMaxBytes = 33;
-constexpr size_t kStepMaxRefs = 2;
-constexpr size_t kStepMaxFlagBytes = 4;
-// The farthest a back-reference reaches.
-constexpr size_t kKiv9MaxDistance = 4096;
-// Streams longer than this take DecodeLongSteps.
-constexpr size_t kKiv9LongStream = 16 << 10;
-// While this many steps fit, they are counted down rather than checked one by one; nearer the ends, where the
-// count would be recomputed every few steps, each step is checked instead.
-constexpr size_t kKiv9MinBatch = 32;
-
-struct Kiv9Cursor {
-    size_t flagPos;
-    size_t refPos;
-    size_t bytePos;
-    size_t out;
-    uint32_t flags; // the flags not yet used, the next one in the top bit
-    int bits;       // how many of them there are
-};
+using detail::Cursor;
+using detail::DecodeLongSteps;
+using detail::kKiv9LongStream;
+using detail::kStepMaxBytes;
+using detail::kStepMaxOut;
+using detail::kStepMaxRefs;
 
 __extension__ typedef unsigned __int128 Kiv9Word;
 
-// How a back-reference's first 16 bytes are made from the 16 at its source, by distance (16: 16 and more): keep the
-// first `distance` bytes and repeat them, one multiplication, so that no distance takes a branch of its own. step is
-// the whole number of periods, at least 16, that the bytes after the first 16 copy from.
-struct Kiv9Spread {
-    struct Kind {
-        Kiv9Word keep;
-        Kiv9Word repeat;
-    };
-    Kind kind[17];
-    uint8_t step[17];
-    constexpr Kiv9Spread() : kind{}, step{} {
+// A reference's first 16 bytes from the 16 at its source, by distance (16: 16 and more), in registers: keep the first
+// `distance` bytes and repeat them, one multiplication, so that no distance takes a branch of its own and nothing
+// waits for bytes just stored.
+struct Kiv9SpreadKind {
+    Kiv9Word keep;
+    Kiv9Word repeat;
+};
+struct Kiv9SpreadKinds {
+    Kiv9SpreadKind kind[17];
+    constexpr Kiv9SpreadKinds() : kind{} {
         for (unsigned d = 1; d <= 16; d++) {
             kind[d].keep = d == 16 ? ~Kiv9Word{0} : (Kiv9Word{1} << (8 * d)) - 1;
             kind[d].repeat = d == 16 ? 1 : 0;
             for (unsigned k = 0; d < 16 && 8 * d * k < 128; k++) {
                 kind[d].repeat |= Kiv9Word{1} << (8 * d * k);
             }
-            step[d] = static_cast<uint8_t>(d * ((16 + d - 1) / d));
         }
     }
 };
-constexpr Kiv9Spread kKiv9Spread{};
+constexpr Kiv9SpreadKinds kKiv9SpreadKinds{};
 
-// Copies a back-reference with room for a 16-byte spill past its end. The first 16 bytes are built in registers,
-// whatever the distance, so that they neither wait for bytes just stored nor guess the distance's kind. The source
-// load may take bytes past the period (inside the room), which the mask drops.
-inline void CopyBackSpread(uint8_t* out, size_t distance, size_t length) {
-    const uint8_t* from = out - distance;
-    if constexpr (std::endian::native == std::endian::little) {
-        const Kiv9Spread::Kind& kind = kKiv9Spread.kind[distance < 16 ? distance : 16];
-        Kiv9Word word;
-        std::memcpy(&word, from, 16);
-        word = (word & kind.keep) * kind.repeat;
-        std::memcpy(out, &word, 16);
-    } else {
-        for (size_t i = 0; i < 16; i++) {
-            out[i] = i < distance ? from[i] : out[i - distance];
+struct MultiplySpread {
+    static void First16(uint8_t* out, const uint8_t* from, size_t distance) {
+        if constexpr (std::endian::native == std::endian::little) {
+            const Kiv9SpreadKind& kind = kKiv9SpreadKinds.kind[distance < 16 ? distance : 16];
+            Kiv9Word word;
+            std::memcpy(&word, from, 16);
+            word = (word & kind.keep) * kind.repeat;
+            std::memcpy(out, &word, 16);
+        } else {
+            for (size_t i = 0; i < 16; i++) {
+                out[i] = i < distance ? from[i] : out[i - distance];
+            }
         }
     }
-    if (__builtin_expect(length > 16, 0)) {
-        const size_t step = distance < 16 ? kKiv9Spread.step[distance] : distance;
-        for (size_t i = 16; i < length; i += 16) {
-            std::memcpy(out + i, out + i - step, 16);
-        }
-    }
-}
-
-// DecodeSteps (below) for long streams, whose branches the predictor cannot learn: fewer guesses per step (no
-// distance kinds, no flag count), steps counted down in batches, and no check of the output's start once the output
-// is longer than the farthest reference. Short streams decoded again and again are faster on DecodeSteps, whose
-// branches are learnt and whose copies take fewer instructions.
-bool DecodeLongSteps(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t total, Kiv9Cursor& c) {
-    // The flags not yet used, inverted (a literal is 0) from the top bit down, then a marker bit and zeros: a run of
-    // literals is the count of leading zeros, and the word is used up when only the marker is left. No count to keep.
-    constexpr uint64_t kMarker = uint64_t{1} << 63;
-    const uint64_t taken = c.bits == 0 ? 0 : ~uint64_t{0} << (64 - c.bits);
-    uint64_t pending = ((uint64_t{~c.flags} << 32) & taken) | (kMarker >> c.bits);
-    const uint8_t* flagAt = src + c.flagPos;
-    const uint8_t* refAt = src + c.refPos;
-    const uint8_t* byteAt = src + c.bytePos;
-    uint8_t* out = dst + c.out;
-    const uint8_t* const srcEnd = src + srcSize;
-    uint8_t* const dstEnd = dst + total;
-    // Steps that surely fit from here, and whether one more does (cheaper, step by step).
-    auto fitting = [&]() __attribute__((always_inline)) {
-        return std::min({static_cast<size_t>(dstEnd - out) / kStepMaxOut,
-                         static_cast<size_t>(srcEnd - byteAt) / kStepMaxBytes,
-                         static_cast<size_t>(srcEnd - refAt) / kStepMaxRefs,
-                         static_cast<size_t>(srcEnd - flagAt) / kStepMaxFlagBytes});
-    };
-    auto sourceFits = [&]() __attribute__((always_inline)) {
-        return static_cast<size_t>(srcEnd - byteAt) >= kStepMaxBytes &&
-               static_cast<size_t>(srcEnd - refAt) >= kStepMaxRefs &&
-               static_cast<size_t>(srcEnd - flagAt) >= kStepMaxFlagBytes;
-    };
-    // One step; false when its back-reference reaches before the output, which is looked at only while the output
-    // is shorter than the farthest reference.
-    auto step = [&](bool nearStart) __attribute__((always_inline)) {
-        if (pending == kMarker) {
-            pending = uint64_t{~Lumo::LoadBe32(flagAt)} << 32 | kMarker >> 32;
-            flagAt += 4;
-        }
-        const int run = __builtin_clzll(pending);
-        std::memcpy(out, byteAt, 32);
-        out += run;
-        byteAt += run;
-        pending <<= run;
-        if (pending == kMarker) {
-            return true;
-        }
-        pending <<= 1;
-        const uint8_t b0 = refAt[0];
-        const uint8_t b1 = refAt[1];
-        refAt += 2;
-        const size_t distance = ((b0 & 0x0Fu) << 8 | b1) + 1u;
-        const size_t length = (b0 >> 4) != 0 ? (b0 >> 4) + 2u : *byteAt++ + 18u;
-        if (nearStart && distance > static_cast<size_t>(out - dst)) {
-            return false;
-        }
-        CopyBackSpread(out, distance, length);
-        out += length;
-        return true;
-    };
-    // Output offsets below which one more step fits: everywhere, and near the start, where a reference may reach
-    // before the output.
-    const size_t fitsBelow = total >= kStepMaxOut ? total - kStepMaxOut + 1 : 0;
-    const size_t nearStartBelow = std::min(fitsBelow, kKiv9MaxDistance);
-    bool inside = true;
-    while (inside && static_cast<size_t>(out - dst) < nearStartBelow && sourceFits()) {
-        inside = step(true);
-    }
-    if (inside) {
-        for (size_t n = fitting(); n >= kKiv9MinBatch; n = fitting()) {
-            do {
-                step(false);
-            } while (--n != 0);
-        }
-    }
-    while (inside && static_cast<size_t>(out - dst) < fitsBelow && sourceFits()) {
-        inside = step(true);
-    }
-    c.bits = 63 - __builtin_ctzll(pending);
-    c.flags = c.bits == 0 ? 0 : static_cast<uint32_t>(~pending >> 32) & ~uint32_t{0} << (32 - c.bits);
-    c.flagPos = static_cast<size_t>(flagAt - src);
-    c.refPos = static_cast<size_t>(refAt - src);
-    c.bytePos = static_cast<size_t>(byteAt - src);
-    c.out = static_cast<size_t>(out - dst);
-    return inside;
-}
+};
 
 // For a period of 2 to 7 bytes, the distance back that is whole periods and at least 8 bytes: a table rather than a
 // division per reference.
@@ -264,7 +154,7 @@ inline void CopyBackWide(uint8_t* out, size_t distance, size_t length) {
 // path goes on. False when a back-reference reaches before the output. Each step is the run of literals before a
 // reference (often none, copied all the same) and then the reference, so there is no guess between the two kinds of
 // token.
-bool DecodeSteps(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t total, Kiv9Cursor& c) {
+bool DecodeSteps(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t total, Cursor& c) {
     uint32_t flags = c.flags;
     int left = c.bits;
     for (;;) {
@@ -334,7 +224,10 @@ uint32_t DeclaredSize(const uint8_t* src, size_t srcSize) {
     return src != nullptr && srcSize >= kStreamHeaderSize ? Lumo::LoadBe32(src + 4) : 0;
 }
 
-Result Decode(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstCapacity, size_t limit) {
+namespace {
+
+// shuffle: whether long streams take the steps with byte shuffles.
+Result DecodeWith(bool shuffle, const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstCapacity, size_t limit) {
     if (src == nullptr || srcSize < kStreamHeaderSize) {
         return Refuse(0, "the Kiv9 stream is shorter than its header");
     }
@@ -355,9 +248,19 @@ Result Decode(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstCapaci
     int bits = 0;
     size_t out = 0;
     {
-        Kiv9Cursor cursor{flagPos, refPos, bytePos, out, flags, bits};
-        const bool inside = total > kKiv9LongStream ? DecodeLongSteps(src, srcSize, dst, total, cursor)
-                                                    : DecodeSteps(src, srcSize, dst, total, cursor);
+        Cursor cursor{flagPos, refPos, bytePos, out, flags, bits};
+        bool inside;
+        if (total <= kKiv9LongStream) {
+            inside = DecodeSteps(src, srcSize, dst, total, cursor);
+        } else if (shuffle) {
+            // A cursor of its own: one whose address leaves this file would be kept in memory on the other paths
+            // too, rather than in registers.
+            Cursor far = cursor;
+            inside = detail::DecodeLongStepsShuffled(src, srcSize, dst, total, far);
+            cursor = far;
+        } else {
+            inside = DecodeLongSteps<MultiplySpread>(src, srcSize, dst, total, cursor);
+        }
         flagPos = cursor.flagPos;
         refPos = cursor.refPos;
         bytePos = cursor.bytePos;
@@ -420,6 +323,18 @@ Result Decode(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstCapaci
         out += length;
     }
     return Result{true, out, nullptr};
+}
+
+} // namespace
+
+Result Decode(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstCapacity, size_t limit) {
+    // Each reference of a long stream takes one byte shuffle where the processor has them: a fifth faster.
+    static const bool sShuffle = detail::ShuffleAvailable();
+    return DecodeWith(sShuffle, src, srcSize, dst, dstCapacity, limit);
+}
+
+Result detail::DecodePortable(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstCapacity, size_t limit) {
+    return DecodeWith(false, src, srcSize, dst, dstCapacity, limit);
 }
 
 bool IsContainer(const uint8_t* bytes, size_t size) {

@@ -1,4 +1,5 @@
 #include "port/lift/kiv9.h"
+#include "port/lift/kiv9_internal.h"
 
 #include "fakes/Kiv9Encoder.h"
 
@@ -329,11 +330,12 @@ protected:
             }
         }
     }
-    // Every byte as written, and nothing past the declared size.
-    void ExpectDecoded() {
+    // Every byte as written, and nothing past the declared size, by the decoder given.
+    using Decoder = Port::Kiv9::Result (*)(const uint8_t*, size_t, uint8_t*, size_t, size_t);
+    void ExpectDecoded(Decoder decode = Decode) {
         const auto stream = tokens.Layout(static_cast<uint32_t>(expected.size()));
         std::vector<uint8_t> out(expected.size() + 64, 0xEE);
-        const auto r = Decode(stream.data(), stream.size(), out.data(), out.size());
+        const auto r = decode(stream.data(), stream.size(), out.data(), out.size(), SIZE_MAX);
         ASSERT_TRUE(r.ok) << r.error;
         ASSERT_EQ(r.written, expected.size());
         for (size_t i = 0; i < expected.size(); i++) {
@@ -355,6 +357,16 @@ TEST_P(Kiv9LongMix, DecodesEveryTokenAsWrittenAndNothingPastTheSize) {
         Round(length);
     }
     ExpectDecoded();
+}
+
+// Long streams take byte shuffles where the processor has them; the steps without them, which the others take, make
+// the same bytes.
+TEST_P(Kiv9LongMix, DecodesEveryTokenAsWrittenWithoutByteShuffles) {
+    Start();
+    for (size_t length = 3; length <= 273; length++) {
+        Round(length);
+    }
+    ExpectDecoded(Port::Kiv9::detail::DecodePortable);
 }
 
 // The same tokens cut into streams of at most 16 KiB, which take the path for short streams.
