@@ -593,6 +593,22 @@ constexpr std::array<VertexWriter, sizeof...(kIndex)> WriterTable(std::integer_s
 // (most combiners have one to three).
 constexpr std::array<VertexWriter, 128> kVertexWriters = WriterTable(std::make_integer_sequence<int, 128>{});
 
+// Appends a triangle of `floats` floats a vertex to the batch, flushing it first when the triangle would not fit and
+// after when the batch is full.
+[[gnu::always_inline]] inline void AppendTriangle(Interpreter& gfx, const LoadedVertex* const v[3],
+                                                  const TriangleTexture slots[2], const VertexConstants& c,
+                                                  size_t floats, int writer) {
+    if (gfx.mDraw.mBufVboLen + 3 * floats > kVboFloats) {
+        gfx.Flush();
+    }
+    float* const batch = gfx.mDraw.mBufVbo.get();
+    gfx.mDraw.mBufVboLen = static_cast<size_t>(
+        kVertexWriters[static_cast<size_t>(writer)](batch + gfx.mDraw.mBufVboLen, v, slots, c) - batch);
+    if (++gfx.mDraw.mBufVboNumTris == MAX_TRI_BUFFER) {
+        gfx.Flush();
+    }
+}
+
 inline int WriterIndex(bool tex0, bool tex1, bool fog, bool gray, bool alpha, int numInputs) {
     const int inputs = numInputs >= 1 && numInputs <= 3 ? numInputs : 0;
     return (tex0 ? 1 : 0) | (tex1 ? 2 : 0) | (fog ? 4 : 0) | (gray ? 8 : 0) | (alpha ? 16 : 0) | inputs << 5;
@@ -932,18 +948,9 @@ inline bool InputsFollowW(const VertexConstants& c, const ColorCombiner& comb, u
     if (setup.inputsFollowW) {
         SetInputSources(c, *setup.comb, *gfx.mZdp, gfx.mZdp->other_mode_l, v[0]->w);
     }
-    if (gfx.mDraw.mBufVboLen + 3 * setup.floats > kVboFloats) {
-        gfx.Flush();
-    }
     c.invertY = clip.invertY;
     c.zFrom0To1 = clip.z_is_from_0_to_1;
-    float* const batch = gfx.mDraw.mBufVbo.get();
-    gfx.mDraw.mBufVboLen = static_cast<size_t>(kVertexWriters[static_cast<size_t>(setup.writer)](
-                                                   batch + gfx.mDraw.mBufVboLen, v, sTrianglePath.setup.slots, c) -
-                                               batch);
-    if (++gfx.mDraw.mBufVboNumTris == MAX_TRI_BUFFER) {
-        gfx.Flush();
-    }
+    AppendTriangle(gfx, v, sTrianglePath.setup.slots, c, setup.floats, setup.writer);
     sTrianglePath.wroteWithKeptSetup = true;
 }
 
@@ -1103,17 +1110,7 @@ inline bool DrawNextPiece(Interpreter& gfx, const LoadedVertex* const v[3], cons
         return true;
     }
     const TriangleSetup& setup = sTrianglePath.setup;
-    if (gfx.mDraw.mBufVboLen + 3 * setup.floats > kVboFloats) {
-        gfx.Flush();
-    }
-    float* const batch = gfx.mDraw.mBufVbo.get();
-    gfx.mDraw.mBufVboLen =
-        static_cast<size_t>(kVertexWriters[static_cast<size_t>(setup.writer)](batch + gfx.mDraw.mBufVboLen, v,
-                                                                              sTrianglePath.setup.slots, setup.c) -
-                            batch);
-    if (++gfx.mDraw.mBufVboNumTris == MAX_TRI_BUFFER) {
-        gfx.Flush();
-    }
+    AppendTriangle(gfx, v, setup.slots, setup.c, setup.floats, setup.writer);
     return true;
 }
 
@@ -1282,18 +1279,10 @@ inline void WorkOutVertexConstants(Interpreter& gfx, const TrianglePlan& plan, c
 // Writes the triangle's vertices into the batch, flushing it first when they would not fit and after when it is full.
 inline void WriteTriangleToBatch(Interpreter& gfx, const TrianglePlan& plan, const LoadedVertex* const v[3],
                                  size_t floats, int writer, const GfxClipParameters& clip) {
-    if (gfx.mDraw.mBufVboLen + 3 * floats > kVboFloats) {
-        gfx.Flush();
-    }
     VertexConstants& c = *plan.c;
     c.invertY = clip.invertY;
     c.zFrom0To1 = clip.z_is_from_0_to_1;
-    float* const batch = gfx.mDraw.mBufVbo.get();
-    gfx.mDraw.mBufVboLen = static_cast<size_t>(
-        kVertexWriters[static_cast<size_t>(writer)](batch + gfx.mDraw.mBufVboLen, v, plan.slots, c) - batch);
-    if (++gfx.mDraw.mBufVboNumTris == MAX_TRI_BUFFER) {
-        gfx.Flush();
-    }
+    AppendTriangle(gfx, v, plan.slots, c, floats, writer);
 }
 
 } // namespace
@@ -1495,18 +1484,8 @@ bool Interpreter::DrawRectangleWithKeptSetup() {
     c.zFrom0To1 = clip.z_is_from_0_to_1;
     const LoadedVertex* const first[3] = {&lv[0], &lv[1], &lv[3]};
     const LoadedVertex* const second[3] = {&lv[1], &lv[2], &lv[3]};
-    for (const LoadedVertex* const* v : {first, second}) {
-        if (mDraw.mBufVboLen + 3 * kept.floats > kVboFloats) {
-            Flush();
-        }
-        float* const batch = mDraw.mBufVbo.get();
-        mDraw.mBufVboLen = static_cast<size_t>(
-            kVertexWriters[static_cast<size_t>(kept.writer)](batch + mDraw.mBufVboLen, v, sTrianglePath.looseSlots, c) -
-            batch);
-        if (++mDraw.mBufVboNumTris == MAX_TRI_BUFFER) {
-            Flush();
-        }
-    }
+    AppendTriangle(*this, first, sTrianglePath.looseSlots, c, kept.floats, kept.writer);
+    AppendTriangle(*this, second, sTrianglePath.looseSlots, c, kept.floats, kept.writer);
     sTrianglePath.rectangleWriter = kept.writer;
     sTrianglePath.wroteWithKeptSetup = false;
     return true;
@@ -1545,15 +1524,7 @@ bool Interpreter::DrawRectangleSecondHalf(const RectangleStart& start) {
     const size_t floats = written / 3;
     const LoadedVertex* lv = &mZsp->loaded_vertices[kRectVertexBase];
     const LoadedVertex* const v[3] = {&lv[1], &lv[2], &lv[3]};
-    if (mDraw.mBufVboLen + 3 * floats > kVboFloats) {
-        Flush();
-    }
-    float* const batch = mDraw.mBufVbo.get();
-    mDraw.mBufVboLen = static_cast<size_t>(
-        kVertexWriters[static_cast<size_t>(writer)](batch + mDraw.mBufVboLen, v, sTrianglePath.looseSlots, c) - batch);
-    if (++mDraw.mBufVboNumTris == MAX_TRI_BUFFER) {
-        Flush();
-    }
+    AppendTriangle(*this, v, sTrianglePath.looseSlots, c, floats, writer);
     return true;
 }
 
