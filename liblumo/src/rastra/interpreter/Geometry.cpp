@@ -7,6 +7,7 @@
 #include "rastra/interpreter/RunFlags.h"
 #include "rastra/interpreter/TextureDiagnostics.h"
 #include "rastra/interpreter/Ucode.h"
+#include "rastra/interpreter/VertexLoad.h"
 
 #include "lumo/utils/Math.h"
 
@@ -216,6 +217,107 @@ private:
     __m128 mSpread[4][4]; // [coordinate][matrix row]: the matrix entry in every lane
 #endif
 };
+
+// Whether the eight-wide step may run, asked of the processor once.
+bool WideVertexLoad() {
+    static const bool sWide = detail::WideVertexLoadAvailable();
+    return sWide;
+}
+
+bool IsPerspective(const float (*mp)[4]) {
+    return mp[0][3] != 0.0f || mp[1][3] != 0.0f || mp[2][3] != 0.0f;
+}
+
+// Positions and rejection codes of vertices first to n, four at a time where the vector unit is there; the unadjusted
+// x only decides the edge.
+void LoadPositions(const VertexTransform& transform, const RastraVtx* vertices, size_t first, size_t n, ZSP& zsp,
+                   size_t dest, float* unadjustedX) {
+#if defined(__SSE2__)
+    for (; first + 4 <= n; first += 4) {
+        transform.ApplyFour(vertices + first, &zsp.loaded_vertices[dest + first], &zsp.screen_places[dest + first],
+                            unadjustedX + first);
+    }
+#endif
+    for (size_t i = first; i < n; i++) {
+        const RastraVtx_t& v = vertices[i].v;
+        unadjustedX[i] = transform.Apply(v.ob[0], v.ob[1], v.ob[2], zsp, dest + i);
+    }
+}
+
+// Unlit, unfogged vertices: the colour comes as loaded and the modes are read once, not per vertex (the vertex writes
+// could alias them for all the compiler knows). Eight at a time first where wide (the processor has AVX2), then the
+// rest as on any processor.
+void LoadUnlitVerticesWith(ZSP& zsp, const Interpreter::XAspect& aspect, const RastraVtx* vertices, size_t n_vertices,
+                           size_t dest_index, bool wide) {
+    const float(*mp)[4] = zsp.MP_matrix;
+    const bool perspective = IsPerspective(mp);
+    const int32_t scaleS = zsp.texture_scaling_factor.s;
+    const int32_t scaleT = zsp.texture_scaling_factor.t;
+    LoadedVertex* const out = &zsp.loaded_vertices[dest_index];
+    size_t first = 0;
+    if (wide) {
+        const detail::UnlitVertexLoad load{
+            mp, aspect.adjust, aspect.ratio, perspective, zsp.texture_scaling_factor.s, zsp.texture_scaling_factor.t};
+        first = detail::LoadUnlitVerticesWide(load, vertices, n_vertices, out, &zsp.screen_places[dest_index]);
+        if (first == n_vertices) {
+            return;
+        }
+    }
+    const VertexTransform transform(mp, aspect);
+    float unadjustedX[kConsoleVertexCount];
+    LoadPositions(transform, vertices, first, n_vertices, zsp, dest_index, unadjustedX);
+    if (perspective) {
+        // Unrolled: the loop's own test and count would cost twice its two stores.
+#pragma GCC unroll 4
+        for (size_t i = first; i < n_vertices; i++) {
+            out[i].ortho = false;
+            out[i].x_edge = NAN;
+        }
+    }
+    for (size_t i = first; i < n_vertices && !perspective; i++) {
+        LoadedVertex& d = out[i];
+        const float cx = unadjustedX[i];
+        const float w = d.w;
+        d.ortho = w > 0.0f;
+        d.x_edge = (w > 0.0f && std::fabs(cx) >= 0.99f * w) ? cx : NAN;
+    }
+    size_t i = first;
+#if defined(__SSE2__)
+    // Four vertices at once. (tc * scale) >> 16 kept to 16 bits is the high half of the 16-bit product plus tc where
+    // the scale's top bit is set (the product takes the scale as signed), all modulo 2^16: the same numbers.
+    const __m128i scale =
+        _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(scaleT) << 16 | static_cast<uint32_t>(scaleS)));
+    const __m128i scaleTopBit = _mm_srai_epi16(scale, 15);
+    static_assert(offsetof(RastraVtx_t, tc) == 8 && offsetof(RastraVtx_t, cn) == 12, "tc and cn end a vertex");
+    static_assert(offsetof(LoadedVertex, v) == offsetof(LoadedVertex, u) + 4, "u and v are stored as a pair");
+    for (; i + 4 <= n_vertices; i += 4) {
+        const auto load = [&](size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&vertices[i + k])); };
+        // tc and cn of vertices 0 and 1, then of 2 and 3.
+        const __m128i tail01 = _mm_unpackhi_epi32(load(0), load(1));
+        const __m128i tail23 = _mm_unpackhi_epi32(load(2), load(3));
+        const __m128i tc = _mm_unpacklo_epi64(tail01, tail23);
+        const __m128i st = _mm_add_epi16(_mm_mulhi_epi16(tc, scale), _mm_and_si128(tc, scaleTopBit));
+        const __m128 st01 = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(st, st), 16));
+        const __m128 st23 = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(st, st), 16));
+        _mm_storel_pi(reinterpret_cast<__m64*>(&out[i].u), st01);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(&out[i + 1].u), st01);
+        _mm_storel_pi(reinterpret_cast<__m64*>(&out[i + 2].u), st23);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(&out[i + 3].u), st23);
+#pragma GCC unroll 4
+        for (size_t k = 0; k < 4; k++) {
+            std::memcpy(&out[i + k].color, vertices[i + k].v.cn, sizeof out[i + k].color);
+        }
+    }
+#endif
+    for (; i < n_vertices; i++) {
+        const RastraVtx_t& vtx = vertices[i].v;
+        LoadedVertex& d = out[i];
+        d.u = static_cast<int16_t>((static_cast<int32_t>(vtx.tc[0]) * scaleS) >> 16);
+        d.v = static_cast<int16_t>((static_cast<int32_t>(vtx.tc[1]) * scaleT) >> 16);
+        static_assert(sizeof d.color == sizeof vtx.cn, "the colour is copied whole");
+        std::memcpy(&d.color, vtx.cn, sizeof d.color);
+    }
+}
 } // namespace
 
 void Interpreter::MatrixMul(float res[4][4], const float a[4][4], const float b[4][4]) {
@@ -459,87 +561,18 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
     }
 
     SettleCombinedMatrix();
-    const float(*top)[4] = TopOf(zsp);
-    const float(*mp)[4] = zsp.MP_matrix;
-    const bool perspective = mp[0][3] != 0.0f || mp[1][3] != 0.0f || mp[2][3] != 0.0f;
-    const VertexTransform transform(mp, XAspectForDraw());
-    // Positions and rejection codes first, four vertices at a time where the vector unit is there; the unadjusted x
-    // only decides the edge.
-    float unadjustedX[kConsoleVertexCount];
-    size_t first = 0;
-#if defined(__SSE2__)
-    for (; first + 4 <= n_vertices; first += 4) {
-        transform.ApplyFour(vertices + first, &zsp.loaded_vertices[dest_index + first],
-                            &zsp.screen_places[dest_index + first], unadjustedX + first);
-    }
-#endif
-    for (size_t i = first; i < n_vertices; i++) {
-        const RastraVtx_t& v = vertices[i].v;
-        unadjustedX[i] = transform.Apply(v.ob[0], v.ob[1], v.ob[2], zsp, dest_index + i);
-    }
-    // Unlit, unfogged vertices, as most are: the colour comes as loaded and the modes are read once, not per vertex
-    // (the vertex writes could alias them for all the compiler knows).
-    const uint32_t geometryMode = zsp.geometry_mode;
-    if ((geometryMode & (0x400000 | 0x20000 | 0x10000)) == 0) {
-        const int32_t scaleS = zsp.texture_scaling_factor.s;
-        const int32_t scaleT = zsp.texture_scaling_factor.t;
-        LoadedVertex* const out = &zsp.loaded_vertices[dest_index];
-        if (perspective) {
-            // Unrolled: the loop's own test and count would cost twice its two stores.
-#pragma GCC unroll 4
-            for (size_t i = 0; i < n_vertices; i++) {
-                out[i].ortho = false;
-                out[i].x_edge = NAN;
-            }
-        }
-        for (size_t i = 0; i < n_vertices && !perspective; i++) {
-            LoadedVertex& d = out[i];
-            const float cx = unadjustedX[i];
-            const float w = d.w;
-            d.ortho = w > 0.0f;
-            d.x_edge = (w > 0.0f && std::fabs(cx) >= 0.99f * w) ? cx : NAN;
-        }
-        size_t i = 0;
-#if defined(__SSE2__)
-        // Four vertices at once. (tc * scale) >> 16 kept to 16 bits is the high half of the 16-bit product plus tc
-        // where the scale's top bit is set (the product takes the scale as signed), all modulo 2^16: the same
-        // numbers.
-        const __m128i scale =
-            _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(scaleT) << 16 | static_cast<uint32_t>(scaleS)));
-        const __m128i scaleTopBit = _mm_srai_epi16(scale, 15);
-        static_assert(offsetof(RastraVtx_t, tc) == 8 && offsetof(RastraVtx_t, cn) == 12, "tc and cn end a vertex");
-        static_assert(offsetof(LoadedVertex, v) == offsetof(LoadedVertex, u) + 4, "u and v are stored as a pair");
-        for (; i + 4 <= n_vertices; i += 4) {
-            const auto load = [&](size_t k) {
-                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&vertices[i + k]));
-            };
-            // tc and cn of vertices 0 and 1, then of 2 and 3.
-            const __m128i tail01 = _mm_unpackhi_epi32(load(0), load(1));
-            const __m128i tail23 = _mm_unpackhi_epi32(load(2), load(3));
-            const __m128i tc = _mm_unpacklo_epi64(tail01, tail23);
-            const __m128i st = _mm_add_epi16(_mm_mulhi_epi16(tc, scale), _mm_and_si128(tc, scaleTopBit));
-            const __m128 st01 = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(st, st), 16));
-            const __m128 st23 = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(st, st), 16));
-            _mm_storel_pi(reinterpret_cast<__m64*>(&out[i].u), st01);
-            _mm_storeh_pi(reinterpret_cast<__m64*>(&out[i + 1].u), st01);
-            _mm_storel_pi(reinterpret_cast<__m64*>(&out[i + 2].u), st23);
-            _mm_storeh_pi(reinterpret_cast<__m64*>(&out[i + 3].u), st23);
-#pragma GCC unroll 4
-            for (size_t k = 0; k < 4; k++) {
-                std::memcpy(&out[i + k].color, vertices[i + k].v.cn, sizeof out[i + k].color);
-            }
-        }
-#endif
-        for (; i < n_vertices; i++) {
-            const RastraVtx_t& vtx = vertices[i].v;
-            LoadedVertex& d = out[i];
-            d.u = static_cast<int16_t>((static_cast<int32_t>(vtx.tc[0]) * scaleS) >> 16);
-            d.v = static_cast<int16_t>((static_cast<int32_t>(vtx.tc[1]) * scaleT) >> 16);
-            static_assert(sizeof d.color == sizeof vtx.cn, "the colour is copied whole");
-            std::memcpy(&d.color, vtx.cn, sizeof d.color);
-        }
+    const XAspect aspect = XAspectForDraw();
+    // Unlit, unfogged vertices, as most are: eight at a time where the processor has AVX2.
+    if ((zsp.geometry_mode & (0x400000 | 0x20000 | 0x10000)) == 0) {
+        LoadUnlitVerticesWith(zsp, aspect, vertices, n_vertices, dest_index, WideVertexLoad());
         return;
     }
+    const float(*top)[4] = TopOf(zsp);
+    const float(*mp)[4] = zsp.MP_matrix;
+    const bool perspective = IsPerspective(mp);
+    const VertexTransform transform(mp, aspect);
+    float unadjustedX[kConsoleVertexCount];
+    LoadPositions(transform, vertices, 0, n_vertices, zsp, dest_index, unadjustedX);
     for (size_t i = 0; i < n_vertices; i++) {
         const RastraVtx& vtx = vertices[i];
         LoadedVertex& d = zsp.loaded_vertices[dest_index + i];
@@ -586,6 +619,16 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
             d.color.a = vtx.v.cn[3];
         }
     }
+}
+
+void detail::LoadUnlitVertices(ZSP& zsp, bool aspectAdjust, float aspectRatio, const RastraVtx* v, size_t n,
+                               size_t dest) {
+    LoadUnlitVerticesWith(zsp, Interpreter::XAspect{aspectAdjust, aspectRatio}, v, n, dest, WideVertexLoad());
+}
+
+void detail::LoadUnlitVerticesPortable(ZSP& zsp, bool aspectAdjust, float aspectRatio, const RastraVtx* v, size_t n,
+                                       size_t dest) {
+    LoadUnlitVerticesWith(zsp, Interpreter::XAspect{aspectAdjust, aspectRatio}, v, n, dest, false);
 }
 
 void Interpreter::GfxSpModifyVertex(uint16_t vtx_idx, uint8_t where, uint32_t val) {

@@ -3,6 +3,7 @@
 // The emulated signal- and display-processor state that display-list commands set and the drawing paths read.
 
 #include "rastra/Texture.h"
+#include "rastra/interpreter/LoadedVertex.h"
 #include "rastra/interpreter/RastraTypes.h"
 
 #include <array>
@@ -31,19 +32,6 @@ constexpr size_t kVboFloats = MAX_TRI_BUFFER * 3 * kMaxFloatsPerVertex;
 // What the batch holds: one vector store past its last float, which the vertex writer may make and never sends.
 constexpr size_t kVboAllocatedFloats = kVboFloats + 4;
 constexpr float QZX_PRIM_DEPTH_MAX = 32767.0f;
-
-struct LoadedVertex {
-    float x, y, z, w;
-    float u, v;
-    RGBA color;
-    uint8_t clip_rej;
-    bool ortho;
-    // Worked out from x, y, z and w when the vertex is written (SetPositionCodes), so that a triangle only combines
-    // its corners' codes.
-    uint8_t guard;
-    float x_edge;
-};
-static_assert(offsetof(LoadedVertex, w) == 3 * sizeof(float), "x, y, z and w are read as one vector");
 
 // The planes a vertex lies outside of, one bit each in clipping order: left, right, bottom, top (the guard band at
 // twice w) and near. The four guard-band distances are taken at once where the vector unit is there (the same sums,

@@ -2,8 +2,12 @@
 
 #include "fakes/LogCapture.h"
 
+#include "rastra/interpreter/VertexLoad.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -228,6 +232,124 @@ TEST_F(Geometry, VerticesLoadedTogetherMatchVerticesLoadedOneByOne) {
             EXPECT_GT(outside, 0);
             EXPECT_LT(outside, static_cast<std::ptrdiff_t>(together.size()));
         }
+    }
+}
+
+// Unlit, unfogged vertices load eight at a time where the processor has AVX2: every count from 1 to 64 (the last few
+// of a load take the four-wide and one-by-one steps), at the table's start, end and between, must leave the slots and
+// screen places byte for byte as the load without the eight-wide step does. Positions over the whole range put
+// vertices behind the eye and outside the guard band; the matrices make w positive, 0 and negative, perspective and
+// flat, and one carries an infinity and a NaN. Without AVX2 both sides are the portable load.
+TEST_F(Geometry, VerticesLoadedEightAtATimeMatchThePortableLoad) {
+    struct Case {
+        const char* name;
+        float mp[4][4];
+        uint16_t scaleS, scaleT;
+    };
+    const float inf = INFINITY;
+    const float nan = NAN;
+    const Case cases[] = {
+        {"perspective",
+         {{1.2f, 0.1f, 0, 0}, {0, 1.6f, 0, 0.002f}, {0.05f, 0, -1.02f, -1}, {3, -2, -20.2f, 40}},
+         0x8123,
+         0x4567},
+        {"flat", {{0.01f, 0, 0, 0}, {0, 0.0125f, 0, 0}, {0, 0, -0.001f, 0}, {-0.3f, 0.1f, 0, 1}}, 0xFFFF, 0},
+        {"flat, w 0",
+         {{0.01f, 0, 0, 0}, {0, 0.0125f, 0, 0}, {0, 0, -0.001f, 0}, {-0.3f, 0.1f, 0.5f, 0}},
+         0x0001,
+         0x8000},
+        {"flat, w negative",
+         {{0.01f, 0, 0, 0}, {0, 0.0125f, 0, 0}, {0, 0, -0.001f, 0}, {0.2f, 0.1f, 0, -1}},
+         0x4000,
+         0xC000},
+        {"infinity and NaN", {{1, 0, 0, 0}, {0, inf, 0, 0}, {0, 0, nan, -1}, {0, 0, -2, 0}}, 0x1234, 0xFEDC},
+    };
+    std::vector<Rastra::RastraVtx> vtx;
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int i = 0; i < 64; i++) {
+        // Mostly near the view, one in four anywhere in the 16-bit range.
+        const auto coordinate = [&] { return static_cast<int16_t>(i % 4 == 3 ? next() : next() % 601 - 300); };
+        const int16_t x = coordinate();
+        const int16_t y = coordinate();
+        const int16_t z = coordinate();
+        vtx.push_back(Vtx(x, y, z, static_cast<int16_t>(next()), static_cast<int16_t>(next()),
+                          static_cast<uint8_t>(next()), static_cast<uint8_t>(next()), static_cast<uint8_t>(next()),
+                          static_cast<uint8_t>(next())));
+    }
+    vtx[0] = Vtx(0, 0, 0);
+    vtx[9] = Vtx(32767, -32768, 32767, -32768, 32767);
+    Zsp().geometry_mode = 0x1 | 0x4 | 0x200000;
+    constexpr size_t kPad = offsetof(Rastra::LoadedVertex, guard) + 1;
+    using Slots = std::array<Rastra::LoadedVertex, Rastra::kLoadedVertexCount>;
+    using Places = std::array<std::array<float, 2>, Rastra::kLoadedVertexCount>;
+    // Slots filled with a pattern beforehand, so that a field one load leaves alone shows; the byte after guard is
+    // padding, which neither load is bound to.
+    const auto prepare = [this] {
+        std::memset(Zsp().loaded_vertices, 0xA5, sizeof Zsp().loaded_vertices);
+        std::memset(Zsp().screen_places, 0x5A, sizeof Zsp().screen_places);
+    };
+    const auto take = [this](Slots& slots, Places& places) {
+        std::memcpy(slots.data(), Zsp().loaded_vertices, sizeof Zsp().loaded_vertices);
+        std::memcpy(places.data(), Zsp().screen_places, sizeof Zsp().screen_places);
+        for (Rastra::LoadedVertex& v : slots) {
+            reinterpret_cast<uint8_t*>(&v)[kPad] = 0;
+        }
+    };
+    // Without the aspect adjustment (drawing into a frame buffer), and with it in a 4:3 and a wide window.
+    const Rastra::Interpreter::XAspect aspects[] = {{false, 1.0f}, {true, 640.0f / 480.0f}, {true, 1920.0f / 480.0f}};
+    int compared = 0;
+    for (const Case& c : cases) {
+        for (const Rastra::Interpreter::XAspect& aspect : aspects) {
+            std::memcpy(Zsp().MP_matrix, c.mp, sizeof c.mp);
+            Zsp().MP_matrix_stale = false;
+            Zsp().texture_scaling_factor = {c.scaleS, c.scaleT};
+            for (size_t n = 1; n <= 64; n++) {
+                for (const size_t dest : {size_t{0}, (n * 7) % (65 - n), 64 - n}) {
+                    SCOPED_TRACE(testing::Message() << c.name << ", aspect " << aspect.adjust << " " << aspect.ratio
+                                                    << ", " << n << " into " << dest);
+                    const Rastra::RastraVtx* first = &vtx[(n * 5) % (65 - n)];
+                    prepare();
+                    Rastra::detail::LoadUnlitVertices(Zsp(), aspect.adjust, aspect.ratio, first, n, dest);
+                    Slots loaded;
+                    Places places;
+                    take(loaded, places);
+                    prepare();
+                    Rastra::detail::LoadUnlitVerticesPortable(Zsp(), aspect.adjust, aspect.ratio, first, n, dest);
+                    Slots portable;
+                    Places portablePlaces;
+                    take(portable, portablePlaces);
+                    for (size_t i = 0; i < Rastra::kLoadedVertexCount; i++) {
+                        ASSERT_EQ(std::memcmp(&loaded[i], &portable[i], sizeof loaded[i]), 0) << "slot " << i;
+                        ASSERT_EQ(std::memcmp(&places[i], &portablePlaces[i], sizeof places[i]), 0) << "slot " << i;
+                    }
+                    compared++;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(compared, 5 * 3 * 64 * 3);
+    // The vertex command takes the same load.
+    mGfx->mView.mCurDimensions.width = 1920;
+    mGfx->mView.mCurDimensions.height = 480;
+    const Rastra::Interpreter::XAspect aspect = mGfx->XAspectForDraw();
+    for (const size_t n : {size_t{8}, size_t{29}, size_t{64}}) {
+        SCOPED_TRACE(n);
+        prepare();
+        mGfx->GfxSpVertex(n, 0, vtx.data());
+        Slots loaded;
+        Places places;
+        take(loaded, places);
+        prepare();
+        Rastra::detail::LoadUnlitVerticesPortable(Zsp(), aspect.adjust, aspect.ratio, vtx.data(), n, 0);
+        Slots portable;
+        Places portablePlaces;
+        take(portable, portablePlaces);
+        EXPECT_EQ(std::memcmp(loaded.data(), portable.data(), sizeof loaded), 0);
+        EXPECT_EQ(std::memcmp(places.data(), portablePlaces.data(), sizeof places), 0);
     }
 }
 
