@@ -140,8 +140,11 @@ inline void LoadEight(const UnlitVertexLoad& load, const __m256 (&spread)[4][4],
 
 template <bool kPerspective>
 size_t LoadAll(const UnlitVertexLoad& load, const RastraVtx* v, size_t n, LoadedVertex* d, float (*places)[2]) {
+    // Unrolled: as loops the entries were spread into one array, then copied into another.
     __m256 spread[4][4]; // [coordinate][matrix row]: the matrix entry in every lane
+#pragma GCC unroll 4
     for (int r = 0; r < 4; r++) {
+#pragma GCC unroll 4
         for (int c = 0; c < 4; c++) {
             spread[c][r] = _mm256_set1_ps(load.mp[r][c]);
         }
