@@ -621,6 +621,11 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
     }
 }
 
+// Here rather than beside the eight-wide step: nothing built for AVX2 runs before the answer is known.
+bool detail::WideVertexLoadAvailable() {
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
 void detail::LoadUnlitVertices(ZSP& zsp, bool aspectAdjust, float aspectRatio, const RastraVtx* v, size_t n,
                                size_t dest) {
     LoadUnlitVerticesWith(zsp, Interpreter::XAspect{aspectAdjust, aspectRatio}, v, n, dest, WideVertexLoad());

@@ -161,10 +161,6 @@ size_t LoadAll(const UnlitVertexLoad& load, const RastraVtx* v, size_t n, Loaded
 
 } // namespace
 
-bool WideVertexLoadAvailable() {
-    return __builtin_cpu_supports("avx2") != 0;
-}
-
 size_t LoadUnlitVerticesWide(const UnlitVertexLoad& load, const RastraVtx* v, size_t n, LoadedVertex* d,
                              float (*places)[2]) {
     return load.perspective ? LoadAll<true>(load, v, n, d, places) : LoadAll<false>(load, v, n, d, places);
