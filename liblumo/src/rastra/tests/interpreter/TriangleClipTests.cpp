@@ -333,6 +333,61 @@ TEST_F(ClippedTriangles, PiecesDrawnFromAListDrawAsAlone) {
     EXPECT_GT(piecesSeen, 40u);
 }
 
+// A triangle that leaves the guard band is culled whole, before it is cut, only where its winding is clear enough that
+// every piece takes it. Triangles whose corners lie on one line on the screen (their pieces' windings are rounding),
+// with a corner at w = 0, or with sizes too far apart for floats to tell the winding, are cut first: with culling of
+// either face, each draws as its pieces do when nothing has shown 3D yet, where the triangle is always cut first.
+TEST_F(ClippedTriangles, CullingBeforeCuttingDrawsAsThePiecesDo) {
+    struct Corners {
+        const char* name;
+        ClipInput in[3];
+    };
+    const Corners cases[] = {
+        {"on one line",
+         {{0.1f, 0.3f, 0, 0.7f, 0, 0, {1, 2, 3, 4}},
+          {3.3f, -0.9f, 0, 1.3f, 9, 0, {5, 6, 7, 8}},
+          {3.4f, -0.6f, 0, 2.0f, 0, 9, {9, 10, 11, 12}}}},
+        {"on one line, the other way",
+         {{3.4f, -0.6f, 0, 2.0f, 0, 9, {9, 10, 11, 12}},
+          {3.3f, -0.9f, 0, 1.3f, 9, 0, {5, 6, 7, 8}},
+          {0.1f, 0.3f, 0, 0.7f, 0, 0, {1, 2, 3, 4}}}},
+        {"on one line, long",
+         {{-0.37f, 0.11f, 0, 1.1f, 0, 0, {1, 2, 3, 4}},
+          {7.13f, 0.59f, 0, 1.7f, 9, 0, {5, 6, 7, 8}},
+          {6.76f, 0.7f, 0, 2.8f, 0, 9, {9, 10, 11, 12}}}},
+        {"on one line, across the top",
+         {{0.21f, -0.43f, 0, 0.9f, 0, 0, {1, 2, 3, 4}},
+          {0.17f, 5.9f, 0, 1.1f, 9, 0, {5, 6, 7, 8}},
+          {0.38f, 5.47f, 0, 2.0f, 0, 9, {9, 10, 11, 12}}}},
+        // About 1e-15 across: the determinant's terms are a few of the smallest floats, and round to the other sign.
+        {"too small for floats",
+         {{0x1.56fe8p-49f, 0x1.064a26p-50f, 0, 0x1.9385c4p-51f, 0, 0, {1, 2, 3, 4}},
+          {-0x1.9385c4p-51f, 0x1.42d16ap-52f, 0, 0x1.064a26p-51f, 9, 0, {5, 6, 7, 8}},
+          {0x1.56fe8p-50f, 0x1.9385c4p-51f, 0, 0x1.bbdfeep-52f, 0, 9, {9, 10, 11, 12}}}},
+        {"a corner at w = 0",
+         {{0.5f, 0.5f, 0, 0, 0, 0, {1, 2, 3, 4}},
+          {3.0f, 0.2f, 0, 1, 9, 0, {5, 6, 7, 8}},
+          {0.2f, 0.9f, 0, 1, 0, 9, {9, 10, 11, 12}}}},
+    };
+    for (const uint32_t cull : {0x200u, 0x400u}) {
+        for (const Corners& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", cull " << cull);
+            const ClipCase load{c.name, {c.in[0], c.in[1], c.in[2]}, 0, {}};
+            std::vector<float> drawn[2];
+            for (const bool seen3D : {false, true}) {
+                Load(load);
+                mGfx->GfxSpGeometryMode(0x600, cull);
+                Rastra::gRunFlags.seen3DThisRun = seen3D;
+                mApi.Clear();
+                mGfx->GfxSpTri1(0, 1, 2, false);
+                mGfx->Flush();
+                drawn[seen3D ? 1 : 0] = Floats();
+            }
+            EXPECT_EQ(drawn[1], drawn[0]);
+        }
+    }
+}
+
 // Culling and the clip decision read the codes a vertex load leaves in its slots: loading other vertices into the same
 // slots must cut, cull and draw the triangle where it now lies, whether the load takes its vertices alone or four at a
 // time.
