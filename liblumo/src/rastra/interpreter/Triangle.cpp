@@ -1001,6 +1001,24 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3], 
     return true;
 }
 
+// Whether the binding check of DrawWithKeptSetup would find the kept set-up's samplers and program bound as they are,
+// making no call: the whole path leaves them so, unless one slot's sampler was set again for the other sharing its
+// texture.
+inline bool KeptBindingsHold(const Interpreter& gfx, const TriangleSetup& setup) {
+    const ColorCombiner& comb = *setup.comb;
+    const RenderingState& bound = gfx.mDraw.mRenderingState;
+    for (int t = 0; t < 2; t++) {
+        const TextureCacheNode* node = bound.mTextures[t];
+        if (comb.usedTextures[t] && node != nullptr &&
+            !(node->linear_filter == setup.linearFilter && node->cms == setup.cms[t] && node->cmt == setup.cmt[t])) {
+            return false;
+        }
+    }
+    const ShaderProgram* prg = comb.prg[setup.clampBits];
+    return prg != nullptr && prg == bound.mShaderProgram && setup.mode.useAlpha == bound.alpha_blend &&
+           prg == gfx.mDraw.mTriangleProgramInfo.prg;
+}
+
 // Whether both triangles of a two-triangle command may be drawn with the kept set-up while the checks that the two
 // share are made once: those of DrawWithKeptSetup that drawing a triangle cannot change. Slot 0's known render-target
 // miss is among them (a check that changes nothing, so making it before culling is as making it after); a target the
@@ -1411,6 +1429,8 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
                        !traces.triLog && !traces.tile1Log && !gPortServices.drawLog &&
                        !ViewportAndScissorMayBeDue(zdp.viewport_or_scissor_changed, false);
     sTrianglePath.wroteWithKeptSetup = setup.drawsAlone && prg != nullptr;
+    // Checked now rather than by the next triangle, which the pair path then takes even when it is culled or cut.
+    setup.bindingsChecked = sTrianglePath.wroteWithKeptSetup && KeptBindingsHold(*this, setup);
 }
 
 void Interpreter::GfxSpTri2(const uint8_t first[3], const uint8_t second[3]) {
