@@ -99,9 +99,9 @@ inline RGBA LerpColor(RGBA a, RGBA b, float t) {
     const __m128i whole = _mm_cvttps_epi32(value);
     const __m128 half = _mm_cmpge_ps(_mm_sub_ps(value, _mm_cvtepi32_ps(whole)), _mm_set1_ps(0.5f));
     __m128i rounded = _mm_sub_epi32(whole, _mm_castps_si128(half));
+    // No clamp at 255: t is in [0, 1] or no number (a cut's t is dp / (dp - dq) with dp and dq on either side of 0),
+    // so each rounded step stays between the two channels, and 255 itself rounds to 255.
     rounded = _mm_and_si128(rounded, _mm_castps_si128(_mm_cmpge_ps(value, _mm_setzero_ps())));
-    const __m128i top = _mm_castps_si128(_mm_cmpge_ps(value, _mm_set1_ps(255.0f)));
-    rounded = _mm_or_si128(_mm_andnot_si128(top, rounded), _mm_and_si128(top, _mm_set1_epi32(255)));
     const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(rounded, zero), zero));
     RGBA out;
     std::memcpy(&out, &bytes, sizeof out);
