@@ -1097,7 +1097,9 @@ inline FirstPiece DrawFirstPiece(Interpreter& gfx, const LoadedVertex* const v[3
     }
     // As the quick form of the widescreen rules leaves it, which the kept set-up implies.
     gfx.mDraw.mClip43ThisTri = false;
-    if (!gfx.mTargets.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
+    // Once marked, the mark stays for the run: pieces after the first mostly find it made.
+    if (!gRunFlags.seen3DThisRun && !gfx.mTargets.mFbActive &&
+        !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
         gRunFlags.seen3DThisRun = true;
     }
     const TriangleSetup& setup = sTrianglePath.setup;
@@ -1121,13 +1123,17 @@ inline bool DrawNextPiece(Interpreter& gfx, const LoadedVertex* const v[3], cons
     if ((v[0]->clip_rej & v[1]->clip_rej & v[2]->clip_rej) != 0) {
         return true;
     }
-    if (!gfx.mTargets.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
+    // Once marked, the mark stays for the run: pieces after the first mostly find it made.
+    if (!gRunFlags.seen3DThisRun && !gfx.mTargets.mFbActive &&
+        !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
         gRunFlags.seen3DThisRun = true;
     }
-    if (IsCulled(*gfx.mZsp, slots[0], slots[1], slots[2])) {
+    // The piece before was written with the kept set-up, whose culling is the geometry mode's until a command marks
+    // the set-up changed.
+    const TriangleSetup& setup = sTrianglePath.setup;
+    if (IsCulledBy(setup.cull, *gfx.mZsp, slots[0], slots[1], slots[2])) {
         return true;
     }
-    const TriangleSetup& setup = sTrianglePath.setup;
     AppendTriangle(gfx, v, setup.slots, setup.c, setup.floats, setup.writer);
     return true;
 }

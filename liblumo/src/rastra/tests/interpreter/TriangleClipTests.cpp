@@ -333,6 +333,50 @@ TEST_F(ClippedTriangles, PiecesDrawnFromAListDrawAsAlone) {
     EXPECT_GT(piecesSeen, 40u);
 }
 
+// A list that changes the culled face between cut triangles culls each one's pieces by the mode it finds, the later
+// pieces too, which take what the first piece brought up to date: as the same triangles drawn alone. The third corner
+// lies on the plane, so that the second piece has no area and is culled whichever face is, while the first is drawn
+// where its face is not culled.
+TEST_F(ClippedTriangles, PiecesAfterACullChangeInAListDrawAsAlone) {
+    const ClipCase quad{"a corner on the plane",
+                        {{-3, 0, 0, 1, 0, 0, {0, 255, 10, 1}},
+                         {0.5f, -0.5f, 0, 1, 64, 0, {1, 0, 11, 200}},
+                         {-2, 0.8f, 0, 1, 0, 64, {90, 33, 7, 255}}},
+                        0,
+                        {}};
+    const uint32_t modes[] = {0x400, 0x200, 0, 0x200, 0x400};
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "facing the other way" : "facing as loaded");
+        const uint8_t t[3] = {0, static_cast<uint8_t>(reversed ? 2 : 1), static_cast<uint8_t>(reversed ? 1 : 2)};
+        Load(quad);
+        mApi.Clear();
+        DisplayList list;
+        for (const uint32_t cull : modes) {
+            list.Add(uint64_t{0xD9} << 24 | (0xFFFFFF & ~0x600u), cull);
+            list.Add(uint64_t{0x05} << 24 | uint64_t{t[0] * 2u} << 16 | uint64_t{t[1] * 2u} << 8 | t[2] * 2u);
+        }
+        list.End();
+        Run(list);
+        mGfx->Flush();
+        const std::vector<float> fromList = Floats();
+
+        TearDown();
+        SetUp();
+        Load(quad);
+        mApi.Clear();
+        mApi.mTrianglesDrawn = 0;
+        for (const uint32_t cull : modes) {
+            mGfx->GfxSpGeometryMode(0x600, cull);
+            mGfx->GfxSpTri1(t[0], t[1], t[2], false);
+        }
+        mGfx->Flush();
+        EXPECT_EQ(fromList, Floats());
+        EXPECT_GT(mApi.mTrianglesDrawn, 0u);
+        TearDown();
+        SetUp();
+    }
+}
+
 // A triangle that leaves the guard band is culled whole, before it is cut, only where its winding is clear enough that
 // every piece takes it. Triangles whose corners lie on one line on the screen (their pieces' windings are rounding),
 // with a corner at w = 0, or with sizes too far apart for floats to tell the winding, are cut first: with culling of
