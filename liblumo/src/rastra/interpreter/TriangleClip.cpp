@@ -248,14 +248,20 @@ bool Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_i
     uint8_t crossed = 0;
     const bool cornersInClipSlots =
         vtx1_idx >= kClipVertexBase || vtx2_idx >= kClipVertexBase || vtx3_idx >= kClipVertexBase;
+    // Unrolled: a loop of three is a counter and a branch per corner.
+#pragma GCC unroll 3
     for (int i = 0; i < 3; i++) {
-        if (cornersInClipSlots) {
+        crossed |= DistancesOf(*corner[i], dist[i]);
+    }
+    if (cornersInClipSlots) {
+        for (int i = 0; i < 3; i++) {
             made[i] = *corner[i];
             pool[i] = &made[i];
-        } else {
+        }
+    } else {
+        for (int i = 0; i < 3; i++) {
             pool[i] = corner[i];
         }
-        crossed |= DistancesOf(*pool[i], dist[i]);
     }
     size_t poolSize = 3;
     // One slot of slack: a kept corner is written before it is known to be kept.
@@ -328,16 +334,17 @@ bool Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_i
 
     // A corner that stays where it is loaded brings its position codes along; the cuts' are worked out.
     const uint8_t cornerSlot[3] = {vtx1_idx, vtx2_idx, vtx3_idx};
+    ZSP& zsp = *mZsp;
     for (size_t i = 0; i < count; i++) {
         const uint8_t k = polys[cur][i];
         LoadedVertex& d = lv[kClipVertexBase + i];
         d = *pool[k];
         d.clip_rej = RejectionCode(d);
         if (k < 3 && !cornersInClipSlots) {
-            std::memcpy(mZsp->screen_places[kClipVertexBase + i], mZsp->screen_places[cornerSlot[k]],
-                        sizeof mZsp->screen_places[0]);
+            std::memcpy(zsp.screen_places[kClipVertexBase + i], zsp.screen_places[cornerSlot[k]],
+                        sizeof zsp.screen_places[0]);
         } else {
-            SetPositionCodes(*mZsp, kClipVertexBase + i);
+            SetPositionCodes(zsp, kClipVertexBase + i);
         }
     }
     return DrawClipFan(count, keptSetupHolds);
