@@ -132,7 +132,7 @@ inline uint8_t Intersect(const LoadedVertex& p, const LoadedVertex& q, float t, 
     r.v = p.v + (q.v - p.v) * t;
 #endif
     r.color = LerpColor(p.color, q.color, t);
-    r.clip_rej = p.clip_rej;
+    // No rejection code: the output works out every vertex's.
     r.ortho = p.ortho;
     r.x_edge = NAN;
 #if defined(__SSE2__)
