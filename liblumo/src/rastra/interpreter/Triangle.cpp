@@ -115,12 +115,8 @@ inline CullTest CullTestOf(const ZSP& zsp) {
     return cull == cullBoth ? CullTest::All : CullTest::None;
 }
 
-// Culling looks at the vertices as loaded, before the widescreen rules move them: the slots' places on the screen,
-// divided out when they were written.
-inline bool IsCulledBy(CullTest test, const ZSP& zsp, uint8_t i1, uint8_t i2, uint8_t i3) {
-    if (test == CullTest::None || test == CullTest::All) {
-        return test == CullTest::All;
-    }
+// The cross product of a triangle's places on the screen, which culling takes the sign of.
+inline float ScreenCross(const ZSP& zsp, uint8_t i1, uint8_t i2, uint8_t i3) {
     const float* p1 = zsp.screen_places[i1];
     const float* p2 = zsp.screen_places[i2];
     const float* p3 = zsp.screen_places[i3];
@@ -139,14 +135,36 @@ inline bool IsCulledBy(CullTest test, const ZSP& zsp, uint8_t i1, uint8_t i2, ui
     const float dx2 = p3[0] - p2[0];
     const float dy2 = p3[1] - p2[1];
 #endif
+    return dy2 * dx1 - dx2 * dy1;
+}
+
+inline bool CulledByCross(CullTest test, float cross) {
+    return test == CullTest::NotPositive ? cross <= 0 : cross >= 0;
+}
+
+// Culling looks at the vertices as loaded, before the widescreen rules move them: the slots' places on the screen,
+// divided out when they were written.
+inline bool IsCulledBy(CullTest test, const ZSP& zsp, uint8_t i1, uint8_t i2, uint8_t i3) {
+    if (test == CullTest::None || test == CullTest::All) {
+        return test == CullTest::All;
+    }
+    float cross = ScreenCross(zsp, i1, i2, i3);
     const LoadedVertex* v1 = &zsp.loaded_vertices[i1];
     const LoadedVertex* v2 = &zsp.loaded_vertices[i2];
     const LoadedVertex* v3 = &zsp.loaded_vertices[i3];
-    float cross = dy2 * dx1 - dx2 * dy1;
     if (((v1->w < 0) ^ (v2->w < 0) ^ (v3->w < 0)) != 0) {
         cross = -cross;
     }
-    return test == CullTest::NotPositive ? cross <= 0 : cross >= 0;
+    return CulledByCross(test, cross);
+}
+
+// The same for a piece of a clipped polygon, whose every vertex lies inside the guard band: 2 w + x and 2 w - x both
+// at or above 0, so no w below 0 turns the sign.
+inline bool IsPieceCulledBy(CullTest test, const ZSP& zsp, uint8_t i1, uint8_t i2, uint8_t i3) {
+    if (test == CullTest::None || test == CullTest::All) {
+        return test == CullTest::All;
+    }
+    return CulledByCross(test, ScreenCross(zsp, i1, i2, i3));
 }
 
 inline bool IsCulled(const ZSP& zsp, uint8_t i1, uint8_t i2, uint8_t i3) {
@@ -1103,7 +1121,7 @@ inline FirstPiece DrawFirstPiece(Interpreter& gfx, const LoadedVertex* const v[3
         gRunFlags.seen3DThisRun = true;
     }
     const TriangleSetup& setup = sTrianglePath.setup;
-    if (IsCulledBy(setup.cull, *gfx.mZsp, slots[0], slots[1], slots[2])) {
+    if (IsPieceCulledBy(setup.cull, *gfx.mZsp, slots[0], slots[1], slots[2])) {
         return FirstPiece::Skipped;
     }
     if (setup.comb->usedTextures[0] && RttForgetsQueued()) {
@@ -1131,7 +1149,7 @@ inline bool DrawNextPiece(Interpreter& gfx, const LoadedVertex* const v[3], cons
     // The piece before was written with the kept set-up, whose culling is the geometry mode's until a command marks
     // the set-up changed.
     const TriangleSetup& setup = sTrianglePath.setup;
-    if (IsCulledBy(setup.cull, *gfx.mZsp, slots[0], slots[1], slots[2])) {
+    if (IsPieceCulledBy(setup.cull, *gfx.mZsp, slots[0], slots[1], slots[2])) {
         return true;
     }
     AppendTriangle(gfx, v, setup.slots, setup.c, setup.floats, setup.writer);

@@ -291,6 +291,24 @@ TEST_F(ClippedTriangles, EachPlaneAndSeveralGiveTheSamePolygonsAndFans) {
     }
 }
 
+// Every vertex of a clipped polygon lies inside the guard band, so that its w is at or above 0: the pieces are culled
+// by their places on the screen without a w below 0 turning the sign. Corners behind the eye included.
+TEST_F(ClippedTriangles, EveryPolygonVertexHasNoWBelowZero) {
+    size_t vertices = 0;
+    for (const ClipCase& c : kClipCases) {
+        SCOPED_TRACE(c.name);
+        Load(c);
+        mGfx->GfxSpTri1(0, 1, 2, false);
+        mGfx->Flush();
+        const Rastra::LoadedVertex* lv = &Zsp().loaded_vertices[Rastra::kClipVertexBase];
+        for (size_t i = 0; i < c.polygon.size(); i++) {
+            EXPECT_GE(lv[i].w, 0.0f) << i;
+            vertices++;
+        }
+    }
+    EXPECT_GT(vertices, 40u);
+}
+
 // The pieces of a clipped triangle drawn from a list, where the second and later pieces reuse what the first one
 // brought up to date, come out as the pieces of triangles drawn alone, each through the whole path: for every case,
 // facing either way, with culling off, of the back and of the front.
