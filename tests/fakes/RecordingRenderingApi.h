@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -41,6 +42,8 @@ public:
     // Answers of GetPixelDepth; points missing here are left out of the answer.
     Rastra::PixelDepthMap mDepths;
     bool mClearColorResult = true;
+    // Run after each recorded call: a test's stand-in for what the call does beyond being recorded.
+    std::function<void(const std::string&)> mAfterCall;
 
     void Clear() {
         mLog.clear();
@@ -213,6 +216,9 @@ private:
     void Rec(std::string call) {
         Count();
         mLog.push_back(std::move(call));
+        if (mAfterCall) {
+            mAfterCall(mLog.back());
+        }
     }
 };
 

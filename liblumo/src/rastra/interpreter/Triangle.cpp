@@ -115,12 +115,8 @@ inline CullTest CullTestOf(const ZSP& zsp) {
     return cull == cullBoth ? CullTest::All : CullTest::None;
 }
 
-// Culling looks at the vertices as loaded, before the widescreen rules move them: the slots' places on the screen,
-// divided out when they were written.
-inline bool IsCulledBy(CullTest test, const ZSP& zsp, uint8_t i1, uint8_t i2, uint8_t i3) {
-    if (test == CullTest::None || test == CullTest::All) {
-        return test == CullTest::All;
-    }
+// The cross product of a triangle's places on the screen, which culling takes the sign of.
+inline float ScreenCross(const ZSP& zsp, uint8_t i1, uint8_t i2, uint8_t i3) {
     const float* p1 = zsp.screen_places[i1];
     const float* p2 = zsp.screen_places[i2];
     const float* p3 = zsp.screen_places[i3];
@@ -139,14 +135,36 @@ inline bool IsCulledBy(CullTest test, const ZSP& zsp, uint8_t i1, uint8_t i2, ui
     const float dx2 = p3[0] - p2[0];
     const float dy2 = p3[1] - p2[1];
 #endif
+    return dy2 * dx1 - dx2 * dy1;
+}
+
+inline bool CulledByCross(CullTest test, float cross) {
+    return test == CullTest::NotPositive ? cross <= 0 : cross >= 0;
+}
+
+// Culling looks at the vertices as loaded, before the widescreen rules move them: the slots' places on the screen,
+// divided out when they were written.
+inline bool IsCulledBy(CullTest test, const ZSP& zsp, uint8_t i1, uint8_t i2, uint8_t i3) {
+    if (test == CullTest::None || test == CullTest::All) {
+        return test == CullTest::All;
+    }
+    float cross = ScreenCross(zsp, i1, i2, i3);
     const LoadedVertex* v1 = &zsp.loaded_vertices[i1];
     const LoadedVertex* v2 = &zsp.loaded_vertices[i2];
     const LoadedVertex* v3 = &zsp.loaded_vertices[i3];
-    float cross = dy2 * dx1 - dx2 * dy1;
     if (((v1->w < 0) ^ (v2->w < 0) ^ (v3->w < 0)) != 0) {
         cross = -cross;
     }
-    return test == CullTest::NotPositive ? cross <= 0 : cross >= 0;
+    return CulledByCross(test, cross);
+}
+
+// The same for a piece of a clipped polygon, whose every vertex lies inside the guard band: 2 w + x and 2 w - x both
+// at or above 0, so no w below 0 turns the sign.
+inline bool IsPieceCulledBy(CullTest test, const ZSP& zsp, uint8_t i1, uint8_t i2, uint8_t i3) {
+    if (test == CullTest::None || test == CullTest::All) {
+        return test == CullTest::All;
+    }
+    return CulledByCross(test, ScreenCross(zsp, i1, i2, i3));
 }
 
 inline bool IsCulled(const ZSP& zsp, uint8_t i1, uint8_t i2, uint8_t i3) {
@@ -1001,6 +1019,24 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3], 
     return true;
 }
 
+// Whether the binding check of DrawWithKeptSetup would find the kept set-up's samplers and program bound as they are,
+// making no call: the whole path leaves them so, unless one slot's sampler was set again for the other sharing its
+// texture.
+inline bool KeptBindingsHold(const Interpreter& gfx, const TriangleSetup& setup) {
+    const ColorCombiner& comb = *setup.comb;
+    const RenderingState& bound = gfx.mDraw.mRenderingState;
+    for (int t = 0; t < 2; t++) {
+        const TextureCacheNode* node = bound.mTextures[t];
+        if (comb.usedTextures[t] && node != nullptr &&
+            !(node->linear_filter == setup.linearFilter && node->cms == setup.cms[t] && node->cmt == setup.cmt[t])) {
+            return false;
+        }
+    }
+    const ShaderProgram* prg = comb.prg[setup.clampBits];
+    return prg != nullptr && prg == bound.mShaderProgram && setup.mode.useAlpha == bound.alpha_blend &&
+           prg == gfx.mDraw.mTriangleProgramInfo.prg;
+}
+
 // Whether both triangles of a two-triangle command may be drawn with the kept set-up while the checks that the two
 // share are made once: those of DrawWithKeptSetup that drawing a triangle cannot change. Slot 0's known render-target
 // miss is among them (a check that changes nothing, so making it before culling is as making it after); a target the
@@ -1079,11 +1115,13 @@ inline FirstPiece DrawFirstPiece(Interpreter& gfx, const LoadedVertex* const v[3
     }
     // As the quick form of the widescreen rules leaves it, which the kept set-up implies.
     gfx.mDraw.mClip43ThisTri = false;
-    if (!gfx.mTargets.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
+    // Once marked, the mark stays for the run: pieces after the first mostly find it made.
+    if (!gRunFlags.seen3DThisRun && !gfx.mTargets.mFbActive &&
+        !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
         gRunFlags.seen3DThisRun = true;
     }
     const TriangleSetup& setup = sTrianglePath.setup;
-    if (IsCulledBy(setup.cull, *gfx.mZsp, slots[0], slots[1], slots[2])) {
+    if (IsPieceCulledBy(setup.cull, *gfx.mZsp, slots[0], slots[1], slots[2])) {
         return FirstPiece::Skipped;
     }
     if (setup.comb->usedTextures[0] && RttForgetsQueued()) {
@@ -1103,13 +1141,17 @@ inline bool DrawNextPiece(Interpreter& gfx, const LoadedVertex* const v[3], cons
     if ((v[0]->clip_rej & v[1]->clip_rej & v[2]->clip_rej) != 0) {
         return true;
     }
-    if (!gfx.mTargets.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
+    // Once marked, the mark stays for the run: pieces after the first mostly find it made.
+    if (!gRunFlags.seen3DThisRun && !gfx.mTargets.mFbActive &&
+        !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
         gRunFlags.seen3DThisRun = true;
     }
-    if (IsCulled(*gfx.mZsp, slots[0], slots[1], slots[2])) {
+    // The piece before was written with the kept set-up, whose culling is the geometry mode's until a command marks
+    // the set-up changed.
+    const TriangleSetup& setup = sTrianglePath.setup;
+    if (IsPieceCulledBy(setup.cull, *gfx.mZsp, slots[0], slots[1], slots[2])) {
         return true;
     }
-    const TriangleSetup& setup = sTrianglePath.setup;
     AppendTriangle(gfx, v, setup.slots, setup.c, setup.floats, setup.writer);
     return true;
 }
@@ -1411,6 +1453,8 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
                        !traces.triLog && !traces.tile1Log && !gPortServices.drawLog &&
                        !ViewportAndScissorMayBeDue(zdp.viewport_or_scissor_changed, false);
     sTrianglePath.wroteWithKeptSetup = setup.drawsAlone && prg != nullptr;
+    // Checked now rather than by the next triangle, which the pair path then takes even when it is culled or cut.
+    setup.bindingsChecked = sTrianglePath.wroteWithKeptSetup && KeptBindingsHold(*this, setup);
 }
 
 void Interpreter::GfxSpTri2(const uint8_t first[3], const uint8_t second[3]) {

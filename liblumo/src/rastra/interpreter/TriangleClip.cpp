@@ -99,9 +99,9 @@ inline RGBA LerpColor(RGBA a, RGBA b, float t) {
     const __m128i whole = _mm_cvttps_epi32(value);
     const __m128 half = _mm_cmpge_ps(_mm_sub_ps(value, _mm_cvtepi32_ps(whole)), _mm_set1_ps(0.5f));
     __m128i rounded = _mm_sub_epi32(whole, _mm_castps_si128(half));
+    // No clamp at 255: t is in [0, 1] or no number (a cut's t is dp / (dp - dq) with dp and dq on either side of 0),
+    // so each rounded step stays between the two channels, and 255 itself rounds to 255.
     rounded = _mm_and_si128(rounded, _mm_castps_si128(_mm_cmpge_ps(value, _mm_setzero_ps())));
-    const __m128i top = _mm_castps_si128(_mm_cmpge_ps(value, _mm_set1_ps(255.0f)));
-    rounded = _mm_or_si128(_mm_andnot_si128(top, rounded), _mm_and_si128(top, _mm_set1_epi32(255)));
     const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(rounded, zero), zero));
     RGBA out;
     std::memcpy(&out, &bytes, sizeof out);
@@ -132,7 +132,7 @@ inline uint8_t Intersect(const LoadedVertex& p, const LoadedVertex& q, float t, 
     r.v = p.v + (q.v - p.v) * t;
 #endif
     r.color = LerpColor(p.color, q.color, t);
-    r.clip_rej = p.clip_rej;
+    // No rejection code: the output works out every vertex's.
     r.ortho = p.ortho;
     r.x_edge = NAN;
 #if defined(__SSE2__)
@@ -167,13 +167,52 @@ inline uint8_t RejectionCode(const LoadedVertex& d) {
 bool CulledBeforeClipping(const Interpreter& gfx, const LoadedVertex& a, const LoadedVertex& b, const LoadedVertex& c) {
     const uint32_t cull = gfx.mZsp->geometry_mode & get_attr(CULL_BOTH);
     if (cull == 0 || a.ortho || b.ortho || c.ortho || !(gRunFlags.seen3DThisRun || gfx.mTargets.mFbActive) ||
-        gRunFlags.lastClip43 || gRunFlags.wideFade || Env::TriLog()) {
+        gRunFlags.lastClip43 || gRunFlags.wideFade || Env::TriangleTraces().triLog) {
         return false;
     }
     if (cull == get_attr(CULL_BOTH)) {
         return true;
     }
     // The winding in clip space: the determinant of (x, y, w) has the sign the culling test gives the pieces.
+#if defined(__SSE2__)
+    // In floats, a lane per row of the cross product. Its error is below 5 float epsilons of the sum of the
+    // products' sizes, which the product of the rows' sums bounds, so a determinant past 1.01e-4 of that product
+    // (with every row's sum well inside the float range, so that nothing overflows or is lost below it) is one that
+    // in exact numbers lies past 1e-4 of it, with the same sign: a call the same test in doubles makes too.
+    const auto xyw = [](const LoadedVertex& v) {
+        const __m128 p = _mm_loadu_ps(&v.x);
+        return _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 1, 0));
+    };
+    const __m128 pa = xyw(a);
+    const __m128 pb = xyw(b);
+    const __m128 pc = xyw(c);
+    // b x c: (by cw - bw cy, bw cx - bx cw, bx cy - by cx), and bw cw - bw cw in the last lane.
+    const __m128 minors = _mm_sub_ps(
+        _mm_mul_ps(_mm_shuffle_ps(pb, pb, _MM_SHUFFLE(3, 0, 2, 1)), _mm_shuffle_ps(pc, pc, _MM_SHUFFLE(3, 1, 0, 2))),
+        _mm_mul_ps(_mm_shuffle_ps(pb, pb, _MM_SHUFFLE(3, 1, 0, 2)), _mm_shuffle_ps(pc, pc, _MM_SHUFFLE(3, 0, 2, 1))));
+    const __m128 terms = _mm_mul_ps(pa, minors);
+    const __m128 pairs = _mm_add_ps(terms, _mm_movehl_ps(terms, terms));
+    const float det = _mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(1, 1, 1, 1))));
+    // The rows' sums of sizes in lanes 0 to 2.
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 ma = _mm_and_ps(pa, magnitude);
+    const __m128 mb = _mm_and_ps(pb, magnitude);
+    const __m128 mc = _mm_and_ps(pc, magnitude);
+    const __m128 xy = _mm_unpacklo_ps(ma, mb);
+    const __m128 ww = _mm_unpackhi_ps(ma, mb);
+    const __m128 sums = _mm_add_ps(_mm_add_ps(_mm_movelh_ps(xy, mc), _mm_shuffle_ps(xy, mc, _MM_SHUFFLE(1, 1, 3, 2))),
+                                   _mm_shuffle_ps(ww, mc, _MM_SHUFFLE(2, 2, 1, 0)));
+    const __m128 w = _mm_shuffle_ps(ww, pc, _MM_SHUFFLE(2, 2, 1, 0));
+    // Every sum in [2^-30, 2^30] (no number fails this) and no w of 0.
+    const int usable = _mm_movemask_ps(
+        _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(sums, _mm_set1_ps(0x1p-30f)), _mm_cmple_ps(sums, _mm_set1_ps(0x1p30f))),
+                   _mm_cmpneq_ps(w, _mm_setzero_ps())));
+    const float scale = _mm_cvtss_f32(sums) * _mm_cvtss_f32(_mm_shuffle_ps(sums, sums, _MM_SHUFFLE(1, 1, 1, 1))) *
+                        _mm_cvtss_f32(_mm_movehl_ps(sums, sums));
+    if ((usable & 7) != 7 || !(std::fabs(det) > 1.01e-4f * scale)) {
+        return false;
+    }
+#else
     const double ax = a.x, ay = a.y, aw = a.w, bx = b.x, by = b.y, bw = b.w, cx = c.x, cy = c.y, cw = c.w;
     const double det = ax * (by * cw - cy * bw) - ay * (bx * cw - cx * bw) + aw * (bx * cy - cx * by);
     const double scale = (std::fabs(ax) + std::fabs(ay) + std::fabs(aw)) *
@@ -182,6 +221,7 @@ bool CulledBeforeClipping(const Interpreter& gfx, const LoadedVertex& a, const L
     if (aw == 0.0 || bw == 0.0 || cw == 0.0 || !(std::fabs(det) > 1e-4 * scale)) {
         return false;
     }
+#endif
     // The pieces' test: cross = -det / |w1 w2 w3|, negated again by bit 0 of the extra geometry mode.
     const bool crossPositive = (det < 0) != ((gfx.mZsp->extra_geometry_mode & 1) != 0);
     if (cull == get_attr(CULL_FRONT)) {
@@ -208,14 +248,20 @@ bool Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_i
     uint8_t crossed = 0;
     const bool cornersInClipSlots =
         vtx1_idx >= kClipVertexBase || vtx2_idx >= kClipVertexBase || vtx3_idx >= kClipVertexBase;
+    // Unrolled: a loop of three is a counter and a branch per corner.
+#pragma GCC unroll 3
     for (int i = 0; i < 3; i++) {
-        if (cornersInClipSlots) {
+        crossed |= DistancesOf(*corner[i], dist[i]);
+    }
+    if (cornersInClipSlots) {
+        for (int i = 0; i < 3; i++) {
             made[i] = *corner[i];
             pool[i] = &made[i];
-        } else {
+        }
+    } else {
+        for (int i = 0; i < 3; i++) {
             pool[i] = corner[i];
         }
-        crossed |= DistancesOf(*pool[i], dist[i]);
     }
     size_t poolSize = 3;
     // One slot of slack: a kept corner is written before it is known to be kept.
@@ -288,16 +334,17 @@ bool Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_i
 
     // A corner that stays where it is loaded brings its position codes along; the cuts' are worked out.
     const uint8_t cornerSlot[3] = {vtx1_idx, vtx2_idx, vtx3_idx};
+    ZSP& zsp = *mZsp;
     for (size_t i = 0; i < count; i++) {
         const uint8_t k = polys[cur][i];
         LoadedVertex& d = lv[kClipVertexBase + i];
         d = *pool[k];
         d.clip_rej = RejectionCode(d);
         if (k < 3 && !cornersInClipSlots) {
-            std::memcpy(mZsp->screen_places[kClipVertexBase + i], mZsp->screen_places[cornerSlot[k]],
-                        sizeof mZsp->screen_places[0]);
+            std::memcpy(zsp.screen_places[kClipVertexBase + i], zsp.screen_places[cornerSlot[k]],
+                        sizeof zsp.screen_places[0]);
         } else {
-            SetPositionCodes(*mZsp, kClipVertexBase + i);
+            SetPositionCodes(zsp, kClipVertexBase + i);
         }
     }
     return DrawClipFan(count, keptSetupHolds);

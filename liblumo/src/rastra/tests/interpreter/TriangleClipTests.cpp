@@ -291,6 +291,24 @@ TEST_F(ClippedTriangles, EachPlaneAndSeveralGiveTheSamePolygonsAndFans) {
     }
 }
 
+// Every vertex of a clipped polygon lies inside the guard band, so that its w is at or above 0: the pieces are culled
+// by their places on the screen without a w below 0 turning the sign. Corners behind the eye included.
+TEST_F(ClippedTriangles, EveryPolygonVertexHasNoWBelowZero) {
+    size_t vertices = 0;
+    for (const ClipCase& c : kClipCases) {
+        SCOPED_TRACE(c.name);
+        Load(c);
+        mGfx->GfxSpTri1(0, 1, 2, false);
+        mGfx->Flush();
+        const Rastra::LoadedVertex* lv = &Zsp().loaded_vertices[Rastra::kClipVertexBase];
+        for (size_t i = 0; i < c.polygon.size(); i++) {
+            EXPECT_GE(lv[i].w, 0.0f) << i;
+            vertices++;
+        }
+    }
+    EXPECT_GT(vertices, 40u);
+}
+
 // The pieces of a clipped triangle drawn from a list, where the second and later pieces reuse what the first one
 // brought up to date, come out as the pieces of triangles drawn alone, each through the whole path: for every case,
 // facing either way, with culling off, of the back and of the front.
@@ -331,6 +349,105 @@ TEST_F(ClippedTriangles, PiecesDrawnFromAListDrawAsAlone) {
         }
     }
     EXPECT_GT(piecesSeen, 40u);
+}
+
+// A list that changes the culled face between cut triangles culls each one's pieces by the mode it finds, the later
+// pieces too, which take what the first piece brought up to date: as the same triangles drawn alone. The third corner
+// lies on the plane, so that the second piece has no area and is culled whichever face is, while the first is drawn
+// where its face is not culled.
+TEST_F(ClippedTriangles, PiecesAfterACullChangeInAListDrawAsAlone) {
+    const ClipCase quad{"a corner on the plane",
+                        {{-3, 0, 0, 1, 0, 0, {0, 255, 10, 1}},
+                         {0.5f, -0.5f, 0, 1, 64, 0, {1, 0, 11, 200}},
+                         {-2, 0.8f, 0, 1, 0, 64, {90, 33, 7, 255}}},
+                        0,
+                        {}};
+    const uint32_t modes[] = {0x400, 0x200, 0, 0x200, 0x400};
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "facing the other way" : "facing as loaded");
+        const uint8_t t[3] = {0, static_cast<uint8_t>(reversed ? 2 : 1), static_cast<uint8_t>(reversed ? 1 : 2)};
+        Load(quad);
+        mApi.Clear();
+        DisplayList list;
+        for (const uint32_t cull : modes) {
+            list.Add(uint64_t{0xD9} << 24 | (0xFFFFFF & ~0x600u), cull);
+            list.Add(uint64_t{0x05} << 24 | uint64_t{t[0] * 2u} << 16 | uint64_t{t[1] * 2u} << 8 | t[2] * 2u);
+        }
+        list.End();
+        Run(list);
+        mGfx->Flush();
+        const std::vector<float> fromList = Floats();
+
+        TearDown();
+        SetUp();
+        Load(quad);
+        mApi.Clear();
+        mApi.mTrianglesDrawn = 0;
+        for (const uint32_t cull : modes) {
+            mGfx->GfxSpGeometryMode(0x600, cull);
+            mGfx->GfxSpTri1(t[0], t[1], t[2], false);
+        }
+        mGfx->Flush();
+        EXPECT_EQ(fromList, Floats());
+        EXPECT_GT(mApi.mTrianglesDrawn, 0u);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A triangle that leaves the guard band is culled whole, before it is cut, only where its winding is clear enough that
+// every piece takes it. Triangles whose corners lie on one line on the screen (their pieces' windings are rounding),
+// with a corner at w = 0, or with sizes too far apart for floats to tell the winding, are cut first: with culling of
+// either face, each draws as its pieces do when nothing has shown 3D yet, where the triangle is always cut first.
+TEST_F(ClippedTriangles, CullingBeforeCuttingDrawsAsThePiecesDo) {
+    struct Corners {
+        const char* name;
+        ClipInput in[3];
+    };
+    const Corners cases[] = {
+        {"on one line",
+         {{0.1f, 0.3f, 0, 0.7f, 0, 0, {1, 2, 3, 4}},
+          {3.3f, -0.9f, 0, 1.3f, 9, 0, {5, 6, 7, 8}},
+          {3.4f, -0.6f, 0, 2.0f, 0, 9, {9, 10, 11, 12}}}},
+        {"on one line, the other way",
+         {{3.4f, -0.6f, 0, 2.0f, 0, 9, {9, 10, 11, 12}},
+          {3.3f, -0.9f, 0, 1.3f, 9, 0, {5, 6, 7, 8}},
+          {0.1f, 0.3f, 0, 0.7f, 0, 0, {1, 2, 3, 4}}}},
+        {"on one line, long",
+         {{-0.37f, 0.11f, 0, 1.1f, 0, 0, {1, 2, 3, 4}},
+          {7.13f, 0.59f, 0, 1.7f, 9, 0, {5, 6, 7, 8}},
+          {6.76f, 0.7f, 0, 2.8f, 0, 9, {9, 10, 11, 12}}}},
+        {"on one line, across the top",
+         {{0.21f, -0.43f, 0, 0.9f, 0, 0, {1, 2, 3, 4}},
+          {0.17f, 5.9f, 0, 1.1f, 9, 0, {5, 6, 7, 8}},
+          {0.38f, 5.47f, 0, 2.0f, 0, 9, {9, 10, 11, 12}}}},
+        // About 1e-15 across: the determinant's terms are a few of the smallest floats, and round to the other sign.
+        {"too small for floats",
+         {{0x1.56fe8p-49f, 0x1.064a26p-50f, 0, 0x1.9385c4p-51f, 0, 0, {1, 2, 3, 4}},
+          {-0x1.9385c4p-51f, 0x1.42d16ap-52f, 0, 0x1.064a26p-51f, 9, 0, {5, 6, 7, 8}},
+          {0x1.56fe8p-50f, 0x1.9385c4p-51f, 0, 0x1.bbdfeep-52f, 0, 9, {9, 10, 11, 12}}}},
+        {"a corner at w = 0",
+         {{0.5f, 0.5f, 0, 0, 0, 0, {1, 2, 3, 4}},
+          {3.0f, 0.2f, 0, 1, 9, 0, {5, 6, 7, 8}},
+          {0.2f, 0.9f, 0, 1, 0, 9, {9, 10, 11, 12}}}},
+    };
+    for (const uint32_t cull : {0x200u, 0x400u}) {
+        for (const Corners& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", cull " << cull);
+            const ClipCase load{c.name, {c.in[0], c.in[1], c.in[2]}, 0, {}};
+            std::vector<float> drawn[2];
+            for (const bool seen3D : {false, true}) {
+                Load(load);
+                mGfx->GfxSpGeometryMode(0x600, cull);
+                Rastra::gRunFlags.seen3DThisRun = seen3D;
+                mApi.Clear();
+                mGfx->GfxSpTri1(0, 1, 2, false);
+                mGfx->Flush();
+                drawn[seen3D ? 1 : 0] = Floats();
+            }
+            EXPECT_EQ(drawn[1], drawn[0]);
+        }
+    }
 }
 
 // Culling and the clip decision read the codes a vertex load leaves in its slots: loading other vertices into the same

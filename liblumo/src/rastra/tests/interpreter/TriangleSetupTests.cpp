@@ -389,6 +389,47 @@ TEST_F(TriangleSetup, KeptSetupBindsTheSamplersWithTheTilesModes) {
     EXPECT_EQ(std::count(samplers.begin(), samplers.end(), samplers.back()), 1);
 }
 
+// The triangle that works out the kept set-up binds the samplers and the triangles after it take the kept set-up,
+// which binds them again only where they are not as it wants them. Where both slots' units hold one texture (as two
+// tiles of console memory may), the second slot's sampler changes the first's: the next triangle, drawn or culled,
+// alone or of a pair, sets the first slot's again, and then the second's; after that none does.
+TEST_F(TriangleSetup, SlotsSharingATextureBindTheirSamplersAgainOnce) {
+    for (const bool culled : {false, true}) {
+        SCOPED_TRACE(culled ? "the first pair culled" : "the first pair drawn");
+        mPerspective = true;
+        UsePerspective();
+        DisplayList dl;
+        State(dl);
+        // Two cycles of (TEXEL0 - TEXEL1) * SHADE + PRIM; tile 1 mirrored in s.
+        Combine(dl, 1, 2, 4, 3, 1, 7, 4, 7);
+        dl.Add(uint64_t{0xE3} << 24 | 10u << 8 | 1, 1u << 20);
+        dl.Add(uint64_t{0xF5} << 24 | 2u << 19 | 8u << 9, 1u << 24 | 5u << 14 | 1u << 8 | 5u << 4);
+        Triangle(dl, 0, 1, 2);
+        dl.Add(uint64_t{0xD9} << 24 | (0xFFFFFF & ~0x600u), culled ? 0x400u : 0u);
+        for (int i = 0; i < 3; i++) {
+            dl.Add(uint64_t{0x06} << 24 | 4u << 16 | 2u << 8 | 0, 0u << 16 | 2u << 8 | 4);
+        }
+        dl.End();
+        // Slot 1's texture, once uploaded, is unit 0's too.
+        int uploads = 0;
+        mApi.mAfterCall = [&](const std::string& call) {
+            if (call.rfind("UploadTexture(", 0) == 0 && ++uploads == 2) {
+                mGfx->mDraw.mRenderingState.mTextures[0] = mGfx->mDraw.mRenderingState.mTextures[1];
+            }
+        };
+        Run(dl);
+        mApi.mAfterCall = nullptr;
+        std::vector<std::string> samplers = mApi.Calls("SetSamplerParameters(");
+        // Made, bound, set; set again by the triangle after the geometry mode; set again by the next; no more.
+        const std::string first = "SetSamplerParameters(0, false, 0, 0)";
+        const std::string second = "SetSamplerParameters(1, false, 1, 0)";
+        EXPECT_EQ(samplers, (std::vector<std::string>{first, "SetSamplerParameters(1, false, 0, 0)", second, first,
+                                                      second, first, second}));
+        TearDown();
+        SetUp();
+    }
+}
+
 // The set-up kept across a list's triangles and the one a triangle outside a list works out are both forgotten by the
 // renderer's reset, with the interpreter still alive.
 TEST_F(TriangleSetup, TheRenderersResetForgetsBothSetUps) {
