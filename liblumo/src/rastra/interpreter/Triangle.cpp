@@ -470,12 +470,12 @@ inline float* WriteTexCoordLanes(float* out, const TexCoordLanes& l, const Loade
 
 // Four lanes at a time: the position, then each group as a blend of its constant lanes and the vertex colour's. An
 // input of three floats stores four, the fourth overwritten by what follows (the batch has room for the last one).
-// The slots are read as the constants' lanes, prepared with them.
-template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInputs>
-float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const TriangleTexture* /*slots*/,
-                       const VertexConstants& c) {
+// The slots are read as the constants' lanes, prepared with them. kZHalf: the API takes z from 0 to 1 and z is moved
+// to (z + w) / 2; otherwise the position is stored as loaded, y's sign aside (no blend per vertex).
+template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInputs, bool kZHalf>
+[[gnu::always_inline]] inline float* WriteThreeVertices(float* out, const LoadedVertex* const v[3],
+                                                        const VertexConstants& c) {
     const __m128 ySign = _mm_castsi128_ps(_mm_set_epi32(0, 0, c.invertY ? INT32_MIN : 0, 0));
-    const __m128 zLane = _mm_castsi128_ps(_mm_set_epi32(0, c.zFrom0To1 ? -1 : 0, 0, 0));
     // A count fixed by the writer unrolls the inputs.
     const int numInputs = kInputs >= 0 ? kInputs : c.numInputs;
     const bool addHalfTexel = c.addHalfTexel;
@@ -493,10 +493,13 @@ float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const Triangl
 #pragma GCC unroll 3
     for (int k = 0; k < 3; k++) {
         const LoadedVertex& vtx = *v[k];
-        const __m128 xyzw = _mm_loadu_ps(&vtx.x);
-        const __m128 w = _mm_shuffle_ps(xyzw, xyzw, _MM_SHUFFLE(3, 3, 3, 3));
-        const __m128 zHalf = _mm_mul_ps(_mm_add_ps(xyzw, w), _mm_set1_ps(0.5f));
-        const __m128 pos = _mm_or_ps(_mm_andnot_ps(zLane, xyzw), _mm_and_ps(zLane, zHalf));
+        __m128 pos = _mm_loadu_ps(&vtx.x);
+        if constexpr (kZHalf) {
+            const __m128 zLane = _mm_castsi128_ps(_mm_set_epi32(0, -1, 0, 0));
+            const __m128 w = _mm_shuffle_ps(pos, pos, _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128 zHalf = _mm_mul_ps(_mm_add_ps(pos, w), _mm_set1_ps(0.5f));
+            pos = _mm_or_ps(_mm_andnot_ps(zLane, pos), _mm_and_ps(zLane, zHalf));
+        }
         _mm_storeu_ps(out, _mm_xor_ps(pos, ySign));
         out += 4;
         if constexpr (kTex0) {
@@ -522,6 +525,15 @@ float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const Triangl
         }
     }
     return out;
+}
+
+template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInputs>
+float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const TriangleTexture* /*slots*/,
+                       const VertexConstants& c) {
+    if (c.zFrom0To1) {
+        return WriteThreeVertices<kTex0, kTex1, kFog, kGray, kAlpha, kInputs, true>(out, v, c);
+    }
+    return WriteThreeVertices<kTex0, kTex1, kFog, kGray, kAlpha, kInputs, false>(out, v, c);
 }
 #else
 template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInputs>

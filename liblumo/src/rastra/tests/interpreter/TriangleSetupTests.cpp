@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,50 @@ TEST_F(TriangleSetup, PairsOfTrianglesDrawAsOneByOneInEachCullMode) {
     EXPECT_NE(drawn[1][0], drawn[2][0]);
     EXPECT_NE(drawn[0][0], drawn[1][0]);
     EXPECT_EQ(drawn[0][0], drawn[0][1]);
+}
+
+// Each vertex's position as the API's clip conventions want it: y negated where y is inverted, z moved to (z + w) / 2
+// where z runs from 0 to 1, the rest as loaded; for triangles on the whole path, with the kept set-up and in pairs.
+TEST_F(TriangleSetup, PositionsFollowTheClipConventions) {
+    struct Conventions {
+        bool zFrom0To1;
+        bool invertY;
+    };
+    const Conventions kConventions[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    const uint32_t triangles[][3] = {{0, 1, 2}, {2, 0, 1}, {1, 2, 0}, {2, 0, 1}};
+    for (const bool perspective : {false, true}) {
+        for (const Conventions& row : kConventions) {
+            SCOPED_TRACE(testing::Message() << "z from 0 to 1 " << row.zFrom0To1 << ", y inverted " << row.invertY
+                                            << (perspective ? ", in perspective" : ""));
+            TearDown();
+            SetUp();
+            mApi.mClip = {row.zFrom0To1, row.invertY};
+            if (perspective) {
+                UsePerspective();
+            }
+            DisplayList dl;
+            State(dl);
+            Triangle(dl, 0, 1, 2);
+            Triangle(dl, 2, 0, 1);
+            dl.Add(uint64_t{0x06} << 24 | 2u << 16 | 4u << 8, 4u << 16 | 0u << 8 | 2u);
+            dl.End();
+            Run(dl);
+            const std::vector<float> floats = Floats();
+            const size_t vertices = 3 * std::size(triangles);
+            ASSERT_EQ(floats.size() % vertices, 0u);
+            const size_t perVertex = floats.size() / vertices;
+            ASSERT_GE(perVertex, 4u);
+            for (size_t i = 0; i < vertices; i++) {
+                const Rastra::LoadedVertex& v = Zsp().loaded_vertices[triangles[i / 3][i % 3]];
+                ASSERT_NE(v.z, v.w);
+                const float expected[4] = {v.x, row.invertY ? -v.y : v.y, row.zFrom0To1 ? (v.z + v.w) * 0.5f : v.z,
+                                           v.w};
+                for (size_t k = 0; k < 4; k++) {
+                    EXPECT_EQ(floats[i * perVertex + k], expected[k]) << "vertex " << i << ", float " << k;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(TriangleSetup, ATextureLoadBetweenTrianglesChangesTheNextTriangle) {
