@@ -325,7 +325,8 @@ inline void SetTexCoordLanes(TexCoordLanes& l, const TriangleTexture& s, bool ad
     l.shift = _mm_setr_ps(s.shiftS, s.shiftT, 0.0f, 0.0f);
     l.tile = _mm_setr_ps(s.ulsTexels, s.ultTexels, 0.0f, 0.0f);
     l.offset = _mm_setr_ps(s.offS, s.offT, 0.0f, 0.0f);
-    l.half = _mm_set1_ps(addHalfTexel ? 0.5f : 0.0f);
+    // x + -0 is x for every x, zeros and NaNs included: added whether or not the half texel is.
+    l.half = _mm_set1_ps(addHalfTexel ? 0.5f : -0.0f);
     l.inverse = _mm_setr_ps(s.invWidth, s.invHeight, 0.0f, 0.0f);
     l.size = _mm_setr_ps(s.texWidth, s.texHeight, 1.0f, 1.0f);
     l.byInverse = _mm_cmpneq_ps(l.inverse, _mm_setzero_ps());
@@ -453,14 +454,12 @@ inline __m128 UnitColor(RGBA color) {
 // A slot's coordinates with s and t in two lanes, each lane the same operations as WriteTexCoords makes, then its
 // clamp limits: one store of four floats, of which those past the slot's are overwritten by what follows (the batch
 // has room past the last vertex).
-inline float* WriteTexCoordLanes(float* out, const TexCoordLanes& l, const LoadedVertex& vtx, bool addHalfTexel) {
+inline float* WriteTexCoordLanes(float* out, const TexCoordLanes& l, const LoadedVertex& vtx) {
     const __m128 uv = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&vtx.u)));
     // x / 32 and x * (1 / 32) are the same number: the power of two makes both exact.
     __m128 st =
         _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_mul_ps(uv, _mm_set1_ps(1.0f / 32.0f)), l.shift), l.tile), l.offset);
-    if (addHalfTexel) {
-        st = _mm_add_ps(st, l.half);
-    }
+    st = _mm_add_ps(st, l.half);
     const __m128 q = l.onlyByInverse ? _mm_mul_ps(st, l.inverse)
                                      : _mm_or_ps(_mm_and_ps(l.byInverse, _mm_mul_ps(st, l.inverse)),
                                                  _mm_andnot_ps(l.byInverse, _mm_div_ps(st, l.size)));
@@ -478,7 +477,6 @@ template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInput
     const __m128 ySign = _mm_castsi128_ps(_mm_set_epi32(0, 0, c.invertY ? INT32_MIN : 0, 0));
     // A count fixed by the writer unrolls the inputs.
     const int numInputs = kInputs >= 0 ? kInputs : c.numInputs;
-    const bool addHalfTexel = c.addHalfTexel;
     constexpr int kInputFloats = kAlpha ? 4 : 3;
     // Copied, so that they stay in registers: the batch's stores might alias the constants for all the compiler knows.
     TexCoordLanes tex0;
@@ -503,10 +501,10 @@ template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInput
         _mm_storeu_ps(out, _mm_xor_ps(pos, ySign));
         out += 4;
         if constexpr (kTex0) {
-            out = WriteTexCoordLanes(out, tex0, vtx, addHalfTexel);
+            out = WriteTexCoordLanes(out, tex0, vtx);
         }
         if constexpr (kTex1) {
-            out = WriteTexCoordLanes(out, tex1, vtx, addHalfTexel);
+            out = WriteTexCoordLanes(out, tex1, vtx);
         }
         const __m128 color = UnitColor(vtx.color);
         if constexpr (kFog) {
