@@ -311,13 +311,15 @@ struct TexCoordLanes {
     int floats;
     // Both sizes are powers of two, as most are: no division.
     bool onlyByInverse;
+    // And neither coordinate is clamped: two floats, always at the same place.
+    bool plain;
     bool operator==(const TexCoordLanes& other) const {
         // Bit for bit: a lane mask is a NaN as a float.
         const auto same = [](const __m128& a, const __m128& b) { return std::memcmp(&a, &b, sizeof(__m128)) == 0; };
         return same(shift, other.shift) && same(tile, other.tile) && same(offset, other.offset) &&
                same(half, other.half) && same(inverse, other.inverse) && same(size, other.size) &&
                same(byInverse, other.byInverse) && same(limits, other.limits) && floats == other.floats &&
-               onlyByInverse == other.onlyByInverse;
+               onlyByInverse == other.onlyByInverse && plain == other.plain;
     }
 };
 
@@ -335,6 +337,7 @@ inline void SetTexCoordLanes(TexCoordLanes& l, const TriangleTexture& s, bool ad
     l.limits = _mm_setr_ps(first, second, 0.0f, 0.0f);
     l.floats = 2 + (s.clampS ? 1 : 0) + (s.clampT ? 1 : 0);
     l.onlyByInverse = s.invWidth != 0.0f && s.invHeight != 0.0f;
+    l.plain = l.onlyByInverse && l.floats == 2;
 }
 #endif
 
@@ -453,13 +456,18 @@ inline __m128 UnitColor(RGBA color) {
 
 // A slot's coordinates with s and t in two lanes, each lane the same operations as WriteTexCoords makes, then its
 // clamp limits: one store of four floats, of which those past the slot's are overwritten by what follows (the batch
-// has room past the last vertex).
-inline float* WriteTexCoordLanes(float* out, const TexCoordLanes& l, const LoadedVertex& vtx) {
+// has room past the last vertex). kPlain: the slot is plain, and its two floats are all it stores.
+template <bool kPlain>
+[[gnu::always_inline]] inline float* WriteTexCoordLanes(float* out, const TexCoordLanes& l, const LoadedVertex& vtx) {
     const __m128 uv = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&vtx.u)));
     // x / 32 and x * (1 / 32) are the same number: the power of two makes both exact.
     __m128 st =
         _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_mul_ps(uv, _mm_set1_ps(1.0f / 32.0f)), l.shift), l.tile), l.offset);
     st = _mm_add_ps(st, l.half);
+    if constexpr (kPlain) {
+        _mm_storel_pi(reinterpret_cast<__m64*>(out), _mm_mul_ps(st, l.inverse));
+        return out + 2;
+    }
     const __m128 q = l.onlyByInverse ? _mm_mul_ps(st, l.inverse)
                                      : _mm_or_ps(_mm_and_ps(l.byInverse, _mm_mul_ps(st, l.inverse)),
                                                  _mm_andnot_ps(l.byInverse, _mm_div_ps(st, l.size)));
@@ -470,8 +478,9 @@ inline float* WriteTexCoordLanes(float* out, const TexCoordLanes& l, const Loade
 // Four lanes at a time: the position, then each group as a blend of its constant lanes and the vertex colour's. An
 // input of three floats stores four, the fourth overwritten by what follows (the batch has room for the last one).
 // The slots are read as the constants' lanes, prepared with them. kZHalf: the API takes z from 0 to 1 and z is moved
-// to (z + w) / 2; otherwise the position is stored as loaded, y's sign aside (no blend per vertex).
-template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInputs, bool kZHalf>
+// to (z + w) / 2; otherwise the position is stored as loaded, y's sign aside (no blend per vertex). kPlainTex: every
+// slot the writer writes is plain, so that no vertex tests for the division or the clamp limits.
+template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInputs, bool kZHalf, bool kPlainTex>
 [[gnu::always_inline]] inline float* WriteThreeVertices(float* out, const LoadedVertex* const v[3],
                                                         const VertexConstants& c) {
     const __m128 ySign = _mm_castsi128_ps(_mm_set_epi32(0, 0, c.invertY ? INT32_MIN : 0, 0));
@@ -501,10 +510,10 @@ template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInput
         _mm_storeu_ps(out, _mm_xor_ps(pos, ySign));
         out += 4;
         if constexpr (kTex0) {
-            out = WriteTexCoordLanes(out, tex0, vtx);
+            out = WriteTexCoordLanes<kPlainTex>(out, tex0, vtx);
         }
         if constexpr (kTex1) {
-            out = WriteTexCoordLanes(out, tex1, vtx);
+            out = WriteTexCoordLanes<kPlainTex>(out, tex1, vtx);
         }
         const __m128 color = UnitColor(vtx.color);
         if constexpr (kFog) {
@@ -529,9 +538,14 @@ template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInput
 float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const TriangleTexture* /*slots*/,
                        const VertexConstants& c) {
     if (c.zFrom0To1) {
-        return WriteThreeVertices<kTex0, kTex1, kFog, kGray, kAlpha, kInputs, true>(out, v, c);
+        return WriteThreeVertices<kTex0, kTex1, kFog, kGray, kAlpha, kInputs, true, false>(out, v, c);
     }
-    return WriteThreeVertices<kTex0, kTex1, kFog, kGray, kAlpha, kInputs, false>(out, v, c);
+    if constexpr (kTex0 || kTex1) {
+        if ((!kTex0 || c.tex[0].plain) && (!kTex1 || c.tex[1].plain)) {
+            return WriteThreeVertices<kTex0, kTex1, kFog, kGray, kAlpha, kInputs, false, true>(out, v, c);
+        }
+    }
+    return WriteThreeVertices<kTex0, kTex1, kFog, kGray, kAlpha, kInputs, false, false>(out, v, c);
 }
 #else
 template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInputs>
