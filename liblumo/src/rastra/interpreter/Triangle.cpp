@@ -479,11 +479,12 @@ template <bool kPlain>
 // input of three floats stores four, the fourth overwritten by what follows (the batch has room for the last one).
 // The slots are read as the constants' lanes, prepared with them. kZHalf: the API takes z from 0 to 1 and z is moved
 // to (z + w) / 2; otherwise the position is stored as loaded, y's sign aside (no blend per vertex). kPlainTex: every
-// slot the writer writes is plain, so that no vertex tests for the division or the clamp limits.
-template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInputs, bool kZHalf, bool kPlainTex>
+// slot the writer writes is plain, so that no vertex tests for the division or the clamp limits. kInvertY: y is
+// negated.
+template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInputs, bool kZHalf, bool kPlainTex,
+          bool kInvertY>
 [[gnu::always_inline]] inline float* WriteThreeVertices(float* out, const LoadedVertex* const v[3],
                                                         const VertexConstants& c) {
-    const __m128 ySign = _mm_castsi128_ps(_mm_set_epi32(0, 0, c.invertY ? INT32_MIN : 0, 0));
     // A count fixed by the writer unrolls the inputs.
     const int numInputs = kInputs >= 0 ? kInputs : c.numInputs;
     constexpr int kInputFloats = kAlpha ? 4 : 3;
@@ -507,7 +508,10 @@ template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInput
             const __m128 zHalf = _mm_mul_ps(_mm_add_ps(pos, w), _mm_set1_ps(0.5f));
             pos = _mm_or_ps(_mm_andnot_ps(zLane, pos), _mm_and_ps(zLane, zHalf));
         }
-        _mm_storeu_ps(out, _mm_xor_ps(pos, ySign));
+        if constexpr (kInvertY) {
+            pos = _mm_xor_ps(pos, _mm_castsi128_ps(_mm_set_epi32(0, 0, INT32_MIN, 0)));
+        }
+        _mm_storeu_ps(out, pos);
         out += 4;
         if constexpr (kTex0) {
             out = WriteTexCoordLanes<kPlainTex>(out, tex0, vtx);
@@ -538,14 +542,19 @@ template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInput
 float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const TriangleTexture* /*slots*/,
                        const VertexConstants& c) {
     if (c.zFrom0To1) {
-        return WriteThreeVertices<kTex0, kTex1, kFog, kGray, kAlpha, kInputs, true, false>(out, v, c);
+        return c.invertY
+                   ? WriteThreeVertices<kTex0, kTex1, kFog, kGray, kAlpha, kInputs, true, false, true>(out, v, c)
+                   : WriteThreeVertices<kTex0, kTex1, kFog, kGray, kAlpha, kInputs, true, false, false>(out, v, c);
     }
     if constexpr (kTex0 || kTex1) {
         if ((!kTex0 || c.tex[0].plain) && (!kTex1 || c.tex[1].plain)) {
-            return WriteThreeVertices<kTex0, kTex1, kFog, kGray, kAlpha, kInputs, false, true>(out, v, c);
+            return c.invertY
+                       ? WriteThreeVertices<kTex0, kTex1, kFog, kGray, kAlpha, kInputs, false, true, true>(out, v, c)
+                       : WriteThreeVertices<kTex0, kTex1, kFog, kGray, kAlpha, kInputs, false, true, false>(out, v, c);
         }
     }
-    return WriteThreeVertices<kTex0, kTex1, kFog, kGray, kAlpha, kInputs, false, false>(out, v, c);
+    return c.invertY ? WriteThreeVertices<kTex0, kTex1, kFog, kGray, kAlpha, kInputs, false, false, true>(out, v, c)
+                     : WriteThreeVertices<kTex0, kTex1, kFog, kGray, kAlpha, kInputs, false, false, false>(out, v, c);
 }
 #else
 template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInputs>

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace RastraTest;
@@ -311,7 +312,8 @@ TEST_F(TriangleSetup, PairsOfTrianglesDrawAsOneByOneInEachCullMode) {
 }
 
 // Each vertex's position as the API's clip conventions want it: y negated where y is inverted, z moved to (z + w) / 2
-// where z runs from 0 to 1, the rest as loaded; for triangles on the whole path, with the kept set-up and in pairs.
+// where z runs from 0 to 1, the rest as loaded; for triangles on the whole path, with the kept set-up and in pairs,
+// textured or only shaded.
 TEST_F(TriangleSetup, PositionsFollowTheClipConventions) {
     struct Conventions {
         bool zFrom0To1;
@@ -319,10 +321,11 @@ TEST_F(TriangleSetup, PositionsFollowTheClipConventions) {
     };
     const Conventions kConventions[] = {{false, false}, {true, false}, {false, true}, {true, true}};
     const uint32_t triangles[][3] = {{0, 1, 2}, {2, 0, 1}, {1, 2, 0}, {2, 0, 1}};
-    for (const bool perspective : {false, true}) {
+    for (const auto& [perspective, textured] : {std::pair{false, true}, {true, true}, {false, false}}) {
         for (const Conventions& row : kConventions) {
-            SCOPED_TRACE(testing::Message() << "z from 0 to 1 " << row.zFrom0To1 << ", y inverted " << row.invertY
-                                            << (perspective ? ", in perspective" : ""));
+            SCOPED_TRACE(testing::Message()
+                         << "z from 0 to 1 " << row.zFrom0To1 << ", y inverted " << row.invertY
+                         << (perspective ? ", in perspective" : "") << (textured ? ", textured" : ", shaded"));
             TearDown();
             SetUp();
             mApi.mClip = {row.zFrom0To1, row.invertY};
@@ -331,6 +334,9 @@ TEST_F(TriangleSetup, PositionsFollowTheClipConventions) {
             }
             DisplayList dl;
             State(dl);
+            if (!textured) {
+                Combine(dl, 15, 15, 31, 4, 7, 7, 7, 4);
+            }
             Triangle(dl, 0, 1, 2);
             Triangle(dl, 2, 0, 1);
             dl.Add(uint64_t{0x06} << 24 | 2u << 16 | 4u << 8, 4u << 16 | 0u << 8 | 2u);
