@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -1056,6 +1057,25 @@ inline bool KeptSetupHoldsForPair(const Interpreter& gfx) {
            !(comb.usedTextures[1] && zdp.textures_changed[1]);
 }
 
+// A corner's rejection bits, whether it is flat and its guard bits, in the low three bytes of a word read whole (the
+// fourth is the padding after them).
+constexpr uint32_t kCodesClipRej = 0xFF;
+constexpr uint32_t kCodesOrtho = 0xFF00;
+constexpr uint32_t kCodesGuard = 0xFF0000;
+static_assert(offsetof(LoadedVertex, ortho) == offsetof(LoadedVertex, clip_rej) + 1 &&
+                  offsetof(LoadedVertex, guard) == offsetof(LoadedVertex, clip_rej) + 2 &&
+                  offsetof(LoadedVertex, x_edge) >= offsetof(LoadedVertex, clip_rej) + 4,
+              "the codes lie in one word");
+
+inline uint32_t CornerCodes(const LoadedVertex& v) {
+    uint32_t word;
+    std::memcpy(&word, &v.clip_rej, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        word = __builtin_bswap32(word);
+    }
+    return word;
+}
+
 // Crosses: the triangle crosses a plane of its guard codes, and is to be clipped.
 enum class PairTriangle : uint8_t { NeedsWholePath, Rejected, Done, Crosses };
 
@@ -1070,21 +1090,23 @@ inline PairTriangle DrawPairTriangle(Interpreter& gfx, const uint8_t slots[3], b
     ZSP& zsp = *gfx.mZsp;
     const LoadedVertex* const v[3] = {&zsp.loaded_vertices[slots[0]], &zsp.loaded_vertices[slots[1]],
                                       &zsp.loaded_vertices[slots[2]]};
-    const unsigned ortho =
-        static_cast<unsigned>(v[0]->ortho) & static_cast<unsigned>(v[1]->ortho) & static_cast<unsigned>(v[2]->ortho);
-    const uint8_t g1 = v[0]->guard;
-    const uint8_t g2 = v[1]->guard;
-    const uint8_t g3 = v[2]->guard;
-    if (ortho != 0 || (g1 | g2 | g3) != 0) {
+    // The three corners' codes combined a word at a time: of all corners, the rejection bits and whether flat; of any,
+    // the guard bits.
+    const uint32_t all = CornerCodes(*v[0]) & CornerCodes(*v[1]) & CornerCodes(*v[2]);
+    const uint32_t any = CornerCodes(*v[0]) | CornerCodes(*v[1]) | CornerCodes(*v[2]);
+    const uint32_t ortho = all & kCodesOrtho;
+    if ((ortho | (any & kCodesGuard)) != 0) {
         if (ortho != 0 || (recheckTarget && RttForgetsQueued())) {
             return PairTriangle::NeedsWholePath;
         }
-        return (g1 & g2 & g3) != 0 ? PairTriangle::Rejected : PairTriangle::Crosses;
+        return (all & kCodesGuard) != 0 ? PairTriangle::Rejected : PairTriangle::Crosses;
     }
-    if ((v[0]->clip_rej & v[1]->clip_rej & v[2]->clip_rej) != 0) {
+    if ((all & kCodesClipRej) != 0) {
         return PairTriangle::Rejected;
     }
-    if (!gfx.mTargets.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
+    // Once a triangle of the run was found 3D, no other needs to be.
+    if (!gRunFlags.seen3DThisRun && !gfx.mTargets.mFbActive &&
+        !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
         gRunFlags.seen3DThisRun = true;
     }
     const TriangleSetup& setup = sTrianglePath.setup;
