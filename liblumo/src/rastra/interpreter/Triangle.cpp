@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -329,13 +330,15 @@ struct TexCoordLanes {
     int floats;
     // Both sizes are powers of two, as most are: no division.
     bool onlyByInverse;
+    // And neither coordinate is clamped: two floats, always at the same place.
+    bool plain;
     bool operator==(const TexCoordLanes& other) const {
         // Bit for bit: a lane mask is a NaN as a float.
         const auto same = [](const __m128& a, const __m128& b) { return std::memcmp(&a, &b, sizeof(__m128)) == 0; };
         return same(shift, other.shift) && same(tile, other.tile) && same(offset, other.offset) &&
                same(half, other.half) && same(inverse, other.inverse) && same(size, other.size) &&
                same(byInverse, other.byInverse) && same(limits, other.limits) && floats == other.floats &&
-               onlyByInverse == other.onlyByInverse;
+               onlyByInverse == other.onlyByInverse && plain == other.plain;
     }
 };
 
@@ -343,7 +346,8 @@ inline void SetTexCoordLanes(TexCoordLanes& l, const TriangleTexture& s, bool ad
     l.shift = _mm_setr_ps(s.shiftS, s.shiftT, 0.0f, 0.0f);
     l.tile = _mm_setr_ps(s.ulsTexels, s.ultTexels, 0.0f, 0.0f);
     l.offset = _mm_setr_ps(s.offS, s.offT, 0.0f, 0.0f);
-    l.half = _mm_set1_ps(addHalfTexel ? 0.5f : 0.0f);
+    // x + -0 is x for every x, zeros and NaNs included: added whether or not the half texel is.
+    l.half = _mm_set1_ps(addHalfTexel ? 0.5f : -0.0f);
     l.inverse = _mm_setr_ps(s.invWidth, s.invHeight, 0.0f, 0.0f);
     l.size = _mm_setr_ps(s.texWidth, s.texHeight, 1.0f, 1.0f);
     l.byInverse = _mm_cmpneq_ps(l.inverse, _mm_setzero_ps());
@@ -352,6 +356,7 @@ inline void SetTexCoordLanes(TexCoordLanes& l, const TriangleTexture& s, bool ad
     l.limits = _mm_setr_ps(first, second, 0.0f, 0.0f);
     l.floats = 2 + (s.clampS ? 1 : 0) + (s.clampT ? 1 : 0);
     l.onlyByInverse = s.invWidth != 0.0f && s.invHeight != 0.0f;
+    l.plain = l.onlyByInverse && l.floats == 2;
 }
 #endif
 
@@ -470,14 +475,17 @@ inline __m128 UnitColor(RGBA color) {
 
 // A slot's coordinates with s and t in two lanes, each lane the same operations as WriteTexCoords makes, then its
 // clamp limits: one store of four floats, of which those past the slot's are overwritten by what follows (the batch
-// has room past the last vertex).
-inline float* WriteTexCoordLanes(float* out, const TexCoordLanes& l, const LoadedVertex& vtx, bool addHalfTexel) {
+// has room past the last vertex). kPlain: the slot is plain, and its two floats are all it stores.
+template <bool kPlain>
+[[gnu::always_inline]] inline float* WriteTexCoordLanes(float* out, const TexCoordLanes& l, const LoadedVertex& vtx) {
     const __m128 uv = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&vtx.u)));
     // x / 32 and x * (1 / 32) are the same number: the power of two makes both exact.
     __m128 st =
         _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_mul_ps(uv, _mm_set1_ps(1.0f / 32.0f)), l.shift), l.tile), l.offset);
-    if (addHalfTexel) {
-        st = _mm_add_ps(st, l.half);
+    st = _mm_add_ps(st, l.half);
+    if constexpr (kPlain) {
+        _mm_storel_pi(reinterpret_cast<__m64*>(out), _mm_mul_ps(st, l.inverse));
+        return out + 2;
     }
     const __m128 q = l.onlyByInverse ? _mm_mul_ps(st, l.inverse)
                                      : _mm_or_ps(_mm_and_ps(l.byInverse, _mm_mul_ps(st, l.inverse)),
@@ -488,15 +496,16 @@ inline float* WriteTexCoordLanes(float* out, const TexCoordLanes& l, const Loade
 
 // Four lanes at a time: the position, then each group as a blend of its constant lanes and the vertex colour's. An
 // input of three floats stores four, the fourth overwritten by what follows (the batch has room for the last one).
-// The slots are read as the constants' lanes, prepared with them.
-template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInputs>
-float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const TriangleTexture* /*slots*/,
-                       const VertexConstants& c) {
-    const __m128 ySign = _mm_castsi128_ps(_mm_set_epi32(0, 0, c.invertY ? INT32_MIN : 0, 0));
-    const __m128 zLane = _mm_castsi128_ps(_mm_set_epi32(0, c.zFrom0To1 ? -1 : 0, 0, 0));
+// The slots are read as the constants' lanes, prepared with them. kZHalf: the API takes z from 0 to 1 and z is moved
+// to (z + w) / 2; otherwise the position is stored as loaded, y's sign aside (no blend per vertex). kPlainTex: every
+// slot the writer writes is plain, so that no vertex tests for the division or the clamp limits. kInvertY: y is
+// negated.
+template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInputs, bool kZHalf, bool kPlainTex,
+          bool kInvertY>
+[[gnu::always_inline]] inline float* WriteThreeVertices(float* out, const LoadedVertex* const v[3],
+                                                        const VertexConstants& c) {
     // A count fixed by the writer unrolls the inputs.
     const int numInputs = kInputs >= 0 ? kInputs : c.numInputs;
-    const bool addHalfTexel = c.addHalfTexel;
     constexpr int kInputFloats = kAlpha ? 4 : 3;
     // Copied, so that they stay in registers: the batch's stores might alias the constants for all the compiler knows.
     TexCoordLanes tex0;
@@ -511,17 +520,23 @@ float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const Triangl
 #pragma GCC unroll 3
     for (int k = 0; k < 3; k++) {
         const LoadedVertex& vtx = *v[k];
-        const __m128 xyzw = _mm_loadu_ps(&vtx.x);
-        const __m128 w = _mm_shuffle_ps(xyzw, xyzw, _MM_SHUFFLE(3, 3, 3, 3));
-        const __m128 zHalf = _mm_mul_ps(_mm_add_ps(xyzw, w), _mm_set1_ps(0.5f));
-        const __m128 pos = _mm_or_ps(_mm_andnot_ps(zLane, xyzw), _mm_and_ps(zLane, zHalf));
-        _mm_storeu_ps(out, _mm_xor_ps(pos, ySign));
+        __m128 pos = _mm_loadu_ps(&vtx.x);
+        if constexpr (kZHalf) {
+            const __m128 zLane = _mm_castsi128_ps(_mm_set_epi32(0, -1, 0, 0));
+            const __m128 w = _mm_shuffle_ps(pos, pos, _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128 zHalf = _mm_mul_ps(_mm_add_ps(pos, w), _mm_set1_ps(0.5f));
+            pos = _mm_or_ps(_mm_andnot_ps(zLane, pos), _mm_and_ps(zLane, zHalf));
+        }
+        if constexpr (kInvertY) {
+            pos = _mm_xor_ps(pos, _mm_castsi128_ps(_mm_set_epi32(0, 0, INT32_MIN, 0)));
+        }
+        _mm_storeu_ps(out, pos);
         out += 4;
         if constexpr (kTex0) {
-            out = WriteTexCoordLanes(out, tex0, vtx, addHalfTexel);
+            out = WriteTexCoordLanes<kPlainTex>(out, tex0, vtx);
         }
         if constexpr (kTex1) {
-            out = WriteTexCoordLanes(out, tex1, vtx, addHalfTexel);
+            out = WriteTexCoordLanes<kPlainTex>(out, tex1, vtx);
         }
         const __m128 color = UnitColor(vtx.color);
         if constexpr (kFog) {
@@ -540,6 +555,25 @@ float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const Triangl
         }
     }
     return out;
+}
+
+template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInputs>
+float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const TriangleTexture* /*slots*/,
+                       const VertexConstants& c) {
+    if (c.zFrom0To1) {
+        return c.invertY
+                   ? WriteThreeVertices<kTex0, kTex1, kFog, kGray, kAlpha, kInputs, true, false, true>(out, v, c)
+                   : WriteThreeVertices<kTex0, kTex1, kFog, kGray, kAlpha, kInputs, true, false, false>(out, v, c);
+    }
+    if constexpr (kTex0 || kTex1) {
+        if ((!kTex0 || c.tex[0].plain) && (!kTex1 || c.tex[1].plain)) {
+            return c.invertY
+                       ? WriteThreeVertices<kTex0, kTex1, kFog, kGray, kAlpha, kInputs, false, true, true>(out, v, c)
+                       : WriteThreeVertices<kTex0, kTex1, kFog, kGray, kAlpha, kInputs, false, true, false>(out, v, c);
+        }
+    }
+    return c.invertY ? WriteThreeVertices<kTex0, kTex1, kFog, kGray, kAlpha, kInputs, false, false, true>(out, v, c)
+                     : WriteThreeVertices<kTex0, kTex1, kFog, kGray, kAlpha, kInputs, false, false, false>(out, v, c);
 }
 #else
 template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInputs>
@@ -1059,6 +1093,25 @@ inline bool KeptSetupHoldsForPair(const Interpreter& gfx) {
            !(comb.usedTextures[1] && zdp.textures_changed[1]);
 }
 
+// A corner's rejection bits, whether it is flat and its guard bits, in the low three bytes of a word read whole (the
+// fourth is the padding after them).
+constexpr uint32_t kCodesClipRej = 0xFF;
+constexpr uint32_t kCodesOrtho = 0xFF00;
+constexpr uint32_t kCodesGuard = 0xFF0000;
+static_assert(offsetof(LoadedVertex, ortho) == offsetof(LoadedVertex, clip_rej) + 1 &&
+                  offsetof(LoadedVertex, guard) == offsetof(LoadedVertex, clip_rej) + 2 &&
+                  offsetof(LoadedVertex, x_edge) >= offsetof(LoadedVertex, clip_rej) + 4,
+              "the codes lie in one word");
+
+inline uint32_t CornerCodes(const LoadedVertex& v) {
+    uint32_t word;
+    std::memcpy(&word, &v.clip_rej, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        word = __builtin_bswap32(word);
+    }
+    return word;
+}
+
 // Crosses: the triangle crosses a plane of its guard codes, and is to be clipped.
 enum class PairTriangle : uint8_t { NeedsWholePath, Rejected, Done, Crosses };
 
@@ -1073,21 +1126,23 @@ inline PairTriangle DrawPairTriangle(Interpreter& gfx, const uint8_t slots[3], b
     ZSP& zsp = *gfx.mZsp;
     const LoadedVertex* const v[3] = {&zsp.loaded_vertices[slots[0]], &zsp.loaded_vertices[slots[1]],
                                       &zsp.loaded_vertices[slots[2]]};
-    const unsigned ortho =
-        static_cast<unsigned>(v[0]->ortho) & static_cast<unsigned>(v[1]->ortho) & static_cast<unsigned>(v[2]->ortho);
-    const uint8_t g1 = v[0]->guard;
-    const uint8_t g2 = v[1]->guard;
-    const uint8_t g3 = v[2]->guard;
-    if (ortho != 0 || (g1 | g2 | g3) != 0) {
+    // The three corners' codes combined a word at a time: of all corners, the rejection bits and whether flat; of any,
+    // the guard bits.
+    const uint32_t all = CornerCodes(*v[0]) & CornerCodes(*v[1]) & CornerCodes(*v[2]);
+    const uint32_t any = CornerCodes(*v[0]) | CornerCodes(*v[1]) | CornerCodes(*v[2]);
+    const uint32_t ortho = all & kCodesOrtho;
+    if ((ortho | (any & kCodesGuard)) != 0) {
         if (ortho != 0 || (recheckTarget && RttForgetsQueued())) {
             return PairTriangle::NeedsWholePath;
         }
-        return (g1 & g2 & g3) != 0 ? PairTriangle::Rejected : PairTriangle::Crosses;
+        return (all & kCodesGuard) != 0 ? PairTriangle::Rejected : PairTriangle::Crosses;
     }
-    if ((v[0]->clip_rej & v[1]->clip_rej & v[2]->clip_rej) != 0) {
+    if ((all & kCodesClipRej) != 0) {
         return PairTriangle::Rejected;
     }
-    if (!gfx.mTargets.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
+    // Once a triangle of the run was found 3D, no other needs to be.
+    if (!gRunFlags.seen3DThisRun && !gfx.mTargets.mFbActive &&
+        !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
         gRunFlags.seen3DThisRun = true;
     }
     const TriangleSetup& setup = sTrianglePath.setup;

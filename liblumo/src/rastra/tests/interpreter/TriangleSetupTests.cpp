@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace RastraTest;
@@ -307,6 +309,154 @@ TEST_F(TriangleSetup, PairsOfTrianglesDrawAsOneByOneInEachCullMode) {
     EXPECT_NE(drawn[1][0], drawn[2][0]);
     EXPECT_NE(drawn[0][0], drawn[1][0]);
     EXPECT_EQ(drawn[0][0], drawn[0][1]);
+}
+
+// Each vertex's position as the API's clip conventions want it: y negated where y is inverted, z moved to (z + w) / 2
+// where z runs from 0 to 1, the rest as loaded; for triangles on the whole path, with the kept set-up and in pairs,
+// textured or only shaded.
+TEST_F(TriangleSetup, PositionsFollowTheClipConventions) {
+    struct Conventions {
+        bool zFrom0To1;
+        bool invertY;
+    };
+    const Conventions kConventions[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    const uint32_t triangles[][3] = {{0, 1, 2}, {2, 0, 1}, {1, 2, 0}, {1, 2, 0}, {2, 0, 1}};
+    for (const auto& [perspective, textured] : {std::pair{false, true}, {true, true}, {false, false}}) {
+        for (const Conventions& row : kConventions) {
+            SCOPED_TRACE(testing::Message()
+                         << "z from 0 to 1 " << row.zFrom0To1 << ", y inverted " << row.invertY
+                         << (perspective ? ", in perspective" : "") << (textured ? ", textured" : ", shaded"));
+            TearDown();
+            SetUp();
+            mApi.mClip = {row.zFrom0To1, row.invertY};
+            if (perspective) {
+                UsePerspective();
+            }
+            DisplayList dl;
+            State(dl);
+            if (!textured) {
+                Combine(dl, 15, 15, 31, 4, 7, 7, 7, 4);
+            }
+            // The first imports the texture and the second works the set-up out again; the third and the pair find
+            // it kept.
+            Triangle(dl, 0, 1, 2);
+            Triangle(dl, 2, 0, 1);
+            Triangle(dl, 1, 2, 0);
+            dl.Add(uint64_t{0x06} << 24 | 2u << 16 | 4u << 8, 4u << 16 | 0u << 8 | 2u);
+            dl.End();
+            Run(dl);
+            const std::vector<float> floats = Floats();
+            const size_t vertices = 3 * std::size(triangles);
+            ASSERT_EQ(floats.size() % vertices, 0u);
+            const size_t perVertex = floats.size() / vertices;
+            ASSERT_GE(perVertex, 4u);
+            for (size_t i = 0; i < vertices; i++) {
+                const Rastra::LoadedVertex& v = Zsp().loaded_vertices[triangles[i / 3][i % 3]];
+                ASSERT_NE(v.z, v.w);
+                const float expected[4] = {v.x, row.invertY ? -v.y : v.y, row.zFrom0To1 ? (v.z + v.w) * 0.5f : v.z,
+                                           v.w};
+                for (size_t k = 0; k < 4; k++) {
+                    EXPECT_EQ(floats[i * perVertex + k], expected[k]) << "vertex " << i << ", float " << k;
+                }
+            }
+        }
+    }
+}
+
+// A run notes whether any triangle it drew is 3D (a corner's w other than 1), also when only the second triangle of a
+// pair on the kept set-up is, after triangles that were all flat.
+TEST_F(TriangleSetup, PairsNoteA3DTriangleOnceOneIs) {
+    struct Case {
+        const char* name;
+        uint32_t second[3];
+        bool seen3D;
+    };
+    const Case kCases[] = {
+        {"all corners at w 1", {2, 1, 0}, false},
+        {"a corner past w 1", {0, 1, 3}, true},
+    };
+    for (const Case& row : kCases) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        // Perspective, with w = z + 1: the corners at z 0 lie at w 1.
+        const float projection[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 1}, {0, 0, 0, 1}};
+        mProjection = ToMtx(projection);
+        mVertices.push_back(Vtx(30, 30, 50, 0, 0, 1, 2, 3, 4));
+        DisplayList dl;
+        State(dl);
+        dl.Add(uint64_t{0x01} << 24 | 4u << 12 | 4u << 1, Ptr(mVertices.data()));
+        // The first imports the texture and the second works the set-up out again; the third finds it kept.
+        Triangle(dl, 0, 1, 2);
+        Triangle(dl, 2, 0, 1);
+        Triangle(dl, 1, 2, 0);
+        dl.Add(uint64_t{0x06} << 24 | 0u << 16 | 2u << 8 | 4u,
+               (row.second[0] * 2) << 16 | (row.second[1] * 2) << 8 | row.second[2] * 2);
+        dl.End();
+        Run(dl);
+        ASSERT_FALSE(Zsp().loaded_vertices[0].ortho);
+        ASSERT_EQ(Zsp().loaded_vertices[0].w, 1.0f);
+        ASSERT_NE(Zsp().loaded_vertices[3].w, 1.0f);
+        EXPECT_EQ(Floats().size() % 5, 0u) << "five triangles drawn";
+        EXPECT_EQ(Rastra::gRunFlags.seen3DThisRun, row.seen3D);
+    }
+}
+
+// Triangles whose corners are all flat on the screen take the widescreen rules, which the kept set-up leaves out: a
+// pair of them after triangles in perspective comes out in a wide window as they do one by one.
+TEST_F(TriangleSetup, PairsOfFlatTrianglesTakeTheWidescreenRules) {
+    const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const Rastra::MtxS flat = ToMtx(identity);
+    // Spanning the screen's width and more than half its height: stretched to the window's edges.
+    const std::vector<Rastra::RastraVtx> flatVertices = {
+        Vtx(-100, -50, 0, 0, 0, 1, 2, 3, 4), Vtx(100, -50, 0, 0, 0, 5, 6, 7, 8), Vtx(100, 60, 0, 0, 0, 9, 10, 11, 12),
+        Vtx(-100, 60, 0, 0, 0, 13, 14, 15, 16)};
+    const auto build = [&](DisplayList& dl, bool withTriangles) {
+        State(dl);
+        if (withTriangles) {
+            // The first imports the texture and the second works the set-up out again; the third finds it kept.
+            Triangle(dl, 0, 1, 2);
+            Triangle(dl, 2, 0, 1);
+            Triangle(dl, 1, 2, 0);
+        }
+        dl.Add(uint64_t{0xDA} << 24 | (0x04 ^ 0x02 ^ 1), Ptr(&flat));
+        dl.Add(uint64_t{0xDA} << 24 | (0x02 ^ 1), Ptr(&flat));
+        dl.Add(uint64_t{0x01} << 24 | 4u << 12 | (4u + 4u) << 1, Ptr(flatVertices.data()));
+        if (withTriangles) {
+            dl.Add(uint64_t{0x06} << 24 | 4u << 17 | 5u << 9 | 6u << 1, 4u << 17 | 6u << 9 | 7u << 1);
+        }
+        dl.End();
+    };
+    const auto wide = [this] {
+        mGfx->mView.mCurDimensions.width = 960;
+        mGfx->mView.mCurDimensions.height = 480;
+    };
+    mPerspective = true;
+    UsePerspective();
+    wide();
+    DisplayList list;
+    build(list, true);
+    Run(list);
+    ASSERT_TRUE(Zsp().loaded_vertices[4].ortho);
+    ASSERT_FALSE(Zsp().loaded_vertices[0].ortho);
+    const std::vector<float> fromList = Floats();
+    const size_t perTriangle = fromList.size() / 5;
+    const std::vector<float> pairFromList(fromList.begin() + static_cast<long>(3 * perTriangle), fromList.end());
+
+    TearDown();
+    SetUp();
+    wide();
+    DisplayList stateOnly;
+    build(stateOnly, false);
+    Run(stateOnly);
+    mApi.Clear();
+    wide();
+    mGfx->GfxSpTri1(4, 5, 6, false);
+    mGfx->GfxSpTri1(4, 6, 7, false);
+    mGfx->Flush();
+    ASSERT_EQ(Floats().size(), 2 * perTriangle);
+    EXPECT_EQ(pairFromList, Floats());
+    EXPECT_NE(pairFromList[0], Zsp().loaded_vertices[4].x) << "the rules moved the corner";
 }
 
 TEST_F(TriangleSetup, ATextureLoadBetweenTrianglesChangesTheNextTriangle) {

@@ -317,6 +317,76 @@ TEST_F(TexturedTriangles, LineEqualToTheLoadGivesOneRow) {
     EXPECT_FLOAT_EQ(mApi.mDraws.back()[6], (0 - 0.5f) / 1);
 }
 
+// Coordinates are divided by the texture's sizes: multiplied by the inverse where a size is a power of two, divided
+// where it is not, in either coordinate, with or without a clamp limit after them; in the first slot, or in the second
+// after a first of powers of two.
+TEST_F(TexturedTriangles, CoordinatesDivideBySizesOfEveryKind) {
+    struct Row {
+        const char* name;
+        uint32_t line; // bytes of a loaded line, two to a texel
+        uint32_t rows;
+        uint8_t cms;
+        float width, height;
+        bool clamped;
+    };
+    const Row rows[] = {
+        {"both powers of two", 64, 32, 0, 32, 32, false},
+        {"width not", 48, 32, 0, 24, 32, false},
+        {"height not", 64, 20, 0, 32, 20, false},
+        {"neither", 48, 20, 0, 24, 20, false},
+        {"clamped, powers of two", 32, 32, 2, 16, 32, true},
+        {"clamped, height not", 32, 20, 2, 16, 20, true},
+    };
+    // Two cycles, the first texel 0 times texel 1 (which one cycle would read as texel 0 again), the second what the
+    // first combined.
+    constexpr uint64_t kBothTexels =
+        1 | 0xF << 4 | 2 << 8 | 7 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 1 << 9} << 16 |
+        uint64_t{0xF | 0xF << 4 | 0x1F << 8 | 0 << 13 | uint64_t{7 | 7 << 3 | 7 << 6} << 16} << 28;
+    const Rastra::TileState plainTile = Zdp().texture_tile[0];
+    const Rastra::LoadedTextureState plainTexture = Zdp().loaded_texture[0];
+    for (const int slot : {0, 1}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << row.name << ", slot " << slot);
+            mApi.mDraws.clear();
+            Zdp().combine_mode = slot == 0 ? kTexelCombine : kBothTexels;
+            Zdp().other_mode_h = slot == 0 ? 0 : 1u << 20;
+            Zdp().texture_tile[0] = Zdp().texture_tile[1] = plainTile;
+            Zdp().texture_tile[1].tmem_index = 1;
+            Zdp().loaded_texture[0] = Zdp().loaded_texture[1] = plainTexture;
+            Zdp().texture_tile[slot].cms = row.cms;
+            Rastra::LoadedTextureState& tex = Zdp().loaded_texture[slot];
+            tex.line_size_bytes = tex.full_image_line_size_bytes = row.line;
+            tex.size_bytes = tex.orig_size_bytes = row.line * row.rows;
+            Zdp().textures_changed[0] = Zdp().textures_changed[1] = true;
+            Put(0, 0, 0, 0, 1);
+            Put(1, 0.5f, 0, 0, 1);
+            Put(2, 0, 0.5f, 0, 1);
+            Zsp().loaded_vertices[0].u = 320;
+            Zsp().loaded_vertices[0].v = 160;
+            Zsp().loaded_vertices[1].v = 96;
+            mGfx->GfxSpTri1(0, 1, 2, false);
+            mGfx->Flush();
+            ASSERT_EQ(mApi.mDraws.size(), 1u);
+            const std::vector<float>& b = mApi.mDraws.back();
+            const size_t stride = b.size() / 3;
+            ASSERT_EQ(stride, (row.clamped ? 7u : 6u) + 2 * slot);
+            const size_t at = 4 + 2 * slot;
+            if (slot == 1) {
+                EXPECT_EQ(b[4], 10 / 32.0f);
+                EXPECT_EQ(b[5], 5 / 32.0f);
+            }
+            EXPECT_EQ(b[at], 10 / row.width);
+            EXPECT_EQ(b[at + 1], 5 / row.height);
+            EXPECT_EQ(b[stride + at], 0.0f);
+            EXPECT_EQ(b[stride + at + 1], 3 / row.height);
+            if (row.clamped) {
+                EXPECT_EQ(b[at + 2], (32 - 0.5f) / row.width);
+                EXPECT_EQ(b[stride + at + 2], (32 - 0.5f) / row.width);
+            }
+        }
+    }
+}
+
 // A slot's clamp limits follow its coordinates, S's before T's, and the next vertex starts right after them: the
 // coordinates and limits go into the batch as one wider store, whose lanes past the slot's the next vertex overwrites.
 TEST_F(TexturedTriangles, ClampLimitsFollowTheCoordinatesInOrder) {
