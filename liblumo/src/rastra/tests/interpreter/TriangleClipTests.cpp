@@ -258,6 +258,34 @@ protected:
         return all;
     }
 
+    // What the triangles of `list` draw with the case loaded, and what `alone` draws on a fresh interpreter with it
+    // loaded again, with the number of triangles that was; the interpreter is fresh again afterwards.
+    struct ListAndAlone {
+        std::vector<float> fromList;
+        std::vector<float> alone;
+        size_t drawnAlone;
+    };
+    template <typename Alone> ListAndAlone DrawFromListAndAlone(const ClipCase& c, DisplayList& list, Alone&& alone) {
+        ListAndAlone out;
+        Load(c);
+        mApi.Clear();
+        Run(list);
+        mGfx->Flush();
+        out.fromList = Floats();
+        TearDown();
+        SetUp();
+        Load(c);
+        mApi.Clear();
+        mApi.mTrianglesDrawn = 0;
+        alone();
+        mGfx->Flush();
+        out.alone = Floats();
+        out.drawnAlone = mApi.mTrianglesDrawn;
+        TearDown();
+        SetUp();
+        return out;
+    }
+
     static constexpr float kUnused = -12345.0f;
 };
 
@@ -319,79 +347,65 @@ TEST_F(ClippedTriangles, PiecesDrawnFromAListDrawAsAlone) {
     for (const ClipCase& c : kClipCases) {
         for (const uint32_t cull : cullModes) {
             SCOPED_TRACE(testing::Message() << c.name << ", cull " << cull);
-            Load(c);
-            mApi.Clear();
             DisplayList list;
             list.Add(uint64_t{0xD9} << 24 | (0xFFFFFF & ~0x600u), cull);
             for (const auto& t : order) {
                 list.Add(uint64_t{0x05} << 24 | uint64_t{t[0] * 2u} << 16 | uint64_t{t[1] * 2u} << 8 | t[2] * 2u);
             }
             list.End();
-            Run(list);
-            mGfx->Flush();
-            const std::vector<float> fromList = Floats();
-
-            TearDown();
-            SetUp();
-            Load(c);
-            mGfx->GfxSpGeometryMode(0x600, cull);
-            mApi.Clear();
-            mApi.mTrianglesDrawn = 0;
-            for (const auto& t : order) {
-                mGfx->GfxSpTri1(t[0], t[1], t[2], false);
-            }
-            mGfx->Flush();
-            const std::vector<float> alone = Floats();
-            EXPECT_EQ(fromList, alone);
-            piecesSeen += mApi.mTrianglesDrawn;
-            TearDown();
-            SetUp();
+            const ListAndAlone drawn = DrawFromListAndAlone(c, list, [this, cull, &order] {
+                mGfx->GfxSpGeometryMode(0x600, cull);
+                for (const auto& t : order) {
+                    mGfx->GfxSpTri1(t[0], t[1], t[2], false);
+                }
+            });
+            EXPECT_EQ(drawn.fromList, drawn.alone);
+            piecesSeen += drawn.drawnAlone;
         }
     }
     EXPECT_GT(piecesSeen, 40u);
 }
 
 // A list that changes the culled face between cut triangles culls each one's pieces by the mode it finds, the later
-// pieces too, which take what the first piece brought up to date: as the same triangles drawn alone. The third corner
-// lies on the plane, so that the second piece has no area and is culled whichever face is, while the first is drawn
-// where its face is not culled.
+// pieces too, which take what the first piece brought up to date: as the same triangles drawn alone. Each mode draws
+// the triangle facing both ways, so that a piece culled by an earlier mode than its own shows. With the third corner
+// on the plane, the second piece has no area and is culled whichever face is, while the first is drawn where its face
+// is not culled; with it inside, both pieces have area and are culled only where their face is.
 TEST_F(ClippedTriangles, PiecesAfterACullChangeInAListDrawAsAlone) {
-    const ClipCase quad{"a corner on the plane",
-                        {{-3, 0, 0, 1, 0, 0, {0, 255, 10, 1}},
-                         {0.5f, -0.5f, 0, 1, 64, 0, {1, 0, 11, 200}},
-                         {-2, 0.8f, 0, 1, 0, 64, {90, 33, 7, 255}}},
-                        0,
-                        {}};
+    const ClipCase quads[] = {{"a corner on the plane",
+                               {{-3, 0, 0, 1, 0, 0, {0, 255, 10, 1}},
+                                {0.5f, -0.5f, 0, 1, 64, 0, {1, 0, 11, 200}},
+                                {-2, 0.8f, 0, 1, 0, 64, {90, 33, 7, 255}}},
+                               0,
+                               {}},
+                              {"two pieces with area",
+                               {{-3, 0, 0, 1, 0, 0, {0, 255, 10, 1}},
+                                {0.5f, -0.5f, 0, 1, 64, 0, {1, 0, 11, 200}},
+                                {-1.5f, 0.8f, 0, 1, 0, 64, {90, 33, 7, 255}}},
+                               0,
+                               {}}};
     const uint32_t modes[] = {0x400, 0x200, 0, 0x200, 0x400};
-    for (const bool reversed : {false, true}) {
-        SCOPED_TRACE(reversed ? "facing the other way" : "facing as loaded");
-        const uint8_t t[3] = {0, static_cast<uint8_t>(reversed ? 2 : 1), static_cast<uint8_t>(reversed ? 1 : 2)};
-        Load(quad);
-        mApi.Clear();
+    const uint8_t facings[2][3] = {{0, 1, 2}, {0, 2, 1}};
+    for (const ClipCase& quad : quads) {
+        SCOPED_TRACE(quad.name);
         DisplayList list;
         for (const uint32_t cull : modes) {
             list.Add(uint64_t{0xD9} << 24 | (0xFFFFFF & ~0x600u), cull);
-            list.Add(uint64_t{0x05} << 24 | uint64_t{t[0] * 2u} << 16 | uint64_t{t[1] * 2u} << 8 | t[2] * 2u);
+            for (const auto& t : facings) {
+                list.Add(uint64_t{0x05} << 24 | uint64_t{t[0] * 2u} << 16 | uint64_t{t[1] * 2u} << 8 | t[2] * 2u);
+            }
         }
         list.End();
-        Run(list);
-        mGfx->Flush();
-        const std::vector<float> fromList = Floats();
-
-        TearDown();
-        SetUp();
-        Load(quad);
-        mApi.Clear();
-        mApi.mTrianglesDrawn = 0;
-        for (const uint32_t cull : modes) {
-            mGfx->GfxSpGeometryMode(0x600, cull);
-            mGfx->GfxSpTri1(t[0], t[1], t[2], false);
-        }
-        mGfx->Flush();
-        EXPECT_EQ(fromList, Floats());
-        EXPECT_GT(mApi.mTrianglesDrawn, 0u);
-        TearDown();
-        SetUp();
+        const ListAndAlone drawn = DrawFromListAndAlone(quad, list, [this, &modes, &facings] {
+            for (const uint32_t cull : modes) {
+                mGfx->GfxSpGeometryMode(0x600, cull);
+                for (const auto& t : facings) {
+                    mGfx->GfxSpTri1(t[0], t[1], t[2], false);
+                }
+            }
+        });
+        EXPECT_EQ(drawn.fromList, drawn.alone);
+        EXPECT_GT(drawn.drawnAlone, 0u);
     }
 }
 
