@@ -711,9 +711,14 @@ inline void ApplyDepthAndDecal(Interpreter& gfx, uint32_t L) {
     return DecodeTriangleMode(zdp, zdp.other_mode_l);
 }
 
+// Whether a slot's sampler needs no call to be as asked: nothing bound, or bound with these parameters.
+inline bool SlotSamplerIsSet(const TextureCacheNode* node, bool linearFilter, uint8_t cms, uint8_t cmt) {
+    return node == nullptr || (node->linear_filter == linearFilter && node->cms == cms && node->cmt == cmt);
+}
+
 inline void UpdateSlotSampler(Interpreter& gfx, int t, bool linearFilter, uint8_t cms, uint8_t cmt) {
     TextureCacheNode* node = gfx.mDraw.mRenderingState.mTextures[t];
-    if (node == nullptr || (node->linear_filter == linearFilter && node->cms == cms && node->cmt == cmt)) {
+    if (SlotSamplerIsSet(node, linearFilter, cms, cmt)) {
         return;
     }
     gfx.Flush();
@@ -1060,9 +1065,8 @@ inline bool KeptBindingsHold(const Interpreter& gfx, const TriangleSetup& setup)
     const ColorCombiner& comb = *setup.comb;
     const RenderingState& bound = gfx.mDraw.mRenderingState;
     for (int t = 0; t < 2; t++) {
-        const TextureCacheNode* node = bound.mTextures[t];
-        if (comb.usedTextures[t] && node != nullptr &&
-            !(node->linear_filter == setup.linearFilter && node->cms == setup.cms[t] && node->cmt == setup.cmt[t])) {
+        if (comb.usedTextures[t] &&
+            !SlotSamplerIsSet(bound.mTextures[t], setup.linearFilter, setup.cms[t], setup.cmt[t])) {
             return false;
         }
     }
