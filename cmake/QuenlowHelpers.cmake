@@ -2,6 +2,11 @@
 
 set(QUENLOW_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
     -Wno-unused-parameter -Wno-missing-field-initializers)
+# The test command's main tree builds with warnings as errors, so that a new warning stops it.
+option(QUENLOW_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+if(QUENLOW_WARNINGS_AS_ERRORS)
+    list(APPEND QUENLOW_WARNINGS -Werror)
+endif()
 if(QUENLOW_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC warns when a class in an included file derives from one in an anonymous namespace, as a test case does
     # from its file's fixture. A unity batch includes every source, so the warning would fire for each such test.

@@ -63,7 +63,7 @@ bench=ON
 elsewhere=OFF
 [ "$jobs" -ge 4 ] || elsewhere=ON
 cmake -S "$root" -B "$main" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLOW_BUILD_TESTS=ON -DQUENLOW_BUILD_BENCH=$bench \
-    -DQUENLOW_SANITIZED_SUITES_ELSEWHERE=$elsewhere "${debug_info[@]}" "${batches[@]}" "${lld[@]}" >/dev/null
+    -DQUENLOW_SANITIZED_SUITES_ELSEWHERE=$elsewhere -DQUENLOW_WARNINGS_AS_ERRORS=ON "${debug_info[@]}" "${batches[@]}" "${lld[@]}" >/dev/null
 cmake --build "$main" --parallel "$jobs"
 (cd "$main" && ctest "${ctest_args[@]}")
 

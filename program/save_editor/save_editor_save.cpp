@@ -130,8 +130,8 @@ bool SaveEditor::Impl::KeepUnsavedAside(std::vector<std::string>& kept, std::str
         std::string why;
         try {
             const tarvel_save::Bytes bytes = encode();
-            const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-            if (auto copy = Lumo::AtomicFile::WriteAside(file, ".unsaved-", view, why)) {
+            const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            if (auto copy = Lumo::AtomicFile::WriteAside(file, ".unsaved-", content, why)) {
                 kept.push_back(std::move(*copy));
                 continue;
             }

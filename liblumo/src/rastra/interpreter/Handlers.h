@@ -7,6 +7,11 @@
 namespace Rastra {
 
 // Control flow and markers
+// The flag of a display-list call's first word that makes it a branch, which never comes back.
+constexpr uint32_t kDisplayListBranchFlag = 1u << 16;
+inline bool IsDisplayListBranch(const RastraGfx* cmd) {
+    return (cmd->words.w0 & kDisplayListBranchFlag) != 0;
+}
 bool gfx_dl_handler_common(RastraGfx** cmd);
 bool gfx_end_dl_handler_common(RastraGfx** cmd);
 bool gfx_dl_kzr_hash_handler_custom(RastraGfx** cmd);

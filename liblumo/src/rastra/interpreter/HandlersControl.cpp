@@ -14,12 +14,6 @@ namespace Rastra {
 using namespace Cmd;
 
 namespace {
-constexpr uintptr_t kBranchFlag = 1u << 16;
-
-bool IsBranch(const RastraGfx* cmd) {
-    return (cmd->words.w0 & kBranchFlag) != 0;
-}
-
 // Jumps the current level to `target`, giving up the list that branched.
 bool Branch(RastraGfx** cmd, RastraGfx* caller, RastraGfx* target) {
     *cmd = target;
@@ -33,7 +27,7 @@ bool gfx_dl_handler_common(RastraGfx** cmd) {
     auto* target = reinterpret_cast<RastraGfx*>(G().SegAddr(self->words.w1));
     gDispatch.dlTrail[gDispatch.dlTrailPos % 16] = {self, self->words.w1, target};
     gDispatch.dlTrailPos++;
-    if (IsBranch(self)) {
+    if (IsDisplayListBranch(self)) {
         if (target != nullptr) {
             return Branch(cmd, self, target);
         }
@@ -54,7 +48,7 @@ bool gfx_end_dl_handler_common(RastraGfx** cmd) {
 
 bool gfx_dl_kzr_hash_handler_custom(RastraGfx** cmd) {
     RastraGfx* self = *cmd;
-    if (IsBranch(self)) {
+    if (IsDisplayListBranch(self)) {
         *cmd = reinterpret_cast<RastraGfx*>(G().SegAddr(self->words.w1));
         return true;
     }
@@ -72,7 +66,7 @@ bool gfx_dl_kzr_filepath_handler_custom(RastraGfx** cmd) {
     if (list == nullptr) {
         return false;
     }
-    if (IsBranch(self)) {
+    if (IsDisplayListBranch(self)) {
         return Branch(cmd, self, list);
     }
     gDispatch.execStack.call(self, list);
@@ -97,7 +91,7 @@ bool gfx_dl_index_handler(RastraGfx** cmd) {
     } else {
         target = (uintptr_t{segment} << 24) + offset;
     }
-    if (IsBranch(self)) {
+    if (IsDisplayListBranch(self)) {
         return Branch(cmd, self, reinterpret_cast<RastraGfx*>(target));
     }
     if (target != 0) {

@@ -40,8 +40,7 @@ bool IsDisplayListEnd(const RastraGfx* cmd) {
 namespace {
 // The last command of a list: its end, or a branch that never comes back.
 bool EndsList(const RastraGfx* cmd) {
-    constexpr uintptr_t kBranchFlag = 1u << 16;
-    return IsDisplayListEnd(cmd) || (IsDisplayListCall(cmd) && (cmd->words.w0 & kBranchFlag) != 0);
+    return IsDisplayListEnd(cmd) || (IsDisplayListCall(cmd) && IsDisplayListBranch(cmd));
 }
 } // namespace
 

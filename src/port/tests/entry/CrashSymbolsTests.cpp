@@ -32,7 +32,7 @@ namespace {
     std::raise(SIGSEGV);
     // No tail call: the frame of this function stays on the stack.
     static volatile int sAfter;
-    sAfter = 1;
+    sAfter = sAfter + 1;
 }
 
 // Bytes of the program that no function symbol covers.
