@@ -152,6 +152,7 @@ TEST_F(Subtitle, HighResolutionDoublesTheLayout) {
     mStage.zoom = 1;
     Start(0x2A);
     Subtitles_Draw();
+    ASSERT_FALSE(mScreen.Calls().empty());
     EXPECT_EQ(mScreen.Calls()[0], "rect 16,310,432,42,0,0,0,160");
     EXPECT_EQ(Printed(), (std::vector<std::string>{"print 28,316 And the crowd goes wild"}));
 }
@@ -241,6 +242,7 @@ TEST_F(Subtitle, EnglishBreaksAtBlanksOnly) {
 TEST_F(Subtitle, SevenLinesShowTheFirstSix) {
     Start(0x06);
     Subtitles_Draw();
+    ASSERT_FALSE(mScreen.Calls().empty());
     EXPECT_EQ(mScreen.Calls()[0], "rect 8,90,216,86,0,0,0,160");
     const auto printed = Printed();
     ASSERT_EQ(printed.size(), 6u);

@@ -155,6 +155,20 @@ TEST_F(Assets, OverlayLandsInTheSlotItsHeaderNames) {
     });
 }
 
+TEST_F(Assets, FreeingAnOverlayLoadedTwiceReleasesOnlyTheNewerBlock) {
+    RunGame([&] {
+        Fragment_Load(0, 0x1800, 0x1880);
+        void* between = Asset_LoadToSegment(6, 0x1000, 0x1040, 0);
+        ASSERT_NE(between, nullptr);
+        Fragment_Load(0, 0x1800, 0x1880);
+        ASSERT_NE(gFragments[3].vaddr, 0u);
+        Port_FragmentFree(reinterpret_cast<u8*>(uintptr_t{0x1800}));
+        EXPECT_EQ(gFragments[3].vaddr, 0u);
+        // Freeing the older block would take every later block of the pool with it.
+        EXPECT_EQ(gSegments[6].vaddr, reinterpret_cast<uintptr_t>(between));
+    });
+}
+
 TEST_F(Assets, FreeingASegmentAssetClearsTheSegmentOnlyIfItStillPointsThere) {
     std::vector<uint8_t> elsewhere(64);
     RunGame([&] {

@@ -138,8 +138,14 @@ TEST_F(LanguageScreen, CLeftListsAllNineAndTheStickMovesOneItemPerTilt) {
                        {8, 14, {0, -60}}, // held down for six frames: one move
                        {16, 18, {0, -60}},
                        {20, 22, {0, 80}}, // up
-                       {24, 40, {kA, 0}}}));
+                       {22, 24, {0, 40}}, // inside the dead zone: no move either way
+                       {26, 28, {0, -40}},
+                       {30, 40, {kA, 0}}}));
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"sound 2", "sound 1", "sound 1", "sound 1", "sound 2"}));
+    const auto calls = mScreen.Calls();
+    const auto firstMove = std::find(calls.begin(), calls.end(), "sound 1") - calls.begin();
+    const auto firstNote = std::find(calls.begin(), calls.end(), "print 250,387 AI translation") - calls.begin();
+    EXPECT_LT(firstMove, firstNote) << "no note while the cursor stays on the game's own text";
     EXPECT_EQ(mLanguage, PORT_LANG_JA);
     EXPECT_EQ(mSavedLanguage, PORT_LANG_JA);
     const auto frame = LastFrame();

@@ -65,7 +65,12 @@ TEST_F(WindowActionsRun, QuitClosesTheWindowOnceAtItsRetrace) {
     Port::Shots::RunWindowActions(6);
     Port::Shots::RunWindowActions(7);
     EXPECT_EQ(QuitEvents(), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[quit] window close at frame 6\n");
+    // A run that meets the retrace itself closes there.
+    Port::Shots::ResetWindowActions();
+    Port::Shots::RunWindowActions(5);
+    EXPECT_EQ(QuitEvents(), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[quit] window close at frame 6\n[quit] window close at frame 5\n");
 }
 
 TEST_F(WindowActionsRun, MinimiseWithoutARestoreFrameSaysHowAndDoesNothing) {

@@ -204,6 +204,29 @@ TEST_F(Composition, OldControlsAreDroppedOnce) {
     EXPECT_EQ(CVarGetInteger("gControllers.Port1.A", -1), 44);
 }
 
+TEST_F(Composition, FastStartsKeepTheUsersVsyncForTheNextStartAtSpeedOne) {
+    for (const int users : {1, 0}) {
+        fs::remove(mFolder.File("quenlow.cfg.json"));
+        WriteConfig(R"({"CVars":{"gVsyncEnabled":)" + std::to_string(users) + "}}");
+        {
+            // Two fast starts, each saved at its end as the program does: the second must not take the first's
+            // switched-off vertical sync for the user's.
+            Fakes::ScopedEnv fast("PORT_SPEED", "2");
+            for (int start = 0; start < 2; ++start) {
+                ASSERT_TRUE(Port::Init());
+                EXPECT_EQ(CVarGet(Rastra::kCVarVsyncEnabled, 1), 0);
+                CVarSave();
+                Port::Shutdown();
+            }
+        }
+        ASSERT_TRUE(Port::Init());
+        EXPECT_EQ(CVarGet(Rastra::kCVarVsyncEnabled, -1), users);
+        EXPECT_EQ(CVarGet(Port::kCVarVsyncOverridden, -1), -1) << "the override keys are gone";
+        EXPECT_EQ(CVarGet(Port::kCVarVsyncSaved, -1), -1);
+        Port::Shutdown();
+    }
+}
+
 TEST(CompositionThreads, PoolLeavesFourHardwareThreadsToOthers) {
     const struct {
         unsigned hardware;

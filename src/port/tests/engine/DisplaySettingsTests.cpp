@@ -24,10 +24,10 @@ protected:
 TEST_F(DisplaySettings, EnvironmentAspectWinsOverTheVariable) {
     CVarSet(Port::kCVarAspect, 1);
     EXPECT_EQ(Port::AspectSetting(), 1);
-    {
-        Fakes::ScopedEnv aspect("PORT_ASPECT", "4:3");
-        EXPECT_EQ(Port::AspectSetting(), 0);
-        EXPECT_EQ(Port_WideMarginQZX(), 0);
+    for (const char* narrow : {"4:3", "wide"}) {
+        Fakes::ScopedEnv aspect("PORT_ASPECT", narrow);
+        EXPECT_EQ(Port::AspectSetting(), 0) << narrow;
+        EXPECT_EQ(Port_WideMarginQZX(), 0) << narrow;
     }
     CVarSet(Port::kCVarAspect, 0);
     Fakes::ScopedEnv aspect("PORT_ASPECT", "16:9");
@@ -53,6 +53,7 @@ TEST_F(DisplaySettings, ResolutionOverrides) {
     const Case cases[] = {
         {"3x", Port::kResQZX, 3, 720, 1.0f},           {"12x", Port::kResQZX, 8, 720, 1.0f},
         {"200p", Port::kResHeight, 2, 720, 1.0f},      {"5000p", Port::kResHeight, 2, 4320, 1.0f},
+        {"239p", Port::kResHeight, 2, 720, 1.0f},      {"240p", Port::kResHeight, 2, 240, 1.0f},
         {"window", Port::kResWindow, 2, 720, 1.0f},    {"window:10", Port::kResWindow, 2, 720, 0.25f},
         {"window:50", Port::kResWindow, 2, 720, 0.5f}, {"native", Port::kResQZX, 1, 720, 1.0f},
         {"x", Port::kResHeight, 2, 720, 1.0f},         {"huge", Port::kResHeight, 2, 720, 1.0f},

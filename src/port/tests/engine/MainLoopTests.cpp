@@ -31,6 +31,7 @@ TEST(Pump, RetraceRhythm) {
         {"no retrace known, 20 ms later", 120 * kMs, 100 * kMs, 0, 1.0, false},
         {"no retrace known, 33 ms later", 133 * kMs, 100 * kMs, 0, 1.0, true},
         {"last 1.5 ms before the retrace", 199 * kMs, 180 * kMs, 200 * kMs, 1.0, true},
+        {"exactly 1.5 ms before the retrace, pumped earlier this period", 198'500'000, 190 * kMs, 200 * kMs, 1.0, true},
         {"pumped 1 ms ago in the late window", 199'500'000, 199 * kMs, 200 * kMs, 1.0, false},
         {"already pumped this period", 192 * kMs, 186 * kMs, 200 * kMs, 1.0, false},
         {"past the middle of the period", 192 * kMs, 182 * kMs, 200 * kMs, 1.0, true},

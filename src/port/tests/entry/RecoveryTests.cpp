@@ -101,9 +101,13 @@ TEST(Recovery, NoCopyWhenAllTenThousandNamesAreTaken) {
     TemporaryFolder folder;
     const fs::path config = folder.File(Port::kConfigFileName);
     std::ofstream(config) << "{}";
-    for (int n = 1; n <= 10000; ++n) {
+    for (int n = 1; n < 10000; ++n) {
         std::ofstream(config.string() + ".before-recovery-" + std::to_string(n));
     }
+    // The last free number is still taken; after it there is none.
+    const auto last = Port::MakeRecoveryCopy(config);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->string(), config.string() + ".before-recovery-10000");
     EXPECT_FALSE(Port::MakeRecoveryCopy(config));
 }
 

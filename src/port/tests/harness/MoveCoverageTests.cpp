@@ -1,8 +1,15 @@
+#include "fakes/ScriptedGameThreads.h"
+#include "fakes/TemporaryFolder.h"
 #include "port/harness/move_coverage.h"
+#include "port/input/input_stage.h"
+#include "port/os/os_clock.h"
+#include "port/os/os_hooks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,6 +68,64 @@ TEST(MoveCoverageState, CutTextStaysInsideTheBuffer) {
             ASSERT_EQ(buffer[i], 'Z') << "written past " << size << " at " << i;
         }
     }
+}
+
+// Two participant records of the test's own: the harness only compares their addresses.
+alignas(8) char sSideRecords[2][8];
+
+ActiveVorplin* SideRecord(int side) {
+    return reinterpret_cast<ActiveVorplin*>(sSideRecords[side]);
+}
+
+// Move animations met by the replay's sync points and the planner pipe, the retraces stepped by hand.
+class MoveAnimation : public OsTesting::OsTest {
+protected:
+    void SetUp() override {
+        OsTest::SetUp();
+        Env("LUMO_HOME", mFolder.Path().string());
+        for (const char* name :
+             {"PORT_REPLAY", "PORT_SYNC_LOG", "PORT_AUTOSTART", "PORT_PLANNER_IDLE", "PORT_REALTIME"}) {
+            Env(name, std::nullopt);
+        }
+        Env("PORT_RECORD", "");
+        Env("PORT_PLANNER_OUT", mFolder.File("plan.out"));
+        Env("PORT_PLANNER_IN", mFolder.File("plan.in"));
+        std::ofstream(mFolder.File("plan.in"));
+        Port::Input::InstallHooks();
+        Port::MoveCoverage::SetBattleSeams({.participant = &SideRecord, .read = nullptr});
+    }
+    void TearDown() override {
+        Port::MoveCoverage::SetBattleSeams({});
+        OsTest::TearDown();
+    }
+
+    static void Retraces(int count) {
+        for (int i = 0; i < count; i++) {
+            const uint64_t retrace = Port::Os::gTick.load() + 1;
+            Port::Os::gTick.store(retrace);
+            Port::Hooks().syncAndPlanner(retrace);
+        }
+    }
+
+    Fakes::TemporaryFolder mFolder;
+};
+
+TEST_F(MoveAnimation, OnlySideZerosAnimationMeetsTheSyncPointAndBothReachThePlanner) {
+    Env("PORT_SYNC", "3:anim1");
+    Port::Input::Setup();
+    Retraces(6);
+    ASSERT_EQ(Port_RouteTick(), 3u) << "held at the sync point";
+    Port_MoveCoverageAnim(SideRecord(1), 33, 0);
+    Retraces(2);
+    EXPECT_EQ(Port_RouteTick(), 3u) << "side 1's animation is not the point's event";
+    Port_MoveCoverageAnim(SideRecord(0), 44, 1);
+    Retraces(1);
+    EXPECT_EQ(Port_RouteTick(), 4u);
+    Port::Input::Reset();
+    std::ifstream out(mFolder.File("plan.out"));
+    std::stringstream text;
+    text << out.rdbuf();
+    EXPECT_EQ(text.str(), "anim 3 1 33\ncharge 3 0 44\n");
 }
 
 } // namespace

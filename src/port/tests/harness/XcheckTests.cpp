@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,9 +82,9 @@ protected:
         return path;
     }
 
-    static int Draw(int fn) {
+    static int Draw(int fn, const void* caller = nullptr) {
         int value = -1;
-        EXPECT_EQ(Port_XcheckRandom(fn, 0, &value, nullptr), 1);
+        EXPECT_EQ(Port_XcheckRandom(fn, 0, &value, caller), 1);
         return value;
     }
 
@@ -150,6 +154,36 @@ TEST_F(Xcheck, RulesCycleAndACallerRuleWinsForItsCaller) {
     }
     EXPECT_EQ(drawn, (std::vector<int>{1, 2, 3, 1}));
     EXPECT_EQ(static_cast<uint32_t>(Draw(1)), Port::Xcheck::StreamValue(3, 65536, 0));
+
+    // A function of the C library stands in for the game's calling function, named as the dynamic linker names it:
+    // its rule wins for its draws wherever it stands in the file, and the rule for every caller serves the rest.
+    const void* caller = dlsym(RTLD_DEFAULT, "qsort");
+    ASSERT_NE(caller, nullptr);
+    const std::pair<const char*, const char*> orders[] = {
+        {"after", "rule Battle_Random 1,2,3\nrule Battle_Random@qsort 9,8\n"},
+        {"before", "rule Battle_Random@qsort 9,8\nrule Battle_Random 1,2,3\n"},
+    };
+    for (const auto& [where, rules] : orders) {
+        Env("PORT_XCHECK_CASE", CaseFile(rules).string());
+        Port::Xcheck::Reset();
+        std::vector<int> fromBoth;
+        for (const void* from :
+             {caller, static_cast<const void*>(nullptr), caller, static_cast<const void*>(nullptr)}) {
+            fromBoth.push_back(Draw(0, from));
+        }
+        EXPECT_EQ(fromBoth, (std::vector<int>{9, 1, 8, 2})) << "the caller's rule " << where << " the other";
+    }
+}
+
+using XcheckDeathTest = Xcheck;
+
+// A rule with no value would leave nothing to hand out; the draw runs in a child, so that a crash fails this test
+// rather than the whole binary.
+TEST_F(XcheckDeathTest, ARuleWithoutValuesIsDropped) {
+    Env("PORT_XCHECK_CASE", CaseFile("rule Battle_Random ,\n").string());
+    Env("PORT_XCHECK_RNG", "3");
+    EXPECT_EXIT(std::_Exit(static_cast<uint32_t>(Draw(0)) == Port::Xcheck::StreamValue(3, 0, 0) ? 0 : 1),
+                ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Xcheck, CreatureLinesPatchInFileOrder) {

@@ -323,6 +323,29 @@ TEST_F(InterpBudget, ClockLagDuringAFallbackHoldsItAtLeast30MoreFrames) {
     EXPECT_EQ(Port::Interp::Budget().hold, 29u);
 }
 
+TEST_F(InterpBudget, ALatePictureCountsOnlyWithinSixtyRetracesOfTheLastOne) {
+    // A frame whose second picture ends after the next game frame was due.
+    const auto late = [&] {
+        mX += 0.5f;
+        mNow += 2;
+        GameFrame(mNow, mX);
+        mClock.Advance(2 * kRefresh + 3'000'000);
+        Port::PumpInterpolation();
+    };
+    Frame(false);
+    late();
+    Frame(false);
+    EXPECT_EQ(Port::Interp::Budget().overruns, 0u) << "the first late picture is not counted";
+    mNow += 70;
+    Frame(false);
+    late();
+    Frame(false);
+    EXPECT_EQ(Port::Interp::Budget().overruns, 0u) << "more than 60 retraces after the last: the first again";
+    late();
+    Frame(false);
+    EXPECT_EQ(Port::Interp::Budget().overruns, 1u) << "within 60 retraces of the last";
+}
+
 int64_t sGridPeriod = 0;
 bool GridRefresh(int64_t* period, int64_t* vblank) {
     *period = sGridPeriod;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -209,6 +210,17 @@ TEST(InterpPlan, TwoMatricesNearestToTheSameOneStayUnpaired) {
     EXPECT_EQ(st.reordered, 1);
     EXPECT_EQ(st.ambiguous, 2);
     EXPECT_EQ(StartXs(plan), (std::vector<float>{-1.0f, -1.0f, 500.0f}));
+}
+
+TEST(InterpPlan, AMatrixNotTwiceAsNearToOneAsToTheNextStaysUnpaired) {
+    const Frame a = MakeFrame({{7, Translation(0, 0, 0)}, {7, Translation(300, 0, 0)}});
+    for (const auto& [x, paired] : {std::pair{100.0f, false}, std::pair{90.0f, true}}) {
+        const Frame b = MakeFrame({{7, Translation(x, 0, 0)}});
+        Stats st;
+        Plan(a, b, st);
+        EXPECT_EQ(st.matched, paired ? 1 : 0) << x;
+        EXPECT_EQ(st.ambiguous, paired ? 0 : 1) << x;
+    }
 }
 
 TEST(InterpPlan, GroupsInTheSameOrderPairByIndex) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -44,11 +46,16 @@ protected:
 };
 
 TEST_F(InterpRecording, ConsoleAddressIsNeverRecordedSoTheFrameFindsNoRecord) {
+    // A readable page below 2^32, where console addresses lie: were it recorded, reading it would not fault.
+    void* low = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+    ASSERT_NE(low, MAP_FAILED);
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(low) >> 32, 0u);
     Port_InterpBeginFrame(List(1));
-    Port_InterpTagMtx(reinterpret_cast<const void*>(0x80101000ull), Site(1));
+    Port_InterpTagMtx(low, Site(1));
     Port_InterpBeginFrame(List(2));
     EXPECT_EQ(QueuedFrames(), 0u);
     EXPECT_EQ(Take(List(1)), nullptr);
+    munmap(low, 4096);
 }
 
 TEST_F(InterpRecording, AtMostFourFinishedFramesWaitAndTheOldestGoFirst) {

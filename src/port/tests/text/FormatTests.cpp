@@ -38,8 +38,9 @@ TEST_P(EucJp, ConvertsToUtf8) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EucJp,
-    ::testing::Values(EucCase{"Katakana", "\xa5\xa2", "ア"}, EucCase{"FullWidthLetter", "\xa3\xc1", "A"},
-                      EucCase{"FullWidthSpace", "\xa1\xa1", " "}, EucCase{"Hiragana", "\xa4\xf3", "ん"},
+    ::testing::Values(EucCase{"Katakana", "\xa5\xa2", "ア"}, EucCase{"LastKatakana", "\xa5\xf6", "ヶ"},
+                      EucCase{"FullWidthLetter", "\xa3\xc1", "A"}, EucCase{"FullWidthSpace", "\xa1\xa1", " "},
+                      EucCase{"Hiragana", "\xa4\xf3", "ん"},
                       EucCase{"LongMarkAndSigns", "\xa1\xbc\xa1\xe9\xa1\xea", "ー♂♀"},
                       EucCase{"Punctuation", "\xa1\xaa\xa1\xf3\xa1\xf7", "!%@"},
                       EucCase{"KanjiIsAQuestionMark", "\xb4\xc1", "?"}, EucCase{"LoneHighByteEnds", "ab\xa4", "ab?"},
@@ -146,6 +147,10 @@ TEST_F(Formatting, CopyNoteFollowsTheBufferUntilItsBytesChange) {
     EXPECT_STREQ(Port_Text_Lookup(buffer), " is here") << "looked up by its new bytes";
     std::strcpy(buffer, "\xa5\xd4\xa5\xab\xa4\xa2");
     EXPECT_EQ(Port_Text_Lookup(buffer), nullptr) << "the note was erased";
+    // A later copy of a string without a row ends the note, even when the bytes stay the same.
+    Port_Text_NoteCopy(buffer, kName.c_str());
+    Port_Text_NoteCopy(buffer, "\xa4\xa2\xa4\xa2");
+    EXPECT_EQ(Port_Text_Lookup(buffer), nullptr);
 }
 
 TEST_F(Formatting, JoinedNoteConvertsAnUntranslatedHeadAndTranslatesTheTail) {

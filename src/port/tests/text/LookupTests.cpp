@@ -95,6 +95,9 @@ TEST_F(Lookup, TableInTheApplicationDirectoryIsReadAndBrokenRowsAreSkipped) {
                         ",skipped\n"                 // too few cells for the id column
                         "x,abc,short digest,ROW_C\n" // digest not 32 characters
                         "x," +
+                        Md5Of("E") +
+                        "0,long digest,ROW_E\n"
+                        "x," +
                         Md5Of("D") +
                         ",no id,\n" // empty id
                         "x," +
@@ -103,7 +106,14 @@ TEST_F(Lookup, TableInTheApplicationDirectoryIsReadAndBrokenRowsAreSkipped) {
     Port_Text_SetLanguage(PORT_LANG_EN);
     EXPECT_STREQ(Port_Text_Lookup("A"), "second");
     EXPECT_EQ(Port_Text_LookupId("ROW_C"), nullptr);
+    EXPECT_EQ(Port_Text_LookupId("ROW_E"), nullptr);
     EXPECT_TRUE(err.Contains("[text] ai.csv: 1 strings\n")) << err.Text();
+}
+
+TEST_F(Lookup, ALaterColumnOfTheSameNameWins) {
+    Table("ai.csv", "id,md5,en,note,en\nROW_A," + Md5Of("A") + ",earlier,x,later\n");
+    Port_Text_SetLanguage(PORT_LANG_EN);
+    EXPECT_STREQ(Port_Text_LookupId("ROW_A"), "later");
 }
 
 TEST_F(Lookup, TableWithoutIdOrDigestColumnIsSkippedWithALine) {
@@ -127,8 +137,10 @@ TEST_F(Lookup, LanguageSettingsKeepTheirRange) {
     Port_Text_SetLanguage(9);
     Port_Text_SetLanguage(-1);
     EXPECT_EQ(Port_Text_GetLanguage(), PORT_LANG_IT);
-    CVarSet(Port::kCVarLanguage, 12);
-    EXPECT_EQ(Port_Text_SavedLanguage(), 0);
+    for (const int stored : {9, 12, -1}) {
+        CVarSet(Port::kCVarLanguage, stored);
+        EXPECT_EQ(Port_Text_SavedLanguage(), 0) << stored;
+    }
     Port_Text_SaveLanguage(5);
     EXPECT_EQ(Port_Text_SavedLanguage(), 5);
     EXPECT_NE(ReadHome("quenlow.cfg.json").find("\"Language\": 5"), std::string::npos) << ReadHome("quenlow.cfg.json");

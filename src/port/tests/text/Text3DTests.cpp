@@ -74,6 +74,10 @@ TEST(Text3DMesh, InsetMovesAMiterTowardsTheSolid) {
     EXPECT_NEAR(inner[2].x, 90, 1e-4);
     const Contour hole{{20, 20}, {20, 40}, {40, 40}, {40, 20}}; // clockwise: the inset widens it
     EXPECT_NEAR(Port::Text3D::Inset(hole, 5)[0].x, 15, 1e-4);
+    // However sharp a tip, its miter is at most 2.5 times the inset.
+    const Contour spike{{0, 0}, {100, 0}, {0, 10}};
+    const auto tip = Port::Text3D::Inset(spike, 1)[1];
+    EXPECT_NEAR(std::hypot(tip.x - 100, tip.y), 2.5, 1e-4);
 }
 
 TEST(Text3DMesh, ShapesCollectHolesAndIslands) {
@@ -185,6 +189,20 @@ protected:
         return static_cast<const Gfx*>(Port_Text3D_Replacement(part.addr));
     }
 
+    // The least x of every vertex the replacement of a part draws, in the part's model space.
+    static int MinX(const Part& part) {
+        int least = INT16_MAX;
+        for (const Gfx* g = Replacement(part); g != nullptr && Op(*g) != 0xDF; g++) {
+            if (Op(*g) == 0x01) {
+                const auto* v = reinterpret_cast<const Vtx*>(g->w1);
+                for (uintptr_t k = 0; k < (g->w0 >> 12 & 0xFF); k++) {
+                    least = std::min<int>(least, v[k].n.ob[0]);
+                }
+            }
+        }
+        return least;
+    }
+
     // |z| of every vertex the replacement of a part draws.
     static std::set<int> Depths(const Part& part) {
         std::set<int> depths;
@@ -221,6 +239,16 @@ TEST_F(Text3DWords, PartThatGetsNoLetterDrawsNothing) {
     ASSERT_NE(Replacement(right), nullptr);
     EXPECT_EQ(Op(Replacement(right)[1]), 0xDFu) << "geometry mode, then the end";
     EXPECT_EQ(Op(Replacement(left)[1]), 0x01u);
+
+    // Two parts equally near the letter: the lower one takes it.
+    Port_Text3D_Clear();
+    Part first({12}), second({12});
+    const Port3DTextSlot together[] = {Slot(first, 0), Slot(second, 0)};
+    Port_Text3D_Build("MODEL_TEXT_I", together, 2, 1, nullptr, 0);
+    ASSERT_NE(Replacement(first), nullptr);
+    ASSERT_NE(Replacement(second), nullptr);
+    EXPECT_EQ(Op(Replacement(first)[1]), 0x01u);
+    EXPECT_EQ(Op(Replacement(second)[1]), 0xDFu);
 }
 
 TEST_F(Text3DWords, WallDepthIsTheNextDepthBelowTheFaceOrFourFifthsOfIt) {
@@ -240,6 +268,8 @@ TEST_F(Text3DWords, LookupsAnswerOnlyForRegisteredConsoleListsUntilTheClear) {
     ASSERT_NE(Replacement(part), nullptr);
     EXPECT_EQ(Port_Text3D_Replacement(part.addr + 16), nullptr);
     EXPECT_EQ(Port_Text3D_Replacement(reinterpret_cast<uintptr_t>(part.list.Data())), nullptr);
+    EXPECT_EQ(Port_Text3D_Replacement(uintptr_t{1} << 32 | part.addr), nullptr)
+        << "a host pointer, whatever its low half";
     const Gfx* before = Replacement(part);
     Port_Text3D_Clear();
     EXPECT_EQ(Replacement(part), nullptr);
@@ -328,6 +358,21 @@ TEST_F(Text3DWords, SeveralWordsStayRegisteredAndTheFirstBuildAfterAClearFreesTh
     Port_Text3D_Build("MODEL_TEXT_WIN", w, 1, 1.4f, nullptr, 0);
     EXPECT_NE(Replacement(win), nullptr);
     EXPECT_EQ(Replacement(lose), nullptr);
+}
+
+// Kana, kanji and hangul stand one font advance apart; only Latin letters get 0.06 em more.
+TEST_F(Text3DWords, KanaAreNotTracked) {
+    AppFile("assets/font/text3d_subset.otf", TinyFont(0x3042, {{100, 0}, {900, 0}, {900, 800}, {100, 800}}, 1000));
+    Table("ai.csv", kHeader + Line("MODEL_TEXT_KANA", std::string(32, '6'), "", {"", "\xe3\x81\x82\xe3\x81\x82"}));
+    Port::Text::Reset();
+    Port_Text_SetLanguage(PORT_LANG_EN);
+    Part left({10, 12}), right({10, 12});
+    const Port3DTextSlot slots[] = {Slot(left, 0), Slot(right, 300)};
+    Port_Text3D_Build("MODEL_TEXT_KANA", slots, 2, 1, nullptr, 0);
+    ASSERT_NE(Replacement(left), nullptr);
+    ASSERT_NE(Replacement(right), nullptr);
+    // The parts are 120 high, which is 0.88 em: one em is 120 / 0.88 word units.
+    EXPECT_NEAR(MinX(right) + 300 - MinX(left), 120 / 0.88, 1.0);
 }
 
 TEST_F(Text3DWords, MissingFontIsToldOnceAndNothingIsReplaced) {
