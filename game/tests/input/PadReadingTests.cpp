@@ -164,6 +164,10 @@ TEST(DPadRepeat, FirstDirectionWinsUpDownLeftRight) {
     EXPECT_EQ(Input_GetRepeatedDPad(), U_JPAD);
     record.buttonPressed = record.buttonDown = R_JPAD | D_JPAD | A_BUTTON;
     EXPECT_EQ(Input_GetRepeatedDPad(), D_JPAD);
+    record.buttonPressed = record.buttonDown = L_JPAD | D_JPAD;
+    EXPECT_EQ(Input_GetRepeatedDPad(), D_JPAD);
+    record.buttonPressed = record.buttonDown = R_JPAD | L_JPAD;
+    EXPECT_EQ(Input_GetRepeatedDPad(), L_JPAD);
     record.buttonPressed = record.buttonDown = A_BUTTON;
     EXPECT_EQ(Input_GetRepeatedDPad(), 0) << "no D-pad bit";
 }
@@ -188,7 +192,7 @@ TEST(ContEeprom, TransfersWholeBlocksAtTheOffsetsBlockAndRetriesFailures) {
     Fakes::TemporaryFolder home;
     Fakes::ScopedEnv env("LUMO_HOME", home.Path());
     gControllers.eepromProbe = 0;
-    u8 buffer[16] = {1, 2, 3, 4, 5};
+    u8 buffer[16] = {1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_EQ(Cont_AttemptWriteEeprom(buffer, 16, 5), 1) << "no EEPROM: nothing is touched";
     EXPECT_EQ(Cont_IsEepromPresent(), 0);
 

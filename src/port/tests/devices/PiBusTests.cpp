@@ -63,6 +63,7 @@ TEST_F(PiBus, CartridgeWriteCompletesWithoutChangingTheImage) {
     Bytes junk(64, 0x55);
     EXPECT_TRUE(Dma(port_osCartRomInit(), OS_WRITE, 0, junk.data(), junk.size()));
     EXPECT_EQ(Bytes(Port::RomData(), Port::RomData() + Port::RomSize()), mRom);
+    EXPECT_EQ(junk, Bytes(64, 0x55)) << "nothing is read back either";
 }
 
 TEST_F(PiBus, DevicesWithoutAPathMoveNothingButComplete) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 using namespace OsTesting;
@@ -106,6 +107,8 @@ TEST_F(InputStage, RecordsAHeaderThenOneLinePerChangeAndEndLines) {
     RetraceTo(4);
     Publish(0x8000, -5, 7, 1);
     RetraceTo(5);
+    Publish(0x8000, -5, 8, 1); // a change of stick y alone is a change
+    RetraceTo(6);
     Publish(0);
     RetraceTo(1200);
     Port_InputFinish();
@@ -114,7 +117,8 @@ TEST_F(InputStage, RecordsAHeaderThenOneLinePerChangeAndEndLines) {
                                   "1 0 0 0 0 0 0 0 0 0 0 0 0\n"
                                   "4 32768 -5 7 0 0 0 0 0 0 0 0 0\n"
                                   "5 0 0 0 32768 -5 7 0 0 0 0 0 0\n"
-                                  "6 0 0 0 0 0 0 0 0 0 0 0 0\n"
+                                  "6 0 0 0 32768 -5 8 0 0 0 0 0 0\n"
+                                  "7 0 0 0 0 0 0 0 0 0 0 0 0\n"
                                   "# end 600\n# end 1200\n# end 1200\n");
 }
 
@@ -130,11 +134,38 @@ TEST_F(InputStage, PressAndReleaseBetweenTwoRetracesIsNeitherSeenNorRecorded) {
     EXPECT_THAT(PadLines(ReadText(Record())), ElementsAre("1 0 0 0 0 0 0 0 0 0 0 0 0", "3 4096 0 0 0 0 0 0 0 0 0 0 0"));
 }
 
-TEST_F(InputStage, PluggedPortsGoIntoTheHeader) {
-    Env("PORT_CONTROLLERS", "13");
+struct PluggedCase {
+    const char* name;
+    std::optional<std::string> controllers; // PORT_CONTROLLERS
+    std::optional<std::string> replay;      // the replayed recording's text
+    int bits;
+    const char* header;
+};
+
+class PluggedPorts : public InputStage, public ::testing::WithParamInterface<PluggedCase> {};
+
+// The switch's digits 1 to 4 name the plugged ports, else the replay's last "# controllers" line; port 1 always.
+TEST_P(PluggedPorts, GoIntoTheHeader) {
+    const PluggedCase& c = GetParam();
+    Env("PORT_CONTROLLERS", c.controllers);
+    if (c.replay) {
+        WriteText(mFolder.File("in.rec"), *c.replay);
+        Env("PORT_REPLAY", mFolder.File("in.rec"));
+    }
     Port::Input::Setup();
-    EXPECT_NE(ReadText(Record()).find("\n# controllers 1 3\n"), std::string::npos) << ReadText(Record());
+    EXPECT_EQ(Port_ControllerBits(), c.bits);
+    EXPECT_NE(ReadText(Record()).find(c.header), std::string::npos) << ReadText(Record());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, PluggedPorts,
+                         ::testing::Values(PluggedCase{"Switch", "13", std::nullopt, 5, "\n# controllers 1 3\n"},
+                                           PluggedCase{"SwitchWithFourAndOtherCharacters", "4x2", std::nullopt, 11,
+                                                       "\n# controllers 1 2 4\n"},
+                                           PluggedCase{
+                                               "ReplaysLastLine", std::nullopt,
+                                               "# controllers 1 2\n1 0 0 0 0 0 0 0 0 0 0 0 0\n# controllers 1 4\n", 9,
+                                               "\n# controllers 1 4\n"}),
+                         CaseName<PluggedCase>);
 
 // Pads that change often, in every field the recording keeps, on all four pads.
 void PublishScripted(uint64_t route) {

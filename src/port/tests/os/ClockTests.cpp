@@ -315,6 +315,7 @@ TEST_F(LockstepClock, NextRetraceTimeIsUnknownBeforeTheFirstAndAtMaximumSpeed) {
 class NormalSpeed : public OsTest {};
 
 TEST_F(NormalSpeed, NextRetraceFollowsTheLastBy16667Microseconds) {
+    EXPECT_EQ(Port_NextRetraceNs(), 0) << "no retrace yet";
     Port::Os::gLastRetraceNs.store(5'000'000'000);
     EXPECT_EQ(Port_NextRetraceNs(), 5'016'666'667);
 }

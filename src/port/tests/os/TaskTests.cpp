@@ -205,6 +205,13 @@ INSTANTIATE_TEST_SUITE_P(
             "RendererInsistsOnSkippedFrame", {}, kBehind, false, true, 2, {"T1", "cancel", "E1", "T2", "cancel", "E2"}},
         SkipCase{"NoFrameSkipSwitch", {{"PORT_NO_FRAME_SKIP", "1"}}, kBehind, false, false, 2, {"D1", "D2"}},
         SkipCase{"SpeedThreeDrawsEveryThird", {{"PORT_SPEED", "3"}}, 0, false, false, 4, {"D1", "T2", "T3", "D4"}},
+        SkipCase{"MaxSpeedDrawsEveryTenth",
+                 {{"PORT_SPEED", "max"}},
+                 0,
+                 false,
+                 false,
+                 11,
+                 {"D1", "T2", "T3", "T4", "T5", "T6", "T7", "T8", "T9", "T10", "D11"}},
         SkipCase{"RenderEveryOne", {{"PORT_SPEED", "3"}, {"PORT_RENDER_EVERY", "1"}}, 0, false, false, 2, {"D1", "D2"}},
         SkipCase{
             "RenderEveryZero", {{"PORT_SPEED", "3"}, {"PORT_RENDER_EVERY", "0"}}, 0, false, false, 2, {"D1", "D2"}},

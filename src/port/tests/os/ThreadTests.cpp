@@ -104,6 +104,22 @@ TEST_F(ConsoleThreads, RaisingAnotherThreadAboveTheCallerDoesNotPreempt) {
     EXPECT_THAT(mJournal.Entries(), ElementsAre("caller continues", "other"));
 }
 
+TEST_F(ConsoleThreads, EqualPriorityNeverTakesTheTokenFromTheHolder) {
+    OSMesgQueue q;
+    OSMesg slot;
+    port_osCreateMesgQueue(&q, &slot, 1);
+    OSThread* other = Create(3, 10, [&] { mJournal.Add("other"); });
+    Start(2, 50, [&] {
+        osStartThread(other);
+        osYieldThread(); // the caller now queues behind the other thread among equals
+        osSetThreadPri(other, 50);
+        port_osSendMesg(&q, Msg(1), OS_MESG_NOBLOCK); // a call that reschedules
+        mJournal.Add("caller continues");
+    });
+    AwaitIdle();
+    EXPECT_THAT(mJournal.Entries(), ElementsAre("caller continues", "other"));
+}
+
 TEST_F(ConsoleThreads, LoweringOwnPriorityBelowARunnableThreadHandsItTheToken) {
     OSThread* other = Create(3, 30, [&] { mJournal.Add("other"); });
     Start(2, 50, [&] {
@@ -160,8 +176,7 @@ TEST_F(ConsoleThreads, DestroyedWaiterIsSkippedAndTheMessageReachesTheNextWaiter
     });
     AwaitIdle();
     osDestroyThread(first);
-    port_PostMesgFromIrq(&q, Msg(1));
-    Await([&] { return mJournal.Size() > 0; });
+    port_PostMesgFromIrq(&q, Msg(1)); // hands the token to the woken waiter before it returns
     AwaitIdle();
     EXPECT_THAT(mJournal.Entries(), ElementsAre("second waiter got it"));
     EXPECT_EQ(q.validCount, 0);
@@ -293,6 +308,7 @@ TEST_F(ConsoleThreads, HolderStoppedByTheHostParksInsteadOfBlockingOnAnEmptyQueu
     });
     Await([&] { return running.load(); });
     osStopThread(holder);
+    EXPECT_FALSE(port_ThreadsIdle()) << "the stopped holder still runs game code";
     hostDone = true;
     AwaitIdle();
     // Stopped, not waiting: a message alone does not wake it.

@@ -85,6 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CurveCase{"SnapsToTheAxis", {{Lumo::RIGHT, 85}, {Lumo::UP, 10}}, 100, 20, 30, 83, 0},
                       CurveCase{"NoSnapNearTheAxis", {{Lumo::RIGHT, 85}, {Lumo::UP, 10}}, 100, 20, 0, 82, 9},
                       CurveCase{"LargestMappingWins", {{Lumo::RIGHT, 40}, {Lumo::RIGHT, 85}}, 100, 20, 0, 85, 0},
+                      CurveCase{
+                          "LargestMappingWinsBelowTheRim", {{Lumo::RIGHT, 20}, {Lumo::RIGHT, 30}}, 100, 20, 0, 16, 0},
+                      CurveCase{"FullDeadzoneCentresEvenTheRim", {{Lumo::RIGHT, 85}}, 100, 100, 0, 0, 0},
+                      CurveCase{"NoSnapOutsideHalfTheAngle", {{Lumo::RIGHT, 85}, {Lumo::UP, 35}}, 100, 20, 30, 77, 31},
+                      CurveCase{"SnapsFromNinetyPercentOut", {{Lumo::RIGHT, 78}, {Lumo::UP, 17}}, 100, 20, 30, 76, 0},
                       CurveCase{"SnapKeepsTheQuadrant", {{Lumo::LEFT, 85}, {Lumo::DOWN, 75}}, 100, 20, 30, -66, -66}),
     [](const auto& param) { return std::string(param.param.Name); });
 

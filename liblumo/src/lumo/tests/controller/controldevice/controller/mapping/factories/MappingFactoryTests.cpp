@@ -390,6 +390,12 @@ INSTANTIATE_TEST_SUITE_P(
             false,
             false},
         OutputRecordCase{
+            "RumbleNegativeLow",
+            "gControllers.RumbleMappings.",
+            {{"RumbleMappingClass", "SDLRumbleMapping"}, {"LowFrequencyIntensity", -1}, {"HighFrequencyIntensity", 50}},
+            false,
+            false},
+        OutputRecordCase{
             "RumbleOtherClassStays",
             "gControllers.RumbleMappings.",
             {{"RumbleMappingClass", "Other"}, {"LowFrequencyIntensity", 50}, {"HighFrequencyIntensity", 50}},
