@@ -158,8 +158,8 @@ struct SideCase {
 };
 
 TEST_F(DisplayObjectTest, SideLoadActsOnlyWhenAskedAndNotRunning) {
-    const SideCase cases[] = {{0xC0, 0xC0, false}, {0x00, 0x00, false}, {0x80, 0xC0, false},
-                              {0x8F, 0xCF, false}, {0xA0, 0x00, true},  {0xA3, 0x03, true}};
+    const SideCase cases[] = {{0xC0, 0xC0, false}, {0x00, 0x00, false}, {0x80, 0xC0, false}, {0x8F, 0xCF, false},
+                              {0xA0, 0x00, true},  {0xA3, 0x03, true},  {0xE0, 0xE0, false}};
     for (const SideCase& c : cases) {
         SCOPED_TRACE(c.before);
         ModelLoadContext ctx{};

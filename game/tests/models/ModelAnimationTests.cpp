@@ -256,6 +256,7 @@ TEST_F(ModelAnimationTest, SetFrameIsCrossedAndShownNext) {
     ModelAnim_SetFrame(mObject, 5);
     EXPECT_EQ(ModelAnim_HasCrossedFrame(mObject, 5), 1);
     EXPECT_EQ(ModelAnim_HasCrossedFrame(mObject, 6), 0);
+    EXPECT_EQ(ModelAnim_HasCrossedFrame(mObject, 4), 0) << "the frame the step starts on is not crossed";
     EXPECT_EQ(Render(), 5);
     ModelAnim_SetFrame(mObject, 9);
     EXPECT_EQ(ModelAnim_IsAnimationDone(mObject), 1);

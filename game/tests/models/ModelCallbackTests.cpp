@@ -250,6 +250,36 @@ TEST_F(ModelParticleTest, TypeNinetyTwoEmitsEveryEighthFrameAndKeepsThree) {
     EXPECT_EQ(spawnFrames, (std::vector<int>{0, 8, 16, 24, 32}));
 }
 
+TEST_F(ModelParticleTest, TypeNinetyTwoTakesOnlyTheFirstThreePlacesOfItsSlot) {
+    mObject->objectType = 92;
+    for (int i = 0; i < 5; i++) {
+        ModelParticle_Spawn(gModelParticles.modelParticles[0]);
+    }
+    EXPECT_EQ(Alive(0), 3);
+    EXPECT_EQ(gModelParticles.modelParticles[0][3].active, 0);
+}
+
+TEST_F(ModelParticleTest, SmokeIsGoneAfterItsSixteenthDrawAndSlowsByATenthEachDraw) {
+    mObject->objectType = 77;
+    ModelParticle p{};
+    p.active = 1;
+    p.position = {0, 100, 0};
+    p.velocity = {10, 0, 0};
+    std::vector<f32> xs;
+    int draws = 0;
+    while (p.active == 1 && draws < 20) {
+        std::array<Gfx, 16> list{};
+        ModelParticle_Draw(list.data(), &p, mWords.data(), 0);
+        xs.push_back(p.position.x);
+        draws++;
+    }
+    EXPECT_EQ(draws, 16);
+    ASSERT_GE(xs.size(), 3u);
+    EXPECT_FLOAT_EQ(xs[0], 10.0f);
+    EXPECT_FLOAT_EQ(xs[1], 19.0f);
+    EXPECT_FLOAT_EQ(xs[2], 27.1f);
+}
+
 TEST_F(ModelParticleTest, TypeSeventySevenKeepsAtMostTenAlive) {
     mObject->objectType = 77;
     int most = 0;

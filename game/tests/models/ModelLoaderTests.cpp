@@ -17,6 +17,11 @@ constexpr OSPri kGameStatePri = 20;
 constexpr u32 kLoaderTestRomBytes = 0x540000;
 constexpr u32 kSceneTag = 0x5343454E; // "SCEN"
 
+bool InModelBuffer(const void* p, const void* buffer) {
+    const auto* base = static_cast<const u8*>(buffer);
+    return base != nullptr && p > base && p < base + MODEL_BUFFER_SIZE;
+}
+
 bool BlobInside(const void* start, size_t size) {
     const PortVBlob* blobs = Port::AddressMap::VBlobs();
     for (int n = 0; n < PORT_VBLOB_COUNT; n++) {
@@ -94,6 +99,7 @@ TEST_F(ModelLoaderTest, ShownModelAskedAgainRepliesAtOnceAndDoubleBufferingAlter
         ASSERT_EQ(VorpIcon_WaitFrameLoad(ctx), 1);
         EXPECT_EQ(ctx->bufferIndex, 1) << "loaded into the second buffer";
         ModelLoadResult* first = ctx->loadedModel;
+        EXPECT_TRUE(InModelBuffer(first, ctx->modelBuffers[1]));
 
         ASSERT_EQ(VorpIcon_RequestFrameLoad(ctx, 1, tint), 1);
         EXPECT_EQ(VorpIcon_PollFrameLoad(ctx), 1) << "the reply is there without the loader running";
@@ -103,6 +109,7 @@ TEST_F(ModelLoaderTest, ShownModelAskedAgainRepliesAtOnceAndDoubleBufferingAlter
         ASSERT_EQ(VorpIcon_RequestFrameLoad(ctx, 1, ModelColorVariant{}), 1);
         ASSERT_EQ(VorpIcon_WaitFrameLoad(ctx), 1);
         EXPECT_EQ(ctx->bufferIndex, 0) << "another variant is loaded into the other buffer";
+        EXPECT_TRUE(InModelBuffer(ctx->loadedModel, ctx->modelBuffers[0]));
         EXPECT_EQ(ctx->colorVariant.raw, 0u);
         EXPECT_EQ(first->modelId, 1) << "the model shown before is untouched";
     });

@@ -314,6 +314,65 @@ TEST_F(SkinnedModelTest, LinkBetweenTwoHeldVerticesDoesNothing) {
     EXPECT_NE(rec[4].position.base.y, before.y);
 }
 
+TEST_F(SkinnedModelTest, OffsetsMoveTheVertexThenDecayByThreeTenths) {
+    SkinTemplate data;
+    TarvelModel* model = SetUpArm(&data.segment);
+    ModelVertex* rec = Records(model);
+    for (int i = 0; i < 7; i++) {
+        rec[i].position.base = {0, 0, 0};
+        rec[i].position.offset = {10, 10, 0.00005f};
+    }
+    rec[5].position.drawGroup = 2;
+    Model_ApplyVertexOffsets(&model->segment, rec);
+    const PosBlend& moved = rec[4].position;
+    EXPECT_FLOAT_EQ(moved.base.x, 10.0f);
+    EXPECT_FLOAT_EQ(moved.base.y, 10.0f);
+    EXPECT_EQ(moved.base.z, 0.0f) << "a component below 0.0001 is dropped";
+    EXPECT_FLOAT_EQ(moved.offset.x, 7.0f);
+    EXPECT_FLOAT_EQ(moved.offset.y, 7.0f);
+    EXPECT_FLOAT_EQ(rec[5].position.base.y, 5.0f) << "the draw group divides the offset";
+    EXPECT_EQ(rec[5].position.drawGroup, 0);
+    EXPECT_EQ(rec[0].position.base.y, 0.0f) << "a rigid vertex does not move";
+    Model_ApplyVertexOffsets(&model->segment, rec);
+    EXPECT_FLOAT_EQ(rec[4].position.base.y, 17.0f);
+}
+
+TEST_F(SkinnedModelTest, TopVerticesRiseByTheirHeightClass) {
+    SkinTemplate data;
+    TarvelModel* model = SetUpArm(&data.segment);
+    ModelVertex* rec = Records(model);
+    const s16 heights[] = {0, 1, 2};
+    const f32 rises[] = {0.0f, 8.0f, 2.0f};
+    for (int k = 0; k < 3; k++) {
+        SCOPED_TRACE(heights[k]);
+        D_80075690[kHeldLabel] = heights[k];
+        const f32 before = rec[4].position.base.y;
+        const f32 rigidBefore = rec[0].position.base.y;
+        Model_RaiseTopVertices(&model->segment, rec, 8.0f);
+        EXPECT_FLOAT_EQ(rec[4].position.base.y - before, rises[k]);
+        EXPECT_EQ(rec[0].position.base.y, rigidBefore);
+    }
+}
+
+TEST_F(SkinnedModelTest, NearestBoneTiesKeepTheFirstAndFailedDistancesWin) {
+    struct Case {
+        f32 first, second;
+        s16 nearest;
+    };
+    const Case cases[] = {
+        {2.0f, 2.0f, 0}, {3.0f, 2.0f, 1}, {-2.0f, 1.0f, 0}, {5.0f, -1.0f, 1}, {10000.0f, 10000.0f, -1}};
+    SkinTemplate data;
+    TarvelModel* model = SetUpArm(&data.segment);
+    ModelVertex* rec = Records(model);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " " << c.second);
+        rec[4].cmd.weights[0].dist = c.first;
+        rec[4].cmd.weights[1].dist = c.second;
+        Model_AssignNearestBones(model);
+        EXPECT_EQ(rec[4].position.nextIndex, c.nearest);
+    }
+}
+
 TEST_F(SkinnedModelTest, TriangleShorterThanOneAddsItsRawNormal) {
     SkinTemplate data;
     TarvelModel* model = SetUpArm(&data.segment);

@@ -78,6 +78,7 @@ protected:
 
 TEST_F(SlotModelTest, SlotIsReadyFromTheThirdHookedRender) {
     ModelRenderer_ResetSlot(0);
+    EXPECT_EQ(ModelRenderer_IsSlotModelReady(4), 1) << "sides past the slots are always ready";
     std::vector<s32> ready;
     for (int render = 0; render < 4; render++) {
         ready.push_back(ModelRenderer_IsSlotModelReady(0));
@@ -179,11 +180,32 @@ TEST_F(SlotModelTest, MirrorObjectRedrawsTheSlotWithoutUpdating) {
     HookedRender(1);
     HookedRender(1);
     mObject->effectSlot = 2;
+    // Placed elsewhere, the mirror would move the slot's vertices if it updated them.
+    gGeoRender.D_800AB460.mtx[0].mf[3][0] = 50.0f;
+    const TarvelModelSlot before = gModelRenderer.D_800B0338[0][0];
+    gModelRenderer.D_800AFB28 = 0;
+    ModelRenderer_UpdateSlotVertices();
+    EXPECT_EQ(std::memcmp(&before, &gModelRenderer.D_800B0338[0][0], sizeof before), 0);
     const std::vector<std::vector<Words>> lists = HookedRender(1);
     ASSERT_EQ(lists[0].size(), 5u);
     EXPECT_EQ(lists[0][2].first, 0xDB060038u);
     EXPECT_EQ(lists[0][3], Words(0xDE000000, reinterpret_cast<uintptr_t>(mTemplate.list.data())));
     EXPECT_EQ(gModelRenderer.D_800AFB30[0], 2) << "slot 2 advances no state";
+}
+
+TEST_F(SlotModelTest, TypeOneFortySixIsSetUpFromItsOwnTemplate) {
+    const ModelSegment saved = D_80075C10;
+    SlotTemplate own;
+    D_80075C10 = own.Segment();
+    D_80075C10.type = 5;
+    for (s16 type : {s16{146}, s16{126}}) {
+        SCOPED_TRACE(type);
+        mObject->objectType = type;
+        ModelRenderer_ResetSlot(0);
+        HookedRender(1);
+        EXPECT_EQ(gModelRenderer.D_800B0338[0][0].model.segment.type, type == 146 ? 5 : 1);
+    }
+    D_80075C10 = saved;
 }
 
 TEST_F(SlotModelTest, TemplateLargerThanASlotIsRefused) {

@@ -207,6 +207,17 @@ TEST_F(GeoLayoutTest, TextFontArgumentIsSignedAndTextIsConverted) {
     EXPECT_EQ(text->color, 0x11223344u);
 }
 
+TEST_F(GeoLayoutTest, ShadowTakesItsShapeAndHeightFromTheFirstWordAndItsScalesFromTheSecond) {
+    LayoutStream stream(LayoutForm::Raw, {{{0x18010032}, {0x00960064}}, kLayoutEnd});
+    auto* shadow = reinterpret_cast<GeoShadowNode*>(GeoLayout_Process(mNodes, stream.Address()));
+    ASSERT_NE(shadow, nullptr);
+    ASSERT_EQ(shadow->node.type, GEO_NODE_SHADOW);
+    EXPECT_EQ(shadow->shape, 1);
+    EXPECT_EQ(shadow->heightOffset, 50);
+    EXPECT_EQ(shadow->scaleXPercent, 150);
+    EXPECT_EQ(shadow->scaleZPercent, 100);
+}
+
 TEST_F(GeoLayoutTest, BranchAndLinkEndRestoresTheCallersLevel) {
     // The sub-layout opens two levels and ends without closing them.
     LayoutStream sub(LayoutForm::Host, {kLayoutOpen, kLayoutContainer, kLayoutOpen, kLayoutContainer, kLayoutEnd});

@@ -105,6 +105,18 @@ TEST_F(GeoNodes, CameraDefaultsForAQuarterScreen) {
     EXPECT_FLOAT_EQ(camera->view.eyePosition.z, 4096.0f);
 }
 
+TEST_F(GeoNodes, RollTiltsTheUpVectorTowardItsSide) {
+    CameraNode* camera = GeoNode_CreateCamera(mNodes, nullptr, 0, 0, 320, 240);
+    // Looking down -z, a quarter turn of roll lays the up vector along +x; looking down +x, along +z.
+    GeoCamera_SetEyeAtUp(camera, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -100.0f, 0x4000);
+    EXPECT_NEAR(camera->view.upDirection.x, 1.0f, 1e-3f);
+    EXPECT_NEAR(camera->view.upDirection.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(camera->view.upDirection.z, 0.0f, 1e-3f);
+    GeoCamera_SetEyeAtUp(camera, 0.0f, 0.0f, 0.0f, 100.0f, 0.0f, 0.0f, 0x4000);
+    EXPECT_NEAR(camera->view.upDirection.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(camera->view.upDirection.z, 1.0f, 1e-3f);
+}
+
 struct GeoOverlayEndCase {
     s32 mode;
     u16 end;

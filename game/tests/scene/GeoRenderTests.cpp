@@ -161,10 +161,33 @@ protected:
 };
 
 TEST_F(GeoRenderAnchors, SwitchDrawsOnlyTheSelectedChildCountingAroundTheRing) {
+    static int sCalls;
+    sCalls = 0;
     GeoSwitchCaseNode* sw = GeoNode_CreateSwitchCase(mNodes, nullptr, 0, 4);
     WithAnchors(&sw->node, 3);
+    for (GraphNode* child : Children(&sw->node)) {
+        child->callback = [](s32, GraphNode*) -> s32 { return ++sCalls; };
+    }
     Geo_NodeSwitchCase(&sw->node);
     EXPECT_EQ(Recorded(), std::vector<u16>{2});
+    EXPECT_EQ(sCalls, 0) << "the chosen child is drawn without its callback";
+}
+
+TEST_F(GeoRenderAnchors, DisabledChildIsSkippedWithItsSubtreeAndCallback) {
+    static int sCalls;
+    sCalls = 0;
+    GraphNode* group = WithAnchors(GeoNode_CreateContainer(mNodes, nullptr), 1);
+    GraphNode* hidden = GeoNode_CreateContainer(mNodes, nullptr);
+    GraphNode_AppendChild(hidden, &GeoNode_CreateAnchor(mNodes, nullptr, 9)->node);
+    hidden->callback = [](s32, GraphNode*) -> s32 { return ++sCalls; };
+    hidden->flags &= static_cast<u8>(~GEO_FLAG_ENABLED);
+    GraphNode_AppendChild(group, hidden);
+    GeoAnchorNode* off = GeoNode_CreateAnchor(mNodes, nullptr, 8);
+    off->node.flags &= static_cast<u8>(~GEO_FLAG_ENABLED);
+    GraphNode_AppendChild(group, &off->node);
+    Geo_ProcessNodeChildren(group);
+    EXPECT_EQ(Recorded(), std::vector<u16>{1});
+    EXPECT_EQ(sCalls, 0);
 }
 
 TEST_F(GeoRenderAnchors, ThirteenAnchorsRecordTwelve) {
@@ -226,6 +249,7 @@ struct GeoLayerCase {
     s16 layer;
     int landed; // -1: not submitted
     u8 lod;
+    u8 textureMode; // the entry's, under an object of texture mode 1
 };
 
 class GeoRenderLayers : public GeoRenderTest, public ::testing::WithParamInterface<GeoLayerCase> {};
@@ -235,6 +259,7 @@ TEST_P(GeoRenderLayers, TranslucentObjectsMoveToTheTranslucentLayers) {
     GeoLayerListNode* list = OpenPass();
     DisplayObject* object = Object();
     object->alpha = c.alpha;
+    object->textureMode = 1;
     gGeoRender.D_8006049C = object;
     GeoRender_SubmitLayerDisplayList(c.layer, 0x06000000, 0, 0);
     for (int l = 0; l < GEO_LAYER_COUNT; l++) {
@@ -242,6 +267,7 @@ TEST_P(GeoRenderLayers, TranslucentObjectsMoveToTheTranslucentLayers) {
         if (l == c.landed) {
             ASSERT_EQ(entries.size(), 1u) << "layer " << l;
             EXPECT_EQ(entries[0]->lodFraction, c.lod);
+            EXPECT_EQ(entries[0]->textureMode, c.textureMode);
             EXPECT_EQ(list->layerTail[l], entries[0]);
         } else {
             EXPECT_TRUE(entries.empty()) << "layer " << l;
@@ -250,10 +276,12 @@ TEST_P(GeoRenderLayers, TranslucentObjectsMoveToTheTranslucentLayers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Alphas, GeoRenderLayers,
-                         ::testing::Values(GeoLayerCase{128, 1, 8, 128}, GeoLayerCase{128, 4, 5, 128},
-                                           GeoLayerCase{128, 2, 6, 128}, GeoLayerCase{128, 3, 7, 128},
-                                           GeoLayerCase{128, 0, 0, 128}, GeoLayerCase{255, 1, 1, 255},
-                                           GeoLayerCase{0, 1, -1, 0}));
+                         ::testing::Values(GeoLayerCase{128, 1, 8, 128, 0}, GeoLayerCase{128, 4, 5, 128, 0},
+                                           GeoLayerCase{128, 2, 6, 128, 0}, GeoLayerCase{128, 3, 7, 128, 0},
+                                           GeoLayerCase{128, 0, 0, 128, 0}, GeoLayerCase{255, 1, 1, 255, 1},
+                                           GeoLayerCase{0, 1, -1, 0, 0}, GeoLayerCase{255, 3, 3, 255, 1},
+                                           GeoLayerCase{255, 4, 4, 255, 0}, GeoLayerCase{255, 0x84, 4, 255, 1},
+                                           GeoLayerCase{128, 0x84, 5, 128, 0}, GeoLayerCase{255, 0, 0, 255, 0}));
 
 TEST_F(GeoRenderTest, NoSubmitModeWalksButCollectsNothing) {
     GeoLayerListNode* list = OpenPass();
@@ -277,6 +305,55 @@ TEST_F(GeoRenderTest, IdenticalEntriesDrawBackToBack) {
     EXPECT_EQ(first[-1].first, 0xDA380003u) << "the matrix loads once, before the first";
     const std::vector<Words> tail = {{0xE7000000, 0}, {0xE3001001, 0}, {0xD7000000, 0xFFFFFFFF}};
     EXPECT_EQ(std::vector<Words>(first + 2, words.end()), tail);
+}
+
+TEST_F(GeoRenderTest, StateChangesOfAPassShareOnePipeSync) {
+    static const Gfx kFirst[1] = {{0xDF000000, 0}};
+    static const Gfx kSecond[1] = {{0xDF000000, 0}};
+    GeoLayerListNode* list = OpenPass();
+    gGeoRender.D_800AB450 = 0x112233FF;
+    GeoRender_SubmitLayerDisplayList(0, reinterpret_cast<uintptr_t>(kFirst), 0, 0);
+    gGeoRender.D_800AB450 = 0x445566FF;
+    gGeoRender.D_800AB448 = 2;
+    GeoRender_SubmitLayerDisplayList(0, reinterpret_cast<uintptr_t>(kSecond), 0, 0);
+    const Gfx* start = gGfxBuffer.displayListHead;
+    GeoRender_DrawModelLayers(list);
+    const std::vector<Words> words = Since(start);
+    const auto first = std::find(words.begin(), words.end(), Words{kGeoCallList, reinterpret_cast<uintptr_t>(kFirst)});
+    const auto second = std::find(first, words.end(), Words{kGeoCallList, reinterpret_cast<uintptr_t>(kSecond)});
+    ASSERT_NE(second, words.end());
+    const auto mode = std::find_if(words.begin(), first, [](const Words& w) { return w.first == 0xE200001C; });
+    ASSERT_NE(mode, first);
+    const Words sync{0xE7000000, 0};
+    EXPECT_EQ(std::count(mode, first, sync), 1) << "one sync before the first change";
+    EXPECT_EQ(std::count(first, second, sync), 0) << "none for the colour and combiner changes after it";
+    EXPECT_NE(std::find(first, second, Words{0xFA0000FF, 0x445566FF}), second);
+}
+
+struct GeoIconModeCase {
+    s16 flags;
+    u8 layer;
+    uintptr_t mode;
+};
+
+TEST_F(GeoRenderTest, IconTranslucencyTakesOnlyLayerFiveOfADepthBufferedList) {
+    static const Gfx kList[1] = {{0xDF000000, 0}};
+    const GeoIconModeCase cases[] = {{1, 5, 0x00107A58},
+                                     {3, 5, D_800604A4[3][5]},
+                                     {0, 5, D_800604A4[0][5]},
+                                     {1, 6, D_800604A4[1][6]},
+                                     {1, 4, D_800604A4[1][4]}};
+    for (const GeoIconModeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << " layer " << int{c.layer});
+        GeoLayerListNode* list = OpenPass(c.flags);
+        GeoRender_SubmitLayerDisplayList(c.layer, reinterpret_cast<uintptr_t>(kList), 0, 0);
+        GeoRender_SetMode(GEO_MODE_ICON_TRANSLUCENT);
+        const Gfx* start = gGfxBuffer.displayListHead;
+        GeoRender_DrawModelLayers(list);
+        const std::vector<Words> words = Since(start);
+        EXPECT_NE(std::find(words.begin(), words.end(), Words{0xE200001C, c.mode | 0x0C080000}), words.end());
+    }
+    GeoRender_SetMode(0);
 }
 
 TEST_F(GeoRenderTest, LayerRenderModeComesFromTheTableRowOfTheListFlags) {
@@ -418,6 +495,24 @@ TEST_F(GeoOverlays, WipeGrowsStepByStepAndTurns) {
     EXPECT_EQ(mCamera->overlay.angle, 0x400);
 }
 
+TEST_F(GeoOverlays, SolidOverlayIsDrawnInsteadOfTheCamerasChildren) {
+    static int sDrawn;
+    sDrawn = 0;
+    GraphNode* child = GeoNode_CreateContainer(mNodes, nullptr);
+    child->callback = [](s32 code, GraphNode*) -> s32 { return code == GEO_CALLBACK_RENDER ? ++sDrawn : 0; };
+    GraphNode_AppendChild(&mCamera->node, child);
+    Geo_NodeCamera(&mCamera->node);
+    EXPECT_EQ(sDrawn, 1);
+    GeoCamera_SetBackground(mCamera, 1, 1, 10, 20, 30);
+    const Gfx* start = gGfxBuffer.displayListHead;
+    Geo_NodeCamera(&mCamera->node);
+    EXPECT_EQ(sDrawn, 1) << "no child under a solid overlay";
+    const std::vector<Words> words = Since(start);
+    const auto load = std::find_if(words.begin(), words.end(), [](const Words& w) { return (w.first >> 24) == 0x01; });
+    ASSERT_NE(load, words.end());
+    EXPECT_EQ(reinterpret_cast<const Vtx*>(load->second)[0].v.cn[3], 255);
+}
+
 // A small scene: camera, model root, perspective list and display lists.
 class GeoRenderScene : public GeoRenderTest {
 protected:
@@ -451,6 +546,11 @@ protected:
     Gfx mLeft2[2] = {{0x01001002, reinterpret_cast<uintptr_t>(&mLeftV)}, {0xDF000000, 0}};
     Gfx mMid[2] = {{0x01001002, reinterpret_cast<uintptr_t>(&mMidV)}, {0xDF000000, 0}};
     Gfx mRight[2] = {{0x01001002, reinterpret_cast<uintptr_t>(&mRightV)}, {0xDF000000, 0}};
+    Gfx mLeft3[2] = {{0x01001002, reinterpret_cast<uintptr_t>(&mLeftV)}, {0xDF000000, 0}};
+    // Vertices on both sides and none inside; and a list without vertices.
+    Vtx mSpanV[2] = {{{{-30000, 0, 0}, 0, {0, 0}, {0, 0, 0, 255}}}, {{{30000, 0, 0}, 0, {0, 0}, {0, 0, 0, 255}}}};
+    Gfx mSpan[2] = {{0x01002004, reinterpret_cast<uintptr_t>(mSpanV)}, {0xDF000000, 0}};
+    Gfx mEmpty[1] = {{0xDF000000, 0}};
 };
 
 TEST_F(GeoRenderScene, WideVersusSceneDropsListsOutsideTheFourByThreeView) {
@@ -459,12 +559,14 @@ TEST_F(GeoRenderScene, WideVersusSceneDropsListsOutsideTheFourByThreeView) {
     AddList(parent, mLeft);
     AddList(parent, mMid);
     AddList(parent, mRight);
+    AddList(parent, mSpan);
     for (int cull = 0; cull < 2; cull++) {
         gGeoRender.portCullOutside43 = cull;
         const Gfx* start = gGfxBuffer.displayListHead;
         Geo_RenderRootNode(root);
         const std::vector<Words> words = Since(start);
         EXPECT_EQ(CountCalls(words, mMid), 1u);
+        EXPECT_EQ(CountCalls(words, mSpan), 1u) << "a list on both sides, judged alone, stays";
         EXPECT_EQ(CountCalls(words, mLeft), cull != 0 ? 0u : 1u) << "cull " << cull;
         EXPECT_EQ(CountCalls(words, mRight), cull != 0 ? 0u : 1u) << "cull " << cull;
     }
@@ -481,6 +583,9 @@ TEST_F(GeoRenderScene, PieceGoesOnlyWhenAllItsListsAreOutside) {
     GraphNode* gone = AddPart(body);
     AddList(gone, mLeft2);
     AddList(gone, mRight);
+    GraphNode* withEmpty = AddPart(body);
+    AddList(withEmpty, mLeft3);
+    AddList(withEmpty, mEmpty);
     gGeoRender.portCullOutside43 = 1;
     const Gfx* start = gGfxBuffer.displayListHead;
     Geo_RenderRootNode(root);
@@ -490,6 +595,24 @@ TEST_F(GeoRenderScene, PieceGoesOnlyWhenAllItsListsAreOutside) {
     EXPECT_EQ(CountCalls(words, mMid), 1u);
     EXPECT_EQ(CountCalls(words, mLeft2), 0u);
     EXPECT_EQ(CountCalls(words, mRight), 0u);
+    EXPECT_EQ(CountCalls(words, mLeft3), 0u) << "a list without vertices does not keep its piece";
+    EXPECT_EQ(CountCalls(words, mEmpty), 0u);
+}
+
+TEST_F(GeoRenderScene, OrthographicListsAreNeverCulled) {
+    GraphNode* root = GeoNode_CreateContainer(mNodes, nullptr);
+    CameraNode* camera = GeoNode_CreateCamera(mNodes, nullptr, 0, 0, 320, 240);
+    GeoModelRootNode* model = GeoNode_CreateType4(mNodes, nullptr, 0);
+    GeoLayerListNode* list = GeoNode_CreateOrtho(mNodes, nullptr, 1);
+    GraphNode_AppendChild(root, &camera->node);
+    GraphNode_AppendChild(&camera->node, &model->node);
+    GraphNode_AppendChild(&model->node, &list->node);
+    AddList(&list->node, mLeft);
+    gGeoRender.portCullOutside43 = 1;
+    const Gfx* start = gGfxBuffer.displayListHead;
+    Geo_RenderRootNode(root);
+    gGeoRender.portCullOutside43 = 0;
+    EXPECT_EQ(CountCalls(Since(start), mLeft), 1u);
 }
 
 TEST_F(GeoRenderScene, ArenaRunningShortIsReportedNotWrittenThrough) {
@@ -540,7 +663,9 @@ TEST_P(GeoCullSides, VerticesAgainstTheViewVolume) {
 INSTANTIATE_TEST_SUITE_P(Cases, GeoCullSides,
                          ::testing::Values(GeoSidesCase{"Left", {-5, -3}, 1}, GeoSidesCase{"Right", {5, 2}, 2},
                                            GeoSidesCase{"BothSidesNoneInside", {-5, 5}, 3},
-                                           GeoSidesCase{"Inside", {-5, 0, 5}, 7}, GeoSidesCase{"NoVertices", {}, 32}),
+                                           GeoSidesCase{"Inside", {-5, 0, 5}, 7}, GeoSidesCase{"NoVertices", {}, 32},
+                                           GeoSidesCase{"OnTheLeftPlane", {-1}, 4},
+                                           GeoSidesCase{"OnTheRightPlane", {1}, 4}),
                          [](const auto& sides) { return std::string(sides.param.name); });
 
 TEST_F(GeoRenderTest, VertexBehindTheEyeCountsAsInside) {

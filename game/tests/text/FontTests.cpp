@@ -493,6 +493,19 @@ TEST_F(TranslatedFontTest, LineSlightlyTooWideIsSqueezedFromTheFitsLeftEdge) {
     EXPECT_EQ(OfOpcode(mList.Words(), 0xE4)[0].w1 >> 12 & 0xFFF, 400u) << "the fit lasts one print";
 }
 
+TEST_F(TranslatedFontTest, SqueezeReachesAnOverflowOfTwiceTheWidthOverTheLetters) {
+    // Six letters need 48 pixels: an overflow of 16 (6 x 16 = 2 x 48) is squeezed to 32 / 48, one of 17 is not.
+    Port_Font_FitNext(10, 42, 1);
+    Port_Font_PrintUtf8(100, 0, "AAAAAA");
+    EXPECT_EQ(OfOpcode(mList.Words(), 0xF1)[0].w1 >> 16, 1536u);
+    EXPECT_EQ(Overflows().find("AAAAAA"), std::string::npos);
+    mList.Clear();
+    Port_Font_FitNext(10, 41, 1);
+    Port_Font_PrintUtf8(100, 0, "AAAAAA");
+    EXPECT_EQ(OfOpcode(mList.Words(), 0xF1)[0].w1 >> 16, 1024u);
+    EXPECT_NE(Overflows().find("AAAAAA"), std::string::npos);
+}
+
 TEST_F(TranslatedFontTest, LineFarTooWideIsLoggedAndDrawnUnscaled) {
     Port_Font_FitNext(10, 30, 2);
     Port_Font_PrintUtf8(100, 0, "AAAAAA");

@@ -59,24 +59,38 @@ TEST_F(MenuInput, EmptyMenuReadsNoInput) {
     EXPECT_EQ(gInputRepeat.D_800AB02C, 3) << "the press is still there for the next reader";
 }
 
-TEST_F(MenuInput, SevenItemGridInThreeColumns) {
+TEST_F(MenuInput, ShortLastRowsOfAThreeColumnGrid) {
     struct Case {
+        s32 items;
         s32 from;
         u16 direction;
         s32 to;
     };
-    // Rows 0-2, 3-5 and 6.
+    // Seven items: rows 0-2, 3-5 and 6. Eight: rows 0-2, 3-5 and 6-7.
     const Case cases[] = {
-        {6, MENU_DPAD_RIGHT, 6}, {6, MENU_DPAD_LEFT, 6},  {5, MENU_DPAD_DOWN, 6}, {6, MENU_DPAD_DOWN, 0},
-        {2, MENU_DPAD_UP, 6},    {0, MENU_DPAD_UP, 6},    {1, MENU_DPAD_DOWN, 4}, {2, MENU_DPAD_RIGHT, 0},
-        {3, MENU_DPAD_LEFT, 5},  {4, MENU_DPAD_RIGHT, 5}, {4, MENU_DPAD_UP, 1},
+        {7, 6, MENU_DPAD_RIGHT, 6},
+        {7, 6, MENU_DPAD_LEFT, 6},
+        {7, 5, MENU_DPAD_DOWN, 6},
+        {7, 6, MENU_DPAD_DOWN, 0},
+        {7, 2, MENU_DPAD_UP, 6},
+        {7, 0, MENU_DPAD_UP, 6},
+        {7, 1, MENU_DPAD_DOWN, 4},
+        {7, 2, MENU_DPAD_RIGHT, 0},
+        {7, 3, MENU_DPAD_LEFT, 5},
+        {7, 4, MENU_DPAD_RIGHT, 5},
+        {7, 4, MENU_DPAD_UP, 1},
+        // Right past the last item goes back to the row's start; left into the empty cell goes to the last item.
+        {8, 7, MENU_DPAD_RIGHT, 6},
+        {8, 6, MENU_DPAD_LEFT, 7},
+        {8, 6, MENU_DPAD_RIGHT, 7},
     };
     for (const Case& c : cases) {
         GridMenu grid;
-        GridMenu_Init(&grid, Items(7), flags.data(), RecordItem, 3, 30, 30);
+        GridMenu_Init(&grid, Items(c.items), flags.data(), RecordItem, 3, 30, 30);
         grid.cursor = c.from;
         Step(&grid, c.direction);
-        EXPECT_EQ(grid.cursor, c.to) << "from " << c.from << " direction 0x" << std::hex << c.direction;
+        EXPECT_EQ(grid.cursor, c.to) << c.items << " items, from " << c.from << " direction 0x" << std::hex
+                                     << c.direction;
     }
 }
 

@@ -137,6 +137,21 @@ TEST_F(ScrollListInput, PageUpGlidesAWholeViewBack) {
     EXPECT_EQ(list.cursorY - list.scrollY, 60) << "the cursor keeps its place in the view";
 }
 
+TEST_F(ScrollListInput, PageUpNearTheTopStopsAtTheTop) {
+    ScrollList list = List(20);
+    ScrollList_SetCursor(&list, 5);
+    ASSERT_EQ(list.scrollY, 40);
+    Frame(&list, MENU_DPAD_LEFT, MENU_DPAD_LEFT);
+    EXPECT_EQ(list.pageTargetY, 0) << "a view back from 40 would be above the top";
+    for (int frame = 0; frame < 5; frame++) {
+        Frame(&list, 0, 0);
+        EXPECT_GE(list.scrollY, 0);
+    }
+    EXPECT_EQ(list.scrollY, 0);
+    EXPECT_EQ(list.scrollFlags, 0);
+    EXPECT_EQ(list.cursor, 3) << "the cursor moves with the view";
+}
+
 TEST_F(ScrollListInput, InsertionVariantReachesTheRowAfterTheLastItem) {
     for (bool insertion : {false, true}) {
         ScrollList list = List(3);
@@ -264,6 +279,15 @@ TEST_F(ScrollGridInput, RightAndLeftWrapWithinTheRow) {
     ScrollGrid_SetCursor(&grid, 6);
     Frame(&grid, MENU_DPAD_RIGHT, MENU_DPAD_RIGHT);
     EXPECT_EQ(grid.cursor, 6) << "a row of one item";
+
+    // A right move under way that reaches the row's 90 pixels exactly wraps too.
+    ScrollGrid_SetCursor(&grid, 2);
+    grid.scrollFlags = SCROLL_MOVE_PAGE_DOWN;
+    grid.cursorX = 78;
+    Pad(MENU_DPAD_RIGHT, MENU_DPAD_RIGHT);
+    ScrollGrid_UpdateCursor(&grid);
+    EXPECT_EQ(grid.cursorX, 0);
+    EXPECT_EQ(grid.cursor, 0);
 }
 
 TEST_F(ScrollGridInput, SyncPlacesTheCursorOnAnEnabledItem) {
@@ -309,6 +333,17 @@ TEST_F(ScrollPositioning, KeepOffsetMovesTheViewWithTheCursorWithinTheTable) {
         EXPECT_EQ(list.scrollY, c.scrollAfter) << c.from << " to " << c.to;
         EXPECT_EQ(list.cursor, c.to);
     }
+}
+
+TEST_F(ScrollPositioning, ScrollingDownToTheCursorShowsTheRowBelowTheView) {
+    // Four rows of 20: the view shows rows 0 to 79 of the list.
+    ScrollList list = List(10);
+    list.cursorY = 79;
+    ScrollList_ScrollDownToCursor(&list);
+    EXPECT_EQ(list.scrollY, 0);
+    list.cursorY = 80;
+    ScrollList_ScrollDownToCursor(&list);
+    EXPECT_EQ(list.scrollY, 1);
 }
 
 TEST_F(ScrollPositioning, PagedSelectionHoldsToTheTable) {

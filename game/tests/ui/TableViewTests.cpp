@@ -222,6 +222,36 @@ TEST(Sort, AllEqualItemsEndAfterOnePartition) {
     EXPECT_LE(gComparisons, 1000 + 12);
 }
 
+// The sort is not stable: where equal items end depends on the pivot each size takes, and so the order in which
+// equal names are listed. The expected orders were worked out from the pivot rules apart from this code.
+TEST(Sort, EqualItemsEndWhereThePivotRulesPutThem) {
+    struct Case {
+        std::vector<int> keys;
+        std::vector<int> order; // indices of the input, as sorted
+    };
+    std::vector<int> fortyOne;
+    for (int i = 0; i < 41; i++) {
+        fortyOne.push_back(i % 4);
+    }
+    const Case cases[] = {
+        // Seven items pivot on the middle one.
+        {{2, 1, 2, 1, 2, 1, 2}, {1, 3, 5, 6, 0, 4, 2}},
+        // More than forty take the median of three medians.
+        {fortyOne, {20, 12, 36, 16, 4,  0,  32, 28, 8,  40, 24, 1,  5,  9, 13, 17, 21, 25, 29, 33, 37,
+                    2,  6,  26, 34, 22, 14, 10, 18, 38, 30, 3,  23, 27, 7, 31, 39, 15, 35, 19, 11}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> values = c.keys;
+        auto items = PointersTo(values);
+        Sort_QuickSort(items.data(), static_cast<s32>(items.size()), CompareInts);
+        std::vector<int> order;
+        for (void* item : items) {
+            order.push_back(static_cast<int>(static_cast<int*>(item) - values.data()));
+        }
+        EXPECT_EQ(order, c.order) << c.keys.size() << " items";
+    }
+}
+
 TEST(Sort, MedianOfThreePicksTheMiddleItem) {
     struct Case {
         std::array<int, 3> values;

@@ -4,6 +4,7 @@
 #include "game/ui/ui_graphics.h"
 #include "gu/gu.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -42,6 +43,10 @@ TEST_F(UiBorder, EdgesAppearPastSixteenAndStretchPastTwentyFour) {
         Ui_DrawBorderStyleB(0, 0, c.size, c.size);
         const std::vector<TexRect> rects = TexRects();
         ASSERT_EQ(rects.size(), 4u + c.edges) << c.size;
+        const std::vector<Gfx> words = Drawn();
+        EXPECT_EQ(std::count_if(words.begin(), words.end(), [](const Gfx& g) { return g.w0 >> 24 == 0xFD; }),
+                  4 + c.edges)
+            << "no tile is loaded for an edge that is not drawn";
         if (c.edges != 0) {
             EXPECT_EQ(rects[4].stepX, c.edgeStep) << c.size;
             EXPECT_EQ(rects[4].x1, c.size - 8) << "top edge ends where the top-right corner starts";
@@ -392,6 +397,11 @@ TEST_F(UiMeter, ColourAndEmptyPartsSplitTheFortyEightPixels) {
             expected.push_back(*c.empty);
         }
         EXPECT_EQ(parts, expected) << c.value << "/" << c.max;
+        const std::vector<Gfx> words = Drawn();
+        const auto colourLoads = std::count_if(words.begin(), words.end(), [](const Gfx& g) {
+            return g.w0 >> 24 == 0xFD && (g.w1 == 0x01006D40 || g.w1 == 0x01006D68 || g.w1 == 0x01006D90);
+        });
+        EXPECT_EQ(colourLoads, c.colour ? 1 : 0) << "an empty meter loads no colour texture";
     }
 }
 

@@ -119,6 +119,15 @@ TEST_F(VorpIconLoad, SlotsRenderOneAtATimeAsTheirModelsArrive) {
         EXPECT_EQ(mContext->loadedModel->modelId, 1);
         EXPECT_EQ(VorpIcon_AreSlotsIdle(r), 1);
         EXPECT_EQ(VorpIcon_ProcessNextSlot(r, 1), -1);
+
+        // Right after slot 0 the search starts at slot 1, so slot 2 comes before slot 0.
+        VorpIcon_SetSpeciesSlot(r, 0, 2, 0x0843);
+        EXPECT_EQ(VorpIcon_RenderNextSlotBlocking(r), 0);
+        VorpIcon_SetSpeciesSlot(r, 0, 2, 0x0843);
+        VorpIcon_SetSpeciesSlot(r, 2, 1, 0x0843);
+        EXPECT_EQ(VorpIcon_ProcessNextSlot(r, 0), -1);
+        EXPECT_EQ(r->nextSlot, 2);
+        EXPECT_EQ(VorpIcon_ProcessNextSlot(r, 1), 2);
     });
 }
 
