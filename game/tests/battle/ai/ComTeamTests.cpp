@@ -232,6 +232,41 @@ TEST(ComTeam, ALeadScoreCountsTwoForAnOpponentThatCannotHurtThePick) {
     EXPECT_EQ(BattleAi_GetBestDamage(&gBattleAi.comFoeSide->battlers[0], &gBattleAi.comSelfSide->battlers[0], 0), 0);
 }
 
+// The 2.0 outweighs a foe the other pick only outdoes by a ratio between 1 and 2: the first pick, which no foe can
+// hurt, keeps the lead on every selection. Counted as 1.0 it would lose it on about half of them.
+TEST(ComTeam, AnOpponentThatCannotHurtThePickOutweighsAFoeOutdoneByLessThanTwice) {
+    for (u32 stir = 0; stir < 32; stir++) {
+        ComWorld world;
+        // The trainer's bonus against a 128 makes species 94, here of rock and ground, the first pick.
+        world.Roster(1).trainerId = 26996;
+        constexpr u8 kSpeciesFavoured = 94;
+        BattleWorld::SetSpecies(kSpeciesFavoured, 40, 50, 50, 50, 50, kTypeRock, TYPE_GROUND);
+        world.Put(1, 0, {.species = kSpeciesWater, .moves = {kMoveWaterGun, 0, 0, 0}, .special = 200});
+        world.Put(1, 1, {.species = kSpeciesFavoured, .moves = {kMoveGrowl, 0, 0, 0}});
+        // The electric foe's only move cannot touch ground; the 128 knows nothing.
+        world.Put(0, 0, {.species = kSpeciesFast});
+        world.Put(0, 1, {.species = 128});
+        ComAiTables[COM_AI_CANDIDATE_MOVES] = kMoveThunder;
+        ComAiTables[COM_AI_MACHINE_NUMBERS + kMoveThunder] = 1;
+        gSpeciesData[kSpeciesFast - 1].discLearnset[0] = 0x01;
+        sComTestCount = stir << 4;
+        u8 order[8] = {};
+        ASSERT_EQ(world.Select(1, order, 2), 0);
+        EXPECT_EQ(order[0], 1) << "stir " << stir;
+        if (stir == 0) {
+            const ComBattler& favoured = gBattleAi.comSelfSide->battlers[order[0] == 1 ? 0 : 1];
+            const ComBattler& water = gBattleAi.comSelfSide->battlers[order[0] == 1 ? 1 : 0];
+            const ComBattler& electric = gBattleAi.comFoeSide->battlers[0];
+            ASSERT_EQ(favoured.crin.species, kSpeciesFavoured);
+            EXPECT_EQ(BattleAi_GetBestDamage(&electric, &favoured, 0), 0);
+            const f32 ratio = static_cast<f32>(BattleAi_GetBestDamage(&water, &electric, 0)) /
+                              static_cast<f32>(BattleAi_GetBestDamage(&electric, &water, 0));
+            EXPECT_GT(ratio, 1.0f);
+            EXPECT_LT(ratio, 2.0f);
+        }
+    }
+}
+
 TEST(ComTeam, CountsPastTheSixPlacesAreBoundedAndLogged) {
     ComWorld world;
     Fakes::LogCapture log;
