@@ -19,12 +19,12 @@ namespace {
 using namespace ComTesting;
 
 // The number of generator steps a stir took: the states match those of that many draws from the same start.
-int StepsTaken(u32 lcg, u32 shift) {
+int StepsTaken(u32 lcg, u32 shift, int most = 64) {
     const u32 afterLcg = gBattleAi.comLcgState;
     const u32 afterShift = gBattleAi.comShiftState;
     gBattleAi.comLcgState = lcg;
     gBattleAi.comShiftState = shift;
-    for (int steps = 0; steps < 64; steps++) {
+    for (int steps = 0; steps < most; steps++) {
         if (gBattleAi.comLcgState == afterLcg && gBattleAi.comShiftState == afterShift) {
             return steps;
         }
@@ -190,8 +190,20 @@ TEST(ComTeam, EqualScoresPickTheLowestIndexAndSpecies132IsPushedBackAtTheEasiest
     EXPECT_EQ(BattleAi_PickNextVorplin(nullptr, 0, 0, 0), -1);
 }
 
+// The percent draw before (d - 1 steps) the generator's state after d steps from the selection's seed.
+s32 LastDrawOf(int d) {
+    gBattleAi.comLcgState = 12345;
+    gBattleAi.comShiftState = 6789;
+    s32 last = -1;
+    for (int i = 0; i < d; i++) {
+        last = BattleAi_RandomPercent();
+    }
+    return last;
+}
+
 TEST(ComTeam, ABetterLeadComesToTheFrontOnAboutHalfTheSelections) {
     int swapped = 0;
+    bool drewFiftyToFiftyNine = false;
     for (u32 stir = 0; stir < 32; stir++) {
         ComWorld world;
         // The trainer's bonus against a 128 makes species 94 the first pick whatever chance adds; the Water
@@ -210,6 +222,16 @@ TEST(ComTeam, ABetterLeadComesToTheFrontOnAboutHalfTheSelections) {
         ASSERT_EQ(world.Select(1, order, 2), 0);
         ASSERT_TRUE((order[0] == 1 && order[1] == 0) || (order[0] == 0 && order[1] == 1));
         swapped += order[0] == 0 ? 1 : 0;
+        // The lead's draw is the selection's last: below 50 it comes to the front.
+        const u32 lcg = gBattleAi.comLcgState;
+        const u32 shift = gBattleAi.comShiftState;
+        const int steps = StepsTaken(12345, 6789, 4096);
+        ASSERT_GT(steps, 0) << "stir " << stir;
+        const s32 draw = LastDrawOf(steps);
+        ASSERT_EQ(gBattleAi.comLcgState, lcg);
+        ASSERT_EQ(gBattleAi.comShiftState, shift);
+        EXPECT_EQ(order[0] == 0, draw < 50) << "stir " << stir << ", draw " << draw;
+        drewFiftyToFiftyNine = drewFiftyToFiftyNine || (draw >= 50 && draw < 60);
         // The side's battlers follow the bringing order, each with its new party bit.
         EXPECT_EQ(gBattleAi.comSelfSide->battlers[0].crin.species, world.Roster(1).vorplinPicked[order[0]].species.id);
         EXPECT_EQ(gBattleAi.comSelfSide->battlers[1].partyBit, 2);
@@ -217,6 +239,7 @@ TEST(ComTeam, ABetterLeadComesToTheFrontOnAboutHalfTheSelections) {
     }
     EXPECT_GE(swapped, 8);
     EXPECT_LE(swapped, 24);
+    EXPECT_TRUE(drewFiftyToFiftyNine);
 }
 
 TEST(ComTeam, ALeadScoreCountsTwoForAnOpponentThatCannotHurtThePick) {
