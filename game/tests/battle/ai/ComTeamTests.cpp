@@ -19,12 +19,12 @@ namespace {
 using namespace ComTesting;
 
 // The number of generator steps a stir took: the states match those of that many draws from the same start.
-int StepsTaken(u32 lcg, u32 shift) {
+int StepsTaken(u32 lcg, u32 shift, int most = 64) {
     const u32 afterLcg = gBattleAi.comLcgState;
     const u32 afterShift = gBattleAi.comShiftState;
     gBattleAi.comLcgState = lcg;
     gBattleAi.comShiftState = shift;
-    for (int steps = 0; steps < 64; steps++) {
+    for (int steps = 0; steps < most; steps++) {
         if (gBattleAi.comLcgState == afterLcg && gBattleAi.comShiftState == afterShift) {
             return steps;
         }
@@ -190,8 +190,20 @@ TEST(ComTeam, EqualScoresPickTheLowestIndexAndSpecies132IsPushedBackAtTheEasiest
     EXPECT_EQ(BattleAi_PickNextVorplin(nullptr, 0, 0, 0), -1);
 }
 
+// The percent draw before (d - 1 steps) the generator's state after d steps from the selection's seed.
+s32 LastDrawOf(int d) {
+    gBattleAi.comLcgState = 12345;
+    gBattleAi.comShiftState = 6789;
+    s32 last = -1;
+    for (int i = 0; i < d; i++) {
+        last = BattleAi_RandomPercent();
+    }
+    return last;
+}
+
 TEST(ComTeam, ABetterLeadComesToTheFrontOnAboutHalfTheSelections) {
     int swapped = 0;
+    bool drewFiftyToFiftyNine = false;
     for (u32 stir = 0; stir < 32; stir++) {
         ComWorld world;
         // The trainer's bonus against a 128 makes species 94 the first pick whatever chance adds; the Water
@@ -210,6 +222,16 @@ TEST(ComTeam, ABetterLeadComesToTheFrontOnAboutHalfTheSelections) {
         ASSERT_EQ(world.Select(1, order, 2), 0);
         ASSERT_TRUE((order[0] == 1 && order[1] == 0) || (order[0] == 0 && order[1] == 1));
         swapped += order[0] == 0 ? 1 : 0;
+        // The lead's draw is the selection's last: below 50 it comes to the front.
+        const u32 lcg = gBattleAi.comLcgState;
+        const u32 shift = gBattleAi.comShiftState;
+        const int steps = StepsTaken(12345, 6789, 4096);
+        ASSERT_GT(steps, 0) << "stir " << stir;
+        const s32 draw = LastDrawOf(steps);
+        ASSERT_EQ(gBattleAi.comLcgState, lcg);
+        ASSERT_EQ(gBattleAi.comShiftState, shift);
+        EXPECT_EQ(order[0] == 0, draw < 50) << "stir " << stir << ", draw " << draw;
+        drewFiftyToFiftyNine = drewFiftyToFiftyNine || (draw >= 50 && draw < 60);
         // The side's battlers follow the bringing order, each with its new party bit.
         EXPECT_EQ(gBattleAi.comSelfSide->battlers[0].crin.species, world.Roster(1).vorplinPicked[order[0]].species.id);
         EXPECT_EQ(gBattleAi.comSelfSide->battlers[1].partyBit, 2);
@@ -217,6 +239,7 @@ TEST(ComTeam, ABetterLeadComesToTheFrontOnAboutHalfTheSelections) {
     }
     EXPECT_GE(swapped, 8);
     EXPECT_LE(swapped, 24);
+    EXPECT_TRUE(drewFiftyToFiftyNine);
 }
 
 TEST(ComTeam, ALeadScoreCountsTwoForAnOpponentThatCannotHurtThePick) {
@@ -230,6 +253,41 @@ TEST(ComTeam, ALeadScoreCountsTwoForAnOpponentThatCannotHurtThePick) {
     // neither still leads with 2.0 per opponent; the pick stays first.
     EXPECT_EQ(order[0], 0);
     EXPECT_EQ(BattleAi_GetBestDamage(&gBattleAi.comFoeSide->battlers[0], &gBattleAi.comSelfSide->battlers[0], 0), 0);
+}
+
+// The 2.0 outweighs a foe the other pick only outdoes by a ratio between 1 and 2: the first pick, which no foe can
+// hurt, keeps the lead on every selection. Counted as 1.0 it would lose it on about half of them.
+TEST(ComTeam, AnOpponentThatCannotHurtThePickOutweighsAFoeOutdoneByLessThanTwice) {
+    for (u32 stir = 0; stir < 32; stir++) {
+        ComWorld world;
+        // The trainer's bonus against a 128 makes species 94, here of rock and ground, the first pick.
+        world.Roster(1).trainerId = 26996;
+        constexpr u8 kSpeciesFavoured = 94;
+        BattleWorld::SetSpecies(kSpeciesFavoured, 40, 50, 50, 50, 50, kTypeRock, TYPE_GROUND);
+        world.Put(1, 0, {.species = kSpeciesWater, .moves = {kMoveWaterGun, 0, 0, 0}, .special = 200});
+        world.Put(1, 1, {.species = kSpeciesFavoured, .moves = {kMoveGrowl, 0, 0, 0}});
+        // The electric foe's only move cannot touch ground; the 128 knows nothing.
+        world.Put(0, 0, {.species = kSpeciesFast});
+        world.Put(0, 1, {.species = 128});
+        ComAiTables[COM_AI_CANDIDATE_MOVES] = kMoveThunder;
+        ComAiTables[COM_AI_MACHINE_NUMBERS + kMoveThunder] = 1;
+        gSpeciesData[kSpeciesFast - 1].discLearnset[0] = 0x01;
+        sComTestCount = stir << 4;
+        u8 order[8] = {};
+        ASSERT_EQ(world.Select(1, order, 2), 0);
+        EXPECT_EQ(order[0], 1) << "stir " << stir;
+        if (stir == 0) {
+            const ComBattler& favoured = gBattleAi.comSelfSide->battlers[order[0] == 1 ? 0 : 1];
+            const ComBattler& water = gBattleAi.comSelfSide->battlers[order[0] == 1 ? 1 : 0];
+            const ComBattler& electric = gBattleAi.comFoeSide->battlers[0];
+            ASSERT_EQ(favoured.crin.species, kSpeciesFavoured);
+            EXPECT_EQ(BattleAi_GetBestDamage(&electric, &favoured, 0), 0);
+            const f32 ratio = static_cast<f32>(BattleAi_GetBestDamage(&water, &electric, 0)) /
+                              static_cast<f32>(BattleAi_GetBestDamage(&electric, &water, 0));
+            EXPECT_GT(ratio, 1.0f);
+            EXPECT_LT(ratio, 2.0f);
+        }
+    }
 }
 
 TEST(ComTeam, CountsPastTheSixPlacesAreBoundedAndLogged) {

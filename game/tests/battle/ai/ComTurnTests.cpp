@@ -110,6 +110,12 @@ TEST_F(ComTurn, ACreatureThatMustLeaveTakesTheFirstTierThatFindsOne) {
              self.statStages[STAT_EVASION] = 10;
          },
          0},
+        {"asleep just below that stage leaves",
+         [](BattleCrinRuntime& self, ComBattler&, ComBattler&) {
+             self.statusCondition = 2;
+             self.statStages[STAT_EVASION] = 9;
+         },
+         COM_ACTION_SWITCH + 2},
     };
     for (const TierCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,6 +144,10 @@ TEST_F(ComTurn, ALowCreatureThatMustLeaveExplodesInsteadWhenItCan) {
     mSelf.statusCondition = CRIN_STATUS_FROZEN;
     mSelf.hp = 30;
     EXPECT_EQ(Decide(), 1);
+    Start(1, {bomber, kTackler, kTackler});
+    mSelf.statusCondition = CRIN_STATUS_FROZEN;
+    mSelf.hp = 34;
+    EXPECT_EQ(Decide(), 1) << "34 % still explodes";
     // Above a third of its HP it switches.
     Start(1, {bomber, kTackler, kTackler});
     mSelf.statusCondition = CRIN_STATUS_FROZEN;
@@ -178,6 +188,11 @@ TEST_F(ComTurn, UsedMovesTeachTheModelTheOpponentsMovesButNotASwitch) {
     BattleAi_RecordUsedMove(0, 0, 2);
     EXPECT_EQ(model.moves[1], 0);
     EXPECT_EQ(model.mp[0], 54);
+    // A move of 40 MP or more is counted with 21 for its raises: 40 + 21, less this use.
+    mFoe.usedMove = kMoveGrowl;
+    BattleAi_RecordUsedMove(0, 0, 0);
+    EXPECT_EQ(model.moves[1], kMoveGrowl);
+    EXPECT_EQ(model.mp[1], 60);
 }
 
 struct SpeedCase {

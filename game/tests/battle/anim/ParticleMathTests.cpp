@@ -87,8 +87,9 @@ TEST_F(ParticleMath, CoarseTurnSteps) {
     struct Case {
         u16 current, target, next;
     };
-    for (const Case c : {Case{0x0000, 0x0080, 0x0080}, Case{0x0000, 0x0500, 0x0200}, Case{0x0000, 0x0300, 0x0080},
-                         Case{0x0000, 0x2000, 0x0400}, Case{0x0000, 0x6000, 0x0700}, Case{0x1000, 0x0000, 0x1080}}) {
+    for (const Case c : {Case{0x0000, 0x0080, 0x0080}, Case{0x0000, 0x00C0, 0x00C0}, Case{0x0000, 0x0500, 0x0200},
+                         Case{0x0000, 0x0300, 0x0080}, Case{0x0000, 0x2000, 0x0400}, Case{0x0000, 0x6000, 0x0700},
+                         Case{0x1000, 0x0000, 0x1080}}) {
         EXPECT_EQ(
             static_cast<u16>(ParticleMath_ApproachAngleCoarse(static_cast<s16>(c.current), static_cast<s16>(c.target))),
             c.next)

@@ -205,6 +205,10 @@ TEST_F(ParticleOps, PositionApproachClosesFortyPercentAndStopsWithinAHundredth) 
     EXPECT_LE(10.0f - P().positionOffset.x, 0.01f);
     EXPECT_EQ(moves.back(), 0.0f);
     EXPECT_EQ(P().positionOffset.y, 0.0f);
+    // A gap of exactly a hundredth is left too.
+    P().positionOffset.z = 0.0f;
+    Particle_ApproachPosition(&P(), Vec3f{P().positionOffset.x, 0.0f, 0.01f});
+    EXPECT_EQ(P().positionOffset.z, 0.0f);
 }
 
 TEST_F(ParticleOps, ClampedRotationDecreaseReportsOnlyTheCallThatReachesTheFloor) {

@@ -509,6 +509,22 @@ TEST_F(BattleHudText, AMoveAbove165ShowsThePlaceholderAndNoMp) {
     EXPECT_EQ(name.front(), 96 + 90 - 5 * 5);
 }
 
+// A creature at 0 HP shows label 1, whatever status it kept; one with HP shows its status's label.
+TEST(BattleHudLabels, AFaintedCreatureShowsLabelOneWhateverItsStatus) {
+    struct Case {
+        u16 hp;
+        u8 status;
+        s32 label;
+    };
+    for (const Case c : {Case{0, 0, 1}, Case{0, 2, 1}, Case{0, 0x08, 1}, Case{10, 2, 2}, Case{10, 0x08, 3}}) {
+        BattleCrin creature{};
+        creature.hp = c.hp;
+        creature.statusCondition = c.status;
+        EXPECT_EQ(BattleHud_StatusLabelIndex(&creature), c.label) << c.hp << " HP, status " << int(c.status);
+    }
+    EXPECT_EQ(BattleHud_StatusLabelIndex(nullptr), 1);
+}
+
 TEST_F(BattleHud, FlatRectangleLeftOfTheScreenIsCutAtZero) {
     ListCapture capture;
     BattleHud_DrawFlatRect(-5, 10, 70, 40, 1, 2, 3, 178);

@@ -191,6 +191,12 @@ TEST_F(Actions, ConfusionMakesItHitItselfWithAPlainPhysicalBlow) {
     EXPECT_EQ(user.immobilizedReason, IMMOBILIZED_CONFUSED);
     EXPECT_EQ(mWorld->Scene().moveEffectKind, EFFECT_KIND_SELF_HIT);
     EXPECT_EQ(mWorld->SlotIds(), (SlotIds{{3, 14}, {4, 13}}));
+    // A roll of 127 lets it act all the same.
+    RuleWorld::Random({127, kNoCritical, kFullDamage, kHits});
+    Resolve(0);
+    EXPECT_EQ(mWorld->Rt(1).hp, 72);
+    EXPECT_EQ(user.confusionTurnsLeft, 1);
+    EXPECT_EQ(mWorld->SlotIds(), (SlotIds{{1, 20}, {4, 13}}));
     // The last turn of confusion ends it, and the creature acts.
     user.confusionTurnsLeft = 1;
     RuleWorld::Random({kNoCritical, kFullDamage, kHits});
@@ -223,6 +229,31 @@ TEST_F(Actions, StoredEnergyIsReleasedDoubledAndFailsWhenNothingWasTaken) {
         EXPECT_EQ(mWorld->SlotIds(), c.release) << c.taken;
         EXPECT_EQ(mWorld->Rt(0).immobilizedReason & IMMOBILIZED_STORING, 0);
         EXPECT_EQ(mWorld->Rt(0).mp[0], 9) << "only the first turn spends MP";
+    }
+    EXPECT_EQ(RuleWorld::ExtraDraws(), 0);
+}
+
+// The last turn of a rampage confuses its creature for 2 + (the random byte mod 4) turns.
+TEST_F(Actions, ARampageEndsInTwoToFiveTurnsOfConfusion) {
+    struct Case {
+        u8 roll;
+        u8 turns;
+    };
+    for (const Case c : {Case{0, 2}, Case{7, 5}}) {
+        mWorld->BringIn(0, {.moves = {kMoveThrash, 0, 0, 0}, .nickname = "AL"});
+        mWorld->BringIn(1, {.nickname = "BO"});
+        BattleCrinRuntime& user = mWorld->Rt(0);
+        user.immobilizedReason = IMMOBILIZED_RAMPAGING;
+        user.effectTurnsLeft = 1;
+        user.moveCache = *reinterpret_cast<const CachedMoveData*>(&gMoveData[kMoveThrash - 1]);
+        RuleWorld::Random({c.roll, kNoCritical, kFullDamage, kHits});
+        Resolve(0);
+        EXPECT_EQ(user.immobilizedReason & (IMMOBILIZED_RAMPAGING | IMMOBILIZED_CONFUSED), IMMOBILIZED_CONFUSED)
+            << int(c.roll);
+        EXPECT_EQ(user.confusionTurnsLeft, c.turns) << int(c.roll);
+        EXPECT_EQ(mWorld->SlotIds(), (SlotIds{{1, 18}})) << int(c.roll);
+        EXPECT_LT(mWorld->Rt(1).hp, 100) << int(c.roll);
+        EXPECT_EQ(RuleWorld::RandomLeft(), 0u) << int(c.roll);
     }
     EXPECT_EQ(RuleWorld::ExtraDraws(), 0);
 }
@@ -395,6 +426,7 @@ TEST_F(Actions, MoveSixtyEightPaysBackNormalAndFightingDamageTwice) {
         {"a Normal attack that did 30", kMoveTackle, 30, 40, {{1, 24}}},
         {"a Fighting attack that did 10", kMoveKarate, 10, 80, {{1, 24}}},
         {"a Psychic attack", kMoveDreamEater, 30, 100, {{0, 26}, {1, 24}}},
+        {"a Flying attack", kMoveFly, 30, 100, {{0, 26}, {1, 24}}},
         {"nothing taken", kMoveTackle, 0, 100, {{0, 26}, {1, 24}}},
         {"the foe also used it", kMoveCounter, 30, 100, {{0, 26}, {1, 24}}},
     };

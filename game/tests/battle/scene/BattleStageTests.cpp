@@ -36,6 +36,7 @@ struct SceneFrames {
     std::array<u16, 2> firstHp{};
     u8 firstPaletteRed = 0;      // colour 2's red at the first scene frame
     s16 firstDefaultChained = 0; // the default particle descriptor's chain flag then
+    s8 firstGate = 0;            // the completion gate then
 };
 SceneFrames sFrames;
 
@@ -51,6 +52,7 @@ void CountSceneFrame(CameraNode*) {
         }
         sFrames.firstPaletteRed = gParticlePalette.colors[2][0];
         sFrames.firstDefaultChained = gParticleDescriptors.defaultParticleDescriptor.chained;
+        sFrames.firstGate = gBattleStageEntry.completionGate;
     }
     if (n == sFrames.pauseAt) {
         gBattleStageEntry.isPaused = 1;
@@ -112,6 +114,8 @@ TEST_F(BattleStageRun, TheFirstSceneFrameSeesBothCreaturesRuntimeCopies) {
     RunBattle(ScreenTesting::Pulses(0, 0, 0));
     EXPECT_EQ(sFrames.firstSpecies, (std::array<u8, 2>{BattleTesting::kSpeciesFire, BattleTesting::kSpeciesWater}));
     EXPECT_EQ(sFrames.firstHp, (std::array<u16, 2>{90, 70}));
+    // Two warm-up frames are still ahead of the gate, so a press held into a demo does not end it at once.
+    EXPECT_EQ(sFrames.firstGate, -2);
 }
 
 TEST_F(BattleStageRun, TheSetUpReadsTheFragmentsDataBeforeTheFirstSceneFrame) {

@@ -182,8 +182,10 @@ TEST_F(CreatureListFilters, EachFilterKeepsTheCreaturesItsRuleNames) {
          {{1, 0, 0}, {2, 0, 0}}},
         {"same types of a single-typed Fire species: only single-typed Fire",
          [](LabPCListScreen& s) {
+             // As the creature menu sets it: both type bytes, counted once.
              s.sameTypeFilterCount = 1;
              s.sameTypeFilterTypes[0] = kFire;
+             s.sameTypeFilterTypes[1] = kFire;
              s.activeFilters = LAB_PC_FILTER_SAME_TYPES;
          },
          {{0, 0, 1}}},
@@ -458,14 +460,18 @@ TEST_F(CreatureListFilters, UnknownSpeciesAndMovesShowPlaceholdersAndOnlyBuzz) {
     EXPECT_EQ(printed("SPECIES?"), 1);
     EXPECT_EQ(printed("MOVE?"), 2) << "both unknown moves";
 
-    s.state = LAB_PC_BROWSE;
-    s.focus = LAB_PC_FOCUS_ROWS;
-    mServices.Clear();
-    Press(kA);
-    EXPECT_EQ(LabPCList_UpdateBrowse(&s), 0);
-    Release();
-    EXPECT_EQ(mServices.Sounds(), std::vector<int>{8});
-    EXPECT_EQ(s.state, LAB_PC_BROWSE) << "no creature menu";
+    // A on a row of a species outside 1 to 151 only buzzes.
+    for (const u8 species : {u8{0}, u8{152}, kNoSpecies}) {
+        e.crin.species.id = species;
+        s.state = LAB_PC_BROWSE;
+        s.focus = LAB_PC_FOCUS_ROWS;
+        mServices.Clear();
+        Press(kA);
+        EXPECT_EQ(LabPCList_UpdateBrowse(&s), 0) << int(species);
+        Release();
+        EXPECT_EQ(mServices.Sounds(), std::vector<int>{8}) << int(species);
+        EXPECT_EQ(s.state, LAB_PC_BROWSE) << "no creature menu for species " << int(species);
+    }
 }
 
 // C-left and C-right switch the column pages round; the header cursor goes back to the page's first column unless

@@ -28,7 +28,8 @@ constexpr u16 kRight = 0x0100;
 constexpr u16 kR = 0x0010;
 constexpr u16 kCLeft = 0x0002;
 constexpr size_t kFirst = 30;
-constexpr size_t kGap = 16; // every window and popup has opened by the next press
+constexpr size_t kGap = 16;         // every window and popup has opened by the next press
+constexpr size_t kAstraySteps = 40; // gaps after the last press before a screen still open counts as astray
 constexpr u8 kVitaminA = 35;
 
 // The creature list overlay as the main menu runs it, on the whole frame machinery over in-memory decks of the
@@ -57,13 +58,19 @@ protected:
         StageContext_Activate(StageContext_Allocate(1, 1, 2, 0, 2, 1));
         return LabPCList_Init(0, 0);
     }
+    // The presses, kGap frames apart. A screen still open long after them has gone astray: B is pressed until it
+    // leaves, so the test fails on what it finds instead of waiting for ever.
     static ScreenTesting::PadScript Every(std::vector<u16> buttons) {
         return [buttons = std::move(buttons)](size_t frame) -> u16 {
             if (frame < kFirst) {
                 return 0;
             }
             const size_t step = (frame - kFirst) / kGap;
-            return step < buttons.size() && (frame - kFirst) % kGap < 2 ? buttons[step] : 0;
+            const bool down = (frame - kFirst) % kGap < 2;
+            if (step < buttons.size()) {
+                return down ? buttons[step] : 0;
+            }
+            return step >= buttons.size() + kAstraySteps && down ? kB : 0;
         };
     }
     BattleCrin PartyCrin(size_t i) {

@@ -435,6 +435,29 @@ TEST_F(FreeBattleSetupFlow, RentalTeamIsBuiltConfirmedAndCommitted) {
 
 // Free battle without level rule against the COM: a preset with no creature the rules allow is refused with a
 // message; one with an allowed creature goes straight to the two-button confirmation.
+// B on the team list goes back to the menu of the card the mode window is on: the free battle's rule sets or the
+// tournaments.
+TEST_F(FreeBattleSetupFlow, BOnTheTeamListGoesBackToTheMenuOfItsCard) {
+    mScreen->connectedControllerMask = 0b0001;
+    mScreen->connectedControllerCount = 1;
+    PressCard(kSetupPressA, 0);
+    Press(kSetupPressA, &mScreen->menuWindow.menu, 0);
+    Press(kSetupPressA, &mScreen->ruleMenuWindow.menu, 0);
+    Press(kSetupPressA);
+    ASSERT_EQ(mScreen->state, SETUP_STATE_ENTRY);
+    Press(kSetupPressB);
+    EXPECT_EQ(mScreen->state, SETUP_STATE_RULE_SETS);
+
+    TearDown();
+    SetUp();
+    PressCard(kSetupPressA, 1);
+    Press(kSetupPressA, &mScreen->menuWindow.menu, 1);
+    Press(kSetupPressA, &mScreen->ruleMenuWindow.menu, 0);
+    ASSERT_EQ(mScreen->state, SETUP_STATE_ENTRY);
+    Press(kSetupPressB);
+    EXPECT_EQ(mScreen->state, SETUP_STATE_TOURNAMENTS);
+}
+
 TEST_F(FreeBattleSetupFlow, FreeRulesRefuseATeamWithNothingUsable) {
     std::array<FreeBattlePresetTeam, 8> presets{};
     for (size_t t = 0; t < presets.size(); t++) {

@@ -1,4 +1,10 @@
+#include "../../ui/UiChromeFixture.h"
+#include "fakes/ServiceLog.h"
+#include "fakes/TextServices.h"
+#include "fakes/UiServices.h"
+
 #include "game/modes/registration/registration.h"
+#include "game/modes/tobik_save/tobik_save_data.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +63,38 @@ TEST(RegistrationIcons, IconIdsWrapAt24) {
     Registration_ClearIconCacheSlots(ids, 0, REGISTRATION_ICON_CACHE_SLOTS);
     for (const s32 id : ids) {
         EXPECT_EQ(id, -1);
+    }
+}
+
+// The trainer panel's id line: the id's low 16 bits in five digits, and nothing for an id of 0.
+class RegistrationTrainerPanel : public ChromeTesting::ChromeTest {
+protected:
+    size_t DigitsDrawn() const {
+        size_t n = 0;
+        for (const ChromeTesting::TexRect& r : TexRects()) {
+            for (const auto& glyph : gUiDigitGlyphs) {
+                n += r.texture == reinterpret_cast<uintptr_t>(glyph) ? 1 : 0;
+            }
+        }
+        return n;
+    }
+    Fakes::ServiceLog mServices;
+    Fakes::UiServices mUi{mServices};
+    Fakes::TextServices mText{mServices};
+};
+
+TEST_F(RegistrationTrainerPanel, AnIdOfZeroShowsNoIdLine) {
+    struct Case {
+        u32 trainerId;
+        size_t digits;
+    };
+    for (const Case c : {Case{0x12345, 5}, Case{1, 5}, Case{0, 0}}) {
+        gGfxBuffer.displayListHead = mList.data();
+        RegisteredTeam team{};
+        team.team.flags = 1; // no picture or icon: only the texts
+        team.team.trainerId = c.trainerId;
+        Registration_DrawTrainerPanel(0, 0, 0, &team);
+        EXPECT_EQ(DigitsDrawn(), c.digits) << c.trainerId;
     }
 }
 

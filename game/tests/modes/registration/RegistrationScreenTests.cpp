@@ -58,15 +58,20 @@ protected:
         StageContext_Activate(StageContext_Allocate(1, 1, 2, 0, 2, 1));
         return Registration_Init(0, 0);
     }
-    // Presses at the given frames, each held two frames.
+    // Presses at the given frames, each held two frames. A screen still open long after the last has gone astray:
+    // B is pressed every 20 frames until it leaves, so the test fails on what it finds instead of waiting for ever.
     static ScreenTesting::PadScript At(std::vector<std::pair<size_t, u16>> presses) {
-        return [presses = std::move(presses)](size_t frame) -> u16 {
+        size_t last = 0;
+        for (const auto& press : presses) {
+            last = std::max(last, press.first);
+        }
+        return [presses = std::move(presses), astray = last + 600](size_t frame) -> u16 {
             for (const auto& [at, button] : presses) {
                 if (frame >= at && frame < at + 2) {
                     return button;
                 }
             }
-            return 0;
+            return frame >= astray && (frame - astray) % 20 < 2 ? kRegB : 0;
         };
     }
     static std::vector<std::string> Sounds() {
