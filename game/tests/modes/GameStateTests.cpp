@@ -97,12 +97,13 @@ s32 CupClear(s32 arg, intptr_t session) {
     sOverlayCalls.back() += "/" + std::to_string(session);
     return 0;
 }
-// When set, the menu queues the cartridge check before it returns.
+// When set, the next menu call queues the cartridge check before it returns.
 bool sMenuQueuesTheCheck = false;
 
 s32 MainMenu(s32 arg, intptr_t session) {
     RecordOverlay("menu", arg);
     if (sMenuQueuesTheCheck) {
+        sMenuQueuesTheCheck = false;
         Fragment_QueueCall(kOverlayCartridgeCheck.slot, reinterpret_cast<u8*>(kOverlayCartridgeCheck.romStart),
                            reinterpret_cast<u8*>(kOverlayCartridgeCheck.romEnd), 0, static_cast<uintptr_t>(session));
     }
