@@ -194,12 +194,11 @@ TEST_F(GameStateLoop, EntryStartsTheThreadsAndTheGameStateRunsLastAtItsPriority)
     Env("PORT_NO_AUDIO", "1");
     Env("PORT_SKIP_OPENING", "1");
     sEntryWatch.on = true;
+    // No controllers here: the game's set-up is answered at once, and no controller database is touched.
+    Port::Os::Devices::RefuseControllerRequests();
     Main();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    PumpUntil([&] {
-        Port_ProcessControllerInitRequests();
-        return sEntryWatch.reached.load() || std::chrono::steady_clock::now() > deadline;
-    });
+    PumpUntil([&] { return sEntryWatch.reached.load() || std::chrono::steady_clock::now() > deadline; });
     StopGame();
     ASSERT_TRUE(sEntryWatch.reached.load()) << "the game-state loop never reached its first overlay";
     EXPECT_EQ(sEntryWatch.gameStatePriority, 20);
