@@ -134,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, GfxImageAllocate,
                          ::testing::Values(ImageCase{"SixteenBitLine", IMAGE_SIZE_BITS_16, 640, 1, 1368},
                                            ImageCase{"ThirtyTwoBit", IMAGE_SIZE_BITS_32, 10, 10, 488},
                                            ImageCase{"EightBit", IMAGE_SIZE_BITS_8, 10, 10, 188},
-                                           ImageCase{"FourBitOddCount", IMAGE_SIZE_BITS_4, 3, 3, 93}),
+                                           ImageCase{"FourBitOddCount", IMAGE_SIZE_BITS_4, 3, 3, 93},
+                                           // The half byte rounded up takes the block past 96 bytes.
+                                           ImageCase{"FourBitOddCountPastABlock", IMAGE_SIZE_BITS_4, 17, 1, 97}),
                          OsTesting::CaseName<ImageCase>);
 
 TEST_F(GfxBuffers, ImageAllocationFailsWhenThePoolIsFull) {

@@ -1,6 +1,9 @@
 #include "fakes/GameFrameFixture.h"
 #include "fakes/StderrCapture.h"
 
+#include "game/audio/audio_manager.h"
+#include "game/composition/main.h"
+#include "game/gfx/display_worker.h"
 #include "game/modes/game_state.h"
 #include "game/modes/services/audio_calls.h"
 #include "game/modes/services/link_calls.h"
@@ -10,6 +13,8 @@
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/port_fragments.h"
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -42,7 +47,28 @@ s32 Title(s32 arg, intptr_t) {
     RecordOverlay("title", arg);
     return NextResult(sTitleResults);
 }
+// What the game's own entry had started by the time its game-state thread reached the first overlay.
+struct EntryWatch {
+    bool on = false;
+    std::atomic<bool> reached{false};
+    OSPri gameStatePriority = -1;
+    std::vector<SchedClient*> clients;
+};
+EntryWatch sEntryWatch;
+
 s32 Logo(s32 arg, intptr_t) {
+    if (sEntryWatch.on) {
+        sEntryWatch.gameStatePriority = osGetThreadPri(nullptr);
+        for (SchedClient* c = gScheduler.D_800A9710.clients; c != nullptr; c = c->next) {
+            sEntryWatch.clients.push_back(c);
+        }
+        sEntryWatch.reached = true;
+        // Nothing more of the game is needed: the thread waits here until the run ends.
+        OSMesg slot{};
+        OSMesgQueue never{};
+        port_osCreateMesgQueue(&never, &slot, 1);
+        port_osRecvMesg(&never, nullptr, OS_MESG_BLOCK);
+    }
     return RecordOverlay("logo", arg);
 }
 s32 OrderSelect(s32 arg, intptr_t) {
@@ -71,8 +97,16 @@ s32 CupClear(s32 arg, intptr_t session) {
     sOverlayCalls.back() += "/" + std::to_string(session);
     return 0;
 }
-s32 MainMenu(s32 arg, intptr_t) {
+// When set, the next menu call queues the cartridge check before it returns.
+bool sMenuQueuesTheCheck = false;
+
+s32 MainMenu(s32 arg, intptr_t session) {
     RecordOverlay("menu", arg);
+    if (sMenuQueuesTheCheck) {
+        sMenuQueuesTheCheck = false;
+        Fragment_QueueCall(kOverlayCartridgeCheck.slot, reinterpret_cast<u8*>(kOverlayCartridgeCheck.romStart),
+                           reinterpret_cast<u8*>(kOverlayCartridgeCheck.romEnd), 0, static_cast<uintptr_t>(session));
+    }
     return NextResult(sMenuResults);
 }
 
@@ -107,6 +141,11 @@ protected:
         sTitleResults.clear();
         sMenuResults.clear();
         sLanguageSelects = 0;
+        sMenuQueuesTheCheck = false;
+        sEntryWatch.on = false;
+        sEntryWatch.reached = false;
+        sEntryWatch.gameStatePriority = -1;
+        sEntryWatch.clients.clear();
         mSaveCalls = kSaveServiceGameCalls;
         mAudioCalls = kAudioServiceGameCalls;
         mLinkCalls = kLinkServiceGameCalls;
@@ -148,6 +187,27 @@ protected:
     TextServiceCalls mTextCalls{};
 };
 
+// The idle thread starts every thread and then gives up its turn: the threads run first in priority order, so those
+// that wait on the scheduler (the audio thread, then the display worker) have registered before the game-state
+// thread, the lowest of them, runs at all.
+TEST_F(GameStateLoop, EntryStartsTheThreadsAndTheGameStateRunsLastAtItsPriority) {
+    Env("PORT_NO_AUDIO", "1");
+    Env("PORT_SKIP_OPENING", "1");
+    sEntryWatch.on = true;
+    // No controllers here: the game's set-up is answered at once, and no controller database is touched.
+    Port::Os::Devices::RefuseControllerRequests();
+    Main();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    PumpUntil([&] { return sEntryWatch.reached.load() || std::chrono::steady_clock::now() > deadline; });
+    StopGame();
+    ASSERT_TRUE(sEntryWatch.reached.load()) << "the game-state loop never reached its first overlay";
+    EXPECT_EQ(sEntryWatch.gameStatePriority, 20);
+    EXPECT_EQ(sEntryWatch.clients,
+              (std::vector<SchedClient*>{&gAudioManager.D_800AAE38, &gDisplayWorker.D_800870D0.client}));
+    EXPECT_EQ(sOverlayCalls, (std::vector<std::string>{}));
+    EXPECT_EQ(sLanguageSelects, 1);
+}
+
 TEST_F(GameStateLoop, BootPlaysLogoAndDemoBattleOnceThenTheTitle) {
     Env("PORT_SKIP_OPENING", std::nullopt);
     RunGame([] {
@@ -187,6 +247,65 @@ TEST_F(GameStateLoop, MainMenuRunsQueuedCallsUntilNoneIsQueued) {
     EXPECT_EQ(sOverlayCalls, (std::vector<std::string>{"title(0)", "check(0)", "menu(0)"}));
     EXPECT_EQ(gGameLoop.nextGameState, GAME_STATE_MAIN_MENU);
     EXPECT_EQ(gGameLoop.D_800AF990.pending, 0);
+}
+
+TEST_F(GameStateLoop, AMenuCallThatLeavesTheMenuStateEndsItWithItsQueuedCallKept) {
+    sTitleResults = {GAME_STATE_MAIN_MENU};
+    sMenuResults = {GAME_STATE_BATTLE};
+    sMenuQueuesTheCheck = true;
+    RunStates(GAME_STATE_TITLE, 2);
+    EXPECT_EQ(sOverlayCalls, (std::vector<std::string>{"title(0)", "menu(0)"}));
+    EXPECT_EQ(gGameLoop.nextGameState, GAME_STATE_BATTLE);
+    EXPECT_EQ(gGameLoop.D_800AF990.pending, 1);
+}
+
+// After a battle series the menu state opens the menu itself only when the series ended without a cleared cup.
+TEST_F(GameStateLoop, ASeriesEndedWithoutACupOpensTheMenuDirectly) {
+    const struct {
+        u16 flags;
+        const char* first;
+    } cases[] = {{SESSION_TRANSITION_SERIES_OVER, "menu(0)"},
+                 {SESSION_TRANSITION_SERIES_OVER | SESSION_TRANSITION_CUP_CLEARED, "check(0)"},
+                 {0, "check(0)"}};
+    for (const auto& c : cases) {
+        sOverlayCalls.clear();
+        sMenuResults = {GAME_STATE_TITLE};
+        RunGame([&] {
+            gGameLoop.D_800AF988 = 0;
+            gSessionSetup.activeTobikPort = -1;
+            gSessionContext.transitionFlags = c.flags;
+            gGameLoop.nextGameState = GAME_STATE_MAIN_MENU;
+            Game_RunState();
+        });
+        ASSERT_FALSE(sOverlayCalls.empty());
+        EXPECT_EQ(sOverlayCalls[0], c.first) << "transition flags " << c.flags;
+        EXPECT_EQ(gSessionContext.transitionFlags, 0);
+    }
+}
+
+// The player goes back to the state that started it, and the next main-menu state opens the menu itself.
+TEST_F(GameStateLoop, LeavingTheHandheldPlayerGoesBackToTheStateBeforeIt) {
+    mAudioCalls.audioWaitForIdle = [](s32) { return 1; };
+    mAudioCalls.audioDisable = [] { return 1; };
+    mAudioCalls.audioEnable = [] {};
+    mLinkCalls.dovelSetRawMode = [](int) {};
+    mLinkCalls.tobikPlayerStart = [](TobikPlayerLaunchParams*) {};
+    mLinkCalls.tobikPlayerWaitForExit = [] { return 0; };
+    mLinkCalls.tobikPlayerStop = [](TobikPlayerLaunchParams*) {};
+    mLinkCalls.tobikForceReloadPort = [](s32) {};
+    mSaveCalls.setTobikPlayerButtonConfig = [](s32) { return 1; };
+    mSaveCalls.commitTypedRecord = [](s32, s32) {};
+    Fakes::StderrCapture err; // the party icons' overlay is not in the table
+    RunGame([] {
+        gSessionSetup.activeTobikPort = 0;
+        gGameLoop.D_800AF988 = 0;
+        gGameLoop.prevGameState = GAME_STATE_TITLE;
+        gGameLoop.nextGameState = GAME_STATE_TOBIK_PLAYER;
+        Game_RunState();
+    });
+    EXPECT_EQ(gGameLoop.nextGameState, GAME_STATE_TITLE);
+    EXPECT_EQ(gGameLoop.D_800AF988, 1);
+    EXPECT_EQ(gGameLoop.prevGameState, GAME_STATE_TOBIK_PLAYER);
 }
 
 TEST_F(GameStateLoop, TitleOtherResultOpensTheMenuDirectlyOnPortZero) {

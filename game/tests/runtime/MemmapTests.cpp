@@ -33,6 +33,7 @@ TEST_F(MemmapTest, SegmentedAddressesUseTheirSegmentWhenSet) {
     EXPECT_EQ(Memmap_GetSegmentVaddr(0x06000010), 0x06000010u);
     Memmap_SetSegmentMap(6, Host(mBlock.data()), mBlock.size());
     EXPECT_EQ(Memmap_GetSegmentVaddr(0x06000010), Host(mBlock.data()) + 0x10);
+    EXPECT_EQ(Memmap_GetSegmentVaddr(0x06123456), Host(mBlock.data()) + 0x123456) << "the offset has 24 bits";
     EXPECT_EQ(Memmap_GetSegmentVaddr(0x16000010), 0x16000010u);
     EXPECT_EQ(Memmap_GetSegmentVaddrMask(6, Host(mBlock.data()) + 0x44), 0x06000044u);
     EXPECT_EQ(Memmap_GetSegmentVaddrMask(6, Host(mBlock.data()) + mBlock.size()), 0u);

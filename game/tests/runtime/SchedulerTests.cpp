@@ -71,6 +71,7 @@ TEST_P(SchedulerSubmit, PutsTheTaskWhereItsKindAndTheProcessorsStateSay) {
     EXPECT_EQ(gScheduler.D_800A9710.nextGfxTask, c.slot == SubmitCase::NextGfx ? &task : nullptr);
     EXPECT_EQ(gScheduler.D_800A9710.nextAudioTask, c.slot == SubmitCase::NextAudio ? &task : nullptr);
     EXPECT_EQ(gScheduler.D_800A9710.queue.validCount, c.newTaskEvent ? 1 : 0);
+    EXPECT_EQ(Sched_IsGfxTaskPending(), expectedCurrent != nullptr || c.slot == SubmitCase::NextGfx ? 1 : 0);
     if (!c.null) {
         EXPECT_EQ(task.state, SCHED_TASK_QUEUED) << "a submitted record starts over";
     }

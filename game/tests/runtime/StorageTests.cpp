@@ -1,5 +1,7 @@
 #include "fakes/GameStorageFixture.h"
 
+#include "port/userfiles/protected_save.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -89,6 +91,22 @@ TEST_F(Storage, SaveRamWriteIsOneRequestBetweenTheSaveDevicesBeginAndEnd) {
     std::ifstream file(mFolder.File("tarvel.sra"), std::ios::binary);
     const std::vector<uint8_t> saved{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     ASSERT_GE(saved.size(), 0x660u);
+}
+
+// A transfer of several requests is one write bracket: the save file is written once, when it closes.
+TEST_F(Storage, ALongSaveRamWriteReachesTheFileOnce) {
+    LoadRom();
+    static std::atomic<int> sFileWrites{0};
+    sFileWrites = 0;
+    Port::SetProtectedSaveStageHookForTesting([](Port::ProtectedSaveStage stage) {
+        if (stage == Port::ProtectedSaveStage::TemporaryWritten) {
+            sFileWrites++;
+        }
+    });
+    std::vector<uint8_t> record(STORAGE_CHUNK + 0x560, 0x3C);
+    RunGame([&] { EXPECT_EQ(Sram_TransferChunked(record.data(), 0x100, static_cast<s32>(record.size()), 1), 0); });
+    Port::SetProtectedSaveStageHookForTesting(nullptr);
+    EXPECT_EQ(sFileWrites.load(), 1);
 }
 
 TEST_F(Storage, NoDiskDriveIsPresent) {

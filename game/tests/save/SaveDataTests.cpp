@@ -255,10 +255,12 @@ TEST_F(SaveData, CommittingACleanRecordWritesNothing) {
     Load([] {
         const int before = sWrites.load();
         std::memset(&gSaveData.saveBuffer->teams[0][0].footer, 0, sizeof(SaveFooter)); // damaged, but clean
+        gSaveData.saveBuffer->teams[0][0].trainerId = 4321;                            // changed, but clean
         Save_CommitTypedRecord(SAVE_KIND_TEAM, 0);
         Save_CommitVorplinRecords();
         EXPECT_EQ(sWrites.load(), before);
     });
+    EXPECT_EQ(FileBytes(), Fakes::FreshSram());
 }
 
 TEST_F(SaveData, AnInvalidatedRecordIsResetByTheNextLoadUnlessCommittedFirst) {
@@ -271,6 +273,8 @@ TEST_F(SaveData, AnInvalidatedRecordIsResetByTheNextLoadUnlessCommittedFirst) {
     for (int copy = 0; copy < 2; copy++) {
         const uint8_t* record = file.data() + 592 * 7 + 296 * copy;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(record + 290), 4), "XXXX");
+        EXPECT_EQ(Lumo::LoadBe16(record + 294), static_cast<uint16_t>(Fakes::SramSum(record, 296) ^ 0x00FF))
+            << "a pending copy's sum is flipped in its low byte";
     }
     // Committed before the next load: valid again.
     RunGame([] {
@@ -345,6 +349,12 @@ TEST_F(SaveData, ConsoleDecksEmptyTheirRecordOnRewriteAndCommitItOnClose) {
             ASSERT_EQ(Save_WriteTypedRecord(SAVE_KIND_TEAM, 2, i, &crin), 1);
         }
         Save_CommitTypedRecord(SAVE_KIND_TEAM, 2);
+        // Only a lower count is stored: an equal or higher one leaves the record as it is, and clean.
+        for (s32 count : {3, 5}) {
+            Deck_SetSaveEntryCount(SAVE_KIND_TEAM, 2, count);
+            EXPECT_EQ(Deck_GetSaveEntryCount(SAVE_KIND_TEAM, 2), 3);
+            EXPECT_EQ(Save_IsTypedRecordFlagSet(SAVE_KIND_TEAM, 2, SAVE_FLAG_DIRTY), 0);
+        }
         const int before = sWrites;
         DeckHandle* deck = Deck_OpenAndSetName(DECK_CONSOLE_TEAM, 0, 2, nullptr, nullptr, 4242);
         ASSERT_NE(deck, nullptr);

@@ -6,11 +6,13 @@
 #include "port/gfx/gfx_translate.h"
 
 #include "fakes/LiftedBytes.h"
+#include "fakes/ScreenFrameFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +76,16 @@ protected:
         }
         return rects;
     }
+    // The texture coordinates of each texture rectangle (s in the upper half, t in the lower).
+    std::vector<uintptr_t> TextureStarts() const {
+        std::vector<uintptr_t> starts;
+        for (const Gfx* g = mList.data(); g < gGfxBuffer.displayListHead; g++) {
+            if ((g->w0 >> 24) == 0xE1) {
+                starts.push_back(g->w1);
+            }
+        }
+        return starts;
+    }
     UiServiceCalls mUiCalls{};
     TextServiceCalls mTextCalls{};
     std::vector<Gfx> mList;
@@ -93,6 +105,8 @@ TEST_F(FatalErrorScreen, LineRunsToTheGivenPort) {
         ASSERT_EQ(rects.size(), 4u);
         EXPECT_EQ(rects[2], (std::array<s32, 4>{163, 212, c.x, 220})) << c.port;
         EXPECT_EQ(rects[3], (std::array<s32, 4>{c.x, 200, c.x + 8, 212})) << c.port;
+        // Bars stretch the first texel row or column; the stem stretches row 7 (t in 10.5 fixed point).
+        EXPECT_EQ(TextureStarts(), (std::vector<uintptr_t>{0, 0, 0, 7 * 32})) << c.port;
         ASSERT_EQ(sTextureDraws.size(), 10u);
         EXPECT_EQ(sTextureDraws[8].x, c.x);
         EXPECT_EQ(sTextureDraws[8].y, 212);
@@ -177,6 +191,38 @@ TEST_F(FatalErrorScreen, MessagePanelShowsTheLiftedTextOfTheMessageId) {
         EXPECT_EQ(sPrinted[0].y, 33);
         EXPECT_EQ(sPrinted[0].text, c.text) << c.id;
     }
+}
+
+// The whole screen on the frame machinery: it fades in from the clear colour over 8 frames and then stays.
+class FatalErrorRun : public ScreenTesting::ScreenTest {};
+
+TEST_F(FatalErrorRun, FadesInOverEightFramesThenStays) {
+    Start(6, 20, [] {
+        Storage_StartThread();
+        Sched_Init();
+        DisplayWorker_Initialize();
+        port_osCreateViManager(254);
+        FatalError_Main(3, 1);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    PumpUntil([&] { return DrawnFrames().size() >= 12 || std::chrono::steady_clock::now() > deadline; });
+    StopGame();
+    const std::vector<ScreenTesting::Frame> frames = DrawnFrames();
+    ASSERT_GE(frames.size(), 12u);
+    const uintptr_t fadeQuad =
+        reinterpret_cast<uintptr_t>(Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(gStageFadeQuadDL)));
+    std::vector<int> alphas; // the fade quad's alpha in each frame, -1 without one
+    for (const ScreenTesting::Frame& f : frames) {
+        int alpha = -1;
+        for (size_t i = 0; i + 1 < f.size(); i++) {
+            if ((f[i].w0 >> 24) == 0xFB && f[i + 1].w0 == 0xDE000000 && f[i + 1].w1 == fadeQuad) {
+                alpha = static_cast<int>(f[i].w1 & 0xFF);
+            }
+        }
+        alphas.push_back(alpha);
+    }
+    alphas.resize(12);
+    EXPECT_EQ(alphas, (std::vector<int>{255, 224, 192, 160, 128, 96, 64, 32, -1, -1, -1, -1}));
 }
 
 } // namespace

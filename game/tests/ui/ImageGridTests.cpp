@@ -52,6 +52,10 @@ TEST(ImageGrid, EdgesTruncateLikeTheGame) {
     EXPECT_EQ(grid.At(0, 0, 1).n.ob[1], 33);
     EXPECT_EQ(grid.At(0, 1, 1).n.ob[1], 20);
     EXPECT_EQ(grid.At(0, 2, 1).n.ob[1], 8);
+    // Width 105: the edge after column 2 is at 105 * 3 / 10 = 31 from the left (not 3 * (105 / 10)).
+    Grid odd(0, 0, 0, 105, 40);
+    EXPECT_EQ(odd.At(0, 0, 0).n.ob[0], -52);
+    EXPECT_EQ(odd.At(2, 0, 2).n.ob[0], -21);
 }
 
 TEST(ImageGrid, ListFitsItsBudgetAndEnds) {

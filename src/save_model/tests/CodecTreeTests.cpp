@@ -128,6 +128,12 @@ TEST_F(CodecTree, HeaderNamesKeepTheirBytesUntilTheirTextChanges) {
     EXPECT_EQ(Bytes(encoded.begin() + 2, encoded.begin() + 8), (Bytes{0x82, 0x50, 0, 0, 0, 0}));
     // A fresh name is the empty text.
     EXPECT_EQ(ts::TeamBody()->decode(TeamBody(0, 0).data())["name"], "");
+    // The second name has room for seven codes before its terminator: bytes 10 to 17.
+    json team2 = ts::TeamBody()->decode(TeamBody(0, 0).data());
+    team2["second_name"] = "アイウエオカキ";
+    const Bytes second = ts::TeamBody()->encode(team2);
+    EXPECT_EQ(Bytes(second.begin() + 10, second.begin() + 18), (Bytes{0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x50}));
+    EXPECT_EQ(ts::TeamBody()->decode(second.data())["second_name"], "アイウエオカキ");
 }
 
 // A name given as raw bytes of another length than its field would be copied over its neighbours.

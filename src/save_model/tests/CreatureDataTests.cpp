@@ -110,6 +110,8 @@ TEST_F(CreatureData, FullMpGrowsWithMoveBoosts) {
     EXPECT_EQ(vp::MaxMp(40, 1), 47);
     EXPECT_EQ(vp::MaxMp(1, 3), 56);
     EXPECT_EQ(vp::MaxMp(1, 0), 35);
+    EXPECT_EQ(vp::MaxMp(1, 5), 56) << "more than three boosts count as three";
+    EXPECT_EQ(vp::MaxMp(1, -2), 35) << "fewer than none count as none";
     EXPECT_EQ(vp::MaxMp(0, 3), 0);
     EXPECT_EQ(vp::MaxMp(166, 3), 0);
 }

@@ -77,7 +77,12 @@ TEST_F(CrinCodec, ZeroRecordRoundTripsWithoutInfo) {
 }
 
 TEST_F(CrinCodec, UnknownSpeciesBytesStayNumbers) {
-    for (int s : {191, 5, 255}) { // beyond the indexes; an index that is no species; beyond everything
+    // Index 4 names catalogue number 25 one way only: number 25 lives at index 45.
+    tarvel_save::gamedata::Tables tables = TestTables();
+    tables.INDEX_TO_CATALON[4] = 25;
+    tarvel_save::gamedata::Set(tables);
+    // Beyond the indexes; an index that is no species; beyond everything; an index whose two maps disagree.
+    for (int s : {191, 5, 255, 4}) {
         Bytes bytes = Sparky();
         bytes[0] = static_cast<uint8_t>(s);
         const json crin = Decode(bytes);

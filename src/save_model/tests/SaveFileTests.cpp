@@ -46,23 +46,22 @@ TEST_F(SaveFile, TheRecordTableFollowsTheFileLayout) {
 
 TEST_F(SaveFile, FooterStatesFollowMagicAndSum) {
     Bytes record(16, 0);
+    // The magic, then the sum over the record with that magic, XORed with `flip`.
     const struct {
-        Fakes::Footer footer;
         const char* magic;
+        uint16_t flip;
         std::string state;
     } cases[] = {
-        {Fakes::Footer::Valid, nullptr, "valid"},
-        {Fakes::Footer::Pending, nullptr, "pending"},
-        {Fakes::Footer::Invalid, nullptr, "invalid"},
-        {Fakes::Footer::Pending, "VORP", "invalid"}, // "VORP" with the pending sum
-        {Fakes::Footer::Valid, "XXXX", "invalid"},   // "XXXX" with the plain sum
+        {"VORP", 0, "valid"},   {"XXXX", 0x00FF, "pending"}, {"VORP", 0x00FF, "invalid"},
+        {"XXXX", 0, "invalid"}, {"VORP", 0x0100, "invalid"}, {"XXXX", 0x01FF, "invalid"},
+        {"VORQ", 0, "invalid"}, {"XXXY", 0x00FF, "invalid"},
     };
     for (const auto& c : cases) {
-        Fakes::SealSramRecord(record.data(), record.size(), c.footer);
-        if (c.magic != nullptr) {
-            std::memcpy(record.data() + 10, c.magic, 4);
-        }
-        EXPECT_EQ(ts::FooterState(record.data(), record.size()), c.state);
+        std::memcpy(record.data() + 10, c.magic, 4);
+        const uint16_t sum = static_cast<uint16_t>(Fakes::SramSum(record.data(), record.size()) ^ c.flip);
+        record[14] = static_cast<uint8_t>(sum >> 8);
+        record[15] = static_cast<uint8_t>(sum & 0xFF);
+        EXPECT_EQ(ts::FooterState(record.data(), record.size()), c.state) << c.magic << " ^ " << c.flip;
     }
     EXPECT_EQ(ts::Checksum(record.data(), 2), 0);
 }

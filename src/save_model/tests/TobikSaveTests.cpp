@@ -104,7 +104,7 @@ TEST_F(TobikSave, ChangingABoxBeforeTheBanksExistMakesThemAll) {
     EXPECT_TRUE(save.BoxesInitialized());
     EXPECT_EQ(save.CurrentBox(), 5);
     const json after = save.ToDict();
-    EXPECT_EQ(after["boxes"][7].size(), 1u);
+    ASSERT_EQ(after["boxes"][7].size(), 1u);
     EXPECT_EQ(after["boxes"][7][0]["species"], "BRAVO");
     for (int b = 0; b < 12; b++) {
         if (b != 7) {

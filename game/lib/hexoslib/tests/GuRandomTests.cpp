@@ -28,8 +28,12 @@ class RandomStep : public ::testing::TestWithParam<Step> {};
 } // namespace
 
 TEST(GuRandom, SequenceFromTheRunStartSeed) {
+    const std::vector<u32> expected = {992786854, 379911887, 479635344, 950405585};
     Port_GuRandomSeed(kRunStartSeed);
-    EXPECT_EQ(Draw(4), (std::vector<u32>{992786854, 379911887, 479635344, 950405585}));
+    EXPECT_EQ(Draw(4), expected);
+    // A run starts at that seed without being given it.
+    GuRandom::Reset();
+    EXPECT_EQ(Draw(4), expected);
 }
 
 TEST_P(RandomStep, NextValueFromSeed) {

@@ -139,6 +139,19 @@ constexpr std::array<uint8_t, 8> kNameAsItStands = {0, 0, 0x81, 0x82, 0x50, 0, 0
 // Read with every word reversed, bytes 2..3 come from 1..0: a code and the terminator; as they stand, zeros.
 constexpr std::array<uint8_t, 8> kNameWordsReversed = {0x50, 0x81, 0, 0, 0, 0, 0, 0};
 
+// Every name field of every copy (teams, boxes, item boxes) holding a name only when read with words reversed.
+std::vector<NameBytes> EveryNameWordsReversed() {
+    std::vector<NameBytes> names;
+    for (size_t kind = 0; kind < 3; kind++) {
+        for (int slot = 0; slot < Fakes::kSramKinds[kind].slots; slot++) {
+            for (int copy = 0; copy < 2; copy++) {
+                names.push_back({kind, slot, copy, kNameWordsReversed});
+            }
+        }
+    }
+    return names;
+}
+
 TEST(Normalize, NameCreditsBreakATieOfValidCopies) {
     struct Case {
         const char* name;
@@ -172,6 +185,7 @@ TEST(Normalize, NameCreditsBreakATieOfValidCopies) {
          true,
          true,
          Order::QZX},
+        {"AllFortyEightNamesDoNotOutweighOneValidCopy", EveryNameWordsReversed(), true, true, Order::QZX},
     };
     for (const Case& c : cases) {
         Bytes file(FristSram::kImageSize, 0);

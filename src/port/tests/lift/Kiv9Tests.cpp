@@ -86,6 +86,8 @@ TEST(Kiv9, SizeZeroWritesNothing) {
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.written, 0u);
     EXPECT_EQ(out[0], 1);
+    // Nothing to write needs no destination.
+    EXPECT_TRUE(Decode(stream.data(), stream.size(), nullptr, 0).ok);
 }
 
 TEST(Kiv9, DistanceOneRepeatsTheLastByte) {
