@@ -134,6 +134,91 @@ TEST_F(SequenceEngine, ASequenceLoadsFromTheRomIntoItsCacheOnce) {
     EXPECT_EQ(allocated, 0);
 }
 
+struct StatusCase {
+    u8 stored;
+    s32 status;
+    u8 kept;
+};
+
+TEST_F(SequenceEngine, TheStatusSettersStoreEveryStatusButNeverChangeAPermanentOne) {
+    struct Setter {
+        const char* table;
+        void (*set)(s32, s32);
+        u8* bytes;
+    };
+    const Setter setters[] = {{"sequence", AudioLoad_SetSeqLoadStatus, E().seqLoadStatus},
+                              {"font", AudioLoad_SetFontLoadStatus, E().fontLoadStatus},
+                              {"sample bank", AudioLoad_SetSampleLoadStatus, E().sampleBankLoadStatus}};
+    const StatusCase cases[] = {{0, 2, 2}, {0, 5, 5}, {1, 2, 2}, {1, 5, 5}, {2, 3, 3}, {4, 0, 0},
+                                {3, 1, 1}, {5, 0, 5}, {5, 2, 5}, {5, 4, 5}, {5, 5, 5}};
+    for (const Setter& setter : setters) {
+        for (const StatusCase& c : cases) {
+            setter.bytes[3] = c.stored;
+            setter.set(3, c.status);
+            EXPECT_EQ(setter.bytes[3], c.kept)
+                << setter.table << ": stored " << int(c.stored) << ", set to " << c.status;
+        }
+        setter.bytes[255] = 0;
+        setter.set(255, AUDIO_LOAD_COMPLETE);
+        EXPECT_EQ(setter.bytes[255], 0) << setter.table << ": id 255 names no item";
+    }
+}
+
+TEST_F(SequenceEngine, APermanentSequenceOrFontLoadsSynchronouslyToLoadComplete) {
+    mSeq.table.entries[0].cachePolicy = 0;
+    mFonts.table.entries[0].cachePolicy = 0;
+    s32 allocated = -1;
+    void* seq = AudioLoad_SyncLoad(AUDIO_TABLE_SEQUENCE, 0, &allocated);
+    ASSERT_NE(seq, nullptr);
+    EXPECT_EQ(allocated, 1);
+    EXPECT_EQ(seq, AudioHeap_SearchPermanentCache(AUDIO_TABLE_SEQUENCE, 0));
+    EXPECT_EQ(E().seqLoadStatus[0], AUDIO_LOAD_PERMANENT);
+    EXPECT_EQ(AudioLoad_IsSeqLoadComplete(0), 1);
+    void* font = AudioLoad_SyncLoadFont(0);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(E().fontLoadStatus[0], AUDIO_LOAD_PERMANENT);
+    EXPECT_EQ(AudioLoad_IsFontLoadComplete(0), 1);
+
+    EXPECT_EQ(AudioLoad_SyncLoad(AUDIO_TABLE_SEQUENCE, 0, &allocated), seq);
+    EXPECT_EQ(allocated, 0);
+    EXPECT_EQ(E().seqLoadStatus[0], AUDIO_LOAD_PERMANENT) << "found again, it stays permanent";
+    AudioHeap_ResetLoadStatus();
+    EXPECT_EQ(E().seqLoadStatus[0], AUDIO_LOAD_PERMANENT);
+    EXPECT_EQ(E().fontLoadStatus[0], AUDIO_LOAD_PERMANENT);
+}
+
+TEST_F(SequenceEngine, APermanentSequenceOrFontLoadsAsynchronouslyToLoadComplete) {
+    mSeq.more[1].cachePolicy = 0;
+    mFonts.table.entries[0].cachePolicy = 0;
+    OSMesgQueue done;
+    OSMesg slots[4];
+    port_osCreateMesgQueue(&done, slots, 4);
+    struct Item {
+        s32 table;
+        s32 id;
+        u8* status;
+    };
+    for (const Item& item :
+         {Item{AUDIO_TABLE_SEQUENCE, 2, E().seqLoadStatus}, Item{AUDIO_TABLE_FONT, 0, E().fontLoadStatus}}) {
+        void* data = AudioLoad_AsyncLoadInner(item.table, item.id, 0, 4, &done);
+        ASSERT_NE(data, nullptr) << item.table;
+        EXPECT_EQ(item.status[item.id], AUDIO_LOAD_LOADING) << item.table;
+        for (int update = 0; update < 12 && E().asyncLoad.active; update++) {
+            AudioLoad_ProcessLoads(0);
+        }
+        EXPECT_EQ(item.status[item.id], AUDIO_LOAD_PERMANENT) << item.table;
+        OSMesg message{};
+        ASSERT_EQ(port_osRecvMesg(&done, &message, OS_MESG_NOBLOCK), 0);
+        EXPECT_EQ(message.data32 & 0xFF, static_cast<u32>(AUDIO_LOAD_PERMANENT)) << item.table;
+        EXPECT_EQ(AudioLoad_AsyncLoadInner(item.table, item.id, 0, 4, &done), data)
+            << item.table << ": asked again, it is found";
+        EXPECT_EQ(item.status[item.id], AUDIO_LOAD_PERMANENT) << item.table;
+        ASSERT_EQ(port_osRecvMesg(&done, &message, OS_MESG_NOBLOCK), 0);
+    }
+    EXPECT_EQ(AudioLoad_IsSeqLoadComplete(2), 1);
+    EXPECT_EQ(AudioLoad_IsFontLoadComplete(0), 1);
+}
+
 TEST_F(SequenceEngine, ALoadWhileTheEngineIsHaltedFailsInsteadOfWaiting) {
     gAudioEngineOutput.haltCounter = 17;
     s32 allocated = -1;
