@@ -134,6 +134,11 @@ TEST_F(Announcer, KnockOutsTakeOneUnitEach) {
     EXPECT_EQ(Announcer_GetMaxHp(7), -1);
     Announcer_SetHp(2, 0, 50);
     EXPECT_EQ(Announcer_GetRemainingCount(1), 6) << "an unknown side changes nothing";
+    Announcer_SetTeamSizes(1, 1);
+    for (int i = 0; i < 3; i++) {
+        Announcer_SetHp(1, 0, 50);
+    }
+    EXPECT_EQ(Announcer_GetRemainingCount(1), 0) << "never below 0";
 }
 
 TEST_F(Announcer, KnockOutFromFullHpSaysLine69Once) {
@@ -165,13 +170,14 @@ TEST_F(Announcer, ASideDownAtTheTurnStartSkipsTheFirstWaitingLine) {
     EXPECT_EQ(gAnnouncer.D_80077598, 800u);
     EXPECT_EQ(gAnnouncer.D_8007759C, 1);
     std::vector<std::pair<int, s32>> heard;
-    for (int frame = 0; frame < 900; frame++) {
+    for (int frame = 0; frame < 1500; frame++) {
         Audio_UpdateBattleAudioFrame();
         for (s32 line : Lines()) {
             heard.emplace_back(frame, line);
         }
     }
-    EXPECT_EQ(heard, (std::vector<std::pair<int, s32>>{{801, 49}}));
+    // After the first turn line 50 comes when the timer passes 2200.
+    EXPECT_EQ(heard, (std::vector<std::pair<int, s32>>{{801, 49}, {1401, 50}}));
 }
 
 TEST_F(Announcer, WaitingLinesOfTheFirstTurnThenAlternate) {

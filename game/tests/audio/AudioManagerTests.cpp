@@ -87,6 +87,25 @@ TEST_F(AudioManager, ShortFrameWhenTheQueueHoldsAFrameAndNeverTwoInARow) {
     EXPECT_EQ(queued[1], 552u * 4);
 }
 
+TEST_F(AudioManager, AFrameIsShortFromAQueueOf1828Bytes) {
+    int length = 0;
+    RunGame([&] {
+        Create();
+        osAiSetFrequency(32000);
+        std::vector<s16> samples(6104 / 2);
+        // Two retraces at 32006 Hz drain 4276 bytes, leaving 1828.
+        ASSERT_EQ(port_osAiSetNextBuffer(samples.data(), 6104), 0);
+        Port::Os::gTick.fetch_add(2);
+        ASSERT_EQ(port_osAiGetLength(), 1828u);
+        gAudioManager.minOnlyOne = 1;
+        OSTask task{};
+        __amHandleFrame(&task);
+        ASSERT_NE(gAudioManager.lastInfo, nullptr);
+        length = gAudioManager.lastInfo->frameSamples;
+    });
+    EXPECT_EQ(length, 368);
+}
+
 TEST_F(AudioManager, TaskCarriesTheFramesListAndNothingWhileOutputIsOff) {
     std::vector<u32> sizes;
     std::vector<const void*> lists;
@@ -117,6 +136,7 @@ TEST_F(AudioManager, TaskCarriesTheFramesListAndNothingWhileOutputIsOff) {
 
 TEST_F(AudioManager, SampleFetchesAreServedFromTheCacheForTwoFrames) {
     std::vector<bool> same;
+    s32 reads = -1;
     std::vector<bool> correct;
     RunGame([&] {
         Create();
@@ -140,11 +160,14 @@ TEST_F(AudioManager, SampleFetchesAreServedFromTheCacheForTwoFrames) {
         __amHandleFrame(&task); // frame 1: used in frame 0, kept
         same.push_back(fetch(0x1020, 16) == first + 0x20);
         __amHandleFrame(&task);
-        __amHandleFrame(&task); // two frames unused: back to the free list
+        __amHandleFrame(&task); // frame 3: last used in frame 1, two frames back
+        __amHandleFrame(&task); // cleared in frame 3: back to the free list
         const u8* again = fetch(0x1000, 100);
         same.push_back(again != nullptr);
+        reads = gAudioManager.nextDMA;
     });
     EXPECT_EQ(same, (std::vector<bool>{true, true, true, true, true}));
+    EXPECT_EQ(reads, 1) << "the window is read again from the ROM";
     for (size_t i = 0; i < correct.size(); i++) {
         EXPECT_TRUE(correct[i]) << "fetch " << i;
     }

@@ -66,11 +66,18 @@ TEST_F(AudioThread, StopsBuildingFramesTwentyRetracesAfterAResetRequest) {
         Sched_AddClient(&client);
         SchedClient_WaitMessage(&client);
         gScheduler.D_800A9710.preNmiCounter = 21;
-        const u32 before = gAudioManager.audFrameCt;
+        u32 before = gAudioManager.audFrameCt;
         for (int i = 0; i < 5; i++) {
             SchedClient_WaitMessage(&client);
         }
         EXPECT_LE(gAudioManager.audFrameCt, before + 1);
+        // Counted from 1, the retraces that find the counter at 2 to 20 still build their frames.
+        gScheduler.D_800A9710.preNmiCounter = 1;
+        before = gAudioManager.audFrameCt;
+        for (int i = 0; i < 22; i++) {
+            SchedClient_WaitMessage(&client);
+        }
+        EXPECT_EQ(gAudioManager.audFrameCt - before, 19u);
         gScheduler.D_800A9710.preNmiCounter = 0;
         Sched_RemoveClient(&client);
     });

@@ -204,9 +204,12 @@ TEST_F(BankRelocation, EmptyBankHasOneNullEntry) {
 }
 
 TEST_F(BankRelocation, HostBaseWordsAreTakenAsTheyAre) {
-    u8* bank = Read(BankBuilder({{0xFF001000, AL_RAW16_WAVE, false, false}}).Build());
+    u8* bank = Read(
+        BankBuilder({{0xFF001000, AL_RAW16_WAVE, false, false}, {0xFF000000, AL_RAW16_WAVE, false, false}}).Build());
     PortSoundBank* view = PortA_RelocateSoundBank(bank, 0x400000);
+    ASSERT_NE(view, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(view->wave_list[0]->base), 0xFF001000u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(view->wave_list[1]->base), 0xFF000000u);
 }
 
 TEST_F(BankRelocation, BankWithTooManyWavesIsRefusedAndStaysMarked) {
@@ -216,6 +219,12 @@ TEST_F(BankRelocation, BankWithTooManyWavesIsRefusedAndStaysMarked) {
     EXPECT_TRUE(err.Contains("(count 4097)\n"));
     EXPECT_EQ(bank[16] & 1, 1);
     EXPECT_EQ(PortA_Bank(bank), nullptr);
+
+    // 4096 waves are the most a bank may have.
+    u8* largest = Read(BankBuilder({{0x100, AL_RAW16_WAVE, false, false}}, std::vector<int>(4095, 0)).Build());
+    PortSoundBank* view = PortA_RelocateSoundBank(largest, 0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->count, 4096);
 }
 
 TEST_F(BankRelocation, FlaggedWavesAndOddBooksAreReportedAndRelocationGoesOn) {
@@ -232,6 +241,20 @@ TEST_F(BankRelocation, FlaggedWavesAndOddBooksAreReportedAndRelocationGoesOn) {
     EXPECT_TRUE(err.Contains(": odd ADPCM book 17 x 1\n"));
     EXPECT_EQ(BookOf(view->wave_list[0]).order, 17);
     EXPECT_EQ(static_cast<u16>(BookOf(view->wave_list[0]).book[15]), 0x0F08) << "coefficients left as they were";
+}
+
+TEST_F(BankRelocation, BooksOfUpToSixteenByOneAreSwapped) {
+    std::vector<u8> bytes = BankBuilder({{0x100, AL_ADPCM_WAVE, false, true}}).Build();
+    const u8* record = bytes.data() + Lumo::LoadBe32(bytes.data() + Lumo::LoadBe32(bytes.data() + 44));
+    const size_t book = Lumo::LoadBe32(record + 16);
+    bytes[book + 3] = 16; // order 16, one predictor: 128 coefficients, past the builder's 16
+    bytes.resize(book + 8 + 2 * 128, 0x01);
+    u8* bank = Read(bytes);
+    Fakes::StderrCapture err;
+    PortSoundBank* view = PortA_RelocateSoundBank(bank, 0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(err.Contains("odd ADPCM book")) << err.Text();
+    EXPECT_EQ(static_cast<u16>(BookOf(view->wave_list[0]).book[15]), 0x080F) << "in host order";
 }
 
 TEST_F(BankRelocation, EffectBlockHeadComesInHostOrderMarked) {

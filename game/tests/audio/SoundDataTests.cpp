@@ -27,7 +27,7 @@ TEST_F(SoundData, LoadsEveryBlockAndStartsThePlayer) {
     Fakes::SoundSet set;
     set.cryData.assign(64, 0);
     set.cryData[5] = 0xA5;
-    Load(set);
+    ASSERT_NO_FATAL_FAILURE(Load(set));
 
     EXPECT_EQ(gSoundData.audioPortReady, 1);
     ASSERT_NE(gSoundData.D_800B41A0, nullptr);
@@ -112,7 +112,7 @@ struct MusicCommandCase {
 constexpr int kFlagLeftAlone = 7;
 
 TEST_F(SoundData, MusicCommandsPickTheTrackVolumeAndFlags) {
-    Load(TracksOfGrowingWidth(21));
+    ASSERT_NO_FATAL_FAILURE(Load(TracksOfGrowingWidth(21)));
     const MusicCommandCase cases[] = {
         {0, 1, 144, 0, 0, 0, 0},    {1, 2, 104, 0, 0, 0, 1},      {3, 4, 80, -1, -1, -1, -1},
         {5, 6, 80, -1, -1, -1, -1}, {6, 7, 80, -1, 0, 1, 0},      {7, 8, 120, -1, 0, 1, 0},
@@ -157,7 +157,7 @@ TEST_F(SoundData, BattleMusicFollowsTheCommentaryModeAndTeamSize) {
         {3, 2, 3, {10}},     {4, 2, 4, {15}},     {5, 2, 4, {14}}, {6, 2, 4, {12}}, {7, 1, 5, {16}},
         {7, 2, 4, {16}},     {8, 1, 6, {13}},     {8, 3, 5, {13}},
     };
-    Load(TracksOfGrowingWidth(8));
+    ASSERT_NO_FATAL_FAILURE(Load(TracksOfGrowingWidth(8)));
     for (const BattleCase& c : cases) {
         Announcer_ClearQueue();
         gSoundData.D_8007754C = 0;
@@ -180,7 +180,7 @@ TEST_F(SoundData, BattleMusicFollowsTheCommentaryModeAndTeamSize) {
 }
 
 TEST_F(SoundData, BattleMusicAfterTheFanfareStopsTheMusicAndStartsNothing) {
-    Load(TracksOfGrowingWidth(4));
+    ASSERT_NO_FATAL_FAILURE(Load(TracksOfGrowingWidth(4)));
     const s32 title = Audio_StartMusicTrack(0);
     ASSERT_NE(Audio_QueueSetMonoOutputCommand(title), 0);
     gSoundData.D_80077524 = 1;
@@ -190,7 +190,7 @@ TEST_F(SoundData, BattleMusicAfterTheFanfareStopsTheMusicAndStartsNothing) {
 }
 
 TEST_F(SoundData, CommandThirtyLeavesTheMusicAloneAndAnUnknownIdStopsIt) {
-    Load(TracksOfGrowingWidth(2));
+    ASSERT_NO_FATAL_FAILURE(Load(TracksOfGrowingWidth(2)));
     const s32 title = Audio_StartMusicTrack(0);
     gSoundData.D_8007754C = 1;
     EXPECT_EQ(Audio_StartMusicTrack(30), 0);
@@ -202,7 +202,7 @@ TEST_F(SoundData, CommandThirtyLeavesTheMusicAloneAndAnUnknownIdStopsIt) {
 }
 
 TEST_F(SoundData, TrackIndexBeyondTheTableIsRefused) {
-    Load(TracksOfGrowingWidth(4));
+    ASSERT_NO_FATAL_FAILURE(Load(TracksOfGrowingWidth(4)));
     const std::vector<u8> before(gSoundData.D_800B419C, gSoundData.D_800B419C + SOUND_TRACK_BYTES);
     Fakes::StderrCapture err;
     EXPECT_EQ(Audio_StartMusicTrack(13), 0);
@@ -249,7 +249,7 @@ TEST_F(SoundData, CompressedBlockLargerThanItsBufferIsRefused) {
 TEST_F(SoundData, CryBlockTooBigForItsBufferLeavesTheNeighbourIntact) {
     Fakes::SoundSet set;
     set.cries = {Fakes::HeldEffects(6), SoundTesting::FxBlockBytes({std::vector<uint8_t>(400, 0x60)})};
-    Load(set);
+    ASSERT_NO_FATAL_FAILURE(Load(set));
     const std::vector<u8> neighbour(reinterpret_cast<u8*>(gSoundData.D_800B41B0[1]) + SOUND_CRY_BLOCK_BYTES,
                                     reinterpret_cast<u8*>(gSoundData.D_800B41B0[1]) + SOUND_CRY_BLOCK_BYTES + 64);
     Fakes::StderrCapture err;
@@ -262,7 +262,7 @@ TEST_F(SoundData, CryBlockTooBigForItsBufferLeavesTheNeighbourIntact) {
 }
 
 TEST_F(SoundData, ChannelVolumeLevels) {
-    Load();
+    ASSERT_NO_FATAL_FAILURE(Load());
     const std::pair<u32, s16> levels[] = {{0, 0},     {1, 16383}, {2, 20479}, {3, 24575},
                                           {4, 28671}, {5, 32767}, {9, 28671}, {0xFFFFFFFF, 28671}};
     for (const auto& [level, volume] : levels) {
@@ -276,7 +276,7 @@ TEST_F(SoundData, ChannelVolumeLevels) {
 }
 
 TEST_F(SoundData, PlayMusicIfChangedStartsOnlyANewTrack) {
-    Load(TracksOfGrowingWidth(4));
+    ASSERT_NO_FATAL_FAILURE(Load(TracksOfGrowingWidth(4)));
     Audio_PlayMusicIfChanged(1);
     const s32 first = gSoundData.D_800FD608;
     EXPECT_EQ(gAudioManager.D_800AAF3C, 1);
@@ -292,7 +292,7 @@ TEST_F(SoundData, PlayMusicIfChangedStartsOnlyANewTrack) {
 }
 
 TEST_F(SoundData, FadeOutAllOfZeroFadesOverOneFrameAndStopsTheCommentary) {
-    Load();
+    ASSERT_NO_FATAL_FAILURE(Load());
     const s32 music = Audio_StartMusicTrack(0);
     gSoundData.D_8007754C = 1;
     EXPECT_EQ(Audio_FadeOutAll(0), 1);
@@ -305,7 +305,7 @@ TEST_F(SoundData, FadeOutAllOfZeroFadesOverOneFrameAndStopsTheCommentary) {
 }
 
 TEST_F(SoundData, MusicSoundsOnBothChannelsAndIsSilentAfterItsFade) {
-    Load();
+    ASSERT_NO_FATAL_FAILURE(Load());
     Audio_PlayMusicIfChanged(0);
     Render(3);
     const SoundTesting::Rms playing = Render(10);
@@ -321,7 +321,7 @@ TEST_F(SoundData, MusicSoundsOnBothChannelsAndIsSilentAfterItsFade) {
 }
 
 TEST_F(SoundData, ShutdownFadeBlocksTheCommentaryAndSilencesEverything) {
-    Load();
+    ASSERT_NO_FATAL_FAILURE(Load());
     Audio_StartMusicTrack(0);
     Audio_PlaySystemSound(4);
     gSoundData.D_8007754C = 1;
@@ -337,7 +337,7 @@ TEST_F(SoundData, ShutdownFadeBlocksTheCommentaryAndSilencesEverything) {
 }
 
 TEST_F(SoundData, TitleMusicPlaysFromSamplesInMemory) {
-    Load();
+    ASSERT_NO_FATAL_FAILURE(Load());
     const u32 musicTable = Fakes::kSoundDirectoryRom + Fakes::GetBe32(mRom, Fakes::kSoundDirectoryRom + 4);
     const u32 sampleBytes = Fakes::GetBe32(mRom, musicTable + 12) - Fakes::GetBe32(mRom, musicTable + 4);
     std::vector<u8> small(SOUND_MUSIC_BANK_BYTES + sampleBytes - 1);

@@ -28,7 +28,7 @@ protected:
         set.moves.assign(166, Fakes::HeldEffects(8));
         set.clips.assign(151, Fakes::HeldEffects(16));
         set.tracks.assign(15, Fakes::SongOf({Fakes::HeldNote()}));
-        Load(set);
+        ASSERT_NO_FATAL_FAILURE(Load(set));
     }
 
     // The effect index and block of the one channel carrying handle.
@@ -167,7 +167,7 @@ TEST_F(SoundEffects, MoveSoundStopsTheSoundStillReadingTheBufferItReuses) {
     Fakes::SoundSet set;
     set.moves.assign(10, SoundTesting::FxBlockBytes({OneTickNotes(100), OneTickNotes(100), OneTickNotes(100)}));
     ResetAudioModules();
-    Load(set);
+    ASSERT_NO_FATAL_FAILURE(Load(set));
     std::array<s32, 3> handles{};
     for (u32 i = 0; i < 3; i++) {
         handles[i] = Audio_PlayMoveSound(1 + i, 1, 3);

@@ -40,10 +40,15 @@ protected:
         StorageTest::TearDown();
     }
 
+    // Callers stop at a fatal failure (ASSERT_NO_FATAL_FAILURE in a test body): a system block that lost its
+    // relocated mark is swapped back on its next use, and the player would then read through its swapped offsets.
     void Load(const Fakes::SoundSet& set = {}) {
         Fakes::SoundRomBuilder(mRom).Build(set);
         LoadRom();
         Audio_LoadSoundData();
+        if (gSoundData.D_800B41A0 != nullptr) {
+            ASSERT_EQ(reinterpret_cast<const u8*>(gSoundData.D_800B41A0)[4] & 1, 1) << "the system block is marked";
+        }
     }
 
     // One audio frame built, run and rendered; returns its stereo samples.

@@ -232,21 +232,21 @@ s32 AudioLoad_IsSampleLoadComplete(s32 sampleBankId) {
 
 void AudioLoad_SetSeqLoadStatus(s32 seqId, s32 status) {
     u8* byte = LoadStatusByte(AUDIO_TABLE_SEQUENCE, seqId);
-    if (byte != nullptr && status != AUDIO_LOAD_PERMANENT) {
+    if (byte != nullptr && *byte != AUDIO_LOAD_PERMANENT) {
         *byte = static_cast<u8>(status);
     }
 }
 
 void AudioLoad_SetFontLoadStatus(s32 fontId, s32 status) {
     u8* byte = LoadStatusByte(AUDIO_TABLE_FONT, fontId);
-    if (byte != nullptr && status != AUDIO_LOAD_PERMANENT) {
+    if (byte != nullptr && *byte != AUDIO_LOAD_PERMANENT) {
         *byte = static_cast<u8>(status);
     }
 }
 
 void AudioLoad_SetSampleLoadStatus(s32 sampleBankId, s32 status) {
     u8* byte = LoadStatusByte(AUDIO_TABLE_SAMPLE_BANK, sampleBankId);
-    if (byte != nullptr && status != AUDIO_LOAD_PERMANENT) {
+    if (byte != nullptr && *byte != AUDIO_LOAD_PERMANENT) {
         *byte = static_cast<u8>(status);
     }
 }

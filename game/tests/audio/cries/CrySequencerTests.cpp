@@ -90,6 +90,18 @@ TEST_F(CrySequencer, TempoOffsetSetsTheNoteLength) {
     }
 }
 
+TEST_F(CrySequencer, ANotesFractionOfAFrameCarriesIntoTheNextNote) {
+    // Tempo offset 64 is tempo 192: a note of length 2 lasts 384 / 256 frames, one frame and half of one carried,
+    // so the second such note lasts two frames; then the end is read.
+    TobikMusicBank* bank = mBuilder.AddCry(1, 0, 64)
+                               .AddSequence(kNotACry)
+                               .AddSequence({{4, Pulse({0x21, 0xF0, 0x00, 0x07, 0x21, 0xF0, 0x00, 0x07})}})
+                               .Build();
+    SetUpCryData(bank);
+    ASSERT_EQ(TobikMusic_StartTableSequence(1), 1);
+    EXPECT_EQ(FramesUntilIdle(), 1 + 2 + 1);
+}
+
 struct LoopCase {
     u8 count;
     int frames;

@@ -33,6 +33,9 @@ void StartPulse1(u8 duty, u8 envelope, u32 f) {
 
 class SoundUnit : public ::testing::Test {
 protected:
+    // The power register as the unit keeps it, with a status bit for each channel that sounds.
+    static u8 PowerRegister() { return gTobikAudioRender.D_800FD7E8[0xFF26 - TOBIK_REG_FIRST].value; }
+
     void SetUp() override {
         TobikAudioRender_ResetModule();
         gTobikAudioRender.D_800FDED0 = 0;
@@ -98,10 +101,12 @@ TEST_F(SoundUnit, EnvelopeOfEightIsOffAndNineRises) {
     for (const s16 s : Render(600)) {
         ASSERT_EQ(s, 0);
     }
+    EXPECT_EQ(PowerRegister() & 1, 0) << "pulse 1 reports itself off";
     SetUp();
     // Volume 0, rising one step (2048) every 1/64 s (250 samples).
     StartPulse1(2, 0x09, 1024);
     const auto samples = Render(1300);
+    EXPECT_EQ(PowerRegister() & 1, 1) << "pulse 1 reports itself on";
     auto loudest = [&](size_t from, size_t to) {
         int peak = 0;
         for (size_t i = from; i < to; i++) {

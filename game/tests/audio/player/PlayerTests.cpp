@@ -427,7 +427,8 @@ TEST_F(Player, TempoScaleIsClampedAndScalesTheSavedTempo) {
         s32 scale;
         s16 kept;
     };
-    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{2, 2}, Case{64, 64}, Case{256, 256}, Case{300, 256}}) {
+    for (const Case c :
+         {Case{-3, 1}, Case{0, 1}, Case{1, 1}, Case{2, 2}, Case{64, 64}, Case{256, 256}, Case{300, 256}}) {
         Start({HeldNote()});
         const s32 handle = func_800376E8(0);
         EXPECT_EQ(func_80037DF4(handle, c.scale), 1);
@@ -567,6 +568,7 @@ TEST_F(Player, JoinedBlockSoundComesFromTheSameBlock) {
     AudioFxBlock* block = MakeBlock(storage, {Join({{kJoinBlock, 2}, HeldNote()}), HeldNote(), HeldNote(1)});
     const s32 handle = func_8003834C(Bank(), block, 0, 100, 128, 0, -1);
     ASSERT_NE(handle, 0);
+    ASSERT_EQ(reinterpret_cast<u8*>(block)[4] & 1, 1) << "marked relocated on first use";
     EXPECT_EQ(Channel(0).priority, 5) << "the block's own priority";
     Step();
     EXPECT_EQ(ChannelsOf(handle), 2);
@@ -582,6 +584,7 @@ TEST_F(Player, BlockSoundsAreCheckedAgainstTheirBlock) {
     Fakes::StderrCapture err;
     EXPECT_EQ(func_8003834C(Bank(), block, 2, 128, 128, 0, -1), 0);
     EXPECT_TRUE(err.Contains("past the 2 sounds")) << err.Text();
+    ASSERT_EQ(reinterpret_cast<u8*>(block)[4] & 1, 1) << "marked relocated on first use";
     EXPECT_EQ(func_800376E8(7), 0) << "numbered sounds too";
     EXPECT_EQ(func_8003834C(Bank(), nullptr, 0, 128, 128, 0, -1), 0);
     EXPECT_EQ(Audio_IsSoundPlaying(3), 0);
@@ -810,6 +813,19 @@ TEST_F(Player, VolumeScaleAndMasterVolumeScaleTheRenderedLevel) {
     func_800374E0(2, 0); // the music master leaves effects alone
     RenderLevels(2);
     EXPECT_NEAR(RenderLevels(4).left, full / 16, full * 0.01);
+}
+
+TEST_F(Player, AVoiceVolumeIsCappedAtFullBeforeTheMasterVolume) {
+    Start({HeldNote()});
+    channel_t channel{};
+    channel.IsFX = 1;
+    channel.duration = -1;
+    channel.volume = 127;
+    channel.env_current_vol = 127;
+    channel.velocity = 127;
+    channel.volume_scale = 255;
+    // 127 x 127 x 127 x 255 >> 13 is 63756, held to 0x7FFF, then scaled by the effects master of 0x7FFF.
+    EXPECT_EQ(Audio_ComputeVoiceVolume(&channel), 0x7FFF * 0x7FFF >> 15);
 }
 
 TEST_F(Player, StartsOnABankKeepTheCurrentBankWordAsItWas) {

@@ -207,26 +207,33 @@ TEST_F(Synthesizer, StolenVoiceFadesAndStopsBeforeTheNewOwnerStarts) {
 }
 
 TEST_F(Synthesizer, PitchAboveTheTopRatioIsPlayedAtIt) {
-    Open(1);
+    // 1.99998 lies above 1.99996 but below 2: it too plays at the top ratio, not cut down to 65535 / 32768.
+    Open(2);
     DcWave wave(400, 4096);
-    N_ALVoice voice{};
+    N_ALVoice voices[2]{};
+    const f32 pitches[2] = {2.5f, 1.99998f};
     sScript = [&](int call) {
         if (call == 0) {
-            ALVoiceConfig config = VoiceConfig(5, 0);
-            n_alSynAllocVoice(&voice, &config);
-            n_alSynStartVoiceParams(&voice, &wave.table, 2.5f, 0x7FFF, 64, 0, 0);
+            for (int v = 0; v < 2; v++) {
+                ALVoiceConfig config = VoiceConfig(5, 0);
+                n_alSynAllocVoice(&voices[v], &config);
+                n_alSynStartVoiceParams(&voices[v], &wave.table, pitches[v], 0x7FFF, 64, 0, 0);
+            }
         }
     };
     Frame();
-    EXPECT_EQ(voice.pvoice->rs_ratio, 1.99993896484375f);
-    bool found = false;
+    for (const N_ALVoice& voice : voices) {
+        ASSERT_NE(voice.pvoice, nullptr);
+        EXPECT_EQ(voice.pvoice->rs_ratio, 1.99993896484375f);
+    }
+    int found = 0;
     for (s32 i = 0; i < mLastCount; i++) {
         if (((mList[i].w0 >> 24) & 0x7F) == A_RESAMPLE) {
             EXPECT_EQ((mList[i].w1 >> 14) & 0xFFFF, 65534u);
-            found = true;
+            found++;
         }
     }
-    EXPECT_TRUE(found);
+    EXPECT_GE(found, 2);
 }
 
 TEST_F(Synthesizer, AdpcmWaveLengthIsCutToWholeFrames) {

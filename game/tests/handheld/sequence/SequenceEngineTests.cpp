@@ -119,7 +119,15 @@ TEST_F(SequenceEngine, FiltersComeFromTheirTablesOrTheirAverage) {
     AudioHeap_LoadFilter(filter, 0, 2);
     EXPECT_EQ(filter[0], mHighPass[1][0]);
     AudioHeap_LoadFilter(filter, 3, 1);
-    EXPECT_EQ(filter[1], static_cast<s16>((mLowPass[3][1] + mHighPass[0][1]) / 2)) << "truncated toward zero";
+    mLowPass[2][3] = 5;
+    mHighPass[0][3] = -1000;
+    AudioHeap_LoadFilter(filter, 2, 1);
+    EXPECT_EQ(filter[3], -497) << "the average of 5 and -1000, truncated toward zero";
+    s16 coefficients[11] = {};
+    AudioHeap_ComputeFilterCoefficients(0.5f, 0.25f, coefficients);
+    // 0.25 x 262159 is 65539.75: the low 16 bits of 65539; 0.5 x 262159 is 131079.5.
+    EXPECT_EQ(coefficients[0], 3);
+    EXPECT_EQ(coefficients[8], 7);
 }
 
 TEST_F(SequenceEngine, ASequenceLoadsFromTheRomIntoItsCacheOnce) {
@@ -132,6 +140,91 @@ TEST_F(SequenceEngine, ASequenceLoadsFromTheRomIntoItsCacheOnce) {
     EXPECT_EQ(AudioLoad_SyncLoadSeq(1), data) << "the alias loads the entry it names";
     EXPECT_EQ(AudioLoad_SyncLoad(AUDIO_TABLE_SEQUENCE, 0, &allocated), data);
     EXPECT_EQ(allocated, 0);
+}
+
+struct StatusCase {
+    u8 stored;
+    s32 status;
+    u8 kept;
+};
+
+TEST_F(SequenceEngine, TheStatusSettersStoreEveryStatusButNeverChangeAPermanentOne) {
+    struct Setter {
+        const char* table;
+        void (*set)(s32, s32);
+        u8* bytes;
+    };
+    const Setter setters[] = {{"sequence", AudioLoad_SetSeqLoadStatus, E().seqLoadStatus},
+                              {"font", AudioLoad_SetFontLoadStatus, E().fontLoadStatus},
+                              {"sample bank", AudioLoad_SetSampleLoadStatus, E().sampleBankLoadStatus}};
+    const StatusCase cases[] = {{0, 2, 2}, {0, 5, 5}, {1, 2, 2}, {1, 5, 5}, {2, 3, 3}, {4, 0, 0},
+                                {3, 1, 1}, {5, 0, 5}, {5, 2, 5}, {5, 4, 5}, {5, 5, 5}};
+    for (const Setter& setter : setters) {
+        for (const StatusCase& c : cases) {
+            setter.bytes[3] = c.stored;
+            setter.set(3, c.status);
+            EXPECT_EQ(setter.bytes[3], c.kept)
+                << setter.table << ": stored " << int(c.stored) << ", set to " << c.status;
+        }
+        setter.bytes[255] = 0;
+        setter.set(255, AUDIO_LOAD_COMPLETE);
+        EXPECT_EQ(setter.bytes[255], 0) << setter.table << ": id 255 names no item";
+    }
+}
+
+TEST_F(SequenceEngine, APermanentSequenceOrFontLoadsSynchronouslyToLoadComplete) {
+    mSeq.table.entries[0].cachePolicy = 0;
+    mFonts.table.entries[0].cachePolicy = 0;
+    s32 allocated = -1;
+    void* seq = AudioLoad_SyncLoad(AUDIO_TABLE_SEQUENCE, 0, &allocated);
+    ASSERT_NE(seq, nullptr);
+    EXPECT_EQ(allocated, 1);
+    EXPECT_EQ(seq, AudioHeap_SearchPermanentCache(AUDIO_TABLE_SEQUENCE, 0));
+    EXPECT_EQ(E().seqLoadStatus[0], AUDIO_LOAD_PERMANENT);
+    EXPECT_EQ(AudioLoad_IsSeqLoadComplete(0), 1);
+    void* font = AudioLoad_SyncLoadFont(0);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(E().fontLoadStatus[0], AUDIO_LOAD_PERMANENT);
+    EXPECT_EQ(AudioLoad_IsFontLoadComplete(0), 1);
+
+    EXPECT_EQ(AudioLoad_SyncLoad(AUDIO_TABLE_SEQUENCE, 0, &allocated), seq);
+    EXPECT_EQ(allocated, 0);
+    EXPECT_EQ(E().seqLoadStatus[0], AUDIO_LOAD_PERMANENT) << "found again, it stays permanent";
+    AudioHeap_ResetLoadStatus();
+    EXPECT_EQ(E().seqLoadStatus[0], AUDIO_LOAD_PERMANENT);
+    EXPECT_EQ(E().fontLoadStatus[0], AUDIO_LOAD_PERMANENT);
+}
+
+TEST_F(SequenceEngine, APermanentSequenceOrFontLoadsAsynchronouslyToLoadComplete) {
+    mSeq.more[1].cachePolicy = 0;
+    mFonts.table.entries[0].cachePolicy = 0;
+    OSMesgQueue done;
+    OSMesg slots[4];
+    port_osCreateMesgQueue(&done, slots, 4);
+    struct Item {
+        s32 table;
+        s32 id;
+        u8* status;
+    };
+    for (const Item& item :
+         {Item{AUDIO_TABLE_SEQUENCE, 2, E().seqLoadStatus}, Item{AUDIO_TABLE_FONT, 0, E().fontLoadStatus}}) {
+        void* data = AudioLoad_AsyncLoadInner(item.table, item.id, 0, 4, &done);
+        ASSERT_NE(data, nullptr) << item.table;
+        EXPECT_EQ(item.status[item.id], AUDIO_LOAD_LOADING) << item.table;
+        for (int update = 0; update < 12 && E().asyncLoad.active; update++) {
+            AudioLoad_ProcessLoads(0);
+        }
+        EXPECT_EQ(item.status[item.id], AUDIO_LOAD_PERMANENT) << item.table;
+        OSMesg message{};
+        ASSERT_EQ(port_osRecvMesg(&done, &message, OS_MESG_NOBLOCK), 0);
+        EXPECT_EQ(message.data32 & 0xFF, static_cast<u32>(AUDIO_LOAD_PERMANENT)) << item.table;
+        EXPECT_EQ(AudioLoad_AsyncLoadInner(item.table, item.id, 0, 4, &done), data)
+            << item.table << ": asked again, it is found";
+        EXPECT_EQ(item.status[item.id], AUDIO_LOAD_PERMANENT) << item.table;
+        ASSERT_EQ(port_osRecvMesg(&done, &message, OS_MESG_NOBLOCK), 0);
+    }
+    EXPECT_EQ(AudioLoad_IsSeqLoadComplete(2), 1);
+    EXPECT_EQ(AudioLoad_IsFontLoadComplete(0), 1);
 }
 
 TEST_F(SequenceEngine, ALoadWhileTheEngineIsHaltedFailsInsteadOfWaiting) {
@@ -163,6 +256,38 @@ TEST_F(SequenceEngine, APersistentCacheHoldsOneItemAndTheNextGoesTemporary) {
     EXPECT_EQ(second, E().seqCache.temporary.pool.startRamAddr);
 }
 
+TEST_F(SequenceEngine, ATemporaryCacheEvictsByStatusAndByTheSideLastFound) {
+    AudioTemporaryCache& cache = E().seqCache.temporary;
+    ASSERT_EQ(AudioHeap_AllocCached(AUDIO_TABLE_SEQUENCE, 0x40, AUDIO_CACHE_TEMPORARY, 0), cache.pool.startRamAddr);
+    E().seqLoadStatus[0] = AUDIO_LOAD_COMPLETE;
+    ASSERT_NE(AudioHeap_AllocCached(AUDIO_TABLE_SEQUENCE, 0x40, AUDIO_CACHE_TEMPORARY, 2), nullptr);
+    E().seqLoadStatus[2] = AUDIO_LOAD_COMPLETE;
+    ASSERT_EQ(cache.entries[1].id, 2);
+    EXPECT_EQ(cache.nextSide, 0u);
+    ASSERT_NE(AudioHeap_SearchCaches(AUDIO_TABLE_SEQUENCE, AUDIO_CACHE_EITHER, 0), nullptr);
+    EXPECT_EQ(cache.nextSide, 1u) << "a hit on side 0 makes side 1 the next";
+    ASSERT_NE(AudioHeap_SearchCaches(AUDIO_TABLE_SEQUENCE, AUDIO_CACHE_EITHER, 2), nullptr);
+    EXPECT_EQ(cache.nextSide, 0u);
+
+    // A discardable side 1 goes before a complete side 0.
+    E().seqLoadStatus[2] = AUDIO_LOAD_DISCARDABLE;
+    ASSERT_NE(AudioHeap_AllocCached(AUDIO_TABLE_SEQUENCE, 0x40, AUDIO_CACHE_TEMPORARY, 5), nullptr);
+    EXPECT_EQ(cache.entries[0].id, 0);
+    EXPECT_EQ(cache.entries[1].id, 5);
+    EXPECT_EQ(E().seqLoadStatus[0], AUDIO_LOAD_COMPLETE);
+    EXPECT_EQ(E().seqLoadStatus[2], AUDIO_LOAD_NOT_LOADED);
+}
+
+TEST_F(SequenceEngine, AResetStepTakesAThirdOffTheReverbsDecay) {
+    E().numReverbsInUse = 1;
+    E().reverb.decayRatio = 30000;
+    AudioHeap_UpdateReverbs();
+    EXPECT_EQ(E().reverb.decayRatio, 20000);
+    gAudioEngineOutput.frameMultiplier = 2;
+    AudioHeap_UpdateReverbs();
+    EXPECT_EQ(E().reverb.decayRatio, 8890) << "twice at half rate";
+}
+
 TEST_F(SequenceEngine, ALargeItemOnTheEndSideDiscardsTheStartSide) {
     E().seqLoadStatus[0] = AUDIO_LOAD_COMPLETE;
     E().seqLoadStatus[2] = AUDIO_LOAD_COMPLETE;
@@ -183,6 +308,8 @@ TEST_F(SequenceEngine, AnAsynchronousLoadAskedForWhileTheSlotIsBusyStartsLater) 
     ASSERT_NE(AudioLoad_AsyncLoadInner(AUDIO_TABLE_SEQUENCE, 2, 3, 7, &done), nullptr);
     EXPECT_EQ(E().seqLoadStatus[2], AUDIO_LOAD_LOADING);
     EXPECT_EQ(E().asyncLoad.chunkSize, 0x100u);
+    EXPECT_EQ(AudioLoad_AsyncLoadInner(AUDIO_TABLE_SEQUENCE, 2, 3, 9, &done), nullptr) << "still loading";
+    EXPECT_EQ(E().seqLoadStatus[2], AUDIO_LOAD_LOADING);
 
     EXPECT_EQ(AudioLoad_AsyncLoadInner(AUDIO_TABLE_SEQUENCE, 0, 0, 8, &done), nullptr);
     EXPECT_EQ(E().seqLoadStatus[0], AUDIO_LOAD_NOT_LOADED);
@@ -205,6 +332,43 @@ TEST_F(SequenceEngine, AnAsynchronousLoadAskedForWhileTheSlotIsBusyStartsLater) 
 
     EXPECT_NE(AudioLoad_AsyncLoadInner(AUDIO_TABLE_SEQUENCE, 0, 0, 8, &done), nullptr);
     EXPECT_EQ(E().seqLoadStatus[0], AUDIO_LOAD_LOADING) << "asked again, it starts";
+}
+
+TEST_F(SequenceEngine, AsynchronousChunksAreTheSizeOverTheCountRoundedUpTo256) {
+    struct Case {
+        u32 size;
+        s32 chunks;
+        u32 chunk;
+    };
+    const Case cases[] = {
+        {0x300, 0, 0x1000}, {0x300, 3, 0x100}, {0x300, 2, 0x200}, {0x310, 3, 0x200}, {0x10, 32, 0x100}};
+    OSMesgQueue done;
+    OSMesg slot;
+    port_osCreateMesgQueue(&done, &slot, 1);
+    u8* memory = static_cast<u8*>(AudioHeap_Alloc(&E().miscPool, 0x400));
+    for (const Case& c : cases) {
+        E().asyncLoad.active = 0;
+        ASSERT_NE(AudioLoad_StartAsyncLoad(kSeqBase, memory, c.size, AUDIO_MEDIUM_CART, c.chunks, &done, 0), nullptr);
+        EXPECT_EQ(E().asyncLoad.chunkSize, c.chunk) << c.size << " bytes in " << c.chunks;
+    }
+}
+
+TEST_F(SequenceEngine, ASlowLoadMovesFourKilobytesAnUpdate) {
+    s8 status = 0;
+    AudioSlowLoad& slow = E().slowLoads[0];
+    slow.state = 1;
+    slow.medium = AUDIO_MEDIUM_UNK;
+    slow.bytesRemaining = 0x1800;
+    slow.ramAddr = slow.curRamAddr = static_cast<u8*>(AudioHeap_Alloc(&E().miscPool, 0x1800));
+    slow.status = &status;
+    AudioLoad_ProcessSlowLoads(0);
+    EXPECT_EQ(slow.bytesRemaining, 0x800);
+    AudioLoad_ProcessSlowLoads(0);
+    EXPECT_EQ(slow.bytesRemaining, 0);
+    EXPECT_EQ(status, 0);
+    AudioLoad_ProcessSlowLoads(0);
+    EXPECT_EQ(slow.state, 3);
+    EXPECT_EQ(status, 1);
 }
 
 TEST_F(SequenceEngine, AFontLoadRelocatesItsSamplesIntoTheBankInRom) {
@@ -275,11 +439,33 @@ TEST_F(SequenceEngine, WithBothReuseQueuesEmptyASampleDmaGetsNothing) {
             << i;
     }
     EXPECT_EQ(AudioLoad_DmaSampleData(kBankBase, 16, 1, &index, AUDIO_MEDIUM_CART), nullptr);
+    for (int frame = 0; frame < 2; frame++) {
+        AudioLoad_DecreaseSampleDmaTtls();
+    }
+    EXPECT_EQ(AudioLoad_DmaSampleData(kBankBase, 16, 1, &index, AUDIO_MEDIUM_CART), nullptr)
+        << "two frames are not enough";
+    AudioLoad_DecreaseSampleDmaTtls();
+    EXPECT_NE(AudioLoad_DmaSampleData(kBankBase, 16, 1, &index, AUDIO_MEDIUM_CART), nullptr)
+        << "after three frames the buffers come back";
+}
+
+TEST_F(SequenceEngine, ARunningNotesBufferIsKeptTwoFramesAfterItsLastUse) {
+    u8 index = 0;
+    ASSERT_NE(AudioLoad_DmaSampleData(kBankBase + 0x1000, 16, 0, &index, AUDIO_MEDIUM_CART), nullptr);
+    const u8 taken = index;
+    AudioSampleDmaList& list = E().dmaList1;
     for (int frame = 0; frame < 3; frame++) {
         AudioLoad_DecreaseSampleDmaTtls();
     }
-    EXPECT_NE(AudioLoad_DmaSampleData(kBankBase, 16, 1, &index, AUDIO_MEDIUM_CART), nullptr)
-        << "after three frames the buffers come back";
+    ASSERT_EQ(list.reuse[static_cast<u8>(list.reuseWrite - 1)], taken) << "free again after three frames";
+    ASSERT_NE(AudioLoad_DmaSampleData(kBankBase + 0x1008, 16, 0, &index, AUDIO_MEDIUM_CART), nullptr);
+    ASSERT_EQ(index, taken) << "the note's buffer still covers it";
+    const u8 write = list.reuseWrite;
+    AudioLoad_DecreaseSampleDmaTtls();
+    EXPECT_EQ(list.reuseWrite, write) << "still in use one frame later";
+    AudioLoad_DecreaseSampleDmaTtls();
+    EXPECT_EQ(list.reuseWrite, static_cast<u8>(write + 1));
+    EXPECT_EQ(list.reuse[write], taken);
 }
 
 TEST_F(SequenceEngine, ExternalLoadMessagesSplitIntoTheirByteAndValue) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace SequenceEngineTesting;
@@ -108,6 +109,12 @@ TEST_F(SequenceSynthesis, TheReverbRingWrapsAPassThatRunsPastItsEnd) {
     EXPECT_EQ(item.lengthA, 56 * 2);
     EXPECT_EQ(item.lengthB, 120 * 2);
     EXPECT_EQ(reverb.nextRingBufPos, 120);
+    reverb.nextRingBufPos = 80;
+    AudioSynth_InitNextRingBuf(176, 1, 0);
+    const AudioReverbItem& exact = reverb.items[reverb.curFrame][1];
+    EXPECT_EQ(exact.lengthA, 176 * 2) << "a pass that ends at the ring's end is whole";
+    EXPECT_EQ(exact.lengthB, 0);
+    EXPECT_EQ(reverb.nextRingBufPos, 256);
 
     mList.assign(mList.size(), AudioCmd{});
     E().commandEnd = mList.data() + mList.size();
@@ -162,6 +169,17 @@ TEST_F(SequenceSynthesis, ANoteAtRateZeroIsSilentButKeepsItsEnvelope) {
     EXPECT_EQ(words[0], (std::pair<u32, u32>{0x020003C0, 352}));
     EXPECT_EQ(words[1].first, 0x12000000u);
     EXPECT_EQ(words[3].first, 0x133CB000u);
+}
+
+TEST_F(SequenceSynthesis, ANotesGainIsAtLeastSixteen) {
+    for (const u8 gain : {3, 40}) {
+        NoteSampleState copy = Copy(MemorySample(1000), 0x8000);
+        copy.gain = gain;
+        const SynthWords words = Process(copy, 176);
+        const u32 expected = 0x18000000u + (std::max<u32>(gain, 16) << 16) + 352 + 32;
+        EXPECT_NE(std::find(words.begin(), words.end(), std::pair<u32, u32>{expected, 0x03C00000}), words.end())
+            << "gain " << int{gain};
+    }
 }
 
 TEST_F(SequenceSynthesis, AFullListDropsCommandsInsteadOfWritingPastItsEnd) {

@@ -104,6 +104,33 @@ TEST_F(SequenceVoices, ADecayWithoutSustainFallsToSilenceAndEnds) {
     EXPECT_EQ(adsr.current, 0.0f);
 }
 
+TEST_F(SequenceVoices, AnEnvelopePointAimsAtTheSquareOfItsLevel) {
+    // Half level over four quarter frames: three updates of 0.75 towards a quarter of full level.
+    const std::vector<u8> envelope = Envelope({{4, 16384}, {-1, 0}});
+    AdsrState adsr{};
+    AudioEffects_InitAdsr(&adsr, envelope.data(), nullptr);
+    adsr.state = ADSR_STATE_INITIAL;
+    for (int i = 0; i < 3; i++) {
+        AudioEffects_UpdateAdsr(&adsr);
+    }
+    EXPECT_NEAR(adsr.current, 0.25f, 0.0001f);
+    AudioEffects_UpdateAdsr(&adsr);
+    EXPECT_EQ(adsr.state, ADSR_STATE_HANG);
+}
+
+TEST_F(SequenceVoices, AReleaseSoundsUntilItsLevelIsBelowAHundredThousandth) {
+    AdsrState adsr{};
+    adsr.state = ADSR_STATE_RELEASE;
+    adsr.current = 0.0005f;
+    adsr.fadeOutVel = 0.0001f;
+    int updates = 0;
+    while (adsr.state != ADSR_STATE_DISABLED && updates < 10) {
+        AudioEffects_UpdateAdsr(&adsr);
+        updates++;
+    }
+    EXPECT_EQ(updates, 5) << "a level of 0.0001 still sounds";
+}
+
 TEST_F(SequenceVoices, ADecayWithSustainHoldsThenReleases) {
     AdsrState adsr{};
     adsr.state = ADSR_STATE_DECAY;
@@ -151,6 +178,33 @@ TEST_F(SequenceVoices, VibratoWithoutExtentLeavesThePitchAlone) {
     EXPECT_FLOAT_EQ(AudioEffects_UpdateVibrato(&vib), mBendOne[128 - 112]);
 }
 
+TEST_F(SequenceVoices, AVibratoBendsOnlyAfterItsDelay) {
+    VibratoState vib{};
+    vib.curve = mCurve;
+    vib.rate = 5000.0f;
+    vib.extent = 4096.0f;
+    vib.delay = 1;
+    EXPECT_EQ(AudioEffects_UpdateVibrato(&vib), 1.0f);
+    EXPECT_EQ(vib.time, 0u) << "the curve waits too";
+    EXPECT_FLOAT_EQ(AudioEffects_UpdateVibrato(&vib), mBendOne[128 - 112]);
+}
+
+TEST_F(SequenceVoices, AVibratoExtentGlidesAShareOfTheWayEachUpdate) {
+    SequenceChannel& channel = Channel(0);
+    channel.vibratoExtentTarget = 400;
+    channel.vibratoExtentChangeDelay = 4;
+    VibratoState vib{};
+    vib.channel = &channel;
+    vib.extent = 0.0f;
+    vib.extentChangeTimer = 4;
+    const f32 expected[] = {100.0f, 200.0f, 300.0f, 400.0f};
+    for (f32 extent : expected) {
+        AudioEffects_UpdateVibrato(&vib);
+        EXPECT_FLOAT_EQ(vib.extent, extent);
+    }
+    EXPECT_EQ(vib.extentChangeTimer, 0);
+}
+
 TEST_F(SequenceVoices, APortamentoPastItsTableKeepsTheLastEntry) {
     Portamento portamento{};
     portamento.speed = 100.0f;
@@ -177,7 +231,8 @@ TEST_P(NoteRates, TheResamplingRateHalvesFromTwoAndIsCapped) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, NoteRates,
                          ::testing::Values(RateCase{1.0f, 32768, false}, RateCase{1.999999f, 65535, false},
-                                           RateCase{3.0f, 49152, true}, RateCase{5.0f, 65535, true}));
+                                           RateCase{2.0f, 32768, true}, RateCase{3.0f, 49152, true},
+                                           RateCase{4.0f, 65535, true}, RateCase{5.0f, 65535, true}));
 
 TEST_F(SequenceVoices, AStrongRightPanInStereoKindOneSetsOnlyTheRight) {
     Note note{};
@@ -191,6 +246,69 @@ TEST_F(SequenceVoices, AStrongRightPanInStereoKindOneSetsOnlyTheRight) {
     EXPECT_TRUE(note.sampleState.Has(SAMPLE_STATE_STRONG_RIGHT));
     EXPECT_FALSE(note.sampleState.Has(SAMPLE_STATE_STRONG_LEFT));
     EXPECT_EQ(note.sampleState.targetVolLeft, static_cast<u16>(static_cast<s32>(0.707f * 4095.999f)));
+}
+
+TEST_F(SequenceVoices, StereoKindsMakeTheStrongSidesFromThePanAndTheirOwnBits) {
+    struct Case {
+        u8 stereo;
+        u8 pan;
+        bool right;
+        bool left;
+    };
+    // The kind sits in bits 2-3, the strong-right and strong-left bits below it.
+    const Case cases[] = {
+        {0x00 | 2, 127, true, false}, {0x04, 97, true, false},       {0x04, 96, false, false},
+        {0x04, 31, false, true},      {0x04 | 1, 64, false, false},  {0x08 | 1, 127, true, true},
+        {0x08, 64, false, false},     {0x0C | 2, 127, false, false}, {0x0C | 1, 127, true, true},
+    };
+    for (const Case& c : cases) {
+        Note note{};
+        note.sampleState.Set(SAMPLE_STATE_HEADSET_EFFECTS, true);
+        NoteSubAttributes attributes{};
+        attributes.pan = c.pan;
+        attributes.stereo.bits = c.stereo;
+        attributes.frequency = 1.0f;
+        attributes.velocity = 1.0f;
+        AudioPlayback_InitSampleState(&note, &attributes);
+        EXPECT_EQ(note.sampleState.Has(SAMPLE_STATE_STRONG_RIGHT), c.right)
+            << "stereo 0x" << std::hex << int{c.stereo} << std::dec << ", pan " << int{c.pan};
+        EXPECT_EQ(note.sampleState.Has(SAMPLE_STATE_STRONG_LEFT), c.left)
+            << "stereo 0x" << std::hex << int{c.stereo} << std::dec << ", pan " << int{c.pan};
+    }
+}
+
+TEST_F(SequenceVoices, MonoGivesBothSidesTheSameVolumeAndVelocityIsCappedAtOne) {
+    f32 panVolumes[128];
+    for (int i = 0; i < 128; i++) {
+        panVolumes[i] = i / 128.0f;
+    }
+    E().data.defaultPanVolumes = panVolumes;
+    struct Case {
+        u8 panMode;
+        f32 velocity;
+        u16 left;
+        u16 right;
+    };
+    const u16 mono = static_cast<u16>(static_cast<s32>(0.707f * 4095.999f));
+    const Case cases[] = {
+        {3, 1.0f, mono, mono},
+        {3, 2.0f, mono, mono},
+        {0, 1.0f, static_cast<u16>(static_cast<s32>(0.25f * 4095.999f)),
+         static_cast<u16>(static_cast<s32>((95 / 128.0f) * 4095.999f))},
+    };
+    for (const Case& c : cases) {
+        E().params.panMode = c.panMode;
+        Note note{};
+        NoteSubAttributes attributes{};
+        attributes.pan = 32;
+        attributes.frequency = 1.0f;
+        attributes.velocity = c.velocity;
+        AudioPlayback_InitSampleState(&note, &attributes);
+        EXPECT_EQ(note.sampleState.targetVolLeft, c.left)
+            << "pan mode " << int{c.panMode} << ", velocity " << c.velocity;
+        EXPECT_EQ(note.sampleState.targetVolRight, c.right)
+            << "pan mode " << int{c.panMode} << ", velocity " << c.velocity;
+    }
 }
 
 TEST_F(SequenceVoices, ASequenceStartsAChannelWhoseLayerPlaysANote) {
@@ -208,6 +326,7 @@ TEST_F(SequenceVoices, ASequenceStartsAChannelWhoseLayerPlaysANote) {
     EXPECT_EQ(layer->note, note);
     EXPECT_EQ(layer->delay, 48);
     EXPECT_EQ(layer->gateDelay, 24) << "half the delay at the default gate of 0x80";
+    EXPECT_FLOAT_EQ(layer->velocitySquare, 1.0f) << "velocity 127 is full";
     EXPECT_FLOAT_EQ(layer->freqScale, mFreq[39] * 1.5f);
     const u32 sound = AudioPlayback_GetInstrumentTunedSample(Channel(0).instrument, 39);
     EXPECT_EQ(note->sampleState.tunedSample, sound);
@@ -264,12 +383,119 @@ TEST_F(SequenceVoices, AReleasingNoteIsTakenBeforeAnActiveOneOfEqualPriority) {
     EXPECT_EQ(AudioPlayback_AllocNoteFromActive(&pool, Channel(0).layers[0]), &releasing);
 }
 
+TEST_F(SequenceVoices, TheLowestPriorityBelowTheLimitIsFoundTheLaterAmongEquals) {
+    AudioVoices& v = TheAudioVoices();
+    NotePool pool{};
+    AudioPlayback_InitNoteLists(&pool);
+    const u8 priorities[] = {3, 1, 4, 1};
+    for (int i = 0; i < 4; i++) {
+        AudioPlayback_AudioListRemove(&v.notes[i].listItem);
+        v.notes[i].playbackState.priority = priorities[i];
+        AudioSeq_AudioListPushBack(&pool.active, &v.notes[i].listItem);
+    }
+    EXPECT_EQ(AudioPlayback_FindNodeWithPrioLessThan(&pool.active, 2), &v.notes[3]);
+    EXPECT_EQ(AudioPlayback_FindNodeWithPrioLessThan(&pool.active, 1), nullptr) << "1 is not below 1";
+}
+
+TEST_F(SequenceVoices, AChannelPoolFillsFromTheGlobalTailAndIsTriedFirst) {
+    AudioVoices& v = TheAudioVoices();
+    SequenceChannel& channel = Channel(0);
+    AudioPlayback_NotePoolFill(&channel.notePool, 1);
+    ASSERT_EQ(channel.notePool.disabled.u.count, 1);
+    EXPECT_EQ(channel.notePool.disabled.prev->u.note, &v.notes[3]) << "the global list's last note";
+    ASSERT_EQ(AudioSeq_SeqChannelSetLayer(&channel, 0), 0);
+    channel.noteAllocPolicy = 0;
+    EXPECT_EQ(AudioPlayback_AllocNote(channel.layers[0]), &v.notes[3]) << "the channel's own free note first";
+}
+
+TEST_F(SequenceVoices, ADecayingNoteSustainsAtTheChannelsShareOfItsLevel) {
+    SequenceChannel& channel = Channel(0);
+    channel.Set(CHANNEL_ENABLED, true);
+    AudioSeq_SetInstrument(&channel, 0);
+    ASSERT_EQ(AudioSeq_SeqChannelSetLayer(&channel, 0), 0);
+    SequenceLayer* layer = channel.layers[0];
+    Note* note = AudioPlayback_AllocNote(layer);
+    ASSERT_NE(note, nullptr);
+    layer->note = note;
+    note->playbackState.adsr.current = 0.5f;
+    channel.adsr.sustain = 128;
+    AudioPlayback_SeqLayerNoteDecay(layer);
+    EXPECT_EQ(note->playbackState.unk_04, 1) << "decaying";
+    EXPECT_FLOAT_EQ(note->playbackState.adsr.sustain, 0.25f);
+}
+
+TEST_F(SequenceVoices, ChannelSoundSquaresTheVolumeAndMixesThePans) {
+    SequenceChannel& channel = Channel(0);
+    channel.Set(CHANNEL_ENABLED, true);
+    ASSERT_EQ(AudioSeq_SeqChannelSetLayer(&channel, 0), 0);
+    SequenceLayer* layer = channel.layers[0];
+    layer->Set(LAYER_ENABLED, true);
+    layer->note = &TheAudioVoices().notes[0];
+    layer->Set(LAYER_PROPERTIES_NEED_INIT, true);
+    layer->pan = 64;
+    layer->velocitySquare2 = 1.0f;
+    Player().appliedFadeVolume = 1.0f;
+    channel.volume = 0.5f;
+    channel.volumeScale = 1.0f;
+    channel.panChannelWeight = 0;
+    channel.changes = CHANGE_VOLUME | CHANGE_PAN;
+    AudioEffects_SequenceChannelProcessSound(&channel, 0);
+    EXPECT_FLOAT_EQ(channel.appliedVolume, 0.25f);
+    EXPECT_FLOAT_EQ(layer->noteVelocity, 0.25f);
+    EXPECT_EQ(layer->notePan, 64) << "a weight of 0 leaves the layer's pan";
+}
+
+TEST_F(SequenceVoices, APlayersFadeVolumeStaysWithinZeroAndOne) {
+    for (f32 velocity : {0.5f, -2.0f}) {
+        Player().fadeTimer = 2;
+        Player().fadeVolume = 0.9f;
+        Player().fadeVelocity = velocity;
+        AudioEffects_SequencePlayerProcessSound(&Player());
+        EXPECT_FLOAT_EQ(Player().fadeVolume, velocity > 0 ? 1.0f : 0.0f) << velocity;
+    }
+}
+
 TEST_F(SequenceVoices, TempoZeroBecomesOneAndTheScriptEndDisablesThePlayer) {
     Script({0xDD, 0x00, 0xFF});
     Tick();
     EXPECT_EQ(Player().tempo, 1);
     EXPECT_FALSE(Player().Has(PLAYER_ENABLED));
     EXPECT_EQ(E().seqLoadStatus[2], AUDIO_LOAD_DISCARDABLE) << "its sequence may go";
+}
+
+TEST_F(SequenceVoices, PlayerCommandsSetTempoLoopAndPorts) {
+    Player().soundScriptIO[1] = 5;
+    // Tempo 255 x 48 and a tempo change of -1 x 48; a body run three times; ports 0, 1 and 2.
+    Script({0xDD, 0xFF, 0xDC, 0xFF, 0xCC, 0x00, 0xF8, 0x03, 0xC8, 0xFF, 0xF7, 0x70, 0x81, 0x72, 0xFD, 0x7F});
+    Tick();
+    EXPECT_EQ(Player().tempo, E().params.tempoUnit) << "at most the tempo unit";
+    EXPECT_EQ(Player().tempoChange, -48);
+    EXPECT_EQ(Player().soundScriptIO[0], 3) << "the loop's body ran three times";
+    EXPECT_EQ(Player().soundScriptIO[2], 5);
+    EXPECT_EQ(Player().soundScriptIO[1], -1) << "reading port 1 empties it";
+}
+
+TEST_F(SequenceVoices, NoteVelocitiesAreSquaredCappedAndVaried) {
+    // A channel of large notes: a velocity byte of 200 counts as 127.
+    Script({0x90, 0x00, 0x10, 0xFD, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0, 0,    0,    0,   0xC4, 0xC1, 0x00,
+            0x88, 0x00, 0x20, 0xFD, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0, 0x27, 0x30, 200, 0x80, 0xFF});
+    Tick();
+    SequenceLayer* layer = Channel(0).layers[0];
+    ASSERT_NE(layer, nullptr);
+    EXPECT_FLOAT_EQ(layer->velocitySquare, 1.0f);
+
+    // Small notes again; a velocity variance of 50 with a random value whose bit 15 is clear raises the velocity
+    // by 34 %.
+    AudioSeq_SequenceChannelDisable(&Channel(0));
+    Script({0x90, 0x00, 0x10, 0xFD, 0x7F, 0,    0,    0, 0, 0, 0, 0, 0, 0,    0,    0,    0xC3, 0xB9, 50,
+            0xC1, 0x00, 0x88, 0x00, 0x20, 0xFD, 0x7F, 0, 0, 0, 0, 0, 0, 0xC1, 0x40, 0x27, 0x30, 0xFF});
+    gAudioEngineOutput.randomValue = 0x4000;
+    Tick();
+    layer = Channel(0).layers[0];
+    ASSERT_NE(layer, nullptr);
+    const f32 square = 64.0f * 64.0f / 16129.0f;
+    EXPECT_FLOAT_EQ(layer->velocitySquare, square);
+    EXPECT_FLOAT_EQ(layer->velocitySquare2, square + square * 34 / 100.0f);
 }
 
 TEST_F(SequenceVoices, AFifthNestedLoopEndsTheScriptInsteadOfOverrunningTheStack) {
@@ -321,6 +547,8 @@ TEST_F(SequenceVoices, ChannelCommandsOfEveryGroupSetTheirSetting) {
         {{0xE3, 0x02}, [](const SequenceChannel& c) { return int{c.vibratoDelay}; }, 32},
         {{0xE6, 0x03}, [](const SequenceChannel& c) { return int{c.bookOffset}; }, 3},
         {{0xED, 0x44}, [](const SequenceChannel& c) { return int{c.gain}; }, 0x44},
+        {{0xDF, 0x40}, [](const SequenceChannel& c) { return static_cast<int>(c.volume * 1000); }, 64000 / 127},
+        {{0xE0, 0x40}, [](const SequenceChannel& c) { return static_cast<int>(c.volumeScale * 1000); }, 500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "command 0x" << std::hex << int{c.command[0]});
@@ -365,6 +593,19 @@ TEST_F(SequenceVoices, TheTemporaryCacheEvictsTheSideNoPlayerPlays) {
     EXPECT_EQ(cache.entries[1].id, 7);
     EXPECT_EQ(E().seqLoadStatus[0], AUDIO_LOAD_NOT_LOADED);
     EXPECT_EQ(E().seqLoadStatus[2], AUDIO_LOAD_COMPLETE);
+}
+
+TEST_F(SequenceVoices, ATemporarySideStillLoadingIsNeverEvicted) {
+    AudioTemporaryCache& cache = E().seqCache.temporary;
+    ASSERT_EQ(cache.entries[0].id, 2) << "the playing sequence sits on side 0";
+    ASSERT_NE(AudioLoad_SyncLoadSeq(0), nullptr);
+    ASSERT_EQ(cache.entries[1].id, 0);
+    E().seqLoadStatus[0] = AUDIO_LOAD_LOADING;
+    cache.nextSide = 1;
+    EXPECT_NE(AudioHeap_AllocCached(AUDIO_TABLE_SEQUENCE, 0x40, AUDIO_CACHE_TEMPORARY, 7), nullptr);
+    EXPECT_EQ(cache.entries[1].id, 0) << "the loading side stays";
+    EXPECT_EQ(cache.entries[0].id, 7);
+    EXPECT_EQ(E().seqLoadStatus[0], AUDIO_LOAD_LOADING);
 }
 
 TEST_F(SequenceVoices, NothingStartsAPlayerWhileTheEngineHalts) {

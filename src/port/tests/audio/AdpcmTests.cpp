@@ -132,6 +132,8 @@ TEST_F(Adpcm, HeaderScalesTheResiduals) {
         {"from 0xC0 on the shift is 0", 0xC5, 1, 4096},
         {"negative residual", 0xC5, -8, -32768},
         {"largest residual", 0xC5, 7, 28672},
+        {"an exponent above 12 is read as 12", 0xD5, 1, 4096},
+        {"the highest header too", 0xFF, -1, -4096},
     };
     for (const ScaleCase& c : cases) {
         // Predictor 5 of an empty book: each sample is its residual alone.

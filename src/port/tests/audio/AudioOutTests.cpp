@@ -85,7 +85,8 @@ struct RateCase {
 };
 
 TEST_F(AudioOut, RateIsWhatTheClockDividerGives) {
-    const RateCase cases[] = {{32000, 32006}, {22050, 22047}, {44100, 44095}, {400000, -1}, {0, -1}};
+    const RateCase cases[] = {{32000, 32006}, {22050, 22047}, {44100, 44095}, {368802, 368801},
+                              {371617, -1},   {400000, -1},   {0, -1}};
     for (const RateCase& c : cases) {
         EXPECT_EQ(osAiSetFrequency(c.asked), c.rate) << c.asked;
     }

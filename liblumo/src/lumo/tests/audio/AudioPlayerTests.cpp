@@ -3,6 +3,8 @@
 #include "lumo/audio/AudioPlayer.h"
 #include "lumo/audio/SDLAudioPlayer.h"
 
+#include <SDL.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -241,6 +243,29 @@ TEST_F(SdlAudioPlayerTest, AFullQueueDropsWholeBuffers) {
     EXPECT_LE(afterFirst, 48000);
     PlaySamples(player, second);
     EXPECT_LE(player.Buffered(), afterFirst);
+}
+
+// With the device held still, the queue is exact: a buffer is still taken with 5999 frames waiting and dropped
+// with 6000.
+TEST_F(SdlAudioPlayerTest, ABufferIsDroppedOnceTheBoundIsWaiting) {
+    for (const int waiting : {Lumo::SDLAudioPlayer::kMaxQueuedFrames - 1, Lumo::SDLAudioPlayer::kMaxQueuedFrames}) {
+        Lumo::SDLAudioPlayer player(PlayerSettings(Lumo::audioStereo));
+        ASSERT_TRUE(player.Init());
+        // SDL numbers opened devices from 2; the player's is the one playing.
+        int paused = 0;
+        for (SDL_AudioDeviceID id = 2; id < 32; id++) {
+            if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) {
+                SDL_PauseAudioDevice(id, 1);
+                paused++;
+            }
+        }
+        ASSERT_EQ(paused, 1);
+        PlaySamples(player, PlayerTestTone(waiting));
+        ASSERT_EQ(player.Buffered(), waiting);
+        PlaySamples(player, PlayerTestTone(1));
+        EXPECT_EQ(player.Buffered(), waiting < Lumo::SDLAudioPlayer::kMaxQueuedFrames ? waiting + 1 : waiting)
+            << waiting << " frames waiting";
+    }
 }
 
 TEST_F(SdlAudioPlayerTest, MatrixFramesAreCountedInSixChannelFrames) {
