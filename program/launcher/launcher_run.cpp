@@ -61,9 +61,8 @@ constexpr int64_t kFramePeriodNs = 16'000'000;
 // again costs a copy of the whole window on a software renderer. Input wakes the loop at once.
 constexpr int64_t kIdlePeriodNs = 250'000'000;
 
-SDL_Window* SdlWindowOf(const std::shared_ptr<Rastra::RastraWindow>& window) {
-    auto* backend = dynamic_cast<Rastra::GfxWindowBackendSDL*>(window->GetWindowManagerApi());
-    return backend != nullptr ? backend->GetSdlWindow() : nullptr;
+Rastra::GfxWindowBackendSDL* SdlBackendOf(const std::shared_ptr<Rastra::RastraWindow>& window) {
+    return dynamic_cast<Rastra::GfxWindowBackendSDL*>(window->GetWindowManagerApi());
 }
 
 RendererChoice RenderersOf(const std::shared_ptr<Rastra::RastraWindow>& window) {
@@ -88,7 +87,8 @@ bool ShiftHeld() {
 }
 
 // Sizes the window for the launcher canvas and returns the size to restore at the hand-over (0 × 0: none).
-WindowSize SizeForLauncher(SDL_Window* sdl, bool fullscreen, float canvasHeight) {
+WindowSize SizeForLauncher(Rastra::GfxWindowBackendSDL* backend, bool fullscreen, float canvasHeight) {
+    SDL_Window* sdl = backend != nullptr ? backend->GetSdlWindow() : nullptr;
     if (sdl == nullptr || fullscreen) {
         return {};
     }
@@ -112,18 +112,29 @@ WindowSize SizeForLauncher(SDL_Window* sdl, bool fullscreen, float canvasHeight)
         SDL_SetWindowSize(sdl, size->width, size->height);
         SDL_SetWindowPosition(sdl, SDL_WINDOWPOS_CENTERED_DISPLAY(std::max(display, 0)),
                               SDL_WINDOWPOS_CENTERED_DISPLAY(std::max(display, 0)));
+        // The first picture is drawn at this size, not at the one the window was opened with.
+        if (size->width != remembered.width || size->height != remembered.height) {
+            backend->TakeNewSize();
+        }
     }
     SDL_SetWindowTitle(sdl, "Pellaroo Tarvel \xE2\x80\x94 Launcher");
     return remembered;
 }
 
-void RestoreAfterLauncher(const std::shared_ptr<Rastra::RastraWindow>& window, SDL_Window* sdl, WindowSize remembered,
-                          int aspect) {
+void RestoreAfterLauncher(const std::shared_ptr<Rastra::RastraWindow>& window, Rastra::GfxWindowBackendSDL* backend,
+                          WindowSize remembered, int aspect) {
+    SDL_Window* sdl = backend != nullptr ? backend->GetSdlWindow() : nullptr;
     if (sdl != nullptr && remembered.width > 0) {
         const WindowSize size = RestoredWindowSize(remembered, aspect);
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(sdl, &width, &height);
         SDL_SetWindowSize(sdl, size.width, size.height);
         SDL_SetWindowPosition(sdl, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         SDL_SetWindowTitle(sdl, "Quenlow");
+        if (size.width != width || size.height != height) {
+            backend->TakeNewSize();
+        }
     }
     if (Lumo::Config* config = ConfigOf(window)) {
         const bool fullscreen = config->Get(Lumo::kConfigFullscreenEnabled, false);
@@ -402,8 +413,9 @@ std::string RunLauncher(const std::shared_ptr<Rastra::RastraWindow>& window, boo
     }
 
     const float canvasHeight = handheld ? kHandheldCanvasHeight : kCanvasHeight;
-    SDL_Window* sdl = SdlWindowOf(window);
-    const WindowSize remembered = SizeForLauncher(sdl, window->IsFullscreen(), canvasHeight);
+    Rastra::GfxWindowBackendSDL* backend = SdlBackendOf(window);
+    SDL_Window* sdl = backend != nullptr ? backend->GetSdlWindow() : nullptr;
+    const WindowSize remembered = SizeForLauncher(backend, window->IsFullscreen(), canvasHeight);
     if (sdl != nullptr) {
         int width = 0;
         int height = 0;
@@ -453,7 +465,7 @@ std::string RunLauncher(const std::shared_ptr<Rastra::RastraWindow>& window, boo
     if (!flags.play || restart) {
         return {};
     }
-    RestoreAfterLauncher(window, sdl, remembered, state.aspect);
+    RestoreAfterLauncher(window, backend, remembered, state.aspect);
     return HandOver(state);
 }
 
