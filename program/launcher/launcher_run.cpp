@@ -17,6 +17,7 @@
 #include "port/entry/command_line.h"
 #include "program/launcher/editor_actions.h"
 #include "program/launcher/file_pick.h"
+#include "program/launcher/folder_actions.h"
 #include "program/launcher/launcher_fonts.h"
 #include "program/launcher/launcher_layout.h"
 #include "program/launcher/launcher_window.h"
@@ -199,6 +200,8 @@ void RunFrames(const std::shared_ptr<Rastra::RastraWindow>& window, State& state
             flags.quit = true;
         }
         DebugMinimize(static_cast<uint64_t>(frame));
+        // A folder whose opener failed is named in a box.
+        PollFolderOpeners();
         if (script != nullptr && script->Run(frame)) {
             flags.quit = true;
         }
