@@ -145,6 +145,18 @@ private:
     bool mReady = false;
 };
 
+// A first start of the launcher on an empty application folder, with a script of timed steps.
+Fakes::ProgramRun::Env FirstStartEnv(const fs::path& home, const fs::path& script) {
+    Fakes::ProgramRun::Env env{
+        {"LUMO_HOME", home.string()}, {"PORT_NO_MESSAGEBOX", "1"}, {"PORT_LAUNCHER_SCRIPT", script.string()}};
+    for (const char* name :
+         {"PORT_SAFE_MODE", "PORT_FORCE_LAUNCHER", "PORT_HIDDEN_WINDOW", "PORT_HEADLESS", "PORT_LAUNCHER_PLAY_AFTER",
+          "PORT_LAUNCHER_SHOT", "PORT_LAUNCHER_HANDHELD", "PORT_ANY_ROM", "SDL_VIDEODRIVER"}) {
+        env.emplace(name, std::nullopt);
+    }
+    return env;
+}
+
 // A first start: the window opens at its configured 640 x 480 and the launcher sizes it. The first picture the
 // user sees is the whole launcher at its own size, not a part of it drawn at the size the window was opened with
 // (the software rasteriser kept that size until a picture had been shown).
@@ -160,14 +172,7 @@ TEST(LauncherFirstPicture, IsTheWholeLauncherAtItsSize) {
     Fakes::TemporaryFolder output("quenlow-output");
     const fs::path script = output.Path() / "quit.txt";
     std::ofstream(script) << "30 quit\n";
-    Fakes::ProgramRun::Env env{
-        {"LUMO_HOME", home.Path().string()}, {"PORT_NO_MESSAGEBOX", "1"}, {"PORT_LAUNCHER_SCRIPT", script.string()}};
-    for (const char* name :
-         {"PORT_SAFE_MODE", "PORT_FORCE_LAUNCHER", "PORT_HIDDEN_WINDOW", "PORT_HEADLESS", "PORT_LAUNCHER_PLAY_AFTER",
-          "PORT_LAUNCHER_SHOT", "PORT_LAUNCHER_HANDHELD", "PORT_ANY_ROM", "SDL_VIDEODRIVER"}) {
-        env.emplace(name, std::nullopt);
-    }
-    Fakes::ProgramRun run(QUENLOW_BINARY, {}, std::move(env), output.Path());
+    Fakes::ProgramRun run(QUENLOW_BINARY, {}, FirstStartEnv(home.Path(), script), output.Path());
     run.Start();
     const std::optional<Fakes::RgbaImage> first = watch.FirstPicture(run.Pid(), 60s);
     EXPECT_EQ(run.Wait(60s), 0) << run.Err();
@@ -175,6 +180,23 @@ TEST(LauncherFirstPicture, IsTheWholeLauncherAtItsSize) {
     EXPECT_EQ(first->Width, 960u);
     EXPECT_EQ(first->Height, 556u);
     EXPECT_TRUE(Fakes::MatchesGolden("launcher_main", *first, {.Channel = 24, .Pixels = 2000}));
+}
+
+// The font atlas comes with the program: the build wrote it beside the binary, and a first start reads it there
+// instead of rasterising the fonts and keeping its own copy in the application folder.
+TEST(LauncherFirstPicture, FontAtlasComesBuiltWithTheProgram) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "no display";
+    }
+    EXPECT_TRUE(fs::is_regular_file(fs::path(QUENLOW_BINARY).parent_path() / "font-atlas-built.bin"));
+    Fakes::TemporaryFolder home("quenlow-home");
+    Fakes::TemporaryFolder output("quenlow-output");
+    const fs::path script = output.Path() / "quit.txt";
+    std::ofstream(script) << "0 quit\n";
+    Fakes::ProgramRun run(QUENLOW_BINARY, {}, FirstStartEnv(home.Path(), script), output.Path());
+    ASSERT_EQ(Fakes::ProgramRun::Run(run, 60s), 0) << run.Err();
+    EXPECT_TRUE(fs::exists(home.Path() / "quenlow.cfg.json"));
+    EXPECT_FALSE(fs::exists(home.Path() / "font-atlas.bin"));
 }
 
 } // namespace

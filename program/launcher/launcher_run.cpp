@@ -159,6 +159,12 @@ void WaitForInput(int64_t ns) {
     }
 }
 
+// The launcher's fonts through the atlas built with the program, else the application folder's own cache.
+void LoadLauncherFonts() {
+    Lumo::FontAtlasCache::UseBuilt(Lumo::Context::GetPathRelativeToAppBundle(kBuiltFontCacheFile));
+    LoadFonts(Lumo::Context::GetPathRelativeToAppDirectory(kFontCacheFile));
+}
+
 struct LauncherRunFlags {
     bool play = false;
     bool quit = false;
@@ -425,7 +431,7 @@ std::string RunLauncher(const std::shared_ptr<Rastra::RastraWindow>& window, boo
         SDL_GetWindowSizeInPixels(sdl, &width, &height);
         SPDLOG_INFO("Launcher window: {} x {} pixels", width, height);
     }
-    LoadFonts(Lumo::Context::GetPathRelativeToAppDirectory(kFontCacheFile));
+    LoadLauncherFonts();
     const auto gui = std::dynamic_pointer_cast<Rastra::RastraGui>(window->GetGui());
     u8 controllerBits = 0;
     OSContStatus controllerStatus[4]{};
@@ -481,7 +487,7 @@ void PrepareLauncherBeforeWindow() {
     if (CVarGet(kCVarLauncherAutoPlay) != 0 && !sForceLauncherSwitch.IsSet() && !Handheld()) {
         return;
     }
-    LoadFonts(Lumo::Context::GetPathRelativeToAppDirectory(kFontCacheFile));
+    LoadLauncherFonts();
     if (!gLauncherFonts.fontSets.empty()) {
         // The driver's load leaves time for every font's lookup tables: none waits for the first frame that draws it.
         Lumo::FontAtlasCache::DeferLookupTables({});
