@@ -14,6 +14,7 @@
 
 #include <imgui.h>
 #include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
 
 #include <cstdio>
 #include <exception>
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string output = argv[1];
+    // A build step: only what went wrong is worth a line among the compiler's.
+    spdlog::set_level(spdlog::level::warn);
     // A file of an earlier build would be read back instead of written anew.
     std::error_code ignored;
     std::filesystem::remove(output, ignored);
