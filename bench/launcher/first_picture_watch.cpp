@@ -91,6 +91,22 @@ bool FirstPictureWatch::WindowOfChild(unsigned long window) {
     return ours;
 }
 
+bool FirstPictureWatch::ShowsSomething(unsigned long window, int width, int height) {
+    XImage* image = XGetImage(mState->display, window, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return false;
+    }
+    bool something = false;
+    for (int y = 0; y < height && !something; y++) {
+        for (int x = 0; x < width && !something; x++) {
+            something = (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
+        }
+    }
+    XDestroyImage(image);
+    return something;
+}
+
 void FirstPictureWatch::HandleEvents() {
     const TimePoint now = std::chrono::steady_clock::now();
     while (XPending(mState->display) > 0) {
@@ -114,9 +130,17 @@ void FirstPictureWatch::HandleEvents() {
         }
         XRectangle area = damage.area;
         XUnionRectWithRegion(&area, found->second, found->second);
-        if (XRectInRegion(found->second, 0, 0, damage.geometry.width, damage.geometry.height) == RectangleIn &&
-            WindowOfChild(damage.drawable)) {
+        if (XRectInRegion(found->second, 0, 0, damage.geometry.width, damage.geometry.height) != RectangleIn ||
+            !WindowOfChild(damage.drawable)) {
+            continue;
+        }
+        // The server's fill of a window it maps or resizes covers it too, as does a black frame presented before the
+        // first drawing: what counts is a picture with something in it.
+        if (ShowsSomething(damage.drawable, damage.geometry.width, damage.geometry.height)) {
             mFirstPicture = now;
+        } else {
+            XDestroyRegion(found->second);
+            found->second = XCreateRegion();
         }
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Watches the X server for the first picture a child process shows: the moment the drawing into a window of that
-// process has covered the whole window. What the user would see first, timed without asking the program anything.
+// process has covered the whole window with something other than black (the server's own fill of a window it maps
+// or resizes is black). What the user would see first, timed without asking the program anything.
 
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -39,6 +40,7 @@ public:
 private:
     void HandleEvents();
     bool WindowOfChild(unsigned long window);
+    bool ShowsSomething(unsigned long window, int width, int height);
 
     struct State;
     State* mState = nullptr;

@@ -1,6 +1,7 @@
 // The launcher's start. From exec to the first picture (a child process of the program itself, on this machine's
-// renderer, as the X server sees it) should stay under 300 ms; the same run until it has ended is measured too, and
-// beside it a bare OpenGL window that only does what any GUI must before its first picture.
+// renderer, as the X server sees it) should stay under 300 ms on a warm start; a cold one (empty settings folder and
+// shader cache) is measured too, each with the same run until it has ended, and beside it a bare OpenGL window of
+// the launcher's size that only does what any GUI must before its first picture.
 // In-process, composition and set-up to the first frame (Port::Init, the state loaded, the window sized, 40 font
 // entries added, the atlas read back from its cache, the pads opened, the launcher window added, one frame drawn and
 // presented, the state stored) is measured with Port::Init's share beside it. The atlas is built from the fonts only
@@ -15,10 +16,10 @@
 #include "launcher_frames.h"
 #include "liblumo/bridge/resourcebridge.h"
 #include "lumo/utils/Env.h"
-#include "lumo/window/WindowConfigKeys.h"
 #include "lumo/window/gui/FontAtlasCache.h"
 #include "port/engine/composition.h"
 #include "program/launcher/launcher_fonts.h"
+#include "program/launcher/launcher_layout.h"
 #include "program/launcher/launcher_run.h"
 #include "program/launcher/launcher_window.h"
 #include "program/launcher/rom_choice.h"
@@ -130,19 +131,16 @@ void BM_LauncherFontAtlasFromCache(benchmark::State& state) {
 BENCHMARK(BM_LauncherFontAtlasFromCache)->Unit(benchmark::kMillisecond);
 
 // The program itself, started as a child (exec) with a script that quits after the first frame. The first start
-// writes the configuration and the atlas cache; the runs measured are the later ones. cpu_ms is the child's
-// processor time, all its threads.
+// writes the configuration; the runs measured are the later ones, unless each has a new home. cpu_ms is the child's
+// processor time, all its threads. With a shader cache folder, Mesa keeps its compiled shaders there instead of in
+// the user's cache.
 class ProgramStarts {
 public:
-    explicit ProgramStarts(const Fakes::TemporaryFolder& home) : mArgs{QUENLOW_BINARY} {
+    explicit ProgramStarts(const Fakes::TemporaryFolder& home, const std::string& shaderCache = {})
+        : mArgs{QUENLOW_BINARY} {
         const std::string script = (home.Path() / "first-frame.txt").string();
         std::ofstream(script) << "0 quit\n";
-        for (char** e = environ; *e != nullptr; e++) {
-            const std::string entry = *e;
-            if (entry.rfind("LUMO_HOME=", 0) != 0 && entry.rfind("PORT_", 0) != 0) {
-                mEnv.push_back(entry);
-            }
-        }
+        TakeEnvironment(shaderCache, {"LUMO_HOME=", "PORT_"});
         mEnv.push_back("LUMO_HOME=" + home.Path().string());
         mEnv.push_back("PORT_LAUNCHER_SCRIPT=" + script);
         mEnv.push_back("PORT_NO_MESSAGEBOX=1");
@@ -150,10 +148,9 @@ public:
     }
 
     // Another program with its arguments, in this process's environment.
-    explicit ProgramStarts(std::vector<std::string> args) : mArgs(std::move(args)) {
-        for (char** e = environ; *e != nullptr; e++) {
-            mEnv.emplace_back(*e);
-        }
+    explicit ProgramStarts(std::vector<std::string> args, const std::string& shaderCache = {})
+        : mArgs(std::move(args)) {
+        TakeEnvironment(shaderCache, {});
         MakeVectors();
     }
 
@@ -183,6 +180,23 @@ public:
     }
 
 private:
+    // This process's environment without the entries that start with one of `left`.
+    void TakeEnvironment(const std::string& shaderCache, std::vector<std::string> left) {
+        if (!shaderCache.empty()) {
+            left.emplace_back("MESA_SHADER_CACHE_DIR=");
+        }
+        for (char** e = environ; *e != nullptr; e++) {
+            const std::string entry = *e;
+            if (std::none_of(left.begin(), left.end(),
+                             [&](const std::string& prefix) { return entry.rfind(prefix, 0) == 0; })) {
+                mEnv.push_back(entry);
+            }
+        }
+        if (!shaderCache.empty()) {
+            mEnv.push_back("MESA_SHADER_CACHE_DIR=" + shaderCache);
+        }
+    }
+
     // The arrays execve takes, pointing into the strings (never resized after this).
     void MakeVectors() {
         for (std::string& arg : mArgs) {
@@ -243,11 +257,13 @@ bool LauncherAtlasSize(int& width, int& height) {
 }
 
 // From exec to the launcher's first picture, as the X server sees it: the drawing into the program's window has
-// covered the whole window. end_ms is the same run until it has ended. Each start alternates with one of the
-// reference program (bare_gl_window_ms): a window of the same size that only compiles one textured program, uploads
-// an atlas of the same size and draws one screen of quads from it, which is what the renderer and the driver cost
-// before any picture at all; over_bare_gl_window_ms is what the launcher adds to it.
-void BM_LauncherExecToFirstPicture(benchmark::State& state) {
+// covered the whole window with a picture. end_ms is the same run until it has ended. Each start alternates with
+// one of the reference program (bare_gl_window_ms): a window of the launcher's size that only compiles one textured
+// program, uploads an atlas of the same size and draws one screen of quads from it, which is what the renderer and
+// the driver cost before any picture at all; over_bare_gl_window_ms is what the launcher adds to it. Warm: the
+// runs measured find the settings folder and Mesa's shader cache of an earlier run. Cold: every run, the
+// program's and the reference's, starts with an empty settings folder and an empty shader cache.
+void TimeExecToFirstPicture(benchmark::State& state, bool cold) {
     if (!Lumo::EnvSwitch("DISPLAY").IsSet()) {
         state.SkipWithError("needs a display (run under Xvfb)");
         return;
@@ -263,11 +279,10 @@ void BM_LauncherExecToFirstPicture(benchmark::State& state) {
         state.SkipWithError("the launcher's atlas could not be built");
         return;
     }
-    const Fakes::TemporaryFolder home("quenlow-bench");
-    ProgramStarts starts(home);
-    ProgramStarts reference({BARE_GL_WINDOW_BINARY, std::to_string(Lumo::kConfigWindowWidth.Default),
-                             std::to_string(Lumo::kConfigWindowHeight.Default), std::to_string(atlasWidth),
-                             std::to_string(atlasHeight)});
+    const std::vector<std::string> referenceArgs = {BARE_GL_WINDOW_BINARY,
+                                                    std::to_string(static_cast<int>(Port::Launcher::kCanvasWidth)),
+                                                    std::to_string(static_cast<int>(Port::Launcher::kCanvasHeight)),
+                                                    std::to_string(atlasWidth), std::to_string(atlasHeight)};
     static constexpr std::chrono::seconds kRunLimit{60};
     // One child's run: exec to its first picture, to its end, and its processor time; false when it failed or
     // showed no picture.
@@ -276,7 +291,7 @@ void BM_LauncherExecToFirstPicture(benchmark::State& state) {
         double endMs = 0.0;
         double cpuMs = 0.0;
     };
-    const auto runOnce = [&watch](auto& starter, Run& run) {
+    const auto runOnce = [&watch](ProgramStarts& starter, Run& run) {
         const auto start = std::chrono::steady_clock::now();
         const pid_t child = starter.Start();
         if (child < 0) {
@@ -290,13 +305,26 @@ void BM_LauncherExecToFirstPicture(benchmark::State& state) {
         run.endMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         return true;
     };
-    if (Run first; !runOnce(starts, first) || !runOnce(reference, first)) {
-        state.SkipWithError("the program's or the reference's first start failed or showed no picture");
-        return;
+    // The warm runs' folders, kept across them.
+    const Fakes::TemporaryFolder warmHome("quenlow-bench");
+    const Fakes::TemporaryFolder warmShaders("quenlow-bench-shaders");
+    const Fakes::TemporaryFolder warmReferenceShaders("quenlow-bench-shaders");
+    if (!cold) {
+        ProgramStarts starts(warmHome, warmShaders.Path().string());
+        ProgramStarts reference(referenceArgs, warmReferenceShaders.Path().string());
+        if (Run first; !runOnce(starts, first) || !runOnce(reference, first)) {
+            state.SkipWithError("the program's or the reference's first start failed or showed no picture");
+            return;
+        }
     }
     Run total;
     double referenceMs = 0.0;
     for (auto _ : state) {
+        const Fakes::TemporaryFolder coldHome("quenlow-bench");
+        const Fakes::TemporaryFolder coldShaders("quenlow-bench-shaders");
+        const Fakes::TemporaryFolder coldReferenceShaders("quenlow-bench-shaders");
+        ProgramStarts starts(cold ? coldHome : warmHome, (cold ? coldShaders : warmShaders).Path().string());
+        ProgramStarts reference(referenceArgs, (cold ? coldReferenceShaders : warmReferenceShaders).Path().string());
         Run program;
         if (!runOnce(starts, program)) {
             state.SkipWithError("the program failed or showed no picture");
@@ -321,7 +349,16 @@ void BM_LauncherExecToFirstPicture(benchmark::State& state) {
     state.counters["atlas_width"] = atlasWidth;
     state.counters["atlas_height"] = atlasHeight;
 }
+
+void BM_LauncherExecToFirstPicture(benchmark::State& state) {
+    TimeExecToFirstPicture(state, false);
+}
 BENCHMARK(BM_LauncherExecToFirstPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LauncherExecToFirstPictureCold(benchmark::State& state) {
+    TimeExecToFirstPicture(state, true);
+}
+BENCHMARK(BM_LauncherExecToFirstPictureCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The main screen with a ROM that passes (its digest a cache hit), drawn by the headless GUI: the launcher's CPU
 // time per frame without the rendering API's.

@@ -1,5 +1,6 @@
 #include "fakes/ProgramRun.h"
 #include "fakes/TemporaryFolder.h"
+#include "fakes/XDisplay.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -25,140 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// The X display the program runs on, seen from the test: finds its window by title and asks it to close the way a
-// window manager does.
-class XDisplay {
-public:
-    explicit XDisplay(const char* name = nullptr) : mDisplay(XOpenDisplay(name)) {
-        // Windows of other programs come and go while the tree is walked: a vanished one is no error here.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    }
-    ~XDisplay() {
-        if (mDisplay != nullptr) {
-            XCloseDisplay(mDisplay);
-        }
-    }
-    XDisplay(const XDisplay&) = delete;
-    XDisplay& operator=(const XDisplay&) = delete;
-
-    bool Open() const { return mDisplay != nullptr; }
-
-    // A window of the process whose title starts with the prefix; 0 when none does.
-    Window FindByTitlePrefix(const std::string& prefix, pid_t pid) {
-        mPid = pid;
-        return Find(DefaultRootWindow(mDisplay), prefix);
-    }
-
-    void RequestClose(Window window) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(mDisplay, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(mDisplay, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(mDisplay, window, False, NoEventMask, &event);
-        XFlush(mDisplay);
-    }
-
-    // The window's place on the screen and its size.
-    bool Geometry(Window window, int& x, int& y, int& width, int& height) {
-        XWindowAttributes attributes{};
-        Window child = 0;
-        if (XGetWindowAttributes(mDisplay, window, &attributes) == 0 ||
-            XTranslateCoordinates(mDisplay, window, DefaultRootWindow(mDisplay), 0, 0, &x, &y, &child) == 0) {
-            return false;
-        }
-        width = attributes.width;
-        height = attributes.height;
-        return true;
-    }
-
-    int ScreenWidth() const { return DisplayWidth(mDisplay, DefaultScreen(mDisplay)); }
-
-    void Raise(Window window) {
-        XRaiseWindow(mDisplay, window);
-        XSync(mDisplay, False);
-    }
-
-    // The window's pixels as 0xRRGGBB, rows from the top; empty when it cannot be read.
-    std::vector<uint32_t> Grab(Window window, int& width, int& height) {
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(mDisplay, window, &attributes) == 0) {
-            return {};
-        }
-        width = attributes.width;
-        height = attributes.height;
-        XImage* image = XGetImage(mDisplay, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                  AllPlanes, ZPixmap);
-        if (image == nullptr) {
-            return {};
-        }
-        std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-                    static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
-            }
-        }
-        XDestroyImage(image);
-        return pixels;
-    }
-
-private:
-    Window Find(Window parent, const std::string& prefix) {
-        Window root = 0;
-        Window up = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(mDisplay, parent, &root, &up, &children, &count) == 0) {
-            return 0;
-        }
-        Window found = 0;
-        for (unsigned i = 0; i < count && found == 0; ++i) {
-            // Any encoding of the title: a message box sets it as UTF-8, which XFetchName does not read.
-            XTextProperty name{};
-            if (XGetWMName(mDisplay, children[i], &name) != 0 && name.value != nullptr) {
-                const std::string title(reinterpret_cast<const char*>(name.value), name.nitems);
-                if (title.rfind(prefix, 0) == 0 && OwnedBy(children[i])) {
-                    found = children[i];
-                }
-                XFree(name.value);
-            }
-            if (found == 0) {
-                found = Find(children[i], prefix);
-            }
-        }
-        if (children != nullptr) {
-            XFree(children);
-        }
-        return found;
-    }
-
-    bool OwnedBy(Window window) {
-        if (mPid == 0) {
-            return true;
-        }
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        const Atom pidAtom = XInternAtom(mDisplay, "_NET_WM_PID", False);
-        if (XGetWindowProperty(mDisplay, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                               &data) != Success ||
-            data == nullptr) {
-            return false;
-        }
-        const bool owned = count == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == mPid;
-        XFree(data);
-        return owned;
-    }
-
-    Display* mDisplay;
-    pid_t mPid = 0;
-};
+using Fakes::XDisplay;
 
 // An X server of its own with a screen of the given size, for a test that needs a small display; stopped with the
 // test.

@@ -3,11 +3,23 @@
 #include "port/app/modal_box.h"
 #include "port/userfiles/protected_save.h"
 
-#include <SDL.h>
 #include <spdlog/spdlog.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 namespace Port::Launcher {
 
@@ -18,13 +30,144 @@ bool FolderUrlKeeps(unsigned char c) {
            c == '-' || c == '.' || c == '_' || c == '~';
 }
 
+// An opener's end, handed from its waiting thread to the main thread.
+struct OpenerEnd {
+    std::string program;
+    std::string url;
+    int status = 0; // as waitpid gives it
+    bool waited = true;
+    std::chrono::steady_clock::duration took{};
+    UrlOpened opened;
+};
+
+// Ends of openers not yet handed to their callers.
+struct OpenerEnds {
+    std::mutex lock;
+    std::vector<OpenerEnd> ended; // guarded by lock
+};
+
+// Never destroyed: a waiting thread may outlive the program's static objects.
+OpenerEnds& TheOpenerEnds() {
+    static auto* ends = new OpenerEnds;
+    return *ends;
+}
+
+// What xdg-open's exit statuses mean.
+std::string OpenerStatusText(const std::string& program, int status) {
+    if (WIFSIGNALED(status)) {
+        return program + " was ended by signal " + std::to_string(WTERMSIG(status));
+    }
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::string text = program + " ended with status " + std::to_string(code);
+    switch (code) {
+    case 1:
+        return text + " (it did not take its command line)";
+    case 2:
+        return text + " (the folder does not exist)";
+    case 3:
+        return text + " (no program to show folders with was found)";
+    case 4:
+        return text + " (the program that shows folders failed)";
+    default:
+        return text;
+    }
+}
+
+bool OpenerFailed(const OpenerEnd& end) {
+    return !end.waited || !WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0;
+}
+
+void ShowFolderBox(const FolderShowing& showing, const std::string& path) {
+    if (showing.infoBox) {
+        showing.infoBox("Launcher files", "Folder: " + path +
+                                              "\nOpen this location in your system's file browser. On Android, use "
+                                              "your file manager's app-files view.");
+    }
+}
+
 } // namespace
 
 FolderShowing SystemFolderShowing() {
     FolderShowing showing;
-    showing.openUrl = [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; };
+    showing.openUrl = [](const std::string& url, UrlOpened opened) {
+        StartUrlOpener(kUrlOpener, url, std::move(opened));
+    };
     showing.infoBox = [](const std::string& title, const std::string& text) { ShowModalInfoBox(title, text); };
     return showing;
+}
+
+void StartUrlOpener(const std::string& program, const std::string& url, UrlOpened opened) {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    // No input; the terminal keeps the opener's messages; nothing else of this process (its run lock among them)
+    // reaches the opener or the file manager it starts.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    // A group of its own: a Ctrl+C meant for the program leaves the file browser alone.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        opened(error == ENOENT ? program + " was not found on PATH"
+                               : "cannot start " + program + ": " + std::strerror(error));
+        return;
+    }
+    OpenerEnd end{program, url, 0, true, {}, std::move(opened)};
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        std::thread([pid, started, end = std::move(end)]() mutable {
+            int status = 0;
+            pid_t done = -1;
+            do {
+                done = ::waitpid(pid, &status, 0);
+            } while (done < 0 && errno == EINTR);
+            end.status = status;
+            end.waited = done == pid;
+            end.took = std::chrono::steady_clock::now() - started;
+            OpenerEnds& ends = TheOpenerEnds();
+            std::lock_guard guard(ends.lock);
+            ends.ended.push_back(std::move(end));
+        }).detach();
+    } catch (const std::system_error& threadError) {
+        // Nobody will wait for it: taken as shown, as SDL's own opening would.
+        SPDLOG_WARN("{} started for {}, but its end cannot be waited for: {}", program, url, threadError.what());
+    }
+}
+
+void PollFolderOpeners() {
+    std::vector<OpenerEnd> ended;
+    {
+        OpenerEnds& ends = TheOpenerEnds();
+        std::lock_guard guard(ends.lock);
+        ended.swap(ends.ended);
+    }
+    for (OpenerEnd& end : ended) {
+        if (!OpenerFailed(end)) {
+            end.opened({});
+            continue;
+        }
+        const std::string why = end.waited ? OpenerStatusText(end.program, end.status)
+                                           : "the end of " + end.program + " could not be waited for";
+        if (end.took > std::chrono::seconds(kUrlOpenerVerdictSeconds)) {
+            SPDLOG_INFO("{} for {} ended {} s after its start: {}", end.program, end.url,
+                        std::chrono::duration_cast<std::chrono::seconds>(end.took).count(), why);
+            end.opened({});
+            continue;
+        }
+        end.opened(why);
+    }
 }
 
 std::string FolderUrl(const std::string& utf8Path) {
@@ -48,21 +191,26 @@ void OpenFolder(const std::string& path, const FolderShowing& showing) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const bool made = !error && std::filesystem::is_directory(folder, error);
-    if (made) {
-        const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
-        const std::string url = FolderUrl(PathUtf8(error ? folder : absolute));
-        if (showing.openUrl && showing.openUrl(url)) {
+    if (!made) {
+        SPDLOG_WARN("Cannot create the folder {}: {}", PathUtf8(folder), error.message());
+        ShowFolderBox(showing, PathUtf8(folder));
+        return;
+    }
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+    const std::string url = FolderUrl(PathUtf8(error ? folder : absolute));
+    if (!showing.openUrl) {
+        SPDLOG_WARN("No file browser opened {}: this build cannot open URLs", url);
+        ShowFolderBox(showing, PathUtf8(folder));
+        return;
+    }
+    showing.openUrl(url, [showing, url, path = PathUtf8(folder)](const std::string& why) {
+        if (why.empty()) {
+            SPDLOG_INFO("Folder {} shown in the file browser", path);
             return;
         }
-        SPDLOG_INFO("No file browser opened {}", url);
-    } else {
-        SPDLOG_WARN("Cannot create the folder {}: {}", PathUtf8(folder), error.message());
-    }
-    if (showing.infoBox) {
-        showing.infoBox("Launcher files", "Folder: " + PathUtf8(folder) +
-                                              "\nOpen this location in your system's file browser. On Android, use "
-                                              "your file manager's app-files view.");
-    }
+        SPDLOG_WARN("No file browser opened {}: {}", url, why);
+        ShowFolderBox(showing, path);
+    });
 }
 
 } // namespace Port::Launcher

@@ -36,6 +36,8 @@ void ForgetFonts();
 
 // The font atlas cache's file name in the application folder.
 inline constexpr const char* kFontCacheFile = "font-atlas.bin";
+// The atlas cache the build writes beside the program; a start reads it before the one in the application folder.
+inline constexpr const char* kBuiltFontCacheFile = "font-atlas-built.bin";
 
 // The set for a screen scale (canvas scale × pixel density): nearest on a logarithmic scale, the earlier on a tie.
 // Null when there are no sets. Its fonts are ready to draw: a restore of the atlas from its cache leaves their lookup

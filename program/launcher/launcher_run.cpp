@@ -17,6 +17,7 @@
 #include "port/entry/command_line.h"
 #include "program/launcher/editor_actions.h"
 #include "program/launcher/file_pick.h"
+#include "program/launcher/folder_actions.h"
 #include "program/launcher/launcher_fonts.h"
 #include "program/launcher/launcher_layout.h"
 #include "program/launcher/launcher_window.h"
@@ -61,9 +62,8 @@ constexpr int64_t kFramePeriodNs = 16'000'000;
 // again costs a copy of the whole window on a software renderer. Input wakes the loop at once.
 constexpr int64_t kIdlePeriodNs = 250'000'000;
 
-SDL_Window* SdlWindowOf(const std::shared_ptr<Rastra::RastraWindow>& window) {
-    auto* backend = dynamic_cast<Rastra::GfxWindowBackendSDL*>(window->GetWindowManagerApi());
-    return backend != nullptr ? backend->GetSdlWindow() : nullptr;
+Rastra::GfxWindowBackendSDL* SdlBackendOf(const std::shared_ptr<Rastra::RastraWindow>& window) {
+    return dynamic_cast<Rastra::GfxWindowBackendSDL*>(window->GetWindowManagerApi());
 }
 
 RendererChoice RenderersOf(const std::shared_ptr<Rastra::RastraWindow>& window) {
@@ -88,7 +88,8 @@ bool ShiftHeld() {
 }
 
 // Sizes the window for the launcher canvas and returns the size to restore at the hand-over (0 × 0: none).
-WindowSize SizeForLauncher(SDL_Window* sdl, bool fullscreen, float canvasHeight) {
+WindowSize SizeForLauncher(Rastra::GfxWindowBackendSDL* backend, bool fullscreen, float canvasHeight) {
+    SDL_Window* sdl = backend != nullptr ? backend->GetSdlWindow() : nullptr;
     if (sdl == nullptr || fullscreen) {
         return {};
     }
@@ -112,18 +113,29 @@ WindowSize SizeForLauncher(SDL_Window* sdl, bool fullscreen, float canvasHeight)
         SDL_SetWindowSize(sdl, size->width, size->height);
         SDL_SetWindowPosition(sdl, SDL_WINDOWPOS_CENTERED_DISPLAY(std::max(display, 0)),
                               SDL_WINDOWPOS_CENTERED_DISPLAY(std::max(display, 0)));
+        // The first picture is drawn at this size, not at the one the window was opened with.
+        if (size->width != remembered.width || size->height != remembered.height) {
+            backend->TakeNewSize();
+        }
     }
     SDL_SetWindowTitle(sdl, "Pellaroo Tarvel \xE2\x80\x94 Launcher");
     return remembered;
 }
 
-void RestoreAfterLauncher(const std::shared_ptr<Rastra::RastraWindow>& window, SDL_Window* sdl, WindowSize remembered,
-                          int aspect) {
+void RestoreAfterLauncher(const std::shared_ptr<Rastra::RastraWindow>& window, Rastra::GfxWindowBackendSDL* backend,
+                          WindowSize remembered, int aspect) {
+    SDL_Window* sdl = backend != nullptr ? backend->GetSdlWindow() : nullptr;
     if (sdl != nullptr && remembered.width > 0) {
         const WindowSize size = RestoredWindowSize(remembered, aspect);
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(sdl, &width, &height);
         SDL_SetWindowSize(sdl, size.width, size.height);
         SDL_SetWindowPosition(sdl, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         SDL_SetWindowTitle(sdl, "Quenlow");
+        if (size.width != width || size.height != height) {
+            backend->TakeNewSize();
+        }
     }
     if (Lumo::Config* config = ConfigOf(window)) {
         const bool fullscreen = config->Get(Lumo::kConfigFullscreenEnabled, false);
@@ -145,6 +157,12 @@ void WaitForInput(int64_t ns) {
     if (ns > 1'000'000) {
         SDL_WaitEventTimeout(nullptr, static_cast<int>(ns / 1'000'000));
     }
+}
+
+// The launcher's fonts through the atlas built with the program, else the application folder's own cache.
+void LoadLauncherFonts() {
+    Lumo::FontAtlasCache::UseBuilt(Lumo::Context::GetPathRelativeToAppBundle(kBuiltFontCacheFile));
+    LoadFonts(Lumo::Context::GetPathRelativeToAppDirectory(kFontCacheFile));
 }
 
 struct LauncherRunFlags {
@@ -188,6 +206,8 @@ void RunFrames(const std::shared_ptr<Rastra::RastraWindow>& window, State& state
             flags.quit = true;
         }
         DebugMinimize(static_cast<uint64_t>(frame));
+        // A folder whose opener failed is named in a box.
+        PollFolderOpeners();
         if (script != nullptr && script->Run(frame)) {
             flags.quit = true;
         }
@@ -402,15 +422,16 @@ std::string RunLauncher(const std::shared_ptr<Rastra::RastraWindow>& window, boo
     }
 
     const float canvasHeight = handheld ? kHandheldCanvasHeight : kCanvasHeight;
-    SDL_Window* sdl = SdlWindowOf(window);
-    const WindowSize remembered = SizeForLauncher(sdl, window->IsFullscreen(), canvasHeight);
+    Rastra::GfxWindowBackendSDL* backend = SdlBackendOf(window);
+    SDL_Window* sdl = backend != nullptr ? backend->GetSdlWindow() : nullptr;
+    const WindowSize remembered = SizeForLauncher(backend, window->IsFullscreen(), canvasHeight);
     if (sdl != nullptr) {
         int width = 0;
         int height = 0;
         SDL_GetWindowSizeInPixels(sdl, &width, &height);
         SPDLOG_INFO("Launcher window: {} x {} pixels", width, height);
     }
-    LoadFonts(Lumo::Context::GetPathRelativeToAppDirectory(kFontCacheFile));
+    LoadLauncherFonts();
     const auto gui = std::dynamic_pointer_cast<Rastra::RastraGui>(window->GetGui());
     u8 controllerBits = 0;
     OSContStatus controllerStatus[4]{};
@@ -453,7 +474,7 @@ std::string RunLauncher(const std::shared_ptr<Rastra::RastraWindow>& window, boo
     if (!flags.play || restart) {
         return {};
     }
-    RestoreAfterLauncher(window, sdl, remembered, state.aspect);
+    RestoreAfterLauncher(window, backend, remembered, state.aspect);
     return HandOver(state);
 }
 
@@ -466,7 +487,7 @@ void PrepareLauncherBeforeWindow() {
     if (CVarGet(kCVarLauncherAutoPlay) != 0 && !sForceLauncherSwitch.IsSet() && !Handheld()) {
         return;
     }
-    LoadFonts(Lumo::Context::GetPathRelativeToAppDirectory(kFontCacheFile));
+    LoadLauncherFonts();
     if (!gLauncherFonts.fontSets.empty()) {
         // The driver's load leaves time for every font's lookup tables: none waits for the first frame that draws it.
         Lumo::FontAtlasCache::DeferLookupTables({});

@@ -46,9 +46,9 @@ struct FolderCalls {
 
     FolderShowing Showing() {
         FolderShowing showing;
-        showing.openUrl = [this](const std::string& url) {
+        showing.openUrl = [this](const std::string& url, Port::Launcher::UrlOpened opened) {
             urls.push_back(url);
-            return opens;
+            opened(opens ? "" : "no opener");
         };
         showing.infoBox = [this](const std::string& title, const std::string& text) {
             boxes.push_back(title + "|" + text);

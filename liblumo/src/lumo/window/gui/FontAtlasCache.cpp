@@ -39,6 +39,8 @@ constexpr unsigned kRestoreThreads = 4;
 struct FontAtlasCacheState {
     // The cache file; empty while the cache is off.
     std::string path;
+    // The read-only file made with the program, tried first; empty when there is none.
+    std::string builtPath;
     Outcome outcome = Outcome::None;
     // Fonts whose lookup tables a restore leaves to their first use.
     std::vector<const ImFont*> deferred;
@@ -297,11 +299,11 @@ void CopyPixelsAndBuildLookupTables(ImFontAtlas* atlas, const char* pixels, size
 }
 
 // Puts the atlas in the state a build of the same inputs leaves it in, or leaves it untouched and returns false.
-bool Restore(ImFontAtlas* atlas, uint64_t digest) {
+bool Restore(ImFontAtlas* atlas, uint64_t digest, const std::string& path) {
     std::string problem;
-    const MappedFile file(sFontAtlasCache.path, problem);
+    const MappedFile file(path, problem);
     if (!problem.empty()) {
-        SPDLOG_WARN("Font atlas cache {} not read ({}); the fonts are built again", sFontAtlasCache.path, problem);
+        SPDLOG_WARN("Font atlas cache {} not read ({}); the fonts are built again", path, problem);
         return false;
     }
     if (file.Missing()) {
@@ -318,7 +320,7 @@ bool Restore(ImFontAtlas* atlas, uint64_t digest) {
     if (!header.Bytes(magic, sizeof(magic)) || !header.Value(glyphSize) || !header.Value(fileDigest) ||
         !header.Value(payloadSize) || !header.Value(payloadDigest) || std::memcmp(magic, kMagic, sizeof(kMagic)) != 0 ||
         glyphSize != sizeof(ImFontGlyph)) {
-        SPDLOG_WARN("Font atlas cache {} is not one of this build's; the fonts are built again", sFontAtlasCache.path);
+        SPDLOG_WARN("Font atlas cache {} is not one of this build's; the fonts are built again", path);
         return false;
     }
     if (fileDigest != digest) {
@@ -327,7 +329,7 @@ bool Restore(ImFontAtlas* atlas, uint64_t digest) {
     }
     const std::string_view payload = bytes.substr(kHeaderSize);
     if (payload.size() != payloadSize || XXH3_64bits(payload.data(), payload.size()) != payloadDigest) {
-        SPDLOG_WARN("Font atlas cache {} is damaged; the fonts are built again", sFontAtlasCache.path);
+        SPDLOG_WARN("Font atlas cache {} is damaged; the fonts are built again", path);
         return false;
     }
 
@@ -367,7 +369,7 @@ bool Restore(ImFontAtlas* atlas, uint64_t digest) {
     }
     const size_t pixels = ok ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
     if (!ok || in.Left() != pixels) {
-        SPDLOG_WARN("Font atlas cache {} does not fit this atlas; the fonts are built again", sFontAtlasCache.path);
+        SPDLOG_WARN("Font atlas cache {} does not fit this atlas; the fonts are built again", path);
         return false;
     }
 
@@ -420,7 +422,9 @@ bool BuildThroughCache(ImFontAtlas* atlas) {
     // The builder adds the atlas's own rectangles first; the digest and the file cover them too.
     ImFontAtlasBuildInit(atlas);
     const std::optional<uint64_t> digest = InputDigest(atlas);
-    if (digest && Restore(atlas, *digest)) {
+    // The build's own file first: a start that finds it never rasterises the fonts nor writes a file of its own.
+    if (digest && ((!sFontAtlasCache.builtPath.empty() && Restore(atlas, *digest, sFontAtlasCache.builtPath)) ||
+                   Restore(atlas, *digest, sFontAtlasCache.path))) {
         sFontAtlasCache.outcome = Outcome::Restored;
         return true;
     }
@@ -450,6 +454,10 @@ void Use(ImFontAtlas* atlas, const std::string& path) {
     if (atlas != nullptr) {
         atlas->FontBuilderIO = path.empty() ? nullptr : &kCachingBuilder;
     }
+}
+
+void UseBuilt(const std::string& path) {
+    sFontAtlasCache.builtPath = path;
 }
 
 std::optional<uint64_t> InputDigest(ImFontAtlas* atlas) {

@@ -24,6 +24,11 @@ inline constexpr int kMaxSide = 16384;
 // it). The path is kept until Reset; an empty path turns the cache off again. Main thread only.
 void Use(ImFontAtlas* atlas, const std::string& path);
 
+// A cache file made with the program (the build writes one beside the binary): a build through the cache tries it
+// first, read only, and falls back to the file of Use when it is missing or of other fonts. Never written. The path
+// is kept until Reset; an empty path forgets it. Main thread only.
+void UseBuilt(const std::string& path);
+
 // The digest of what building `atlas` reads; nothing when the atlas holds something the cache cannot restore
 // (a rectangle that adds a glyph to a font).
 std::optional<uint64_t> InputDigest(ImFontAtlas* atlas);

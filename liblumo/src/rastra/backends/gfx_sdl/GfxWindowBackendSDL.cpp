@@ -347,6 +347,36 @@ void GfxWindowBackendSDL::SetDimensions(uint32_t width, uint32_t height, int32_t
     }
 }
 
+void GfxWindowBackendSDL::TakeNewSize() {
+    if (mWnd == nullptr) {
+        return;
+    }
+    ReadPixelSize();
+    if (mCtx == nullptr || SDL_GL_GetCurrentContext() != mCtx) {
+        return;
+    }
+    // The renderer keeps its own record of this state: it is put back as it was.
+    GLint framebuffer = 0;
+    GLfloat clearColour[4] = {};
+    GLboolean colourMask[4] = {};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(mWnd);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+    if (scissor == GL_TRUE) {
+        glEnable(GL_SCISSOR_TEST);
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+}
+
 MonitorRect GfxWindowBackendSDL::GetPrimaryMonitorRect() {
     int display = 0;
     if (mWnd != nullptr) {

@@ -87,6 +87,10 @@ public:
     void OnMouseButtonUp(int index);
     // Handles one event as the pump does; tests feed synthetic ones.
     void HandleSingleEvent(const SDL_Event& event);
+    // After the program resized the window itself: takes the new size at once, before its event comes. With OpenGL
+    // a black picture is presented, because a software rasteriser reads the window's size again only after a swap:
+    // without it the next picture, the first at the new size, would be drawn into a buffer of the old one.
+    void TakeNewSize();
 
     // What was made
     SdlWindowKind Kind() const { return mKind; }

@@ -89,7 +89,10 @@ protected:
         AddAtlasCacheFonts(mReference);
         ASSERT_TRUE(mReference.Build());
     }
-    void TearDown() override { Cache::Use(nullptr, ""); }
+    void TearDown() override {
+        Cache::Use(nullptr, "");
+        Cache::UseBuilt("");
+    }
 
     // A fresh atlas of the same fonts built through the cache file; the outcome of its build.
     Cache::Outcome BuildThrough(ImFontAtlas& atlas, float firstSize = 13.0f) {
@@ -265,6 +268,52 @@ TEST_F(FontAtlasCache, AFolderInItsPlaceLeavesTheBuildUncached) {
     EXPECT_EQ(BuildThrough(atlas), Cache::Outcome::Uncached);
     ExpectSameAtlasState(mReference, atlas);
     EXPECT_TRUE(std::filesystem::is_directory(Path()));
+}
+
+// The file made with the program is read first and never written: a start that finds it leaves the application
+// folder's file alone; one of other fonts, or none, gives the ordinary build into the application folder's file.
+TEST_F(FontAtlasCache, TheBuildsFileIsReadFirstAndNeverWritten) {
+    const std::string built = (mFolder.Path() / "font-atlas-built.bin").string();
+    const auto readBuilt = [&] {
+        std::ifstream in(built, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto buildWithBuiltFile = [&](ImFontAtlas& atlas, float firstSize) {
+        AddAtlasCacheFonts(atlas, firstSize);
+        Cache::Use(&atlas, Path());
+        Cache::UseBuilt(built);
+        EXPECT_TRUE(atlas.Build());
+        return Cache::LastOutcome();
+    };
+    {
+        // What the build step does: an ordinary build through a cache at the built file's place.
+        ImFontAtlas atlas;
+        AddAtlasCacheFonts(atlas);
+        Cache::Use(&atlas, built);
+        ASSERT_TRUE(atlas.Build());
+        ASSERT_EQ(Cache::LastOutcome(), Cache::Outcome::Built);
+    }
+    const std::string madeByTheBuild = readBuilt();
+
+    ImFontAtlas restored;
+    EXPECT_EQ(buildWithBuiltFile(restored, 13.0f), Cache::Outcome::Restored);
+    ExpectSameAtlasState(mReference, restored);
+    EXPECT_FALSE(std::filesystem::exists(Path()));
+
+    ImFontAtlas other;
+    EXPECT_EQ(buildWithBuiltFile(other, 14.0f), Cache::Outcome::Built);
+    EXPECT_TRUE(std::filesystem::exists(Path()));
+    EXPECT_EQ(readBuilt(), madeByTheBuild);
+    ImFontAtlas otherAgain;
+    EXPECT_EQ(buildWithBuiltFile(otherAgain, 14.0f), Cache::Outcome::Restored);
+    ExpectSameAtlasState(other, otherAgain);
+
+    std::filesystem::remove(built);
+    std::filesystem::remove(Path());
+    ImFontAtlas withoutBuiltFile;
+    EXPECT_EQ(buildWithBuiltFile(withoutBuiltFile, 13.0f), Cache::Outcome::Built);
+    EXPECT_TRUE(std::filesystem::exists(Path()));
+    EXPECT_FALSE(std::filesystem::exists(built));
 }
 
 } // namespace
