@@ -9,8 +9,10 @@
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo/window/gui/FontAtlasCache.h"
 #include "program/launcher/editor_actions.h"
 #include "program/launcher/file_browser.h"
+#include "program/launcher/launcher_fonts.h"
 #include "program/launcher/launcher_window.h"
 #include "program/save_editor/save_editor_testing.h"
 #include "save_model/tarvel_save.h"
@@ -68,6 +70,23 @@ TEST(LauncherRunEnd, ClosesTheEditorWithoutWritingItsEdits) {
 TEST(LauncherRunEnd, AShownRunClosesTheEditorAndThePadsAtItsEnd) {
     Fakes::SdlGamepadSubsystem sdl;
     Fakes::RastraWindowSetup setup;
+    // Whatever the run left goes when the test ends, so that a run that failed to end properly fails this test
+    // alone: the fonts and the atlas cache lived in the run's GUI, and the run's controller set-up took the
+    // subsystem once more.
+    struct Leftovers {
+        ~Leftovers() {
+            gSaveEditor.Close();
+            CloseNavPads();
+            gLauncherRun = {};
+            ForgetFonts();
+            Lumo::FontAtlasCache::Reset();
+            CVarSetConsoleVariable(nullptr);
+            if (ran) {
+                SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+            }
+        }
+        bool ran = false;
+    } leftovers;
     setup.Start();
     setup.Window->GetGui()->Init(nlohmann::json::object());
     CVarSetConsoleVariable(setup.Cvars);
@@ -88,6 +107,7 @@ TEST(LauncherRunEnd, AShownRunClosesTheEditorAndThePadsAtItsEnd) {
     ASSERT_EQ(NavPadsOpen(), before + 1);
 
     bool restart = true;
+    leftovers.ran = true;
     EXPECT_EQ(Port::RunLauncher(setup.Window, restart), "");
     EXPECT_FALSE(gSaveEditor.IsOpen()) << "not open when a launcher runs again";
     EXPECT_EQ(Fakes::TemporaryFolder::Read(state.save), saved) << "unsaved edits are not written";
@@ -95,9 +115,6 @@ TEST(LauncherRunEnd, AShownRunClosesTheEditorAndThePadsAtItsEnd) {
     EXPECT_EQ(SDL_GameControllerFromInstanceID(pad.InstanceId), nullptr);
     EXPECT_FALSE(Lumo::StateRecords::IsStale("launcher run"));
     EXPECT_FALSE(Lumo::StateRecords::IsStale("launcher save editor"));
-    CVarSetConsoleVariable(nullptr);
-    // The run's controller set-up took the subsystem once more.
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 // What a shown run leaves (a failed open's status, the note of kept edits, the chosen fonts, an open pad) is gone when
