@@ -322,6 +322,10 @@ protected:
             }
             if (!picture.empty() && mPictures++ < kPlayedMaxPictures) {
                 buttons = script(picture);
+            } else if (!picture.empty()) {
+                // A script that never got to quit (its cartridge never showed what it waits for) is quit for: the
+                // test then fails on what it expected instead of waiting for ever.
+                buttons = PlayedQuitPresses(mPictures - kPlayedMaxPictures - 1, 0);
             }
             std::array<OSContPad, MAXCONTROLLERS> pads{};
             pads[0].button = buttons;

@@ -43,6 +43,11 @@ TEST(LauncherLayout, WindowSizesAtTheStartAndTheEnd) {
     ASSERT_TRUE(small);
     EXPECT_EQ(small->width, 960);
     EXPECT_EQ(small->height, 556);
+    // A wide but low display bounds it by its height, 80 units kept free.
+    const auto low = L::LauncherWindowSize(2.0f, 1.0f, L::WindowSize{1920, 636}, L::kCanvasHeight);
+    ASSERT_TRUE(low);
+    EXPECT_EQ(low->width, 960);
+    EXPECT_EQ(low->height, 556);
     EXPECT_FALSE(L::LauncherWindowSize(0.0f, 1.0f, std::nullopt, L::kCanvasHeight));
 
     const L::WindowSize wide = L::RestoredWindowSize({1280, 960}, 1);

@@ -90,6 +90,20 @@ TEST_F(LauncherMainScreen, ImportedSaveReplacesTheSaveAndAFailedImportKeepsIt) {
     EXPECT_TRUE(fs::is_regular_file(source));
 }
 
+// The screen shape buttons store their aspect; the Save editor button is there only with Debug on.
+TEST_F(LauncherMainScreen, ShapeButtonsStoreTheAspectAndTheEditorButtonNeedsDebug) {
+    Click(698, 541);
+    EXPECT_EQ(mState.aspect, 1) << "16:9";
+    Click(642, 541);
+    EXPECT_EQ(mState.aspect, 0) << "4:3";
+    Click(604, 509);
+    EXPECT_EQ(Port::Launcher::gLauncherRun.editorStatus, "") << "no button without Debug";
+    mState.debug = true;
+    Click(604, 509);
+    EXPECT_EQ(Port::Launcher::gLauncherRun.editorStatus, "No save yet: start the game once");
+    Port::Launcher::gLauncherRun = {};
+}
+
 // Enter plays as PLAY does: only with a ROM that passes, and not while the file browser or a panel has the keyboard.
 TEST_F(LauncherMainScreen, EnterPlaysOnlyWithAPassingRomAndNoPickOrPanelOpen) {
     Port::Launcher::SetRomIdentityCheckForTesting([](const std::string&) { return std::string(); });

@@ -1,6 +1,7 @@
 #include "program/launcher/launcher_run.h"
 
 #include "fakes/ImGuiHeadless.h"
+#include "fakes/RastraWindowSetup.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
 #include "fakes/VirtualGamepad.h"
@@ -8,12 +9,15 @@
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo/window/gui/FontAtlasCache.h"
 #include "program/launcher/editor_actions.h"
 #include "program/launcher/file_browser.h"
+#include "program/launcher/launcher_fonts.h"
 #include "program/launcher/launcher_window.h"
 #include "program/save_editor/save_editor_testing.h"
 #include "save_model/tarvel_save.h"
 
+#include <SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -59,6 +63,58 @@ TEST(LauncherRunEnd, ClosesTheEditorWithoutWritingItsEdits) {
     EXPECT_FALSE(Lumo::StateRecords::IsStale("launcher save editor"));
     EXPECT_STREQ(CVarGetString("gLauncher.Rom", ""), "roms/tarvel.qzb");
     CVarSetConsoleVariable(nullptr);
+}
+
+// The same end reached the way a run reaches it: a launcher shown in the renderer window, its run ended at once by
+// the caller's restart flag, closes the editor without writing it and lets go of the navigation's pads.
+TEST(LauncherRunEnd, AShownRunClosesTheEditorAndThePadsAtItsEnd) {
+    Fakes::SdlGamepadSubsystem sdl;
+    Fakes::RastraWindowSetup setup;
+    // Whatever the run left goes when the test ends, so that a run that failed to end properly fails this test
+    // alone: the fonts and the atlas cache lived in the run's GUI, and the run's controller set-up took the
+    // subsystem once more.
+    struct Leftovers {
+        ~Leftovers() {
+            gSaveEditor.Close();
+            CloseNavPads();
+            gLauncherRun = {};
+            ForgetFonts();
+            Lumo::FontAtlasCache::Reset();
+            CVarSetConsoleVariable(nullptr);
+            if (ran) {
+                SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+            }
+        }
+        bool ran = false;
+    } leftovers;
+    setup.Start();
+    setup.Window->GetGui()->Init(nlohmann::json::object());
+    CVarSetConsoleVariable(setup.Cvars);
+    const Fakes::ScopedEnv noAutoPlay("PORT_FORCE_LAUNCHER", "1");
+    const std::vector<uint8_t> bytes = tarvel_save::NewSaveBytes();
+    const std::string saved(bytes.begin(), bytes.end());
+    State state;
+    state.save = setup.Temp.File("saves/tarvel.sra");
+    Fakes::TemporaryFolder::Write(state.save, saved);
+    CVarSetString("gLauncher.Save", "saves/tarvel.sra");
+    OpenSaveEditor(state, -1);
+    ASSERT_TRUE(gSaveEditor.IsOpen()) << gLauncherRun.editorStatus;
+    Port::SaveEditorTesting::EditConsoleSave(gSaveEditor, [](nlohmann::json& cur) { cur["options"]["progress"] = 3; });
+    ASSERT_TRUE(gSaveEditor.HasUnsavedChanges());
+    const size_t before = NavPadsOpen();
+    const Fakes::VirtualGamepad pad;
+    ReadNavInput();
+    ASSERT_EQ(NavPadsOpen(), before + 1);
+
+    bool restart = true;
+    leftovers.ran = true;
+    EXPECT_EQ(Port::RunLauncher(setup.Window, restart), "");
+    EXPECT_FALSE(gSaveEditor.IsOpen()) << "not open when a launcher runs again";
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(state.save), saved) << "unsaved edits are not written";
+    EXPECT_EQ(NavPadsOpen(), 0u);
+    EXPECT_EQ(SDL_GameControllerFromInstanceID(pad.InstanceId), nullptr);
+    EXPECT_FALSE(Lumo::StateRecords::IsStale("launcher run"));
+    EXPECT_FALSE(Lumo::StateRecords::IsStale("launcher save editor"));
 }
 
 // What a shown run leaves (a failed open's status, the note of kept edits, the chosen fonts, an open pad) is gone when

@@ -90,6 +90,8 @@ TEST(GraphicsRules, PresetsFromTheValuesRead) {
         {{Res(0, 1, 1080, 2), 4, true, true, true}, GraphicsPreset::Recommended},
         {{Res(0, 1, 1080, 0), 4, true, true, true}, GraphicsPreset::Recommended},
         {{Res(0, 1, 1080, 2), 4, false, true, true}, GraphicsPreset::Custom},
+        {{Res(0, 1, 1080, 2), 2, true, true, true}, GraphicsPreset::Custom},
+        {{Res(0, 1, 1080, 2), 8, true, true, true}, GraphicsPreset::Custom},
         {{Res(1, 2, 1080, 2), 1, true, true, false}, GraphicsPreset::LowPower},
         {{Res(1, 2, 1080, 1), 1, true, true, false}, GraphicsPreset::Custom},
         {{Res(1, 2, 1080, 2), 1, true, false, false}, GraphicsPreset::Custom},

@@ -140,6 +140,8 @@ TEST_F(SetupCheck, CartridgeCases) {
          std::vector<uint8_t>(8192, 0),
          {},
          {}},
+        {"128 KiB RAM of code 4", Fakes::TobikCartridge("VORPLIN UZO", 4), std::vector<uint8_t>(131072, 0), {}, {}},
+        {"64 KiB RAM of code 5", Fakes::TobikCartridge("VORPLIN UZO", 5), std::vector<uint8_t>(65536, 0), {}, {}},
         {"save of the wrong size",
          Fakes::TobikCartridge("VORPLIN UZO", 2),
          std::vector<uint8_t>(32768, 0),

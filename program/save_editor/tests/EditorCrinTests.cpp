@@ -233,6 +233,12 @@ TEST_F(CrinDialog, ClearingTheNicknameRestoresTheSpeciesName) {
     EXPECT_EQ(Dlg().preview["nickname"], "ぼぶ");
     Type(draw, "bobu", "");
     EXPECT_EQ(Dlg().nickname, "スパーキ");
+    // A Japanese name holds five kana: a sixth is refused and the name stays.
+    Type(draw, "SUPA-KI", "aiueoka");
+    EXPECT_EQ(Dlg().nickname, "スパーキ");
+    EXPECT_NE(State().notices.error.find("up to 5 kana"), std::string::npos) << State().notices.error;
+    Type(draw, "SUPA-KI", "aiueo");
+    EXPECT_EQ(Dlg().nickname, "あいうえお");
 }
 
 } // namespace

@@ -120,7 +120,7 @@ TEST_F(EditorFrame, APickerWhoseFilterMatchesNothingSaysSo) {
     OpenEditor();
     Port::SaveEditor::Impl::Picker picker;
     picker.title = "Species";
-    picker.items = {{1, "ALPHA"}, {2, "BRAVO"}};
+    picker.items = {{1, "ALPHA"}, {2, "BRAVO"}, {3, "Brook"}};
     State().dialogs.picker = std::move(picker);
     std::strcpy(State().dialogs.picker->filter, "ZZ");
     std::string text = Frame();
@@ -131,6 +131,7 @@ TEST_F(EditorFrame, APickerWhoseFilterMatchesNothingSaysSo) {
     EXPECT_EQ(text.find("Nothing matches."), std::string::npos);
     EXPECT_EQ(text.find("ALPHA"), std::string::npos);
     EXPECT_NE(text.find("BRAVO"), std::string::npos);
+    EXPECT_NE(text.find("Brook"), std::string::npos) << "the search ignores case";
     State().dialogs.picker->filter[0] = '\0';
     text = Frame();
     EXPECT_NE(text.find("ALPHA"), std::string::npos);

@@ -210,16 +210,25 @@ s32 DovelLoadRomBank(DovelChannel* ch) {
         return 1;
     }
     ch->size = 0x2000;
+    // A failed half leaves the transfer at the bank's start: a retry reads the same bank again, never the 8 KiB
+    // after it (past the bank, and past the buffer for the last one).
+    u8* const bankBuf = ch->buf;
+    const s32 bankAddr = ch->addr;
+    const auto fail = [&](s32 result) {
+        ch->buf = bankBuf;
+        ch->addr = bankAddr;
+        return result;
+    };
     for (s32 half = 0; half < 2; ++half) {
         const s32 before = ch->sum;
         if (const s32 result = DovelReadRomSummed(ch)) {
-            return result;
+            return fail(result);
         }
         const u16 expected = static_cast<u16>(ch->bankEntry[1 + half * 2] << 8 | ch->bankEntry[2 + half * 2]);
         if (static_cast<u16>(ch->sum - before) != expected) {
             SPDLOG_ERROR("Tobik Player: ROM bank {} half {} sums to {:04x}, not {:04x}", bank, half,
                          static_cast<u16>(ch->sum - before), expected);
-            return 1;
+            return fail(1);
         }
         if (half == 0) {
             ch->buf += 0x2000;

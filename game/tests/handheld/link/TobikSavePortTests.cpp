@@ -53,6 +53,27 @@ TEST_F(TobikSaveScan, FourPortsValidInvalidAndEmpty) {
     EXPECT_EQ(TobikPlayer_SetPollMask(0), 0x3);
 }
 
+// The edition is the word after the title's first eight characters; any other title is no game the console knows.
+using TobikGameTitle = TobikPortTest::Ports;
+TEST_F(TobikGameTitle, NamesTheEditionOrNone) {
+    struct Case {
+        const char* title;
+        s32 game;
+    };
+    const Case cases[] = {{"VORPLIN UZO", VORPLIN_ROM_UZO},   {"VORPLIN PALIM", VORPLIN_ROM_PALIM},
+                          {"VORPLIN KWEV", VORPLIN_ROM_KWEV}, {"VORPLIN CIRVAN", VORPLIN_ROM_CIRVAN},
+                          {"VORPLIN TEAL", VORPLIN_ROM_NONE}, {"VORPLAN UZO", VORPLIN_ROM_NONE},
+                          {"VORPLIN UZOX", VORPLIN_ROM_NONE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        PutFirst(c.title, Bytes(32768, 0xFF));
+        TobikSave_ScanAllPorts();
+        EXPECT_EQ(TobikSave_GetPortGame(0), c.game);
+        EXPECT_EQ(TobikSave_GetSaveState(0),
+                  c.game == VORPLIN_ROM_NONE ? TOBIK_SAVE_UNKNOWN_GAME : TOBIK_SAVE_UNREADABLE);
+    }
+}
+
 // A valid save that differs from the one adopted is refused until a reload adopts it.
 TEST_F(TobikSaveScan, AnotherValidSaveIsRefusedUntilReloaded) {
     ASSERT_EQ(TobikSave_ScanAllPorts(), 0x3);

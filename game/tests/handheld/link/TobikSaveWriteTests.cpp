@@ -5,6 +5,7 @@
 #include "game/records/tobik_data.h"
 
 #include "fakes/LogCapture.h"
+#include "port/tobik_save_convert/tobik_save_layout.h"
 
 #include <array>
 #include <cstring>
@@ -117,6 +118,18 @@ TEST_F(TobikSaveWrite, AWriteCutAfterTheMarkerLeavesNoReadableSaveAndTheFileAsIt
     EXPECT_EQ(TobikPortTest::ReadBytes(FirstSave()), before);
 }
 
+// The marker is the plain sum, never the complement: even a save whose bytes did not change reads as none after it.
+TEST_F(TobikSaveWrite, TheMarkerLeavesEvenAnUnchangedSaveUnreadable) {
+    Load(SetUpSave());
+    u8 wasOn = 0;
+    ASSERT_EQ(TobikPlayer_ProbeBrel(0, &wasOn, gTobikSavePorts.D_800AD210[0].brelId), 1);
+    ASSERT_EQ(TobikSave_WriteMainDataChecksum(0), 1);
+    EXPECT_EQ(TobikSave_ReadMainData(0), 0);
+    const Bytes ram = Port::Dovel::RamForTesting(0);
+    ASSERT_EQ(ram.size(), 32768u);
+    EXPECT_FALSE(Port::TobikLayout::JapaneseMainValid(ram.data() + 0x2598));
+}
+
 // Without its box data a save would stop after the marker and stay unreadable: nothing is written.
 TEST_F(TobikSaveWrite, ASaveWithoutBoxDataIsNotTouched) {
     PutFirst("VORPLIN UZO", SetUpSave());
@@ -164,6 +177,15 @@ TEST_F(TobikSaveWrite, BoxesNeverSetUpAreEightEmptyBoxesWhateverTheBanksHold) {
     BattleCrin crins[30];
     EXPECT_EQ(Deck_ReadEntries(crins, 30, deck), 0);
     Deck_CloseAndFlush(deck);
+
+    // Setting them up marks them so in the current-box byte and writes the eight empty boxes.
+    ASSERT_EQ(TobikSave_InitializeBoxesAndWrite(0), 1);
+    const Bytes after = TobikPortTest::ReadBytes(FirstSave());
+    ASSERT_EQ(after.size(), 32768u);
+    EXPECT_EQ(after[kWriteCurrentBox], 0x80);
+    EXPECT_TRUE(MainSumHolds(after));
+    EXPECT_EQ(after[0x4000 + 1382], 0);
+    EXPECT_EQ(after[0x4000 + 1382 + 1], 0xFF);
 }
 
 TEST_F(TobikSaveWrite, EncyclopediaLevelsSetAndClearTheirBits) {

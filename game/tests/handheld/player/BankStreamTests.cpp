@@ -59,6 +59,7 @@ TEST_F(BankStream, StartsOnBankZeroAndStreamsTheRestUntilTheSumMatches) {
             EXPECT_EQ(gTobikEmu.mem->bankState[bank], kTobikBankPresent) << bank;
         }
         const Bytes rom = Rom();
+        ASSERT_EQ(rom.size(), mRom.size()) << "a cartridge of ROM size code 4 is 512 KiB";
         EXPECT_TRUE(std::equal(rom.begin() + TOBIK_BOOT_STUB_BYTES, rom.end(), mRom.begin() + TOBIK_BOOT_STUB_BYTES));
 
         gTobikEmu.tobikPc = 0x0100;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <utility>
 
@@ -241,6 +243,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, DovelSaveCheck,
                                            SaveCheckCase{"NoNameEnd", false, true, 11, 3},
                                            SaveCheckCase{"BadSum", true, false, 10, 3}),
                          OsTesting::CaseName<SaveCheckCase>);
+
+// A ROM bank is present only when both its halves sum to what its bank list entry says. A failed half leaves the
+// transfer at the bank's start, so that the retries read that bank again and never past it: here its halves hold
+// the same bytes (as a padding bank's do), which once let every retry step 8 KiB further.
+TEST_F(PlayerLink, ARomBankWhoseHalfSumDisagreesWithItsListIsNotPresent) {
+    Bytes rom = GameCartridge("TESTGAME");
+    std::copy(rom.begin() + 0x4000, rom.begin() + 0x6000, rom.begin() + 0x6000);
+    FixChecksums(rom);
+    PutCartridge(rom, PatternSave());
+    RunEmulator([&] {
+        DovelChannel* ch = Dovel_Channel(0);
+        ASSERT_TRUE(Dovel_PostRequest(ch, DOVEL_REQ_IDENTIFY));
+        Dovel_WaitIdle();
+        const Bytes list = BankList(mRom, {1});
+        for (const bool right : {true, false}) {
+            SCOPED_TRACE(right ? "sums right" : "second half's sum wrong");
+            // The bank's 16 KiB, then room for every retry to have stepped past it.
+            Bytes bank(0x4000 + (DOVEL_RETRIES + 2) * 0x2000, 0xEE);
+            u8 states[DOVEL_ROM_BANKS];
+            std::memset(states, 1, sizeof states);
+            u8 entry[6];
+            std::copy(list.begin(), list.begin() + 6, entry);
+            entry[4] ^= right ? 0 : 1;
+            ch->bankState = states;
+            ch->bankEntry = entry;
+            ch->buf = bank.data();
+            ch->addr = 0x4000;
+            ch->sum = 0;
+            ASSERT_TRUE(Dovel_PostRequest(ch, DOVEL_REQ_LOAD_ROM_BANK));
+            Dovel_WaitIdle();
+            EXPECT_EQ(states[1], right ? 0 : 1);
+            EXPECT_EQ(ch->error, right ? 0 : 1);
+            EXPECT_TRUE(std::all_of(bank.begin() + 0x4000, bank.end(), [](u8 b) { return b == 0xEE; }))
+                << "nothing was read past the bank";
+        }
+        ch->bankState = nullptr;
+        ch->bankEntry = nullptr;
+    });
+}
 
 // A queue message names the port whose channel the thread serves: one above 3 is refused and logged rather than
 // used as an index past the four channels.

@@ -148,6 +148,7 @@ struct FakeLink {
     s32 resetCountdown = 0;
     s32 blacks = 0;
     s32 reads = 0;
+    s32 statusChecks = 0;
     std::vector<s32> sounds;
 
     TobikEmuLink Table() {
@@ -172,6 +173,7 @@ struct FakeLink {
             return static_cast<FakeLink*>(c)->held;
         };
         t.playSound = [](void* c, s32 id) { static_cast<FakeLink*>(c)->sounds.push_back(id); };
+        t.postStatusCheck = [](void* c) { static_cast<FakeLink*>(c)->statusChecks++; };
         t.consoleReset = [](void* c) { return static_cast<FakeLink*>(c)->resetCountdown; };
         t.blackVideo = [](void* c) { static_cast<FakeLink*>(c)->blacks++; };
         return t;
@@ -340,6 +342,15 @@ TEST_F(EmuLoop, TheSpeedButtonRunsTwoOrFourHandheldFramesAFrame) {
     Frames(1, TOBIK_BUTTON_C_RIGHT);
     EXPECT_EQ(mLoop.speedFactor, 1);
     EXPECT_EQ(mMem->vars.soundTimeBase, 0);
+}
+
+// The cartridge's status is asked for on every fourth frame of play, not on every frame.
+TEST_F(EmuLoop, TheLinksStatusIsCheckedEveryFourthFrame) {
+    Start();
+    ToRunning();
+    const s32 before = mLink.statusChecks;
+    Frames(40);
+    EXPECT_EQ(mLink.statusChecks - before, 10);
 }
 
 TEST_F(EmuLoop, APulledCartridgeResumesOnlyAfterThirtyFramesOut) {

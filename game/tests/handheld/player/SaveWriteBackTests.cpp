@@ -162,6 +162,33 @@ TEST_F(SaveWriteBack, AnotherCartridgePutBackFailsTheSignatureCheck) {
     });
 }
 
+// A cartridge that lost its power is checked before the next transfer: when its signature is no longer there it is
+// another cartridge, the transfer fails and nothing is written over its save.
+TEST_F(SaveWriteBack, AnotherCartridgeFoundAfterAPowerLossFailsTheNextTransfer) {
+    RunEmulator([&] {
+        LoadWhole();
+        Bytes other(32, 0x5A);
+        DovelChannel* ch = Dovel_Channel(0);
+        ch->buf = other.data();
+        ch->addr = 0;
+        ch->size = 32;
+        ASSERT_TRUE(Dovel_PostRequest(ch, DOVEL_REQ_WRITE_RAM));
+        Dovel_WaitIdle();
+        ASSERT_EQ(ch->error, 0);
+        ASSERT_TRUE(Dovel_PostRequest(ch, DOVEL_REQ_POWER_OFF));
+        Dovel_WaitIdle();
+        Bytes read(32);
+        ch->buf = read.data();
+        ch->addr = 0x100;
+        ch->size = 32;
+        ASSERT_TRUE(Dovel_PostRequest(ch, DOVEL_REQ_READ_RAM));
+        Dovel_WaitIdle();
+        EXPECT_NE(ch->error, 0);
+        EXPECT_EQ(ch->probeStage, DOVEL_PROBE_MISMATCH);
+        EXPECT_EQ(CartridgeByte(0), 0x5A);
+    });
+}
+
 // A failed verification marks the written blocks changed again, and must not mark clean a block that was changed
 // but never written (the write-back stopped on the channel's error before reaching it).
 TEST_F(SaveWriteBack, AFailedVerificationKeepsUnwrittenBlocksChanged) {

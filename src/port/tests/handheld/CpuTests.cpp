@@ -143,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
     Tobik, Alu,
     ::testing::Values(
         CpuCase{"AddHalfCarry", {0x80}, {.a = 0x0F, .b = 0x01}, {.a = 0x10, .f = H, .b = 0x01}, 4},
+        CpuCase{"AddLowNibbleFullNoHalfCarry", {0x80}, {.a = 0x0E, .b = 0x01}, {.a = 0x0F, .b = 0x01}, 4},
         CpuCase{"AddCarryToZero", {0x80}, {.a = 0xF0, .b = 0x10}, {.a = 0x00, .f = Z | C, .b = 0x10}, 4},
         CpuCase{"AddAllCarries", {0x80}, {.a = 0xFF, .b = 0x01}, {.a = 0x00, .f = Z | H | C, .b = 0x01}, 4},
         CpuCase{"AdcCarryIn", {0x88}, {.a = 0x0E, .f = C, .b = 0x01}, {.a = 0x10, .f = H, .b = 0x01}, 4},
@@ -208,6 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CpuCase{"AfterAdd", {0x27}, {.a = 0x3C}, {.a = 0x42}, 4},
                       CpuCase{"AfterAddHalfCarry", {0x27}, {.a = 0x10, .f = H}, {.a = 0x16}, 4},
                       CpuCase{"AfterAddPast99", {0x27}, {.a = 0x9A}, {.a = 0x00, .f = Z | C}, 4},
+                      CpuCase{"AfterAdd99StaysAsItIs", {0x27}, {.a = 0x99}, {.a = 0x99}, 4},
                       CpuCase{"AfterAddCarry", {0x27}, {.a = 0x20, .f = C}, {.a = 0x80, .f = C}, 4},
                       CpuCase{"AfterSubHalfBorrow", {0x27}, {.a = 0x2D, .f = N | H}, {.a = 0x27, .f = N}, 4},
                       CpuCase{"AfterSubBorrow", {0x27}, {.a = 0xF0, .f = N | C}, {.a = 0x90, .f = N | C}, 4},

@@ -235,6 +235,9 @@ TEST_F(TobikSoundUnit, AZeroEnvelopeStopsAPlayingSquareWhichThenFadesOut) {
     Write(0x18, 0x00);
     Write(0x19, 0x80); // frequency 0: 2796 units a sample, so the first 8 steps last 187 samples
     Render(2);
+    // Volume 0 that rises keeps the channel; falling, it stops it.
+    Write(0x17, 0x08);
+    EXPECT_TRUE(gTobikApuSquare2.enabled);
     Write(0x17, 0x00);
     EXPECT_FALSE(gTobikApuSquare2.enabled);
     const std::vector<s16> left = Left(Render(31));
@@ -269,13 +272,30 @@ TEST_F(TobikSoundUnit, ARisingSweepPast2047StopsTheChannel) {
 
 TEST_F(TobikSoundUnit, TheLengthCounterStopsTheChannel) {
     PowerOn();
-    Write(0x16, 0x3F); // one length unit: 200 samples
-    Write(0x17, 0xF0);
-    Write(0x19, 0xC0);
-    Render(199);
-    EXPECT_TRUE(gTobikApuSquare2.enabled);
-    Render(1);
-    EXPECT_FALSE(gTobikApuSquare2.enabled);
+    // Each square: its length, envelope and trigger registers.
+    const struct {
+        u8 length, envelope, trigger;
+        const TobikApuChannel& channel;
+    } squares[] = {{0x11, 0x12, 0x14, gTobikApuSquare1}, {0x16, 0x17, 0x19, gTobikApuSquare2}};
+    for (const auto& square : squares) {
+        Write(square.length, 0x3F); // one length unit: 200 samples
+        Write(square.envelope, 0xF0);
+        Write(square.trigger, 0xC0);
+        Render(199);
+        EXPECT_TRUE(square.channel.enabled) << std::hex << int{square.length};
+        Render(1);
+        EXPECT_FALSE(square.channel.enabled) << std::hex << int{square.length};
+    }
+}
+
+TEST_F(TobikSoundUnit, TheWaveSwitchTurnedOffStopsTheWaveChannel) {
+    PowerOn();
+    Write(0x1A, 0x80);
+    Write(0x1C, 0x20);
+    Write(0x1E, 0x80);
+    ASSERT_TRUE(gTobikApuWave.enabled);
+    Write(0x1A, 0x00);
+    EXPECT_FALSE(gTobikApuWave.enabled);
 }
 
 TEST_F(TobikSoundUnit, TheNoiseEnvelopeTakesItsLevelHalfFromTheDirectionBit) {

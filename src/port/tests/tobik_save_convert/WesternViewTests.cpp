@@ -196,6 +196,14 @@ TEST_F(WesternView, BoxesNeverSetUpStayUnsetAndOnlyTheSelectedCopyIsRewritten) {
     // The selected copy keeps the Western names.
     EXPECT_EQ(ByteString(back.begin() + 0x30C0 + 902, back.begin() + 0x30C0 + 905), W("Zed"));
     EXPECT_TRUE(Port::TobikLayout::MainChecksumValid(back.data(), false));
+
+    // A third Zed has no home left: it goes to the first box, and the boxes count as set up from then on.
+    WriteJBox(view, 0x4000 + 1382, {box[0]});
+    back = west;
+    ASSERT_TRUE(TobikSaveConvert::JpToWest(mCtx, view, back));
+    EXPECT_EQ(back[0x284C], 0x83);
+    EXPECT_EQ(WestBoxCount(back, 0), 1u);
+    EXPECT_EQ(WestBoxOtId(back, 0, 0), 4);
 }
 
 TEST_F(WesternView, CreaturesGoBackToTheirBoxAndNewOnesToTheFirstWithRoom) {
@@ -253,14 +261,19 @@ TEST_F(WesternView, TwinsGoBackToTheirHomesInTheOrderTheyWereRead) {
 
 TEST_F(WesternView, ASpeciesNameNicknameTravelsAsTheSpeciesName) {
     mCtx.speciesNames = {{}, W("TORVEK"), W("GLIMMERAX")};
-    const Bytes west = Fakes::TobikSaves::MakeSave(kWestern, W("RED"),
-                                                   {Crin(2, 9, "GLIMMERAX"), Crin(1, 8, "GLIMMERAX")}, {}, 0, false);
+    mCtx.speciesNames.resize(152);
+    mCtx.speciesNames[151] = W("OMEGA");
+    const Bytes west = Fakes::TobikSaves::MakeSave(
+        kWestern, W("RED"), {Crin(2, 9, "GLIMMERAX"), Crin(1, 8, "GLIMMERAX"), Crin(151, 7, "OMEGA")}, {}, 0, false);
     Bytes view;
     TobikSaveConvert::WestToJp(mCtx, west, view);
-    // The first is named as its species: the Japanese species name; the second keeps a letter spelling.
+    // The first is named as its species: the Japanese species name; the second keeps a letter spelling. The last
+    // catalogue number still has its species name.
     EXPECT_EQ(view[0x2ED5 + 308], 0x80);
     EXPECT_EQ(view[0x2ED5 + 309], 0x81 + 2);
     EXPECT_EQ(view[0x2ED5 + 314], TobikSaveConvert::LatinToJp('G'));
+    EXPECT_EQ(view[0x2ED5 + 320], 0x80);
+    EXPECT_EQ(view[0x2ED5 + 321], 0x81 + 151 % 16);
     view[0x2ED5 + 8 + 3] ^= 1; // a party change
     Bytes back = west;
     ASSERT_TRUE(TobikSaveConvert::JpToWest(mCtx, view, back));
@@ -268,11 +281,12 @@ TEST_F(WesternView, ASpeciesNameNicknameTravelsAsTheSpeciesName) {
     EXPECT_EQ(ByteString(back.begin() + 0x2F2C + 349, back.begin() + 0x2F2C + 358), W("GLIMMERAX"));
 }
 
-TEST_F(WesternView, OverfullJapaneseBoxesAreCutToThirty) {
+TEST_F(WesternView, OverfullJapaneseBoxesAndPartiesAreCut) {
     const Bytes west = Fakes::TobikSaves::MakeSave(kWestern, W("RED"), {}, {{Crin(1, 1, "Ann")}}, 0, true);
     Bytes view;
     TobikSaveConvert::WestToJp(mCtx, west, view);
     view[0x4000 + 1382] = 200;
+    view[0x2ED5] = 7;
     Fakes::StderrCapture err;
     Bytes back = west;
     TobikSaveConvert::JpToWest(mCtx, view, back);
@@ -280,6 +294,10 @@ TEST_F(WesternView, OverfullJapaneseBoxesAreCutToThirty) {
     for (size_t box = 0; box < 12; ++box) {
         EXPECT_LE(WestBoxCount(back, box), 20u);
     }
+    // The party is cut to six too, its list ended after the sixth.
+    EXPECT_TRUE(err.Contains("[dovel] the party holds 7 creatures: only the first 6 are kept")) << err.Text();
+    EXPECT_EQ(back[0x2F2C], 6);
+    EXPECT_EQ(back[0x2F2C + 7], 0xFF);
 }
 
 TEST_F(WesternView, NameRules) {

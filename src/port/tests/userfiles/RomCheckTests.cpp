@@ -64,6 +64,10 @@ TEST_F(RomCheck, RefusesEveryOtherImageSayingWhyAndTheSizeFirst) {
         {"empty", "", "Not the original dump: the file holds 0 bytes; the supported dump holds 4,096 bytes"},
         {"one byte more", mDump + "x",
          "Not the original dump: the file holds 4,097 bytes; the supported dump holds 4,096 bytes"},
+        {"three digits", std::string(999, 'x'),
+         "Not the original dump: the file holds 999 bytes; the supported dump holds 4,096 bytes"},
+        {"six digits", std::string(100000, 'x'),
+         "Not the original dump: the file holds 100,000 bytes; the supported dump holds 4,096 bytes"},
     };
     for (const Verdict& c : cases) {
         EXPECT_EQ(Check(c.bytes), c.expected) << c.what;
