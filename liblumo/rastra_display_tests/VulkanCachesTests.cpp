@@ -1,6 +1,7 @@
 #include "ApiDraw.h"
 #include "VkHarness.h"
 
+#include "fakes/LogCapture.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
 #include "fakes/Watchdog.h"
@@ -101,6 +102,32 @@ TEST_F(VulkanCaches, ACacheFileFromElsewhereIsNeverHandedToTheDriver) {
         DrawFrame();
         mSession.reset();
     }
+}
+
+// A link in the pipeline cache's place had the file it named replaced with the driver's data, and the list added its
+// lines to the file its link named. Both are the program's own: a link in their place is refused with one warning,
+// and the files they name keep their bytes.
+TEST_F(VulkanCaches, ALinkInACacheFilesPlaceLeavesTheFileItNamesAlone) {
+    REQUIRE_VULKAN(*mSession);
+    mSession.reset();
+    TemporaryFolder elsewhere("quenlow-victim");
+    const fs::path cache = elsewhere.Path() / "cache.txt";
+    const fs::path list = elsewhere.Path() / "list.txt";
+    TemporaryFolder::Write(cache, "the user's own cache text");
+    TemporaryFolder::Write(list, "the user's own list\n");
+    fs::create_symlink(cache, CacheFile());
+    fs::create_symlink(list, ListFile());
+    Fakes::LogCapture log;
+    Start();
+    REQUIRE_VULKAN(*mSession);
+    DrawFrame();
+    DrawFrame();
+    mSession.reset();
+    EXPECT_EQ(TemporaryFolder::Read(cache), "the user's own cache text");
+    EXPECT_EQ(TemporaryFolder::Read(list), "the user's own list\n");
+    const std::string refused = " is a symbolic link, which is not written through";
+    EXPECT_EQ(log.Count("the pipeline cache " + CacheFile().string() + refused), 1u) << log.Text();
+    EXPECT_EQ(log.Count("Nothing is added to " + ListFile().string() + ": it" + refused), 1u) << log.Text();
 }
 
 TEST_F(VulkanCaches, TheListFileGivesTheNextStartItsRecipes) {

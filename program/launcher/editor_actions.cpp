@@ -12,6 +12,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -120,15 +121,23 @@ bool KeepEditsForQuit(SaveEditor& editor, const std::filesystem::path& directory
     const bool all = editor.KeepUnsavedAside(kept, error);
     if (!kept.empty()) {
         const std::string note = KeptEditsNotePath(directory);
+        // The note is the program's own: a link in its place is neither read nor written through.
+        std::string refusal;
+        const bool place = Lumo::RegularFile::CanHoldFile(note, &refusal);
         // An earlier note that no start has read yet keeps its lines.
-        std::string text = Lumo::RegularFile::ReadAll(note, kKeptEditsNoteBytes).value_or("");
+        std::string text = place ? Lumo::RegularFile::ReadAll(note, kKeptEditsNoteBytes).value_or("") : "";
         for (const std::string& copy : kept) {
             SPDLOG_INFO("save editor: {} with unsaved changes: kept them in {}", why, Lumo::EscapeForLog(copy));
             text += copy + "\n";
         }
-        if (!Lumo::AtomicFile::Write(note, text).Written()) {
-            SPDLOG_WARN("save editor: the note for the next start could not be written to {}",
-                        Lumo::EscapeForLog(note));
+        std::string failure = place ? "" : "it " + refusal;
+        if (const auto written = place ? Lumo::AtomicFile::WriteOwn(note, text) : Lumo::AtomicFile::Outcome{};
+            !written.Written()) {
+            failure = written.Why.empty() ? std::strerror(written.Error) : "it " + written.Why;
+        }
+        if (!failure.empty()) {
+            SPDLOG_WARN("save editor: the note for the next start could not be written to {} ({})",
+                        Lumo::EscapeForLog(note), failure);
         }
     }
     if (!all) {
@@ -140,6 +149,10 @@ bool KeepEditsForQuit(SaveEditor& editor, const std::filesystem::path& directory
 
 bool TakeKeptEditsNote(const std::filesystem::path& directory) {
     const std::string note = KeptEditsNotePath(directory);
+    if (std::string why; !Lumo::RegularFile::CanHoldFile(note, &why)) {
+        SPDLOG_WARN("{} {}: it is left alone, and no kept changes are named", Lumo::EscapeForLog(note), why);
+        return false;
+    }
     const Lumo::RegularFile::Contents contents = Lumo::RegularFile::Read(note, kKeptEditsNoteBytes);
     if (contents.Result == Lumo::RegularFile::Problem::Missing) {
         return false;

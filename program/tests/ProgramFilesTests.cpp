@@ -62,6 +62,85 @@ TEST_F(ProgramFiles, ALinkAtTheRecoveryMarkerIsNeitherReadNorWrittenThrough) {
               std::string::npos);
 }
 
+// How often `text` is found in the file `path` (0 when it cannot be read).
+size_t Count(const fs::path& path, const std::string& text) {
+    const std::string whole = TemporaryFolder::Read(path);
+    size_t count = 0;
+    for (size_t at = whole.find(text); at != std::string::npos; at = whole.find(text, at + text.size())) {
+        count++;
+    }
+    return count;
+}
+
+// A link in the place of a file the program keeps for itself was written through: the journal cut the file a link
+// named back to its last 32 KiB (or to one line when it was larger than 256 KiB), a dangling lock or controller
+// database made a file where it pointed, the log took lines, and a hard-linked session marker was emptied in place to
+// one word. Each file outside the folder now keeps its bytes, and nothing is made where a link points.
+TEST_F(ProgramFiles, ALinkInThePlaceOfAFileOfTheProgramsOwnLeavesTheFileItNamesAlone) {
+    enum class Link { Symbolic, Dangling, Hard };
+    struct Case {
+        const char* name; // in the application folder
+        Link link;
+        size_t victimBytes;
+        std::vector<std::string> args;
+        std::string line; // the one warning of the refusal; empty where nothing is refused
+    };
+    const std::string refused = " is a symbolic link, which is not written through";
+    const Case cases[] = {
+        {"saves/last_run.log", Link::Symbolic, 105000, {"missing.qzb"}, "No run journal: <place>" + refused},
+        {"saves/last_run.log", Link::Symbolic, 420000, {"missing.qzb"}, "No run journal: <place>" + refused},
+        {"saves/last_run.log", Link::Dangling, 0, {"missing.qzb"}, "No run journal: <place>" + refused},
+        {"saves/last_run.log", Link::Hard, 105000, {"missing.qzb"}, ""},
+        {"logs/quenlow.log", Link::Symbolic, 5000, {}, "Cannot write the log file <place> (it" + refused},
+        {"quenlow.lock", Link::Dangling, 0, {}, "the run lock <place>" + refused + "; this copy ends."},
+        {"gamecontrollerdb.txt", Link::Dangling, 0, {}, "No controller database is made at \"<place>\": it" + refused},
+        {"launcher-session.txt", Link::Hard, 5250, {}, ""},
+    };
+    for (const Case& c : cases) {
+        const char* kinds[] = {"a symbolic link", "a dangling link", "a hard link"};
+        const std::string label = std::string(c.name) + " as " + kinds[static_cast<int>(c.link)];
+        TemporaryFolder home("quenlow-home");
+        TemporaryFolder elsewhere("quenlow-victim");
+        const fs::path place = home.Path() / c.name;
+        const fs::path victim = elsewhere.Path() / "mine.txt";
+        std::string bytes;
+        for (size_t i = 0; bytes.size() < c.victimBytes; i++) {
+            bytes += "line " + std::to_string(i) + " of a file of the user's own\n";
+        }
+        bytes.resize(c.victimBytes);
+        if (c.link != Link::Dangling) {
+            TemporaryFolder::Write(victim, bytes);
+        }
+        fs::create_directories(place.parent_path());
+        if (c.link == Link::Hard) {
+            fs::create_hard_link(victim, place);
+        } else {
+            fs::create_symlink(victim, place);
+        }
+
+        auto run = Make(c.args, {{"LUMO_HOME", home.Path().string()}});
+        EXPECT_EQ(Fakes::ProgramRun::Run(run), 1) << label << run.Err();
+
+        if (c.link == Link::Dangling) {
+            EXPECT_FALSE(fs::exists(victim)) << label;
+        } else {
+            const std::string after = TemporaryFolder::Read(victim);
+            EXPECT_TRUE(after == bytes) << label << ": " << after.size() << " bytes, " << bytes.size() << " before";
+        }
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(place)), c.link != Link::Hard) << label;
+        if (!c.line.empty()) {
+            std::string line = c.line;
+            line.replace(line.find("<place>"), 7, place.string());
+            // The log's own refusal is told on the terminal; every other one once in the log.
+            if (std::string_view(c.name) == "logs/quenlow.log") {
+                EXPECT_NE(run.Err().find(line), std::string::npos) << label << ": " << line;
+            } else {
+                EXPECT_EQ(Count(home.Path() / "logs/quenlow.log", line), 1u) << label << ": " << line;
+            }
+        }
+    }
+}
+
 // A folder named like the run lock let two copies run at once; the second then claimed an unclean last launch.
 TEST_F(ProgramFiles, SomethingOtherThanAFileAtTheRunLockEndsTheRun) {
     fs::create_directories(Home("quenlow.lock"));

@@ -108,7 +108,9 @@ nlohmann::json MakeCrinRequest(const nlohmann::json& request);
 // Replaces the file at path by bytes, keeping the previous file as path + ".bak". Both go through synced temporary
 // files and renames. A file there that is not a save the normaliser recognises is first copied aside (path +
 // ".invalid-" + a unique suffix), since ".bak" alone would lose it on the next write; notice then says so. Only a
-// console save is judged so: a Tobik save is never one the normaliser recognises (consoleSave false).
+// console save is judged so: a Tobik save is never one the normaliser recognises (consoleSave false). The save may
+// be a link (the file it names is replaced); ".bak" is the program's own and may not: a link or anything but a file
+// in its place is an Error, and nothing is written.
 void WriteWithBackup(const std::string& path, const Bytes& bytes, std::string* notice = nullptr,
                      bool consoleSave = true);
 

@@ -1,6 +1,7 @@
 #include "save_model/tarvel_save.h"
 
 #include "lumo/utils/AtomicFile.h"
+#include "lumo/utils/RegularFile.h"
 #include "port/devices/frist_sram.h"
 #include "port/userfiles/protected_save.h"
 
@@ -52,12 +53,18 @@ void WriteWithBackup(const std::string& path, const Bytes& bytes, std::string* n
     }
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+        // ".bak" is the program's own copy: a link in its place, and the file it names, are left alone, and so is
+        // the save, before anything is written.
+        if (std::string why; !Lumo::RegularFile::CanHoldFile(backup, &why)) {
+            throw Error("cannot write " + backup + ": it " + why);
+        }
         const Bytes old = ReadFile(path);
         if (consoleSave) {
             KeepUnrecognised(path, old, notice);
         }
-        if (!AtomicFile::Write(backup, View(old)).Written()) {
-            throw Error("cannot write " + backup);
+        const AtomicFile::Outcome kept = AtomicFile::WriteOwn(backup, View(old));
+        if (!kept.Written()) {
+            throw Error("cannot write " + backup + (kept.Why.empty() ? "" : ": it " + kept.Why));
         }
     }
     // A link in the save's place stays a link (a save kept in a synced folder): the file it names is replaced.

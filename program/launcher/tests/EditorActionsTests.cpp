@@ -312,4 +312,49 @@ TEST_F(OpenSaveEditorAction, EditsKeptAtAQuitSignalAreNamedAtTheNextStart) {
     Port::Launcher::gLauncherRun.keptEditsNotice.clear();
 }
 
+// A quit signal with unsaved edits replaced the file that a link at the note named with one line. The note is the
+// program's own: a link there (dangling or not) is neither read nor written, with one warning each time, and the
+// edits are still kept beside the save.
+TEST_F(OpenSaveEditorAction, ALinkAtTheKeptEditsNoteLeavesTheFileItNamesAlone) {
+    const fs::path save = Console();
+    mState.save = save.string();
+    Fakes::TemporaryFolder elsewhere("quenlow-victim");
+    const fs::path victim = elsewhere.Path() / "notes.txt";
+    std::string text;
+    for (int i = 0; text.size() < 105000; i++) {
+        text += "line " + std::to_string(i) + " of the user's notes\n";
+    }
+    const fs::path note = mFolder.Path() / Port::Launcher::kKeptEditsNoteName;
+    const std::string refused = note.string() + " (it is a symbolic link, which is not written through)";
+    for (const bool dangling : {false, true}) {
+        fs::remove(note);
+        fs::remove(victim);
+        if (!dangling) {
+            Fakes::TemporaryFolder::Write(victim, text);
+        }
+        fs::create_symlink(victim, note);
+        OpenSaveEditor(mState, -1, mEditor);
+        ASSERT_TRUE(mEditor.IsOpen());
+        Port::SaveEditorTesting::EditConsoleSave(mEditor, [](nlohmann::json& cur) { cur["options"]["progress"] = 3; });
+        {
+            Fakes::LogCapture log;
+            EXPECT_TRUE(Port::Launcher::KeepEditsForQuit(mEditor, mFolder.Path()));
+            EXPECT_EQ(log.Count("[warning] "), 1u) << log.Text();
+            EXPECT_TRUE(
+                log.Contains("[warning] save editor: the note for the next start could not be written to " + refused))
+                << log.Text();
+        }
+        EXPECT_TRUE(fs::exists(save.string() + ".unsaved-" + (dangling ? "2" : "1")));
+        {
+            Fakes::LogCapture log;
+            EXPECT_FALSE(Port::Launcher::TakeKeptEditsNote(mFolder.Path()));
+            EXPECT_EQ(log.Count("[warning] "), 1u) << log.Text();
+        }
+        EXPECT_TRUE(fs::is_symlink(note));
+        EXPECT_EQ(fs::exists(victim), !dangling);
+        EXPECT_EQ(Fakes::TemporaryFolder::Read(victim), dangling ? "" : text);
+    }
+    Port::Launcher::gLauncherRun.keptEditsNotice.clear();
+}
+
 } // namespace

@@ -121,7 +121,8 @@ void WriteOut(const char* text, size_t length) {
     if (!sCrashSignals.hasLogFile.load()) {
         return;
     }
-    const int log = ::open(sCrashSignals.logFile, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+    // The log is the program's own: a link in its place is not appended through.
+    const int log = ::open(sCrashSignals.logFile, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (log >= 0) {
         WriteAll(log, text, length);
         ::close(log);
@@ -146,7 +147,7 @@ void LogEndLine(int status, const char* why, int sig) {
     RunJournal::AppendFromSignal(end);
     line.Text("\n");
     const int log = sCrashSignals.hasLogFile.load()
-                        ? ::open(sCrashSignals.logFile, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY)
+                        ? ::open(sCrashSignals.logFile, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW)
                         : -1;
     if (log >= 0) {
         WriteAll(log, end, line.Length());

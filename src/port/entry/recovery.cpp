@@ -8,9 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -67,16 +65,12 @@ std::string ReadRecoveryMarker(const fs::path& marker) {
 void WriteRecoveryMarker(const fs::path& marker, const char* word) {
     std::error_code error;
     fs::create_directories(marker.parent_path(), error);
-    // Judged before it is opened: a FIFO in its place must not hold up the start.
-    std::string why;
-    std::FILE* file = Lumo::RegularFile::OpenStream(marker.string(), "w", &why);
-    bool written = file != nullptr && std::fprintf(file, "%s\n", word) >= 0;
-    if (file != nullptr && std::fclose(file) != 0) {
-        written = false;
-    }
-    if (!written) {
+    // Replaced, never emptied in place: a file hard-linked there keeps its bytes under its other names.
+    const Lumo::AtomicFile::Outcome written = Lumo::AtomicFile::WriteOwn(marker.string(), std::string(word) + "\n");
+    // A link in its place was told of when the marker was read.
+    if (!written.Written() && !IsLink(marker)) {
         SPDLOG_WARN("Could not write the recovery marker {} ({})", marker.string(),
-                    why.empty() ? std::strerror(errno) : why);
+                    written.Why.empty() ? std::strerror(written.Error) : written.Why);
     }
 }
 

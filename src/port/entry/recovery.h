@@ -20,7 +20,7 @@ void MigrateLegacyConfig(const std::filesystem::path& config, const std::filesys
 // The marker's first line; empty for a missing file. A symbolic link in the marker's place is the user's: it is
 // read as no marker, never written through and never removed.
 std::string ReadRecoveryMarker(const std::filesystem::path& marker);
-// Replaces the marker with the word and a newline.
+// Replaces the marker with the word and a newline, by a rename: a file hard-linked there keeps its bytes.
 void WriteRecoveryMarker(const std::filesystem::path& marker, const char* word);
 void RemoveRecoveryMarker(const std::filesystem::path& marker);
 

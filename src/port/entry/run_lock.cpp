@@ -13,13 +13,15 @@
 namespace Port {
 
 std::string TakeRunLock(const std::string& path, const std::string& folder) {
-    // Judged before it is opened: appending creates the file and changes nothing in one that is there.
+    // Judged before it is opened: appending creates the file and changes nothing in one that is there. The lock is
+    // the program's own: a link in its place (dangling or not) is refused like a folder, and nothing is made where
+    // it points.
     std::string why;
     std::FILE* file = Lumo::RegularFile::OpenStream(path, "a", &why);
     int fd = -1;
     if (file != nullptr) {
         fd = ::fileno(file);
-    } else if (errno == EINVAL) {
+    } else if (errno == EINVAL || errno == ELOOP) {
         return "Quenlow cannot make sure that it runs alone with the folder " + folder + ": the run lock " + path +
                " " + why + "; this copy ends.";
     } else {

@@ -71,8 +71,8 @@ extern "C" void Port_DumpMovesets(const char* path) {
     Port::MoveCoverage::WriteMoves(file, seams.moveData());
     Port::MoveCoverage::WriteSpecies(file, seams);
     // Written whole at the end: a full disk or a vanished folder cannot leave half a listing that claims to be
-    // complete.
-    if (!Lumo::AtomicFile::Write(path, file).Written()) {
+    // complete. A dump is the program's own file: a link in its place is refused, not written through.
+    if (!Lumo::AtomicFile::WriteOwn(path, file).Written()) {
         std::fprintf(stderr, "[movesets] cannot write %s\n", path);
         Port::ExitProcessNow(1);
     }

@@ -156,6 +156,19 @@ bool WriteSyncedFile(const fs::path& p, const fs::path& named, const uint8_t* da
     }
 }
 
+// Whether `name` is one that BackUp gives a copy: Unique() and ".bak" ("<nanoseconds>-<serial>.bak").
+bool IsBackupName(std::string_view name) {
+    if (!name.ends_with(".bak")) {
+        return false;
+    }
+    const std::string_view stem = name.substr(0, name.size() - 4);
+    const size_t dash = stem.find('-');
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return dash != std::string_view::npos && digits(stem.substr(0, dash)) && digits(stem.substr(dash + 1));
+}
+
 // Copies the file into the save's backup folder, whole or not at all, and keeps the newest five copies, never
 // removing the one just made; false with error set.
 bool BackUp(ProtectedSavesState& state, const fs::path& file, const fs::path& folder, uint64_t largest,
@@ -186,10 +199,13 @@ bool BackUp(ProtectedSavesState& state, const fs::path& file, const fs::path& fo
         return false;
     }
 
+    // Only the copies this program named go: the folder may be a link into the user's own files (it is used as it
+    // is, like a save's link), and a file of another name, or a link named like a copy, is never its to delete.
     std::vector<fs::path> backups;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code statusError;
-        if (it->path().extension() == ".bak" && it->path() != backup && fs::is_regular_file(it->status(statusError))) {
+        if (IsBackupName(it->path().filename().string()) && it->path() != backup &&
+            fs::is_regular_file(it->symlink_status(statusError))) {
             backups.push_back(it->path());
         }
     }

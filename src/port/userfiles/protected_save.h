@@ -36,7 +36,8 @@ std::string Unique();
 std::string PathUtf8(const std::filesystem::path& path);
 std::FILE* OpenFileUtf8(const std::filesystem::path& path, const char* mode);
 
-// Number of ".bak" copies a save's backup folder keeps.
+// Number of ".bak" copies a save's backup folder keeps. Only the copies a protected write named are counted and
+// removed: any other file there, and the file a link there names, stay (the folder itself may be a link).
 inline constexpr size_t kSaveBackupsKept = 5;
 
 // ---- Save-failure mailbox ----

@@ -30,7 +30,9 @@ struct JournalState {
 constinit JournalState sJournal;
 
 void WriteLine(const char* stamp, size_t stampLength, const char* text, size_t length) {
-    const int fd = ::open(sJournal.path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    // Never through a link put in its place since Open judged it: the file it names is not the program's.
+    const int fd =
+        ::open(sJournal.path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0644);
     if (fd < 0) {
         return;
     }
@@ -69,7 +71,7 @@ void CutBack(const std::string& path) {
             const size_t line = contents.Bytes.find('\n', from == 0 ? 0 : from - 1);
             kept = line == std::string::npos ? std::string() : contents.Bytes.substr(line + 1);
         }
-        if (!Lumo::AtomicFile::Write(path, kept).Written()) {
+        if (!Lumo::AtomicFile::WriteOwn(path, kept).Written()) {
             SPDLOG_WARN("The run journal {} could not be cut back", Lumo::EscapeForLog(path));
         }
     }

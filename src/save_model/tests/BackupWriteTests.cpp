@@ -110,6 +110,38 @@ TEST_F(BackupWrite, AFailedBackupLeavesTheOldBackupAndTheSaveAlone) {
     EXPECT_EQ(SortedNames(mFolder.Path()), (std::vector<std::string>{"tarvel.sra", "tarvel.sra.bak"}));
 }
 
+// An editor Save replaced the file that a link at ".bak" named with the old save. ".bak" is the program's own copy: a
+// link there (dangling or not) stops the write before anything changes; a hard-linked one is let go of by the rename.
+TEST_F(BackupWrite, ALinkInTheBackupsPlaceLeavesTheFileItNamesAlone) {
+    TemporaryFolder elsewhere("quenlow-victim");
+    const std::string victim = elsewhere.File("mine.txt");
+    const std::string text = "my text beside the save\n";
+    const Bytes old = Fakes::VariedSram(1);
+    const Bytes next = Fakes::VariedSram(2);
+    for (const bool dangling : {false, true}) {
+        fs::remove(Save() + ".bak");
+        fs::remove(victim);
+        TemporaryFolder::Write(Save(), Text(old));
+        if (!dangling) {
+            TemporaryFolder::Write(victim, text);
+        }
+        fs::create_symlink(victim, Save() + ".bak");
+        EXPECT_EQ(ErrorOf([&] { ts::WriteWithBackup(Save(), next); }),
+                  "cannot write " + Save() + ".bak: it is a symbolic link, which is not written through");
+        EXPECT_EQ(TemporaryFolder::Read(Save()), Text(old));
+        EXPECT_EQ(fs::exists(victim), !dangling);
+        EXPECT_EQ(TemporaryFolder::Read(victim), dangling ? "" : text);
+        EXPECT_EQ(SortedNames(mFolder.Path()), (std::vector<std::string>{"tarvel.sra", "tarvel.sra.bak"}));
+    }
+    fs::remove(Save() + ".bak");
+    TemporaryFolder::Write(victim, text);
+    fs::create_hard_link(victim, Save() + ".bak");
+    ts::WriteWithBackup(Save(), next);
+    EXPECT_EQ(TemporaryFolder::Read(victim), text);
+    EXPECT_EQ(TemporaryFolder::Read(Save() + ".bak"), Text(old));
+    EXPECT_EQ(TemporaryFolder::Read(Save()), Text(next));
+}
+
 TEST_F(BackupWrite, AFailedTemporaryWriteLeavesTheSaveAsItWas) {
     const Bytes old = Fakes::VariedSram(1);
     TemporaryFolder::Write(Save(), Text(old));

@@ -327,7 +327,8 @@ void CrashHandler::ReportAndExit(int sig, ucontext_t* ctx, int frameCount) {
     setitimer(ITIMER_REAL, &timer, nullptr);
 
     const char* logPath = Logger::GetActiveLogFilePath();
-    mLogFd = *logPath != '\0' ? open(logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644) : -1;
+    // The log is the program's own: never appended through a link put in its place meanwhile.
+    mLogFd = *logPath != '\0' ? open(logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644) : -1;
 
     char line[16];
     CrashReportFormat::FormatSignalLine(line, sizeof(line), sig);

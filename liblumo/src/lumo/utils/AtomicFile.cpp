@@ -196,6 +196,22 @@ Outcome Write(const std::string& path, std::string_view bytes) {
     return outcome;
 }
 
+Outcome WriteOwn(const std::string& path, std::string_view bytes) {
+    std::string why;
+    if (const int refused = RegularFile::CanHoldFile(path, &why) ? 0 : errno; refused != 0) {
+        Outcome outcome = Failed(WriteResult::NotRegular, refused);
+        outcome.Why = std::move(why);
+        return outcome;
+    }
+    std::string tempPath = TemporaryPathFor(path);
+    Outcome outcome = WriteSynced(tempPath, bytes, Create::Exclusive);
+    if (outcome.Written()) {
+        outcome = Replace(tempPath, path);
+    }
+    outcome.TemporaryPath = std::move(tempPath);
+    return outcome;
+}
+
 bool Holds(const std::string& path, std::string_view bytes) {
     std::string why;
     const std::optional<std::string> target = ResolveTarget(path, why);

@@ -10,7 +10,8 @@
 // written in full and synced to the disk, the temporary file is renamed over the target in one step, and the
 // folder is synced so that the rename itself survives a power cut. The target is therefore always either the old
 // complete version or the new one, never a truncated mix. A symbolic link in the target's place stays: the file it
-// names gets the new bytes (a save kept in a synced folder through a link keeps being synced).
+// names gets the new bytes (a save kept in a synced folder through a link keeps being synced). The program's own files
+// are replaced the same way by WriteOwn, which refuses a link instead (RegularFile: "The program's own files").
 namespace Lumo::AtomicFile {
 
 enum class WriteResult {
@@ -18,7 +19,7 @@ enum class WriteResult {
     CannotCreate,  // the temporary file could not be opened; nothing changed
     WriteFailed,   // writing, syncing or closing failed; the temporary file is gone, the file unchanged
     CannotReplace, // the rename failed; the temporary file is gone, the file unchanged
-    NotRegular,    // the target is a FIFO, device or socket (or a link to one): left alone
+    NotRegular,    // a FIFO, device or socket (or a link to one), or a link that WriteOwn refuses: left alone
 };
 
 struct Outcome {
@@ -52,8 +53,13 @@ std::string TemporaryPathFor(const std::string& path);
 std::optional<std::string> ResolveTarget(const std::string& path, std::string& why);
 
 // Replaces the file that `path` names (ResolveTarget) with `bytes` through a new temporary file beside it
-// (TemporaryPathFor, created exclusively).
+// (TemporaryPathFor, created exclusively): for the user's files, the saves and the configuration.
 Outcome Write(const std::string& path, std::string_view bytes);
+
+// The same for a file the program keeps for itself (RegularFile::CanHoldFile): `path` itself is replaced, and a
+// symbolic link in its place is refused (NotRegular, Why RegularFile::kLinkNotTruncated), so that neither the file it
+// names nor a place it points to gets a byte. A regular file there is renamed over: its other names keep their bytes.
+Outcome WriteOwn(const std::string& path, std::string_view bytes);
 
 // Whether the file that `path` names (ResolveTarget) is a regular file that holds exactly `bytes`: a write of them
 // would change nothing. False when it cannot be read; a FIFO in its place is never waited on.

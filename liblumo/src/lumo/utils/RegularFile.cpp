@@ -1,10 +1,15 @@
 #include "lumo/utils/RegularFile.h"
 
+#include "lumo/utils/AtomicFile.h"
+#include "lumo/utils/GuardedLog.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,18 +125,6 @@ const char* KindText(Kind kind) {
     return "a file whose status cannot be read";
 }
 
-bool CanHoldFile(const std::string& path, std::string* why) {
-    const Judgement judged = Judge(path);
-    if (judged.What == Kind::Missing || judged.What == Kind::Regular) {
-        return true;
-    }
-    if (why != nullptr) {
-        *why = judged.What == Kind::Unknown ? std::string("cannot be examined (") + std::strerror(judged.Error) + ")"
-                                            : NotRegularText(judged.What);
-    }
-    return false;
-}
-
 int Open(const std::string& path, uint64_t* size) {
     Kind what = Kind::Missing;
     const int fd = OpenJudged(path, O_RDONLY, what);
@@ -142,18 +135,72 @@ int Open(const std::string& path, uint64_t* size) {
     return fd;
 }
 
+namespace {
+
+// 0 when the program may put a file of its own at `path` (CanHoldFile), else the errno that says why not (ELOOP for a
+// symbolic link, EINVAL for a folder, FIFO, device or socket), with the reason in `why`.
+int OwnFileRefusal(const std::string& path, std::string* why) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (why != nullptr) {
+            *why = kLinkNotTruncated;
+        }
+        return ELOOP;
+    }
+    const Judgement judged = Judge(path);
+    if (judged.What == Kind::Missing || judged.What == Kind::Regular) {
+        return 0;
+    }
+    if (why != nullptr) {
+        *why = judged.What == Kind::Unknown ? std::string("cannot be examined (") + std::strerror(judged.Error) + ")"
+                                            : NotRegularText(judged.What);
+    }
+    return judged.What == Kind::Unknown && judged.Error != 0 ? judged.Error : EINVAL;
+}
+
+// A new empty file, opened with `flags`, renamed into the place of `path` (no link, judged by OwnFileRefusal):
+// a file that was there is let go of whole, so its other names keep their bytes, where emptying it in place would
+// empty them too. It keeps the old file's permissions, as a replaced file does.
+int OpenReplacing(const std::string& path, int flags) {
+    const std::string temporary = AtomicFile::TemporaryPathFor(path);
+    const int fd = ::open(temporary.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat old {};
+    const bool keepMode = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if ((keepMode && ::fchmod(fd, old.st_mode & 0777) != 0) || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+bool CanHoldFile(const std::string& path, std::string* why) {
+    const int error = OwnFileRefusal(path, why);
+    if (error != 0) {
+        errno = error;
+    }
+    return error == 0;
+}
+
 std::FILE* OpenStream(const std::string& path, const char* mode, std::string* why) {
     const std::string_view text(mode != nullptr ? mode : "");
     const bool plus = text.find('+') != std::string_view::npos;
+    const bool exclusive = text.find('x') != std::string_view::npos;
     int flags = plus ? O_RDWR : O_WRONLY;
-    bool truncate = false;
-    switch (text.empty() ? '\0' : text.front()) {
+    const char kind = text.empty() ? '\0' : text.front();
+    switch (kind) {
     case 'r':
         flags = plus ? O_RDWR : O_RDONLY;
         break;
     case 'w':
-        flags |= O_CREAT;
-        truncate = true;
+        flags |= O_CREAT | (exclusive ? O_EXCL : 0);
         break;
     case 'a':
         flags |= O_CREAT | O_APPEND;
@@ -165,44 +212,28 @@ std::FILE* OpenStream(const std::string& path, const char* mode, std::string* wh
         }
         return nullptr;
     }
-    if (text.find('x') != std::string_view::npos) {
-        flags |= O_EXCL;
-    }
-    // A link is never followed into a truncate: it would empty whatever file it names. (Files that may be links,
-    // saves and the configuration, are replaced through AtomicFile, which writes the named file whole.)
-    if (truncate) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-            if (why != nullptr) {
-                *why = kLinkNotTruncated;
-            }
-            errno = ELOOP;
-            return nullptr;
+    const auto failed = [why](int error, const std::string& reason) -> std::FILE* {
+        if (why != nullptr) {
+            *why = reason;
         }
-        flags |= O_NOFOLLOW;
+        errno = error;
+        return nullptr;
+    };
+    if (kind != 'r') {
+        std::string refusal;
+        if (const int error = OwnFileRefusal(path, &refusal); error != 0) {
+            return failed(error, refusal);
+        }
     }
     Kind what = Kind::Missing;
-    const int fd = OpenJudged(path, flags, what);
+    const int fd = kind == 'w' && !exclusive ? OpenReplacing(path, flags)
+                                             : OpenJudged(path, kind == 'r' ? flags : flags | O_NOFOLLOW, what);
     if (fd < 0) {
         const int error = errno;
-        if (why != nullptr) {
-            *why = error == EINVAL && what != Kind::Regular && what != Kind::Missing ? NotRegularText(what)
-                                                                                     : std::strerror(error);
-        }
-        errno = error;
-        return nullptr;
+        return failed(error, error == EINVAL && what != Kind::Regular && what != Kind::Missing ? NotRegularText(what)
+                                                                                               : std::strerror(error));
     }
-    // Truncated only now that it is known to be a regular file.
-    if (truncate && ::ftruncate(fd, 0) != 0) {
-        const int error = errno;
-        ::close(fd);
-        if (why != nullptr) {
-            *why = std::strerror(error);
-        }
-        errno = error;
-        return nullptr;
-    }
-    std::string streamMode(1, text.front());
+    std::string streamMode(1, kind);
     if (plus) {
         streamMode += '+';
     }
@@ -210,16 +241,44 @@ std::FILE* OpenStream(const std::string& path, const char* mode, std::string* wh
     if (file == nullptr) {
         const int error = errno;
         ::close(fd);
-        if (why != nullptr) {
-            *why = std::strerror(error);
-        }
-        errno = error;
+        return failed(error, std::strerror(error));
     }
     return file;
 }
 
+namespace {
+
+// The paths whose refusal was told.
+struct ToldPaths {
+    std::mutex lock;
+    std::set<std::string> paths; // guarded by lock
+};
+
+ToldPaths& TheToldPaths() {
+    static ToldPaths sTold;
+    return sTold;
+}
+
+} // namespace
+
+bool FirstRefusalOf(const std::string& path) {
+    ToldPaths& told = TheToldPaths();
+    std::lock_guard guard(told.lock);
+    return told.paths.insert(path).second;
+}
+
 std::FILE* OpenForAppend(const std::string& path) {
-    return OpenStream(path, "a");
+    std::string why;
+    std::FILE* file = OpenStream(path, "a", &why);
+    if (file == nullptr) {
+        const int error = errno;
+        if (FirstRefusalOf(path)) {
+            const bool said = why.starts_with("is ") || why.starts_with("cannot ");
+            LUMO_LOG(SPDLOG_WARN, "Nothing is added to {}: it {}", path, said ? why : "cannot be opened (" + why + ")");
+        }
+        errno = error;
+    }
+    return file;
 }
 
 namespace {

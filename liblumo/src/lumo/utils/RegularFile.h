@@ -39,23 +39,39 @@ Judgement Judge(const std::string& path);
 // "a folder", "a FIFO", "a device", "a socket", "a file whose status cannot be read", "a regular file", "nothing".
 const char* KindText(Kind kind);
 
-// True when the path names a regular file or nothing yet: a place where a library that opens files by name itself
-// (a log sink, the GUI's settings) may write. Otherwise false, with the reason in `why` ("is a FIFO, not a regular
-// file").
-bool CanHoldFile(const std::string& path, std::string* why = nullptr);
-
 // A read-only, close-on-exec descriptor of the regular file at `path` (blocking reads again), or -1 with errno set
 // (EINVAL when the path names something other than a regular file). `size`, when given, receives its size.
 int Open(const std::string& path, uint64_t* size = nullptr);
 
+// ---- The program's own files ----
+// Whose a file is decides what a symbolic link in its place means. The user's files (the saves, the configuration)
+// are written through one: AtomicFile::Write gives the file it names the new bytes. The files the program keeps for
+// itself (the run journal, its logs, caches, lists, markers, the lock, the debug dumps) never are: a link in their
+// place is the user's, and so is the file it names, which stays untouched; nothing is made where a dangling one
+// points. Such a file is appended to, or replaced by a rename (AtomicFile::WriteOwn, OpenStream's "w"), never
+// emptied in place, so the other names of a hard-linked file keep their bytes.
+
+// True when the path names a regular file or nothing yet, and is no symbolic link: a place where the program may put
+// a file of its own, or where a library that opens files by name itself (a log sink) may write one. Otherwise false
+// with errno set (ELOOP for a link, EINVAL for a folder, FIFO, device or socket) and the reason in `why` ("is a FIFO,
+// not a regular file", kLinkNotTruncated).
+bool CanHoldFile(const std::string& path, std::string* why = nullptr);
+inline constexpr const char* kLinkNotTruncated = "is a symbolic link, which is not written through";
+
 // A stream on the regular file at `path` with an fopen mode ("r", "rb", "w", "wb", "wbx", "a", "ab", ...); a file
 // is made where the mode makes one. Null with errno set for anything but a regular file (EINVAL) or a failed open;
 // `why`, when given, then receives a reason for messages ("is a FIFO, not a regular file", "Permission denied").
-// A mode that truncates ("w", "wb", "w+") refuses a symbolic link in the path's place (ELOOP, kLinkNotTruncated).
+// The modes that write a file ("w", "a" and theirs) are for the program's own files (CanHoldFile): they refuse a
+// symbolic link in the path's place (ELOOP, kLinkNotTruncated), and "w" puts a new empty file in the place of one
+// that is there by a rename instead of emptying it ("wx" refuses one). "r+" writes the file a link names.
 std::FILE* OpenStream(const std::string& path, const char* mode, std::string* why = nullptr);
-inline constexpr const char* kLinkNotTruncated = "is a symbolic link, which is not written through";
 
-// OpenStream(path, "a"): appends to a list, made when missing.
+// True only the first time in the run that it is asked about `path`: a refusal that every later attempt meets again
+// (a list opened for each line, a file made at each start of a device) is told once.
+bool FirstRefusalOf(const std::string& path);
+
+// OpenStream(path, "a"): appends to a list of the program's own, made when missing. A list that cannot be opened is
+// warned of once in the run ("Nothing is added to <path>: it is a symbolic link, which is not written through").
 std::FILE* OpenForAppend(const std::string& path);
 
 enum class Problem {

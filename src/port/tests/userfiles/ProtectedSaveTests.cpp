@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +75,47 @@ TEST_F(ProtectedSave, NewSaveGetsNoBackupFolder) {
     Save(save, "second");
     EXPECT_EQ(TemporaryFolder::Read(save), "second");
     EXPECT_FALSE(fs::exists(save.string() + ".backups"));
+}
+
+// With the backups folder a link into the user's own files, the first save deleted the oldest of the user's seven
+// ".bak" files as if they were backups. Only copies named as the program names them go; a link named like one goes
+// neither, and the file it names keeps its bytes.
+TEST_F(ProtectedSave, PruningRemovesOnlyTheBackupsItNamedThroughALinkedFolder) {
+    TemporaryFolder elsewhere("quenlow-victim");
+    const fs::path mine = elsewhere.Path() / "mine";
+    std::map<std::string, std::string> users;
+    for (int i = 1; i <= 7; i++) {
+        users["photo" + std::to_string(i) + ".bak"] = "the user's photo " + std::to_string(i);
+    }
+    users["10-2.bak.txt"] = "a note";
+    users["2-1-0.bak"] = "a list";
+    for (const auto& [name, text] : users) {
+        TemporaryFolder::Write(mine / name, text);
+    }
+    // Five copies of earlier runs, and a link named like the oldest copy of all.
+    for (int i = 1; i <= 5; i++) {
+        TemporaryFolder::Write(mine / ("100000000000000000" + std::to_string(i) + "-0.bak"), "old");
+    }
+    TemporaryFolder::Write(elsewhere.Path() / "target.txt", "named by a link");
+    fs::create_symlink(elsewhere.Path() / "target.txt", mine / "1000000000000000000-0.bak");
+    const fs::path save = mFolder.Path() / "s.sra";
+    TemporaryFolder::Write(save, "current");
+    fs::create_symlink(mine, save.string() + ".backups");
+
+    ASSERT_TRUE(Save(save, "next"));
+
+    for (const auto& [name, text] : users) {
+        EXPECT_EQ(TemporaryFolder::Read(mine / name), text) << name;
+    }
+    EXPECT_TRUE(fs::is_symlink(mine / "1000000000000000000-0.bak"));
+    EXPECT_EQ(TemporaryFolder::Read(elsewhere.Path() / "target.txt"), "named by a link");
+    EXPECT_FALSE(fs::exists(mine / "1000000000000000001-0.bak")) << "the oldest copy of the program's goes";
+    size_t copies = 0;
+    for (const std::string& name : Names(mine)) {
+        copies += users.count(name) == 0 && name != "1000000000000000000-0.bak" ? 1 : 0;
+    }
+    EXPECT_EQ(copies, Port::kSaveBackupsKept);
+    EXPECT_TRUE(fs::is_symlink(save.string() + ".backups"));
 }
 
 TEST_F(ProtectedSave, KeepsTheFiveNewestBackupsAndLeavesOtherFilesAlone) {

@@ -30,7 +30,12 @@ bool CreateControllerDatabaseIfMissing(const std::string& locatedPath, const std
     if (std::filesystem::exists(path, error)) {
         return false;
     }
-    return AtomicFile::Write(path, ControllerDatabaseHeader()).Written();
+    // The first copy is the program's own file: none is made where a link in its place points.
+    const AtomicFile::Outcome written = AtomicFile::WriteOwn(path, ControllerDatabaseHeader());
+    if (written.Result == AtomicFile::WriteResult::NotRegular && RegularFile::FirstRefusalOf(path)) {
+        LUMO_LOG(SPDLOG_WARN, "No controller database is made at \"{}\": it {}", path, written.Why);
+    }
+    return written.Written();
 }
 
 int AddControllerMappings(const std::string& path) {

@@ -14,7 +14,8 @@ std::string ControllerDatabaseHeader();
 
 // When no file exists at `locatedPath` (where the database was looked for), writes a database holding only the
 // header to `appDirectory`/gamecontrollerdb.txt. Returns whether it wrote one; a file that cannot be written is
-// skipped silently, as SDL knows the common controllers without it.
+// skipped silently, as SDL knows the common controllers without it. A symbolic link there (one that points nowhere)
+// is the user's: nothing is made where it points, with a warning.
 bool CreateControllerDatabaseIfMissing(const std::string& locatedPath, const std::string& appDirectory);
 
 // Hands the database's mappings to SDL: the number added, or -1 (with a log line saying why) when it could not be

@@ -1,5 +1,6 @@
 #include "fakes/TemporaryFolder.h"
 #include "lumo/utils/AtomicFile.h"
+#include "lumo/utils/RegularFile.h"
 
 #include "fakes/Watchdog.h"
 
@@ -235,6 +236,48 @@ TEST_F(AtomicFile, ATargetThatIsAFifoOrALinkToADeviceIsLeftAlone) {
     }
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_TRUE(fs::is_symlink(mFolder.File("null")));
+}
+
+// A file the program keeps for itself (its journal, a cache, a marker) was written through a link in its place: the
+// file the link named, the user's, got the program's bytes, and a dangling link had a file made where it pointed.
+// A hard link is let go of by the rename: its other name keeps the old bytes.
+TEST_F(AtomicFile, AFileOfTheProgramsOwnIsNeverWrittenThroughALinkInItsPlace) {
+    Fakes::TemporaryFolder elsewhere("quenlow-victim");
+    const std::string victim = elsewhere.File("mine.txt");
+    enum class Link { Symbolic, Dangling, Hard, None };
+    const struct {
+        const char* name;
+        Link link;
+    } cases[] = {
+        {"symbolic", Link::Symbolic}, {"dangling", Link::Dangling}, {"hard", Link::Hard}, {"none", Link::None}};
+    for (const auto& c : cases) {
+        fs::remove(victim);
+        fs::remove(Target());
+        if (c.link != Link::Dangling) {
+            Fakes::TemporaryFolder::Write(victim, kOld);
+        }
+        if (c.link == Link::Hard) {
+            fs::create_hard_link(victim, Target());
+        } else if (c.link != Link::None) {
+            fs::create_symlink(victim, Target());
+        }
+        const auto outcome = Lumo::AtomicFile::WriteOwn(Target(), kNew);
+        const bool symbolic = c.link == Link::Symbolic || c.link == Link::Dangling;
+        if (symbolic) {
+            EXPECT_EQ(outcome.Result, WriteResult::NotRegular) << c.name;
+            EXPECT_EQ(outcome.Why, Lumo::RegularFile::kLinkNotTruncated) << c.name;
+            EXPECT_TRUE(fs::is_symlink(Target())) << c.name;
+        } else {
+            EXPECT_TRUE(outcome.Written()) << c.name << " " << outcome.Why;
+            EXPECT_EQ(Fakes::TemporaryFolder::Read(Target()), kNew) << c.name;
+        }
+        if (c.link == Link::Dangling) {
+            EXPECT_FALSE(fs::exists(victim)) << c.name;
+        } else {
+            EXPECT_EQ(Fakes::TemporaryFolder::Read(victim), kOld) << c.name;
+        }
+        EXPECT_TRUE(TemporaryFiles().empty()) << c.name;
+    }
 }
 
 TEST_F(AtomicFile, ACopyPlacedUnderANewNameIsWholeAndNeverReplacesAFile) {

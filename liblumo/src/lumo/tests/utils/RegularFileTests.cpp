@@ -1,5 +1,6 @@
 #include "lumo/utils/RegularFile.h"
 
+#include "fakes/LogCapture.h"
 #include "fakes/TemporaryFolder.h"
 #include "fakes/Watchdog.h"
 
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -173,33 +175,82 @@ TEST(RegularFile, PrefixIsTheFilesStartUpToTheLimit) {
     }
 }
 
-// A marker opened with "w" through a link in its place emptied the file the link named.
-TEST(RegularFile, TruncatingModesRefuseALinkAndLeaveWhatItNamesAlone) {
+// A marker opened with "w" through a link in its place emptied the file the link named; a list opened with "a"
+// added its lines to it.
+TEST(RegularFile, WritingModesRefuseALinkAndLeaveWhatItNamesAlone) {
     Fakes::TemporaryFolder folder;
-    const std::string named = folder.File("notes.txt");
+    Fakes::TemporaryFolder elsewhere("quenlow-victim");
+    const std::string named = elsewhere.File("notes.txt");
     Fakes::TemporaryFolder::Write(named, "keep me\n");
     const std::string link = folder.File("marker.txt");
     const std::string dangling = folder.File("dangling.txt");
     ASSERT_EQ(::symlink(named.c_str(), link.c_str()), 0);
-    ASSERT_EQ(::symlink(folder.File("made-elsewhere.txt").c_str(), dangling.c_str()), 0);
+    ASSERT_EQ(::symlink(elsewhere.File("made-elsewhere.txt").c_str(), dangling.c_str()), 0);
     for (const std::string& path : {link, dangling}) {
-        for (const char* mode : {"w", "wb", "w+", "wbx"}) {
+        for (const char* mode : {"w", "wb", "w+", "wbx", "a", "ab", "a+"}) {
             std::string why;
             EXPECT_EQ(Lumo::RegularFile::OpenStream(path, mode, &why), nullptr) << path << " " << mode;
             EXPECT_EQ(why, Lumo::RegularFile::kLinkNotTruncated) << mode;
+            EXPECT_EQ(errno, ELOOP) << mode;
         }
+        std::string why;
+        EXPECT_FALSE(Lumo::RegularFile::CanHoldFile(path, &why));
+        EXPECT_EQ(why, Lumo::RegularFile::kLinkNotTruncated);
+        EXPECT_EQ(Lumo::RegularFile::OpenForAppend(path), nullptr);
     }
     EXPECT_EQ(Fakes::TemporaryFolder::Read(named), "keep me\n");
-    EXPECT_FALSE(std::filesystem::exists(folder.File("made-elsewhere.txt")));
-    // Reading and appending change nothing that was there.
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.File("made-elsewhere.txt")));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    // Reading changes nothing that was there.
     std::FILE* reading = Lumo::RegularFile::OpenStream(link, "r");
     ASSERT_NE(reading, nullptr);
     std::fclose(reading);
-    std::FILE* list = Lumo::RegularFile::OpenForAppend(link);
-    ASSERT_NE(list, nullptr);
-    std::fputs("more\n", list);
-    std::fclose(list);
-    EXPECT_EQ(Fakes::TemporaryFolder::Read(named), "keep me\nmore\n");
+}
+
+// A marker or a dump opened with "w" emptied the file in place: a file hard-linked there lost its bytes under its
+// other name too. A new file now takes the name, with the old one's permissions.
+TEST(RegularFile, WritingAnewLetsAHardLinkedFileKeepItsBytes) {
+    Fakes::TemporaryFolder folder;
+    Fakes::TemporaryFolder elsewhere("quenlow-victim");
+    const std::string shared = elsewhere.File("shared.txt");
+    const std::string path = folder.File("marker.txt");
+    for (const char* mode : {"w", "wb", "w+"}) {
+        std::filesystem::remove(path);
+        Fakes::TemporaryFolder::Write(shared, "bytes of the user's own\n");
+        ASSERT_EQ(::chmod(shared.c_str(), 0640), 0);
+        std::filesystem::create_hard_link(shared, path);
+        std::FILE* file = Lumo::RegularFile::OpenStream(path, mode);
+        ASSERT_NE(file, nullptr) << mode;
+        std::fputs("game\n", file);
+        EXPECT_EQ(std::fclose(file), 0);
+        EXPECT_EQ(Fakes::TemporaryFolder::Read(shared), "bytes of the user's own\n") << mode;
+        EXPECT_EQ(Fakes::TemporaryFolder::Read(path), "game\n") << mode;
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0640u) << mode;
+        EXPECT_EQ(info.st_nlink, 1u) << mode;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"marker.txt"}) << "no temporary file left";
+}
+
+// A list the program appends to is opened again for every line: a link in its place is told of once in the run.
+TEST(RegularFile, AListThatCannotBeOpenedIsWarnedOfOnce) {
+    Fakes::TemporaryFolder folder;
+    const std::string list = folder.File("misses.csv");
+    ASSERT_EQ(::symlink(folder.File("elsewhere.csv").c_str(), list.c_str()), 0);
+    Fakes::LogCapture log;
+    for (int line = 0; line < 3; line++) {
+        EXPECT_EQ(Lumo::RegularFile::OpenForAppend(list), nullptr);
+    }
+    EXPECT_EQ(
+        log.Count("[warning] Nothing is added to " + list + ": it is a symbolic link, which is not written through\n"),
+        1u)
+        << log.Text();
+    EXPECT_FALSE(std::filesystem::exists(folder.File("elsewhere.csv")));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "lumo/window/gui/FontAtlasCache.h"
 
 #include "lumo/utils/AtomicFile.h"
+#include "lumo/utils/RegularFile.h"
 #include "lumo/utils/StateRecords.h"
 
 #include <imgui_internal.h>
@@ -419,6 +420,12 @@ bool BuildThroughCache(ImFontAtlas* atlas) {
         sFontAtlasCache.outcome = Outcome::Uncached;
         return builder->FontBuilder_Build(atlas);
     }
+    // The cache is the program's own file: a link or anything but a file in its place is neither read nor written.
+    if (std::string why; !RegularFile::CanHoldFile(sFontAtlasCache.path, &why)) {
+        SPDLOG_WARN("Font atlas cache {} {}; the fonts are built without it", sFontAtlasCache.path, why);
+        sFontAtlasCache.outcome = Outcome::Uncached;
+        return builder->FontBuilder_Build(atlas);
+    }
     // The builder adds the atlas's own rectangles first; the digest and the file cover them too.
     ImFontAtlasBuildInit(atlas);
     const std::optional<uint64_t> digest = InputDigest(atlas);
@@ -434,7 +441,7 @@ bool BuildThroughCache(ImFontAtlas* atlas) {
     }
     sFontAtlasCache.outcome = Outcome::Uncached;
     if (digest && atlas->TexPixelsAlpha8 != nullptr) {
-        const AtomicFile::Outcome written = AtomicFile::Write(sFontAtlasCache.path, Serialize(atlas, *digest));
+        const AtomicFile::Outcome written = AtomicFile::WriteOwn(sFontAtlasCache.path, Serialize(atlas, *digest));
         if (written.Written()) {
             sFontAtlasCache.outcome = Outcome::Built;
         } else {

@@ -220,7 +220,7 @@ void Gui::SaveImGuiSettings(bool now) {
     size_t size = 0;
     const char* text = ImGui::SaveIniSettingsToMemory(&size);
     g.SettingsDirtyTimer = 0.0f;
-    const AtomicFile::Outcome outcome = AtomicFile::Write(mImGuiIniPath, std::string_view(text, size));
+    const AtomicFile::Outcome outcome = AtomicFile::WriteOwn(mImGuiIniPath, std::string_view(text, size));
     if (outcome.Result == AtomicFile::WriteResult::NotRegular) {
         SPDLOG_WARN("The GUI settings file {} {}; window places are not kept this run", mImGuiIniPath, outcome.Why);
         mImGuiIo->IniFilename = nullptr;

@@ -129,13 +129,13 @@ void ShaderDiskCache::Store(uint64_t key, const void* data, size_t size) const {
 
     std::string entry(header, sizeof(header));
     entry.append(static_cast<const char*>(data), size);
-    Lumo::AtomicFile::Outcome outcome = Lumo::AtomicFile::Write(target.string(), entry);
+    Lumo::AtomicFile::Outcome outcome = Lumo::AtomicFile::WriteOwn(target.string(), entry);
     if (outcome.Result == Lumo::AtomicFile::WriteResult::NotRegular) {
-        // A FIFO or a link to a device named as an entry is no entry of this folder, which is the program's own: it
-        // goes, and the entry takes its place.
+        // A FIFO or a link named as an entry is no entry of this folder, which is the program's own: it goes (a link
+        // alone, never the file it names), and the entry takes its place.
         std::error_code error;
         if (fs::remove(target, error)) {
-            outcome = Lumo::AtomicFile::Write(target.string(), entry);
+            outcome = Lumo::AtomicFile::WriteOwn(target.string(), entry);
         }
     }
     if (!outcome.Written()) {

@@ -28,8 +28,8 @@ std::vector<char> ReadWhole(const std::string& path) {
     return bytes;
 }
 
-bool WriteReplacing(const std::string& path, const std::vector<char>& data) {
-    return Lumo::AtomicFile::Write(path, std::string_view(data.data(), data.size())).Written();
+Lumo::AtomicFile::Outcome WriteReplacing(const std::string& path, const std::vector<char>& data) {
+    return Lumo::AtomicFile::WriteOwn(path, std::string_view(data.data(), data.size()));
 }
 
 } // namespace
@@ -97,7 +97,7 @@ void VkPipelineRecord::SavePipelineCache(bool wait) {
     } else if (!lock.try_lock()) {
         return;
     }
-    if (mPipelineCache == VK_NULL_HANDLE || !mPipelineCacheDirty.exchange(false)) {
+    if (mPipelineCache == VK_NULL_HANDLE || mPipelineCacheRefused || !mPipelineCacheDirty.exchange(false)) {
         return;
     }
     mPipelineCacheSavedMs = Lumo::NowMs();
@@ -118,8 +118,14 @@ void VkPipelineRecord::SavePipelineCache(bool wait) {
         break;
     }
     if (ok) {
-        ok = WriteReplacing(mPipelineCachePath, data);
-        if (ok) {
+        const Lumo::AtomicFile::Outcome written = WriteReplacing(mPipelineCachePath, data);
+        ok = written.Written();
+        if (written.Result == Lumo::AtomicFile::WriteResult::NotRegular) {
+            // A link or a FIFO in its place stays there: told once, not at every later save.
+            mPipelineCacheRefused = true;
+            SPDLOG_WARN("Vulkan: the pipeline cache {} {}; it is not saved in this run", mPipelineCachePath,
+                        written.Why);
+        } else if (ok) {
             const int saves = ++mPipelineCacheSaves;
             if (VulkanEnv::TraceWarmup()) {
                 std::fprintf(stderr, "[vkcache] pipeline cache saved (%d): %zu KB\n", saves, data.size() >> 10);

@@ -161,6 +161,7 @@ public:
     std::string mPipelineListPath;
     std::string mPipelineCachePath;
     std::atomic<bool> mPipelineCacheDirty{false};
+    bool mPipelineCacheRefused = false; // guarded by mPipelineCacheSaveMutex: its place holds no file of ours
     std::atomic<double> mPipelineCacheSavedMs{0.0};
     std::atomic<int> mPipelineCacheSaves{0};
     std::atomic<int> mPipelinesCreated{0};

@@ -51,6 +51,25 @@ TEST(ControllerDatabase, DatabaseFoundElsewhereIsNotShadowed) {
     EXPECT_FALSE(std::filesystem::exists(app.File("gamecontrollerdb.txt")));
 }
 
+// A dangling link in the database's place had the first copy made where it pointed, outside the folder.
+TEST(ControllerDatabase, NoneIsMadeThroughADanglingLink) {
+    Fakes::TemporaryFolder dir;
+    Fakes::TemporaryFolder elsewhere("quenlow-victim");
+    const std::string path = dir.File("gamecontrollerdb.txt");
+    const std::string pointed = elsewhere.File("made-here.txt");
+    std::filesystem::create_symlink(pointed, path);
+    Fakes::LogCapture log;
+    // Asked at composition and again when the console's pads start: told once.
+    EXPECT_FALSE(CreateControllerDatabaseIfMissing(path, dir.File("")));
+    EXPECT_FALSE(CreateControllerDatabaseIfMissing(path, dir.File("")));
+    EXPECT_FALSE(std::filesystem::exists(pointed));
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(log.Count("[warning] No controller database is made at \"" + path +
+                        "\": it is a symbolic link, which is not written through\n"),
+              1u)
+        << log.Text();
+}
+
 TEST(ControllerDatabase, UnwritableFolderIsSkippedQuietly) {
     Fakes::TemporaryFolder dir;
     const std::string folder = dir.File("missing-folder");

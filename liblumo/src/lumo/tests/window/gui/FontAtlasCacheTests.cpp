@@ -261,6 +261,42 @@ TEST_F(FontAtlasCache, OnlyAFileThatIsThereButForeignIsWarnedOf) {
     EXPECT_TRUE(log.Contains("[warning] Font atlas cache " + Path() + " is not one of this build's")) << log.Text();
 }
 
+// A start with a link in the cache's place replaced the file it named with ten megabytes of atlas. A link (dangling
+// or not) is now neither read nor written, with one warning; a hard-linked file is let go of by the rename.
+TEST_F(FontAtlasCache, ALinkInItsPlaceLeavesTheFileItNamesAlone) {
+    Fakes::TemporaryFolder elsewhere("quenlow-victim");
+    const std::string victim = elsewhere.File("text.txt");
+    const std::string text = "my text, not an atlas\n";
+    for (const bool dangling : {false, true}) {
+        std::filesystem::remove(Path());
+        std::filesystem::remove(victim);
+        if (!dangling) {
+            Fakes::TemporaryFolder::Write(victim, text);
+        }
+        std::filesystem::create_symlink(victim, Path());
+        Fakes::LogCapture log;
+        ImFontAtlas atlas;
+        EXPECT_EQ(BuildThrough(atlas), Cache::Outcome::Uncached) << dangling;
+        ExpectSameAtlasState(mReference, atlas);
+        EXPECT_EQ(log.Count("[warning] "), 1u) << log.Text();
+        EXPECT_TRUE(log.Contains("[warning] Font atlas cache " + Path() +
+                                 " is a symbolic link, which is not written through; the fonts are built without it"))
+            << log.Text();
+        EXPECT_EQ(std::filesystem::exists(victim), !dangling);
+        if (!dangling) {
+            EXPECT_EQ(Fakes::TemporaryFolder::Read(victim), text);
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(Path()));
+    }
+    std::filesystem::remove(Path());
+    Fakes::TemporaryFolder::Write(victim, text);
+    std::filesystem::create_hard_link(victim, Path());
+    ImFontAtlas atlas;
+    EXPECT_EQ(BuildThrough(atlas), Cache::Outcome::Built);
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(victim), text);
+    EXPECT_GT(ReadCache().size(), text.size());
+}
+
 // A folder in the file's place is neither read nor replaced; the fonts are built as without a cache.
 TEST_F(FontAtlasCache, AFolderInItsPlaceLeavesTheBuildUncached) {
     std::filesystem::create_directory(Path());

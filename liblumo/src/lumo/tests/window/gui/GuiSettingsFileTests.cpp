@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -67,6 +68,36 @@ TEST(GuiSettingsFile, IsReadWithinItsLimitAndReplacedWholeWhenSaved) {
     setup.Gui->ShutDownImGui(setup.Window.get());
     EXPECT_NE(InodeOf(ini), saved) << "saved once more at shutdown, the same way";
     EXPECT_NE(Fakes::TemporaryFolder::Read(ini).find("[Window][Probe]"), std::string::npos);
+}
+
+// A link in the settings file's place had the file it named replaced with the window places. The file is the
+// program's own: a link there (dangling or not) is neither read nor written through, with one warning.
+TEST(GuiSettingsFile, ALinkInItsPlaceLeavesTheFileItNamesAlone) {
+    for (const bool dangling : {false, true}) {
+        HostSetup setup;
+        Fakes::TemporaryFolder elsewhere("quenlow-victim");
+        const std::string ini = setup.Temp.File("imgui.ini");
+        const std::string victim = elsewhere.File("mine.ini");
+        const std::string text = "[Window][Mine]\nPos=12,34\nSize=200,100\nCollapsed=0\n\n";
+        if (!dangling) {
+            Fakes::TemporaryFolder::Write(victim, text);
+        }
+        std::filesystem::create_symlink(victim, ini);
+        Fakes::LogCapture log;
+        setup.Start();
+        EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);
+        EXPECT_EQ(ImGui::FindWindowSettings(ImHashStr("Mine")), nullptr) << "not read through the link";
+        ImGui::MarkIniSettingsDirty();
+        for (int frame = 0; frame < 400; frame++) {
+            setup.Gui->Frame();
+        }
+        setup.Gui->ShutDownImGui(setup.Window.get());
+        EXPECT_EQ(log.Count("The GUI settings file " + ini + " is a symbolic link, which is not written through"), 1u)
+            << log.Text();
+        EXPECT_EQ(std::filesystem::exists(victim), !dangling);
+        EXPECT_EQ(Fakes::TemporaryFolder::Read(victim), dangling ? "" : text);
+        EXPECT_TRUE(std::filesystem::is_symlink(ini));
+    }
 }
 
 } // namespace

@@ -68,6 +68,22 @@ TEST_F(DiskCache, AnEntryThatIsNoRegularFileIsAMissWithoutBlocking) {
     EXPECT_EQ(mCache.Load(7), Bytes("replaced"));
 }
 
+// A link named like an entry had the file it named replaced with a program binary. The folder is the program's own:
+// the entry takes the link's place, and the file it named keeps its bytes, as does a hard-linked one.
+TEST_F(DiskCache, AnEntryStoredOverALinkLeavesTheFileItNamesAlone) {
+    Fakes::TemporaryFolder elsewhere("quenlow-victim");
+    const fs::path victim = elsewhere.Path() / "mine.txt";
+    Fakes::TemporaryFolder::Write(victim, "the user's own text");
+    fs::create_symlink(victim, mCache.PathFor(7));
+    fs::create_hard_link(victim, mCache.PathFor(8));
+    for (const uint64_t key : {7, 8}) {
+        Store(key, "program binary");
+        EXPECT_EQ(mCache.Load(key), Bytes("program binary")) << key;
+        EXPECT_FALSE(fs::is_symlink(mCache.PathFor(key))) << key;
+    }
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(victim), "the user's own text");
+}
+
 TEST_F(DiskCache, DamagedOrForeignEntriesAreMisses) {
     struct Case {
         const char* name;
