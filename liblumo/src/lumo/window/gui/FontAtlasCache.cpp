@@ -420,18 +420,20 @@ bool BuildThroughCache(ImFontAtlas* atlas) {
         sFontAtlasCache.outcome = Outcome::Uncached;
         return builder->FontBuilder_Build(atlas);
     }
-    // The cache is the program's own file: a link or anything but a file in its place is neither read nor written.
-    if (std::string why; !RegularFile::CanHoldFile(sFontAtlasCache.path, &why)) {
-        SPDLOG_WARN("Font atlas cache {} {}; the fonts are built without it", sFontAtlasCache.path, why);
-        sFontAtlasCache.outcome = Outcome::Uncached;
-        return builder->FontBuilder_Build(atlas);
-    }
     // The builder adds the atlas's own rectangles first; the digest and the file cover them too.
     ImFontAtlasBuildInit(atlas);
     const std::optional<uint64_t> digest = InputDigest(atlas);
     // The build's own file first: a start that finds it never rasterises the fonts nor writes a file of its own.
-    if (digest && ((!sFontAtlasCache.builtPath.empty() && Restore(atlas, *digest, sFontAtlasCache.builtPath)) ||
-                   Restore(atlas, *digest, sFontAtlasCache.path))) {
+    if (digest && !sFontAtlasCache.builtPath.empty() && Restore(atlas, *digest, sFontAtlasCache.builtPath)) {
+        sFontAtlasCache.outcome = Outcome::Restored;
+        return true;
+    }
+    // The cache is the program's own file: a link or anything but a file in its place is neither read nor written.
+    std::string why;
+    const bool ownCache = RegularFile::CanHoldFile(sFontAtlasCache.path, &why);
+    if (!ownCache) {
+        SPDLOG_WARN("Font atlas cache {} {}; the fonts are built without it", sFontAtlasCache.path, why);
+    } else if (digest && Restore(atlas, *digest, sFontAtlasCache.path)) {
         sFontAtlasCache.outcome = Outcome::Restored;
         return true;
     }
@@ -440,7 +442,7 @@ bool BuildThroughCache(ImFontAtlas* atlas) {
         return false;
     }
     sFontAtlasCache.outcome = Outcome::Uncached;
-    if (digest && atlas->TexPixelsAlpha8 != nullptr) {
+    if (ownCache && digest && atlas->TexPixelsAlpha8 != nullptr) {
         const AtomicFile::Outcome written = AtomicFile::WriteOwn(sFontAtlasCache.path, Serialize(atlas, *digest));
         if (written.Written()) {
             sFontAtlasCache.outcome = Outcome::Built;
