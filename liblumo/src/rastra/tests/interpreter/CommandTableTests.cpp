@@ -351,11 +351,13 @@ TEST_F(CommandWords, EveryDisplayProcessorCommandDecodesItsWords) {
              EXPECT_EQ(g.mZdp->key_center.r, 0x55);
              EXPECT_EQ(g.mZdp->key_scale.r, 0x66);
          }},
-        {"G_SETCONVERT", 4, Op(0xEC, 0x100 << 13 | 0x0FF << 4 | 0x8), 0x100, 0,
+        {"G_SETCONVERT", 4, Op(0xEC, 0x100 << 13 | 0x0FF << 4 | 0x8), 0x100 << 18 | 0x1FF << 9 | 0x100, 0,
          [](G& g, A&) {
              EXPECT_EQ(g.mZdp->convert_k[0], -256);
              EXPECT_EQ(g.mZdp->convert_k[1], 255);
              EXPECT_EQ(g.mZdp->convert_k[2], -256);
+             EXPECT_EQ(g.mZdp->convert_k[3], -256);
+             EXPECT_EQ(g.mZdp->convert_k[4], -1);
              EXPECT_EQ(g.mZdp->convert_k[5], -256);
          }},
         {"G_SETSCISSOR", 4, Op(0xED, 0), 1280 << 12 | 960, 0, [](G& g, A&) { EXPECT_EQ(g.mZdp->scissor.width, 640u); }},

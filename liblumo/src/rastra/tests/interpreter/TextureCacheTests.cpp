@@ -244,13 +244,11 @@ TEST_F(TextureCache, Ci8WithoutPaletteLookupDecodesAsIntensity) {
     EXPECT_EQ(key.fmt, 4);
     EXPECT_EQ(key.palette_addrs[0], nullptr);
     EXPECT_EQ(key.palette_addrs[1], nullptr);
-    EXPECT_THAT(std::vector<uint8_t>(LastUpload().Texel(0, 0), LastUpload().Texel(0, 0) + 4),
-                ElementsAre(0x40, 0x40, 0x40, 0x40));
+    EXPECT_THAT(LastUpload().Texels(0, 0), ElementsAre(0x40, 0x40, 0x40, 0x40));
 
     Fakes::ScopedEnv noRaw("PORT_NO_CI_RAW", std::string("1"));
     mGfx->ImportTexture(0, 0, false);
-    EXPECT_THAT(std::vector<uint8_t>(LastUpload().Texel(0, 0), LastUpload().Texel(0, 0) + 4),
-                ElementsAre(255, 0, 0, 255));
+    EXPECT_THAT(LastUpload().Texels(0, 0), ElementsAre(255, 0, 0, 255));
 }
 
 TEST_F(TextureCache, TileInsideAnEarlierLoadReadsFromItsOffset) {
