@@ -271,6 +271,12 @@ protected:
         tex.size_bytes = tex.orig_size_bytes = 64 * 32;
     }
 
+    // Two cycles, the first texel 0 times texel 1 (which one cycle would read as texel 0 again), the second what the
+    // first combined.
+    static constexpr uint64_t kBothTexels =
+        1 | 0xF << 4 | 2 << 8 | 7 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 1 << 9} << 16 |
+        uint64_t{0xF | 0xF << 4 | 0x1F << 8 | 0 << 13 | uint64_t{7 | 7 << 3 | 7 << 6} << 16} << 28;
+
     float FirstU(bool rect = false) {
         Put(0, 0, 0, 0, 1);
         Put(1, 0.5f, 0, 0, 1);
@@ -337,11 +343,6 @@ TEST_F(TexturedTriangles, CoordinatesDivideBySizesOfEveryKind) {
         {"clamped, powers of two", 32, 32, 2, 16, 32, true},
         {"clamped, height not", 32, 20, 2, 16, 20, true},
     };
-    // Two cycles, the first texel 0 times texel 1 (which one cycle would read as texel 0 again), the second what the
-    // first combined.
-    constexpr uint64_t kBothTexels =
-        1 | 0xF << 4 | 2 << 8 | 7 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 1 << 9} << 16 |
-        uint64_t{0xF | 0xF << 4 | 0x1F << 8 | 0 << 13 | uint64_t{7 | 7 << 3 | 7 << 6} << 16} << 28;
     const Rastra::TileState plainTile = Zdp().texture_tile[0];
     const Rastra::LoadedTextureState plainTexture = Zdp().loaded_texture[0];
     for (const int slot : {0, 1}) {
@@ -385,6 +386,23 @@ TEST_F(TexturedTriangles, CoordinatesDivideBySizesOfEveryKind) {
             }
         }
     }
+}
+
+// Texel 1 samples the tile after the first, unless the first is tile 2 or later: then it shares texel 0's tile.
+TEST_F(TexturedTriangles, TexelOneOfAFirstTileOfTwoOrMoreSharesItsTile) {
+    Zdp().combine_mode = kBothTexels;
+    Zdp().other_mode_h = 1u << 20;
+    Zdp().texture_tile[2] = Zdp().texture_tile[3] = Zdp().texture_tile[0];
+    Zdp().texture_tile[3].tmem_index = 1;
+    Rastra::LoadedTextureState& narrow = Zdp().loaded_texture[1];
+    narrow = Zdp().loaded_texture[0];
+    narrow.line_size_bytes = narrow.full_image_line_size_bytes = 48; // 24 texels
+    narrow.size_bytes = narrow.orig_size_bytes = 48 * 32;
+    Zdp().first_tile_index = 2;
+    Zdp().textures_changed[0] = Zdp().textures_changed[1] = true;
+    FirstU();
+    ASSERT_EQ(mApi.mDraws.size(), 1u);
+    EXPECT_EQ(mApi.mDraws.back()[6], 10 / 32.0f);
 }
 
 // A slot's clamp limits follow its coordinates, S's before T's, and the next vertex starts right after them: the
