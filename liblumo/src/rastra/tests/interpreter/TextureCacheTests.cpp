@@ -260,6 +260,7 @@ TEST_F(TextureCache, TileInsideAnEarlierLoadReadsFromItsOffset) {
     TileTexels(0, 16, 16);
     mGfx->ImportTexture(0, 0, false);
     const Rastra::LoadedTextureState& slot = Zdp().loaded_texture[1];
+    ASSERT_FALSE(Rastra::gTextureMemory.regions.empty());
     EXPECT_EQ(slot.addr, Rastra::gTextureMemory.regions.back().data.data() + 512);
     EXPECT_EQ(slot.raw_addr, image.data() + 512);
     EXPECT_EQ(slot.size_bytes, 3584u);

@@ -284,6 +284,10 @@ protected:
         Zsp().loaded_vertices[0].u = 320;
         mGfx->GfxSpTri1(0, 1, 2, rect);
         mGfx->Flush();
+        if (mApi.mDraws.empty() || mApi.mDraws.back().size() < 8) {
+            ADD_FAILURE() << "no textured triangle was drawn";
+            return NAN;
+        }
         return mApi.mDraws.back()[4];
     }
 };
@@ -309,6 +313,8 @@ TEST_F(TexturedTriangles, ClampedTileWiderThanTheLoadedLineClampsInTheShader) {
     FirstU();
     EXPECT_THAT(mApi.Calls("CreateAndLoadNewShader"),
                 ElementsAre("CreateAndLoadNewShader(0x80008000, 0xfffffffffffe0100)"));
+    ASSERT_FALSE(mApi.mDraws.empty());
+    ASSERT_GT(mApi.mDraws.back().size(), 6u);
     EXPECT_FLOAT_EQ(mApi.mDraws.back()[6], (32 - 0.5f) / 16);
 }
 
@@ -319,6 +325,8 @@ TEST_F(TexturedTriangles, LineEqualToTheLoadGivesOneRow) {
     Zdp().texture_tile[0].cmt = 2;
     Zdp().texture_tile[0].lrt = 0; // H = 0
     FirstU();
+    ASSERT_FALSE(mApi.mDraws.empty());
+    ASSERT_GT(mApi.mDraws.back().size(), 6u);
     // Height one line: T clamps against a one-texel texture (H 0 differs from 1).
     EXPECT_FLOAT_EQ(mApi.mDraws.back()[6], (0 - 0.5f) / 1);
 }
@@ -402,6 +410,7 @@ TEST_F(TexturedTriangles, TexelOneOfAFirstTileOfTwoOrMoreSharesItsTile) {
     Zdp().textures_changed[0] = Zdp().textures_changed[1] = true;
     FirstU();
     ASSERT_EQ(mApi.mDraws.size(), 1u);
+    ASSERT_GT(mApi.mDraws.back().size(), 6u);
     EXPECT_EQ(mApi.mDraws.back()[6], 10 / 32.0f);
 }
 
