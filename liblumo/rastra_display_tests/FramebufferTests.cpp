@@ -1,6 +1,9 @@
 #include "GlFixture.h"
 
+#include "lumo/config/ConsoleVariable.h"
+
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -134,6 +137,39 @@ TEST_F(Framebuffers, PixelDepthReadsClearedAndDrawnDepthAlsoWhenMultisampled) {
         EXPECT_NEAR(many.at({20.0f, 60.0f}), 0x8000, 4) << "msaa " << msaa;
         EXPECT_EQ(many.at({60.0f, 30.0f}), 0xFFFC) << "msaa " << msaa;
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "msaa " << msaa;
+    }
+}
+
+// A decal draw compares less-or-equal and pulls its depth forward: by a slope of -2, or in z-fighting modes 1 and 2 by
+// the framebuffer's height over -120 or -100 (480 lines: -4 and -4.8).
+TEST_F(Framebuffers, DecalDrawsOffsetTheirDepthByTheZFightingMode) {
+    auto cvars = std::make_shared<Lumo::ConsoleVariable>(nullptr);
+    mSession.reset();
+    mSession = std::make_unique<GlSession>(320, 240, cvars);
+    GL_FIXTURE_REQUIRED();
+    Rastra::ShaderProgram* prg = Api().CreateAndLoadNewShader(kInput1Id0, kNoCustomShader);
+    const int fb = Offscreen(64, 480);
+    struct Row {
+        int mode;
+        float factor;
+    };
+    for (const Row row : {Row{0, -2.0f}, Row{1, -4.0f}, Row{2, -4.8f}}) {
+        cvars->SetInteger("gZFightingMode", row.mode);
+        Target(Api(), fb, 64, 480);
+        Api().SetDepthTestAndMask(true, true);
+        Api().LoadShader(prg);
+        Api().SetZmodeDecal(true);
+        Draw(Api(), ColouredQuad(-1, -1, 1, 1, 1, 1, 1));
+        GLfloat factor = 0.0f;
+        GLint func = 0;
+        glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
+        glGetIntegerv(GL_DEPTH_FUNC, &func);
+        EXPECT_FLOAT_EQ(factor, row.factor) << "mode " << row.mode;
+        EXPECT_EQ(func, GL_LEQUAL) << "mode " << row.mode;
+        Api().SetZmodeDecal(false);
+        Draw(Api(), ColouredQuad(-1, -1, 1, 1, 1, 1, 1));
+        glGetIntegerv(GL_DEPTH_FUNC, &func);
+        EXPECT_EQ(func, GL_LESS) << "mode " << row.mode;
     }
 }
 

@@ -60,7 +60,9 @@ TEST_F(Programs, SecondStartTakesEveryProgramFromTheDiskCache) {
     EXPECT_EQ(Api().ShaderCacheStats(), "program binary cache on: 3 loaded, 0 compiled");
 
     // One damaged entry is not trusted: that program is compiled again and its entry rewritten.
-    const auto damaged = CacheFiles(mTemp.Path()).front();
+    const auto files = CacheFiles(mTemp.Path());
+    ASSERT_FALSE(files.empty());
+    const auto damaged = files.front();
     {
         std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
         file.seekp(40);

@@ -75,6 +75,11 @@ TEST_F(Textures, UploadOfTheSameSizeReplacesAndOtherSizesReallocate) {
     Api().UploadTexture(square.data(), 32, 32);
     EXPECT_EQ(Api().Texture(tex)->width, 32);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    // The same width with another height takes new storage too.
+    const auto tall = Solid(32, 64, 1, 2, 3);
+    Api().UploadTexture(tall.data(), 32, 64);
+    EXPECT_EQ(Api().Texture(tex)->height, 64);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     Api().UploadTexture(square.data(), 0, 32);
     EXPECT_EQ(Api().Texture(tex)->width, 32);
 }

@@ -96,8 +96,10 @@ TEST_F(VulkanDraw, TexturesUploadedInAndOutsideAFrameAreSampledUpright) {
         BeginFrame();
         const uint32_t texture = pass == 0 ? outside : Texture(quadrants, 16, 16);
         if (pass == 1) {
-            // Inside a frame uploads share the slot's staging ring, 256-byte aligned.
+            // Inside a frame uploads share the slot's staging ring, 256-byte aligned: 3 x 3 texels take a step.
             EXPECT_EQ(Api().StagingOffset(), 1024u);
+            Texture(Quadrants(3, 3), 3, 3);
+            EXPECT_EQ(Api().StagingOffset(), 1280u);
         }
         Target(Api(), fb, 64, 64);
         Api().SelectTexture(0, texture);
@@ -121,8 +123,11 @@ TEST_F(VulkanDraw, AnUploadBeyondTheStagingRingGrowsItAndArrivesWhole) {
     while (size_t{side} * side * 4 <= ringBytes) {
         side *= 2;
     }
+    // The ring grows to a quarter more than it needs.
+    const size_t need = Api().StagingOffset() + size_t{side} * side * 4;
     const uint32_t texture = Texture(Quadrants(side, side), side, side);
     EXPECT_GT(Api().Slot(slot).stagingCapacity, ringBytes);
+    EXPECT_EQ(Api().Slot(slot).stagingCapacity, need + need / 4);
     Target(Api(), fb, 64, 64);
     Api().SelectTexture(0, texture);
     Api().SetSamplerParameters(0, false, 2, 2);

@@ -24,12 +24,20 @@ using ast::QuoteNode;
 using ast::RangeNode;
 using testing::ParseExpression;
 
+// The node as kind K. A missing node or another kind fails the test and gives an empty K, whose children are
+// missing too, so that a wrong tree shows as failures rather than taking the binary down.
 template <typename K> const K& As(const ASTPtr& node) {
-    EXPECT_TRUE(node != nullptr);
-    const K* kind = std::get_if<K>(&node->node);
-    EXPECT_TRUE(kind != nullptr) << "node kind " << node->node.index();
     static const K sEmpty{};
-    return kind != nullptr ? *kind : sEmpty;
+    if (node == nullptr) {
+        ADD_FAILURE() << "no node";
+        return sEmpty;
+    }
+    const K* kind = std::get_if<K>(&node->node);
+    if (kind == nullptr) {
+        ADD_FAILURE() << "node kind " << node->node.index();
+        return sEmpty;
+    }
+    return *kind;
 }
 
 TEST(Parser, ParenthesisedArrayAccessHasOneIndex) {
@@ -62,7 +70,7 @@ TEST(Parser, NotTakesOnePrimary) {
     EXPECT_EQ(As<ast::VariableNode>(As<NotNode>(both.left).node).name, "s");
     EXPECT_EQ(As<ast::VariableNode>(As<NotNode>(both.right).node).name, "t");
     ASTPtr equal = ParseExpression("!a == b");
-    EXPECT_TRUE(std::holds_alternative<NotNode>(As<EqualNode>(equal).left->node));
+    EXPECT_EQ(As<ast::VariableNode>(As<NotNode>(As<EqualNode>(equal).left).node).name, "a");
 }
 
 TEST(Parser, AssignmentNamesItsVariable) {
@@ -131,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Shardel, ParserPrecedence,
                          ::testing::Values(ValueCase{"2 * 3 + 4", 14}, ValueCase{"1 + 2 * 3", 9},
                                            ValueCase{"8 - 2 - 1", 5}, ValueCase{"x - y + z", 9},
                                            ValueCase{"x + y - z", 11}, ValueCase{"12 / 2 + 1", 4},
-                                           ValueCase{"1 + 1 == 2 && 1", 1}, ValueCase{"(2 * 3) + 4", 10},
-                                           ValueCase{"if a then 1 else 2 + 3", 5},
+                                           ValueCase{"12 / 2 * 3", 18}, ValueCase{"1 + 1 == 2 && 1", 1},
+                                           ValueCase{"(2 * 3) + 4", 10}, ValueCase{"if a then 1 else 2 + 3", 5},
                                            ValueCase{"if 1 then if a then 7 else 8 else 9", 8}));
 
 struct ParseError {
@@ -160,6 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ParseError{"", "Unexpected token", {1, 1}}, ParseError{"(a b)", "Unexpected token", {1, 4}},
                       ParseError{"-1", "Unexpected token", {1, 1}}, ParseError{"a[i + 1]", "Unexpected token", {1, 5}},
                       ParseError{"if k then 1", "Unexpected token", {1, 12}},
+                      ParseError{"if k then 1 2", "Unexpected token", {1, 13}},
                       ParseError{"if k 1 else 2", "Unexpected token", {1, 6}},
                       ParseError{"f(1, 2", "Unexpected token", {1, 7}},
                       ParseError{"1 = 2", "Invalid assignment target", {1, 3}},
@@ -171,8 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Parser, IndexInParenthesesParses) {
     ASTPtr tree = ParseExpression("a[(i + 1)]");
-    EXPECT_TRUE(std::holds_alternative<AddNode>(As<ArrayAccessNode>(tree).arrayIndices[0]->node));
-    EXPECT_EQ(ParseExpression("2147483647")->height, 1);
+    const auto& access = As<ArrayAccessNode>(tree);
+    ASSERT_EQ(access.arrayIndices.size(), 1u);
+    EXPECT_EQ(As<ast::VariableNode>(As<AddNode>(access.arrayIndices[0]).left).name, "i");
+    ASTPtr largest = ParseExpression("2147483647");
+    ASSERT_NE(largest, nullptr);
+    EXPECT_EQ(largest->height, 1);
 }
 
 TEST(AstPrinter, PrintsKindsWithIndent) {

@@ -39,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"@if(one) a\n@elseif(one) b\n@else c\n", "a\n"},
         OutputCase{"@if(zero) a\n@elseif(one) b\n@else c\n", "b\n"},
         OutputCase{"@if(zero) a\n@elseif(zero) b\n@else c\n", "c\n"}, OutputCase{"@if(zero) a\n@elseif(zero) b\n", ""},
+        // Only the first else-if whose condition holds runs.
+        OutputCase{"@if(zero) a\n@elseif(one) b\n@elseif(one) c\n@else d\n", "b\n"},
         OutputCase{"int a; @if(zero) int b;\nnext\n", "int a;\nnext\n"},
         OutputCase{"int a; @if(one) int b;\nnext\n", "int a;  int b;\nnext\n"},
         OutputCase{"@for(i in 0..2)v@{i}@end\n", "v0v1\n"}, OutputCase{"@for(i in 2..2)v@{i}@end|\n", "|\n"},

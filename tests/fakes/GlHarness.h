@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace GlTest {
@@ -60,9 +61,11 @@ inline bool HaveDisplay() {
 // interpreter started on both.
 class GlSession {
 public:
-    explicit GlSession(uint32_t width = 320, uint32_t height = 240)
+    // `consoleVariables` reach the rendering API only (its settings such as the z-fighting mode).
+    explicit GlSession(uint32_t width = 320, uint32_t height = 240,
+                       std::shared_ptr<Lumo::ConsoleVariable> consoleVariables = nullptr)
         : mGui(std::make_shared<SilentGui>()), mWindow(Rastra::SdlWindowKind::OpenGL, nullptr, nullptr, nullptr, mGui),
-          mApi(nullptr, mResources.Manager()), mGfx(std::make_shared<Rastra::Interpreter>()) {
+          mApi(std::move(consoleVariables), mResources.Manager()), mGfx(std::make_shared<Rastra::Interpreter>()) {
         Rastra::OpenGL::Reset();
         Rastra::InstallServices({});
         Rastra::gPortServices.shaderCreated = nullptr;

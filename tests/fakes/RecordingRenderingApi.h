@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,7 +24,16 @@ struct Upload {
     uint32_t height;
     std::vector<uint8_t> rgba;
 
-    const uint8_t* Texel(uint32_t x, uint32_t y) const { return rgba.data() + (size_t{y} * width + x) * 4; }
+    // The RGBA bytes of `count` texels from (x, y) along the row, or none when they lie outside the picture: a
+    // wrong picture fails the comparison instead of reading past it.
+    std::vector<uint8_t> Texels(uint32_t x, uint32_t y, uint32_t count = 1) const {
+        const size_t first = (size_t{y} * width + x) * 4;
+        if (y >= height || size_t{x} + count > width || first + size_t{count} * 4 > rgba.size()) {
+            return {};
+        }
+        const auto from = rgba.begin() + static_cast<std::ptrdiff_t>(first);
+        return {from, from + static_cast<std::ptrdiff_t>(size_t{count} * 4)};
+    }
 };
 
 // The null API's recording variant: keeps every call with its arguments, in order, and a copy of every vertex buffer

@@ -44,6 +44,7 @@ TEST(RastraWindow, OpensWindowedAt640By480WithoutWindowKeys) {
     RastraWindowSetup setup;
     setup.Start();
     ASSERT_NE(setup.Backend, nullptr);
+    ASSERT_FALSE(setup.Backend->mLog.empty());
     EXPECT_THAT(setup.Backend->mLog.front(), ::testing::HasSubstr("false, 640, 480"));
     EXPECT_EQ(setup.Backend->mInitPosX, 100);
     EXPECT_EQ(setup.Backend->mInitPosY, 100);
@@ -57,6 +58,8 @@ TEST(RastraWindow, OpensFullscreenAt1920By1080WhenConfigured) {
     RastraWindowSetup setup;
     setup.Config->Set(Lumo::kConfigFullscreenEnabled, true);
     setup.Start();
+    ASSERT_NE(setup.Backend, nullptr);
+    ASSERT_FALSE(setup.Backend->mLog.empty());
     EXPECT_THAT(setup.Backend->mLog.front(), ::testing::HasSubstr("true, 1920, 1080"));
 }
 
@@ -66,6 +69,8 @@ TEST(RastraWindow, GameModeOpensFullscreenAt1280By800) {
     setup.WriteOsRelease("ID=steamos\nVARIANT_ID=steamdeck\n");
     setup.Start();
     EXPECT_TRUE(setup.Window->IsGameModeOn());
+    ASSERT_NE(setup.Backend, nullptr);
+    ASSERT_FALSE(setup.Backend->mLog.empty());
     EXPECT_THAT(setup.Backend->mLog.front(), ::testing::HasSubstr("true, 1280, 800"));
 }
 

@@ -77,7 +77,17 @@ protected:
         return Port_VAlloc(host, static_cast<uint32_t>(bytes.Size()), 0);
     }
 
-    static const RastraGfx* Translate(uint32_t addr) { return static_cast<const RastraGfx*>(Port_GfxPrepareDL(addr)); }
+    // The translation of the list at `addr`. A missing one fails the test and reads as zeroed records, so that the
+    // test goes on to fail cleanly.
+    static const RastraGfx* Translate(uint32_t addr) {
+        const auto* list = static_cast<const RastraGfx*>(Port_GfxPrepareDL(addr));
+        if (list == nullptr) {
+            ADD_FAILURE() << "no translation of the list at 0x" << std::hex << addr;
+            static const RastraGfx sEnds[16] = {};
+            return sEnds;
+        }
+        return list;
+    }
 
     static uint8_t Op(const RastraGfx& g) { return static_cast<uint8_t>(g.words.w0 >> 24); }
 

@@ -137,9 +137,13 @@ TEST_F(TranslateList, SegmentSetEarlierInTheListWinsOverTheGlobalTable) {
     Memmap_SetSegmentMap(5, reinterpret_cast<uintptr_t>(other.Place()), other.Size());
     Memmap_SetSegmentMap(7, reinterpret_cast<uintptr_t>(vertices), data.Size());
     RawBytes raw;
-    raw.Cmd(0xDB060014, 0x07000000).Cmd(0x01001002, 0x05000000).Cmd(kEnd, 0);
+    // Offset 60 sets segment 15, the last; offset 64 names no segment and the command stays as it was.
+    raw.Cmd(0xDB060014, 0x07000000).Cmd(0x01001002, 0x05000000).Cmd(0xDB06003C, 0x07000000);
+    raw.Cmd(0xDB060040, 0x07000000).Cmd(kEnd, 0);
     const RastraGfx* list = Translate(MapBlob(raw));
     EXPECT_EQ(list[0].words.w1, reinterpret_cast<uintptr_t>(vertices));
+    EXPECT_EQ(list[2].words.w1, reinterpret_cast<uintptr_t>(vertices));
+    EXPECT_EQ(list[3].words.w1, 0x07000000u);
     const auto* vtx = reinterpret_cast<const Rastra::RastraVtx*>(list[1].words.w1);
     EXPECT_EQ(vtx->v.ob[0], 1);
     EXPECT_EQ(vtx->v.ob[2], 3);

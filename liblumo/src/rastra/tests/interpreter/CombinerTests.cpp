@@ -47,8 +47,10 @@ TEST_F(Combiners, EqualAOrWideCReadsAsZero) {
     EXPECT_EQ(same.shader_id0 & 0xFFF, 0u);
     EXPECT_EQ(Code(same.shader_id0, 0, 0, 3), 1); // D keeps the environment as input 1
     EXPECT_EQ(Code(same.shader_id0, 0, 1, 2), 0); // alpha C zero when A = B
-    const auto& wideC = Make(Color(3, 4, 20, 0));
-    EXPECT_EQ(wideC.shader_id0 & 0xFFF, 0u);
+    for (uint64_t c : {16, 20}) {
+        const auto& wideC = Make(Color(3, 4, c, 0));
+        EXPECT_EQ(wideC.shader_id0 & 0xFFF, 0u) << c;
+    }
 }
 
 TEST_F(Combiners, SecondCycleWithoutCombinedZeroesTheFirst) {

@@ -247,9 +247,15 @@ TEST_F(CommandWords, EveryRastraEx2CommandDecodesItsWords) {
         {"EX2 G_TRI1", 4, Op(0x05, 0 << 17 | 1 << 9 | 2 << 1), 0, 0,
          [](G&, A& a) { EXPECT_EQ(a.mTrianglesDrawn, 1u); }},
         {"EX2 G_TRI2", 4, Op(0x06, 0 << 17 | 1 << 9 | 2 << 1), 2 << 17 | 1 << 9 | 0 << 1, 0,
-         [](G&, A& a) { EXPECT_EQ(a.mDrawTriangles.back(), 2u); }},
+         [](G&, A& a) {
+             ASSERT_FALSE(a.mDrawTriangles.empty());
+             EXPECT_EQ(a.mDrawTriangles.back(), 2u);
+         }},
         {"EX2 G_QUAD", 4, Op(0x07, 0 << 17 | 1 << 9 | 2 << 1), 2 << 17 | 1 << 9 | 0 << 1, 0,
-         [](G&, A& a) { EXPECT_EQ(a.mDrawTriangles.back(), 2u); }},
+         [](G&, A& a) {
+             ASSERT_FALSE(a.mDrawTriangles.empty());
+             EXPECT_EQ(a.mDrawTriangles.back(), 2u);
+         }},
         {"EX2 G_TEXTURE", 4, Op(0xD7, 2 << 8 | 1 << 1), 0x80004000, 0,
          [](G& g, A&) {
              EXPECT_EQ(g.mZsp->texture_scaling_factor.s, 0x8000);
@@ -317,7 +323,10 @@ TEST_F(CommandWords, EveryRastraExAndSpriteCommandDecodesItsWords) {
         {"EX G_VTX", 2, Op(0x04, 2 << 17 | 2 << 10), Ptr(sVerts), 0,
          [](G& g, A&) { EXPECT_EQ(g.mZsp->loaded_vertices[3].x, 30.0f); }},
         {"EX G_QUAD", 2, Op(0xB5), 0u << 17 | 1u << 9 | 2u << 1 | 3u << 25, 0,
-         [](G&, A& a) { EXPECT_EQ(a.mDrawTriangles.back(), 2u); }},
+         [](G&, A& a) {
+             ASSERT_FALSE(a.mDrawTriangles.empty());
+             EXPECT_EQ(a.mDrawTriangles.back(), 2u);
+         }},
         {"EX G_TRI1", 2, Op(0xBF), 0 << 17 | 1 << 9 | 2 << 1, 0, [](G&, A& a) { EXPECT_EQ(a.mTrianglesDrawn, 1u); }},
         // SprastraEX
         {"S G_OBJ_RECTANGLE", 5, Op(0x01), 0, 0, nullptr},
@@ -351,11 +360,13 @@ TEST_F(CommandWords, EveryDisplayProcessorCommandDecodesItsWords) {
              EXPECT_EQ(g.mZdp->key_center.r, 0x55);
              EXPECT_EQ(g.mZdp->key_scale.r, 0x66);
          }},
-        {"G_SETCONVERT", 4, Op(0xEC, 0x100 << 13 | 0x0FF << 4 | 0x8), 0x100, 0,
+        {"G_SETCONVERT", 4, Op(0xEC, 0x100 << 13 | 0x0FF << 4 | 0x8), 0x100 << 18 | 0x1FF << 9 | 0x100, 0,
          [](G& g, A&) {
              EXPECT_EQ(g.mZdp->convert_k[0], -256);
              EXPECT_EQ(g.mZdp->convert_k[1], 255);
              EXPECT_EQ(g.mZdp->convert_k[2], -256);
+             EXPECT_EQ(g.mZdp->convert_k[3], -256);
+             EXPECT_EQ(g.mZdp->convert_k[4], -1);
              EXPECT_EQ(g.mZdp->convert_k[5], -256);
          }},
         {"G_SETSCISSOR", 4, Op(0xED, 0), 1280 << 12 | 960, 0, [](G& g, A&) { EXPECT_EQ(g.mZdp->scissor.width, 640u); }},

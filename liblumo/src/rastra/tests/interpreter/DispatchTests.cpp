@@ -99,6 +99,13 @@ TEST_F(Dispatch, TwoBranchesInARowRemoveBothNullMarkers) {
     EXPECT_EQ(Marks(), (1u << 2) | (1u << 7));
     EXPECT_TRUE(Rastra::gDispatch.execStack.gfx_path.empty());
     EXPECT_TRUE(Rastra::gDispatch.execStack.cmd_stack.empty());
+
+    // Back in the caller the path is the caller's own: a breakpoint on its next command is met.
+    Zsp().geometry_mode = 0;
+    mDebugger->DebugDisplayList(&main[0]);
+    mDebugger->SetBreakPoint({&main[1]});
+    Run(main);
+    EXPECT_EQ(Marks(), 1u << 2);
 }
 
 TEST_F(Dispatch, OpcodeMissingFromTheSetAbandonsTheListAndLogs) {
@@ -290,9 +297,10 @@ TEST_F(Dispatch, ListsInConsoleDataOrOffTheRecordGridAreNotRun) {
         const auto* at = static_cast<const uint8_t*>(p);
         return at >= sConsoleStart && at < sConsoleStart + 32 ? static_cast<size_t>(sConsoleStart + 32 - at) : 0;
     };
+    // Read from 4 bytes in, these records would set mark 3 and end.
     DisplayList native;
-    Mark(native, 3);
-    native.End();
+    native.Add(uint64_t{0xD9FFFFFF} << 32, uint64_t{1} << 3 << 32);
+    native.Add(uint64_t{0xDF000000} << 32, 0);
     DisplayList main;
     Mark(main, 0);
     main.Op(0xDE, 0, console.Addr());
@@ -488,14 +496,16 @@ TEST_F(Dispatch, SegmentedAddressesResolveByTheOneRule) {
     };
     const Row rows[] = {
         {true, 0x02000040, 0x7000000040},
+        {true, 0x02123440, 0x7000123440},         // the offset is 24 bits
         {true, 0xFFFFFFFF02000040, 0x7000000040}, // sign-extended
         {true, 0x80000010, 0x6000000000},
         {true, 0x05000000, 0},             // unset segment goes to the resolver, which knows nothing
         {true, blob, blob},                // a host pointer
         {false, 0x02000041, 0x7000000040}, // marked segmented address without a resolver
-        {false, 0x05000041, 0x05000041},   // marked, segment unset: unchanged
-        {false, 0x40000001, 0},            // marked, segment 64: outside the table
-        {false, blob | 1, blob | 1},       // an odd host pointer is not a segment
+        {false, 0x02123441, 0x7000123440},
+        {false, 0x05000041, 0x05000041}, // marked, segment unset: unchanged
+        {false, 0x40000001, 0},          // marked, segment 64: outside the table
+        {false, blob | 1, blob | 1},     // an odd host pointer is not a segment
     };
     for (const Row& row : rows) {
         auto* saved = Rastra::gPortServices.addressResolver;

@@ -399,12 +399,16 @@ TEST_F(Geometry, FogFactorFollowsDepthAndGuardsSmallW) {
         float w;
         float z;
         uint8_t alpha;
+        int16_t mul = 100;
+        int16_t offset = 10;
     };
     mGfx->GfxSpGeometryMode(0, 0x10000);
-    Zsp().fog_mul = 100;
-    Zsp().fog_offset = 10;
-    // Clip w comes from a projection whose last row is set per row.
-    for (const Row row : {Row{1.0f, 1.0f, 110}, Row{0.0f, 0.001f, 109}, Row{-1.0f, 0.0f, 10}}) {
+    // Clip w comes from a projection whose last row is set per row. For w = 0, 1 / w is 999.99994:
+    // 999.99994 x (1 / 1024) x 128 is just below 125.
+    for (const Row row :
+         {Row{1.0f, 1.0f, 110}, Row{0.0f, 0.001f, 109}, Row{-1.0f, 0.0f, 10}, Row{0.0f, 1.0f / 1024, 124, 128, 0}}) {
+        Zsp().fog_mul = row.mul;
+        Zsp().fog_offset = row.offset;
         const float p[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, row.z, row.w}};
         const Rastra::MtxS proj = ToMtx(p);
         mIdentity = Identity();

@@ -46,6 +46,9 @@ TEST(Interp2DPairing, ASingleRectangleMovesByItsUniqueMove) {
 TEST(Interp2DPairing, JumpsOfMoreThan48PixelsAreNotMoves) {
     const Interp2DRects moves = Pair({{Key(40), {{400 + 196, 100}}}}, {{Key(40), {{400, 100}}}});
     EXPECT_THAT(moves.at(Key(40)), ElementsAre(Interp2DPos{0, 0}));
+    // 48 pixels exactly is still a move, on either axis.
+    const Interp2DRects most = Pair({{Key(40), {{400 + 192, 100 - 192}}}}, {{Key(40), {{400, 100}}}});
+    EXPECT_THAT(most.at(Key(40)), ElementsAre(Interp2DPos{192, -192}));
 }
 
 TEST(Interp2DPairing, IdenticalRectanglesNeedFourAgreeingPairsOrAUniqueMove) {

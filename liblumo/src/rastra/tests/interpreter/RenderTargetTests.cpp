@@ -9,6 +9,7 @@
 #include <string>
 
 using namespace RastraTest;
+using ::testing::_;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -33,14 +34,17 @@ TEST_F(RenderTargets, ImagesAreClassifiedByWidthAndByWhatTheVideoInterfaceShows)
         size_t shownFramebuffers;
         const char* env;
         bool target;
+        uint32_t nativeWidth; // from 320 x 240
     };
     const Row rows[] = {
-        {"screen width before the video interface knows two framebuffers", 320, 0x80000, 0, nullptr, false},
-        {"screen width at a framebuffer it shows", 640, 0x40000, 2, nullptr, false},
-        {"screen width at a third address", 320, 0x80000, 2, nullptr, true},
-        {"another width", 64, 0x80000, 0, nullptr, true},
-        {"another width without render targets", 64, 0x80000, 0, "PORT_NO_RTT", false},
-        {"a third address without the video-interface check", 320, 0x80000, 2, "PORT_NO_VIFB_CHECK", false},
+        {"screen width before the video interface knows two framebuffers", 320, 0x80000, 0, nullptr, false, 320},
+        {"screen width at a framebuffer it shows", 640, 0x40000, 2, nullptr, false, 640},
+        {"screen width at a third address", 320, 0x80000, 2, nullptr, true, 320},
+        {"another width", 64, 0x80000, 0, nullptr, true, 320},
+        {"a target 400 wide", 400, 0x80000, 0, nullptr, true, 320},
+        {"a target 401 wide", 401, 0x80000, 0, nullptr, true, 640},
+        {"another width without render targets", 64, 0x80000, 0, "PORT_NO_RTT", false, 320},
+        {"a third address without the video-interface check", 320, 0x80000, 2, "PORT_NO_VIFB_CHECK", false, 320},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -51,9 +55,11 @@ TEST_F(RenderTargets, ImagesAreClassifiedByWidthAndByWhatTheVideoInterfaceShows)
         if (row.shownFramebuffers == 2) {
             mVi.shown = {Addr(0), Addr(0x40000)};
         }
+        mGfx->SetNativeDimensions(320, 240);
         ColorImage(row.width, At(row.offset));
         EXPECT_EQ(Rastra::gRunFlags.pendingOffscreenAddr, row.target ? Addr(row.offset) : 0u);
         EXPECT_EQ(Rastra::gRunFlags.mainFbs.contains(Addr(row.offset)), !row.target);
+        EXPECT_EQ(mGfx->mView.mNativeDimensions.width, row.nativeWidth);
     }
 }
 
@@ -374,8 +380,7 @@ TEST_F(RenderTargets, PreservedImagesStartWithTheirConsolePixels) {
     EXPECT_EQ(picture.height, 1u);
     for (size_t i = 0; i < std::size(rows); i++) {
         SCOPED_TRACE(rows[i].console);
-        EXPECT_THAT(std::vector<uint8_t>(picture.Texel(static_cast<uint32_t>(i), 0),
-                                         picture.Texel(static_cast<uint32_t>(i), 0) + 4),
+        EXPECT_THAT(picture.Texels(static_cast<uint32_t>(i), 0),
                     ElementsAre(rows[i].r, rows[i].g, rows[i].b, rows[i].a));
     }
     // Without the marker a new target starts as the API leaves it.
@@ -395,7 +400,7 @@ TEST_F(RenderTargets, AReselectedTargetTheGameWroteIntoIsReloaded) {
     mApi.Clear();
     ColorImage(8, At(0));
     EXPECT_THAT(mApi.Calls("InitializeFramebuffer"), ElementsAre(fmt::format("InitializeFramebuffer({}, 8, 2)", fb)));
-    EXPECT_EQ(mApi.mFbInitialized.at(fb).Texel(7, 1)[0], 255);
+    EXPECT_THAT(mApi.mFbInitialized.at(fb).Texels(7, 1), ElementsAre(255, _, _, _));
     EXPECT_THAT(Bytes(0, 16), ElementsAreArray(StampOf(fb)));
     EXPECT_EQ(Rastra::gRenderTargets.curOffscreenAddr, Addr(0));
     EXPECT_THAT(mApi.Calls("CreateFramebuffer"), IsEmpty()) << "selected again, not made again";

@@ -337,14 +337,13 @@ TEST_F(ResourceTextures, MaskAndReplacementImportOnTheirOwnUnits) {
     ASSERT_THAT(mApi.mUploads, SizeIs(1));
     EXPECT_EQ(LastUpload().width, 8u);
     EXPECT_EQ(LastUpload().height, 8u);
-    EXPECT_THAT(std::vector<uint8_t>(LastUpload().Texel(0, 0), LastUpload().Texel(2, 0)),
-                ElementsAre(0, 0, 0, 0, 0, 0, 0, 255));
+    EXPECT_THAT(LastUpload().Texels(0, 0, 2), ElementsAre(0, 0, 0, 0, 0, 0, 0, 255));
     mGfx->ImportTextureMask(2, 0);
     EXPECT_THAT(mApi.mUploads, SizeIs(1)); // cached by the mask's address
 
     mGfx->ImportTexture(4, 0, true);
     ASSERT_THAT(mApi.mUploads, SizeIs(2));
-    EXPECT_THAT(std::vector<uint8_t>(LastUpload().Texel(0, 0), LastUpload().Texel(1, 0)), ElementsAre(255, 0, 0, 255));
+    EXPECT_THAT(LastUpload().Texels(0, 0), ElementsAre(255, 0, 0, 255));
     EXPECT_THAT(mApi.Calls("SelectTexture("),
                 ElementsAre("SelectTexture(2, 1)", "SelectTexture(2, 1)", "SelectTexture(4, 2)"));
     bool keyedByReplacement = false;
@@ -430,8 +429,7 @@ TEST_F(ResourceTextures, ResourceLoadIsNotShadowedByOlderTextureMemory) {
     TileTexels(0, 8, 8);
     mGfx->ImportTexture(0, 0, false);
     EXPECT_EQ(Zdp().loaded_texture[0].addr, texture->Image());
-    EXPECT_THAT(std::vector<uint8_t>(LastUpload().Texel(0, 0), LastUpload().Texel(1, 0)),
-                ElementsAre(255, 255, 255, 255));
+    EXPECT_THAT(LastUpload().Texels(0, 0), ElementsAre(255, 255, 255, 255));
 }
 
 TEST_F(ResourceTextures, TextureImageTracesFollowTheDrawLog) {

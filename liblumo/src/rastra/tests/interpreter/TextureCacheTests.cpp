@@ -244,13 +244,11 @@ TEST_F(TextureCache, Ci8WithoutPaletteLookupDecodesAsIntensity) {
     EXPECT_EQ(key.fmt, 4);
     EXPECT_EQ(key.palette_addrs[0], nullptr);
     EXPECT_EQ(key.palette_addrs[1], nullptr);
-    EXPECT_THAT(std::vector<uint8_t>(LastUpload().Texel(0, 0), LastUpload().Texel(0, 0) + 4),
-                ElementsAre(0x40, 0x40, 0x40, 0x40));
+    EXPECT_THAT(LastUpload().Texels(0, 0), ElementsAre(0x40, 0x40, 0x40, 0x40));
 
     Fakes::ScopedEnv noRaw("PORT_NO_CI_RAW", std::string("1"));
     mGfx->ImportTexture(0, 0, false);
-    EXPECT_THAT(std::vector<uint8_t>(LastUpload().Texel(0, 0), LastUpload().Texel(0, 0) + 4),
-                ElementsAre(255, 0, 0, 255));
+    EXPECT_THAT(LastUpload().Texels(0, 0), ElementsAre(255, 0, 0, 255));
 }
 
 TEST_F(TextureCache, TileInsideAnEarlierLoadReadsFromItsOffset) {
@@ -262,6 +260,7 @@ TEST_F(TextureCache, TileInsideAnEarlierLoadReadsFromItsOffset) {
     TileTexels(0, 16, 16);
     mGfx->ImportTexture(0, 0, false);
     const Rastra::LoadedTextureState& slot = Zdp().loaded_texture[1];
+    ASSERT_FALSE(Rastra::gTextureMemory.regions.empty());
     EXPECT_EQ(slot.addr, Rastra::gTextureMemory.regions.back().data.data() + 512);
     EXPECT_EQ(slot.raw_addr, image.data() + 512);
     EXPECT_EQ(slot.size_bytes, 3584u);

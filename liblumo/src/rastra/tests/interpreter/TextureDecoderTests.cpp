@@ -38,7 +38,12 @@ protected:
     }
 
     static Texel At(const Fakes::Upload& u, uint32_t x, uint32_t y = 0) {
-        const uint8_t* p = u.Texel(x, y);
+        const std::vector<uint8_t> p = u.Texels(x, y);
+        if (p.size() != 4) {
+            ADD_FAILURE() << "texel (" << x << ", " << y << ") lies outside the " << u.width << " x " << u.height
+                          << " picture";
+            return {};
+        }
         return {p[0], p[1], p[2], p[3]};
     }
 
@@ -128,6 +133,16 @@ TEST_F(TextureDecoder, Ci8IndexesBothBanks) {
     const auto& u = Decode({3, 130, 0, 0, 0, 0, 0, 0}, 2, 1, 8);
     EXPECT_EQ(At(u, 0), (Texel{255, 0, 0, 255}));
     EXPECT_EQ(At(u, 1), (Texel{0, 255, 0, 255}));
+
+    // Bank 1 loaded below word 256 is read where it lies, not after bank 0.
+    std::vector<uint8_t> upper(256, 0);
+    upper[2 * 2 + 1] = 0x3F; // entry 130: blue
+    Timg(0, 2, 1, upper.data());
+    Tile(7, 0, 2, 0, 128);
+    mGfx->GfxDpLoadTlut(7, 127);
+    const auto& v = Decode({3, 130, 0, 0, 0, 0, 0, 0}, 2, 1, 8);
+    EXPECT_EQ(At(v, 0), (Texel{255, 0, 0, 255}));
+    EXPECT_EQ(At(v, 1), (Texel{0, 0, 255, 255}));
 }
 
 TEST_F(TextureDecoder, MissingPalettesWarnAndUploadNothing) {

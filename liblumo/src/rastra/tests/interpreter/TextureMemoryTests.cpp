@@ -88,8 +88,10 @@ TEST_F(TextureMemory, BlockLoadSizesAndLineLengths) {
         uint32_t siz, lrs, width, size, line;
     };
     const std::vector<uint8_t> image = Ramp(4096);
-    for (const Row row : {Row{2, 2047, 32, 4096, 64}, Row{2, 2047, 1, 4096, 4096}, Row{2, 2047, 48, 4096, 4096},
-                          Row{0, 255, 16, 128, 8}, Row{1, 255, 16, 256, 16}, Row{3, 15, 4, 64, 16}}) {
+    // Three 4-bit texels take two bytes.
+    for (const Row row :
+         {Row{0, 2, 16, 2, 2}, Row{2, 2047, 32, 4096, 64}, Row{2, 2047, 1, 4096, 4096}, Row{2, 2047, 48, 4096, 4096},
+          Row{0, 255, 16, 128, 8}, Row{1, 255, 16, 256, 16}, Row{3, 15, 4, 64, 16}}) {
         TexList dl;
         dl.SetTimg(0, row.siz, row.width, image.data()).SetTile(7, 0, row.siz, 0, 0).LoadBlock(7, row.lrs).End();
         Run(dl);
@@ -234,6 +236,12 @@ TEST_F(TextureMemory, PaletteLoadsFillTheBanksByTmemAddress) {
     EXPECT_TRUE(std::equal(pal.begin(), pal.begin() + 32, Zdp().palette_staging[1] + 128));
     EXPECT_EQ(Zdp().palette_staging[1][127], 0xAA);
     EXPECT_EQ(Zdp().palette_staging[1][160], 0xAA);
+
+    // Word 384 is the first of bank 1.
+    Tile(7, 0, 2, 0, 384);
+    mGfx->GfxDpLoadTlut(7, 15);
+    EXPECT_TRUE(std::equal(pal.begin(), pal.begin() + 32, Zdp().palette_staging[1]));
+    EXPECT_EQ(Zdp().palette_staging[1][32], 0xAA);
 
     // Below word 256 the bank points at the source itself.
     Tile(7, 0, 2, 0, 128);

@@ -271,6 +271,12 @@ protected:
         tex.size_bytes = tex.orig_size_bytes = 64 * 32;
     }
 
+    // Two cycles, the first texel 0 times texel 1 (which one cycle would read as texel 0 again), the second what the
+    // first combined.
+    static constexpr uint64_t kBothTexels =
+        1 | 0xF << 4 | 2 << 8 | 7 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 1 << 9} << 16 |
+        uint64_t{0xF | 0xF << 4 | 0x1F << 8 | 0 << 13 | uint64_t{7 | 7 << 3 | 7 << 6} << 16} << 28;
+
     float FirstU(bool rect = false) {
         Put(0, 0, 0, 0, 1);
         Put(1, 0.5f, 0, 0, 1);
@@ -278,6 +284,10 @@ protected:
         Zsp().loaded_vertices[0].u = 320;
         mGfx->GfxSpTri1(0, 1, 2, rect);
         mGfx->Flush();
+        if (mApi.mDraws.empty() || mApi.mDraws.back().size() < 8) {
+            ADD_FAILURE() << "no textured triangle was drawn";
+            return NAN;
+        }
         return mApi.mDraws.back()[4];
     }
 };
@@ -303,6 +313,8 @@ TEST_F(TexturedTriangles, ClampedTileWiderThanTheLoadedLineClampsInTheShader) {
     FirstU();
     EXPECT_THAT(mApi.Calls("CreateAndLoadNewShader"),
                 ElementsAre("CreateAndLoadNewShader(0x80008000, 0xfffffffffffe0100)"));
+    ASSERT_FALSE(mApi.mDraws.empty());
+    ASSERT_GT(mApi.mDraws.back().size(), 6u);
     EXPECT_FLOAT_EQ(mApi.mDraws.back()[6], (32 - 0.5f) / 16);
 }
 
@@ -313,6 +325,8 @@ TEST_F(TexturedTriangles, LineEqualToTheLoadGivesOneRow) {
     Zdp().texture_tile[0].cmt = 2;
     Zdp().texture_tile[0].lrt = 0; // H = 0
     FirstU();
+    ASSERT_FALSE(mApi.mDraws.empty());
+    ASSERT_GT(mApi.mDraws.back().size(), 6u);
     // Height one line: T clamps against a one-texel texture (H 0 differs from 1).
     EXPECT_FLOAT_EQ(mApi.mDraws.back()[6], (0 - 0.5f) / 1);
 }
@@ -337,11 +351,6 @@ TEST_F(TexturedTriangles, CoordinatesDivideBySizesOfEveryKind) {
         {"clamped, powers of two", 32, 32, 2, 16, 32, true},
         {"clamped, height not", 32, 20, 2, 16, 20, true},
     };
-    // Two cycles, the first texel 0 times texel 1 (which one cycle would read as texel 0 again), the second what the
-    // first combined.
-    constexpr uint64_t kBothTexels =
-        1 | 0xF << 4 | 2 << 8 | 7 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 1 << 9} << 16 |
-        uint64_t{0xF | 0xF << 4 | 0x1F << 8 | 0 << 13 | uint64_t{7 | 7 << 3 | 7 << 6} << 16} << 28;
     const Rastra::TileState plainTile = Zdp().texture_tile[0];
     const Rastra::LoadedTextureState plainTexture = Zdp().loaded_texture[0];
     for (const int slot : {0, 1}) {
@@ -385,6 +394,24 @@ TEST_F(TexturedTriangles, CoordinatesDivideBySizesOfEveryKind) {
             }
         }
     }
+}
+
+// Texel 1 samples the tile after the first, unless the first is tile 2 or later: then it shares texel 0's tile.
+TEST_F(TexturedTriangles, TexelOneOfAFirstTileOfTwoOrMoreSharesItsTile) {
+    Zdp().combine_mode = kBothTexels;
+    Zdp().other_mode_h = 1u << 20;
+    Zdp().texture_tile[2] = Zdp().texture_tile[3] = Zdp().texture_tile[0];
+    Zdp().texture_tile[3].tmem_index = 1;
+    Rastra::LoadedTextureState& narrow = Zdp().loaded_texture[1];
+    narrow = Zdp().loaded_texture[0];
+    narrow.line_size_bytes = narrow.full_image_line_size_bytes = 48; // 24 texels
+    narrow.size_bytes = narrow.orig_size_bytes = 48 * 32;
+    Zdp().first_tile_index = 2;
+    Zdp().textures_changed[0] = Zdp().textures_changed[1] = true;
+    FirstU();
+    ASSERT_EQ(mApi.mDraws.size(), 1u);
+    ASSERT_GT(mApi.mDraws.back().size(), 6u);
+    EXPECT_EQ(mApi.mDraws.back()[6], 10 / 32.0f);
 }
 
 // A slot's clamp limits follow its coordinates, S's before T's, and the next vertex starts right after them: the

@@ -124,6 +124,12 @@ TEST(ResizeKeep, ScalesTheFourByThreeAreaAndCentresIt) {
     ASSERT_TRUE(PortResizeKeepClipped(640, 480, 1280, 720, src, dst));
     EXPECT_EQ(std::vector<int>(src, src + 4), (std::vector<int>{0, 0, 640, 480}));
     EXPECT_EQ(std::vector<int>(dst, dst + 4), (std::vector<int>{160, 0, 1120, 720}));
+    // A taller target: the 4:3 width of 640 limits, so the picture keeps its scale and is centred vertically.
+    const PortResizeKeepRect tall = PortResizeKeepDest(640, 480, 640, 960);
+    EXPECT_FLOAT_EQ(tall.x0, 0);
+    EXPECT_FLOAT_EQ(tall.x1, 640);
+    EXPECT_FLOAT_EQ(tall.y0, 240);
+    EXPECT_FLOAT_EQ(tall.y1, 720);
     // Shrinking to a wider shape crops the sides of the old picture.
     ASSERT_TRUE(PortResizeKeepClipped(1280, 720, 640, 480, src, dst));
     EXPECT_EQ(dst[0], 0);

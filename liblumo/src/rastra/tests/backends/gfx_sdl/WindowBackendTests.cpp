@@ -40,6 +40,11 @@ TEST(KeyTable, ExtendedKeysGetTheirOwnCodes) {
     for (const Row& row : rows) {
         EXPECT_EQ(table[row.sdl], row.code) << SDL_GetScancodeName(row.sdl);
     }
+    // A scancode outside the table names no key.
+    const Rastra::GfxWindowBackendSDL window(Rastra::SdlWindowKind::OpenGL, nullptr, nullptr, nullptr, nullptr);
+    for (int outside : {-1, 512, 600}) {
+        EXPECT_EQ(window.TranslateScancode(outside), 0) << outside;
+    }
 }
 
 TEST(FramePacing, KeepsTheCadenceWhenWakingWithinAMillisecond) {

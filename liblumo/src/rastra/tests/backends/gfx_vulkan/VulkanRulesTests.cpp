@@ -184,6 +184,10 @@ TEST(VulkanRectangles, ScissorIsIntersectedWithTheTargetAsOpenGLClipsIt) {
     EXPECT_EQ(pixel.x, 0);
     EXPECT_EQ(pixel.y, 0);
     EXPECT_EQ(DepthReadPixel(319.9f, 0.0f, 320, 240).y, 239);
+    // Past the right and bottom edges: the last column and row.
+    const VkOffset2D far = DepthReadPixel(1000.0f, -5.0f, 320, 240);
+    EXPECT_EQ(far.x, 319);
+    EXPECT_EQ(far.y, 239);
 }
 
 TEST(VulkanPixels, ReadBackConvertsToTheConsolesSixteenBitColour) {
