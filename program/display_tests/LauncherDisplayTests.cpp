@@ -207,13 +207,15 @@ TEST_F(LauncherRun, ImportTipWrapsInsideTheWindow) {
             face += LauncherPixelIs(*picture, x, y, 0x353D4A) ? 1 : 0;
         }
     }
-    EXPECT_GT(face, 1600);
+    EXPECT_GT(face, 1950);
     // ...and the bar's last rows, right of the screen shape's buttons, keep the bar's fill: no tip runs into the edge.
+    int covered = 0;
     for (uint32_t y = 548; y < picture->Height; ++y) {
         for (uint32_t x = 730; x < 950; ++x) {
-            EXPECT_TRUE(LauncherPixelIs(*picture, x, y, 0x1A1F27)) << "at " << x << ", " << y;
+            covered += LauncherPixelIs(*picture, x, y, 0x1A1F27) ? 0 : 1;
         }
     }
+    EXPECT_EQ(covered, 0);
     EXPECT_TRUE(Fakes::MatchesGolden("launcher_import_tip", *picture, {.Channel = 24, .Pixels = 2000}));
 }
 
