@@ -6,10 +6,11 @@
 //                                                           the Unifont lines of ASCII, Latin-1 (without the soft
 //                                                           hyphen), kana, CJK and full-width punctuation and of
 //                                                           every character of the text and the files
-//   subset_fonts literals <out.txt> <source>...               the characters past Latin-1 in the string literals of
-//                                                           C++ sources, as UTF-8 (an unchanged file is not
-//                                                           written)
+//   subset_fonts literals <out.txt> <source>...               the characters past Latin-1 that the string and
+//                                                           character literals of C++ sources mean (escapes
+//                                                           decoded), as UTF-8 (an unchanged file is not written)
 
+#include "lumo/utils/SourceLiterals.h"
 #include "lumo/utils/Utf8.h"
 
 #include <cstdint>
@@ -50,35 +51,6 @@ void Write(const char* path, const std::string& text) {
     }
 }
 
-// The text of the string and character literals of a C++ source; comments and code are left out. Escapes are kept
-// as written (they are ASCII), raw strings are not told apart (the sources scanned use none).
-std::string LiteralText(const std::string& source) {
-    std::string out;
-    size_t i = 0;
-    while (i < source.size()) {
-        if (source.compare(i, 2, "//") == 0) {
-            const size_t end = source.find('\n', i);
-            i = end == std::string::npos ? source.size() : end;
-        } else if (source.compare(i, 2, "/*") == 0) {
-            const size_t end = source.find("*/", i + 2);
-            i = end == std::string::npos ? source.size() : end + 2;
-        } else if (source[i] == '"' || source[i] == '\'') {
-            const char quote = source[i++];
-            while (i < source.size() && source[i] != quote && source[i] != '\n') {
-                if (source[i] == '\\' && i + 1 < source.size()) {
-                    out += source[i++];
-                }
-                out += source[i++];
-            }
-            out += '\n';
-            i++;
-        } else {
-            i++;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -98,11 +70,24 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::string(argv[1]) == "literals") {
         std::set<uint32_t> cps;
         for (int i = 3; i < argc; i++) {
-            AddText(cps, LiteralText(ReadFile(argv[i])));
+            const Lumo::SourceLiterals::Reading reading = Lumo::SourceLiterals::Read(ReadFile(argv[i]));
+            // A literal read otherwise than the compiler reads it would leave its characters out of the font.
+            for (const std::string& error : reading.errors) {
+                std::fprintf(stderr, "subset_fonts: %s, %s\n", argv[i], error.c_str());
+            }
+            if (!reading.errors.empty()) {
+                return 1;
+            }
+            for (const Lumo::SourceLiterals::Literal& literal : reading.literals) {
+                AddText(cps, literal.text);
+            }
         }
         std::string out;
         for (const uint32_t cp : cps) {
-            if (cp > 0xFF) {
+            // The private use areas name an icon font's glyphs (the launcher's are keys it replaces with words):
+            // no text font has them.
+            const bool privateUse = (cp >= 0xE000 && cp <= 0xF8FF) || cp >= 0xF0000;
+            if (cp > 0xFF && !privateUse) {
                 Lumo::Utf8::Append(out, cp);
             }
         }

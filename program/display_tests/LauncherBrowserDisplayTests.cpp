@@ -1,3 +1,5 @@
+#include "fakes/GoldenImage.h"
+#include "fakes/PpmImage.h"
 #include "fakes/ProgramRun.h"
 #include "fakes/TemporaryFolder.h"
 
@@ -5,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +69,52 @@ TEST_F(LauncherBrowserRun, LoadRomCancelledThenChosenByTypedPath) {
     const auto config = Config();
     ASSERT_TRUE(config.is_object());
     EXPECT_EQ(config["CVars"]["gLauncher"]["Rom"], rom) << config.dump();
+}
+
+// The browser over the player cards, open on a folder of one file: its list is filled with the panel's own colour,
+// so that nothing of the cards under it shows between the names, and the count under it says "1 entry".
+TEST_F(LauncherBrowserRun, ListIsOpaqueOverTheCards) {
+    const std::string rom = mOutput.File("lib/tarvel.qzb");
+    Fakes::TemporaryFolder::Write(rom, "not a real ROM");
+    nlohmann::json settings;
+    settings["CVars"]["gLauncher"]["Rom"] = rom;
+    std::ofstream(mHome.Path() / "quenlow.cfg.json") << settings.dump();
+    const fs::path shot = mOutput.Path() / "browser.ppm";
+    const fs::path script = mOutput.Path() / "browse.txt";
+    std::ofstream(script) << "10 move 202 509\n"
+                             "14 click 202 509\n"
+                             "40 shot "
+                          << shot.string() << "\n"
+                          << "50 quit\n";
+    auto run = Make(script);
+    ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
+    auto picture = Fakes::ReadPpm(shot);
+    ASSERT_TRUE(picture.has_value()) << run.Err();
+    ASSERT_EQ(picture->Width, 960u);
+    ASSERT_EQ(picture->Height, 556u);
+    const auto at = [&](uint32_t x, uint32_t y) { return (static_cast<size_t>(y) * picture->Width + x) * 4u; };
+    // Below the one name, down to the count: the list's fill alone, in the launcher's window colour.
+    size_t other = 0;
+    for (uint32_t y = 90; y < 440; ++y) {
+        for (uint32_t x = 60; x < 900; ++x) {
+            const size_t i = at(x, y);
+            other += std::abs(picture->Pixels[i] - 0x12) > 8 || std::abs(picture->Pixels[i + 1] - 0x16) > 8 ||
+                             std::abs(picture->Pixels[i + 2] - 0x1D) > 8
+                         ? 1
+                         : 0;
+        }
+    }
+    EXPECT_EQ(other, 0u);
+    // The path field names the test's own temporary folder, whose name changes with every run: painted over.
+    for (uint32_t y = 44; y < 63; ++y) {
+        for (uint32_t x = 70; x < 920; ++x) {
+            const size_t i = at(x, y);
+            picture->Pixels[i] = 0xFF;
+            picture->Pixels[i + 1] = 0x00;
+            picture->Pixels[i + 2] = 0xFF;
+        }
+    }
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_browser_list", *picture, {.Channel = 24, .Pixels = 20}));
 }
 
 } // namespace

@@ -187,7 +187,8 @@ TEST_F(LauncherRun, LauncherOptionOverridesAutoPlay) {
     EXPECT_TRUE(LauncherPixelIs(*picture, 790, 470, 0x2EA043));
 }
 
-// The pointer on "Import save": its long tip wraps inside the window instead of running past the right edge.
+// The pointer on "Import save": its long tip wraps inside the window instead of running past the right edge, and sits
+// above the button instead of over it and past the window's lower edge.
 TEST_F(LauncherRun, ImportTipWrapsInsideTheWindow) {
     const fs::path shot = mOutput.Path() / "tip.ppm";
     const fs::path script = mOutput.Path() / "tip.txt";
@@ -199,6 +200,22 @@ TEST_F(LauncherRun, ImportTipWrapsInsideTheWindow) {
     ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
     const auto picture = Fakes::ReadPpm(shot);
     ASSERT_TRUE(picture.has_value()) << run.Err();
+    // The pointed button shows its face (hovered) around its label...
+    int face = 0;
+    for (uint32_t y = 498; y < 521; ++y) {
+        for (uint32_t x = 452; x < 549; ++x) {
+            face += LauncherPixelIs(*picture, x, y, 0x353D4A) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(face, 1950);
+    // ...and the bar's last rows, right of the screen shape's buttons, keep the bar's fill: no tip runs into the edge.
+    int covered = 0;
+    for (uint32_t y = 548; y < picture->Height; ++y) {
+        for (uint32_t x = 730; x < 950; ++x) {
+            covered += LauncherPixelIs(*picture, x, y, 0x1A1F27) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(covered, 0);
     EXPECT_TRUE(Fakes::MatchesGolden("launcher_import_tip", *picture, {.Channel = 24, .Pixels = 2000}));
 }
 

@@ -99,6 +99,20 @@ TEST_F(SaveEditorRun, TeamsPageDrawsItsJapaneseMenuWord) {
     EXPECT_TRUE(Fakes::MatchesGolden("launcher_save_editor_teams", *picture, {.Channel = 24, .Pixels = 20}));
 }
 
+// The options page names the handheld player's menu word in katakana, written in its source with escapes: drawn with
+// the launcher's Japanese glyphs, not as question marks.
+TEST_F(SaveEditorRun, OptionsPageDrawsItsEscapedJapaneseWord) {
+    WriteSave();
+    const fs::path shot = mOutput.Path() / "options.ppm";
+    const fs::path script = mOutput.Path() / "options.txt";
+    std::ofstream(script) << "5 click 60 174\n10 shot " << shot.string() << "\n14 quit\n";
+    auto run = Make(mOutput.Path() / "unused.ppm", script);
+    ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
+    const auto picture = Fakes::ReadPpm(shot);
+    ASSERT_TRUE(picture.has_value()) << run.Err();
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_save_editor_options", *picture, {.Channel = 24, .Pixels = 20}));
+}
+
 TEST_F(SaveEditorRun, TestSwitchPrintsWhyTheEditorDidNotOpen) {
     const fs::path shot = mOutput.Path() / "no-save.ppm";
     auto run = Make(shot);

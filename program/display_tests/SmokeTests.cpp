@@ -700,4 +700,23 @@ TEST_F(Smoke, FrontEndBootsToTheMainMenu) {
     EXPECT_EQ(run.Wait(30s), 0) << run.Err();
 }
 
+// Without a sound device the terminal tells it in the program's own line, not in the lines ALSA's library prints while
+// SDL probes for one: those go to the log. A device name that no configuration defines stands for the missing card,
+// whatever cards the machine has.
+TEST_F(Smoke, MissingSoundDeviceIsToldInTheProgramsOwnLine) {
+    Fakes::ProgramRun run = MakeScene(
+        {"--front-end"}, {{"SDL_AUDIODRIVER", "alsa"}, {"AUDIODEV", "quenlow-no-such-device"}, {"PORT_SOUND", "1"}});
+    run.Start();
+    ASSERT_TRUE(run.WaitFor([&] { return run.Err().find("[audio] no audio device") != std::string::npos; }, 60s))
+        << run.Err();
+    const Window window = WaitForPresentedFrames(run);
+    ASSERT_NE(window, 0u) << run.Err();
+    mX.RequestClose(window);
+    EXPECT_EQ(run.Wait(30s), 0) << run.Err();
+    EXPECT_EQ(run.Err().find("ALSA lib"), std::string::npos) << run.Err();
+    const std::string log = Fakes::TemporaryFolder::Read(mHome.Path() / "logs" / "quenlow.log");
+    EXPECT_NE(log.find("] [info] ALSA lib "), std::string::npos) << log;
+    EXPECT_NE(log.find("Unknown PCM quenlow-no-such-device"), std::string::npos) << log;
+}
+
 } // namespace

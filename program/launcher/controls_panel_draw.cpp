@@ -57,17 +57,14 @@ void LauncherWindow::ControlsPanel(float y) {
             CVarSetInteger(key.c_str(), plugged ? 1 : 0);
             CVarSave();
         }
-        if (ImGui::IsItemHovered()) {
-            ImGui::SetTooltip("The game sees controller %d (it offers 2-4 player battles and team battles)", mPort + 1);
-        }
+        Tip("The game sees controller " + std::to_string(mPort + 1) +
+            " (it offers 2-4 player battles and team battles)");
     }
     if (Button("Reset to defaults", 698, y + 9, 130, 26)) {
         ResetBindings(mPort);
     }
-    if (ImGui::IsItemHovered()) {
-        ImGui::SetTooltip("%s", mPort == 0 ? "Keyboard and controller defaults (the same as Vantorel's)"
-                                           : "Controller defaults (the keyboard plays player 1)");
-    }
+    Tip(mPort == 0 ? "Keyboard and controller defaults (the same as Vantorel's)"
+                   : "Controller defaults (the keyboard plays player 1)");
     if (Button("Done", 836, y + 9, 94, 26)) {
         mControls = false;
     }
@@ -87,9 +84,7 @@ void LauncherWindow::ControlsPanel(float y) {
             const bool clicked =
                 ColorButton(label.c_str(), x + 96.0f + 98.0f * static_cast<float>(k), ry, 92, 24,
                             b.pad ? kControlsPadFace : Theme::button, b.pad ? kControlsPadHover : Theme::buttonHover);
-            if (ImGui::IsItemHovered()) {
-                ImGui::SetTooltip("%s (%s)", b.name.c_str(), b.pad ? "controller" : "keyboard");
-            }
+            Tip(b.name + (b.pad ? " (controller)" : " (keyboard)"));
             if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) {
                 RemoveBinding(mPort, input, b.id);
             } else if (clicked && !capturing) {

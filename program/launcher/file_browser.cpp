@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string_view>
 #include <system_error>
 
@@ -60,6 +61,10 @@ std::filesystem::path BrowserExistingFolder(std::filesystem::path folder) {
 }
 
 } // namespace
+
+std::string EntryCount(size_t count) {
+    return std::to_string(count) + (count == 1 ? " entry" : " entries");
+}
 
 bool FilterMatches(const FileFilter& filter, const std::string& fileName) {
     return BrowserFilterMatches(filter.pattern, fileName);
@@ -185,9 +190,18 @@ void FileBrowser::Draw(ImVec2 min, ImVec2 max, float scale, const BrowserNav* na
     }
     ImGui::SetNextWindowPos(min);
     ImGui::SetNextWindowSize(ImVec2(max.x - min.x, max.y - min.y));
+    // Opaque in the launcher's colours, the panel and its list: ImGui's own are see-through, and the player cards
+    // under the browser showed between the names.
+    const ImGuiCol kColours[] = {ImGuiCol_PopupBg, ImGuiCol_ChildBg, ImGuiCol_Border, ImGuiCol_TitleBg,
+                                 ImGuiCol_TitleBgActive};
+    const uint32_t kThemed[] = {Theme::card, Theme::window, Theme::cardBorder, Theme::button, Theme::button};
+    for (size_t i = 0; i < std::size(kColours); ++i) {
+        ImGui::PushStyleColor(kColours[i], ThemeColorVec(kThemed[i]));
+    }
     if (!ImGui::BeginPopupModal(kBrowserTitle, nullptr,
                                 ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                                     ImGuiWindowFlags_NoCollapse)) {
+        ImGui::PopStyleColor(static_cast<int>(std::size(kColours)));
         // Something else closed it: as a cancelled dialog.
         Answer("");
         return;
@@ -217,6 +231,7 @@ void FileBrowser::Draw(ImVec2 min, ImVec2 max, float scale, const BrowserNav* na
         ImGui::CloseCurrentPopup();
     }
     ImGui::EndPopup();
+    ImGui::PopStyleColor(static_cast<int>(std::size(kColours)));
 }
 
 void FileBrowser::DrawContents(float scale, const BrowserNav* nav) {
@@ -299,7 +314,7 @@ void FileBrowser::DrawContents(float scale, const BrowserNav* nav) {
     if (!mError.empty()) {
         ImGui::TextColored(ThemeColorVec(Theme::error), "%s", mError.c_str());
     } else {
-        ImGui::TextColored(ThemeColorVec(Theme::dim), "%zu entries", mEntries.size());
+        ImGui::TextColored(ThemeColorVec(Theme::dim), "%s", EntryCount(mEntries.size()).c_str());
     }
 
     ImGui::SetNextItemWidth(260.0f * scale);

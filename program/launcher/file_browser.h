@@ -74,6 +74,9 @@ private:
     std::map<std::string, std::pair<ImVec2, ImVec2>> mRects;
 };
 
+// The count under the list: "1 entry", "0 entries", "2 entries".
+std::string EntryCount(size_t count);
+
 // A file name matches a filter by its extension, in any case; "*" matches every file.
 bool FilterMatches(const FileFilter& filter, const std::string& fileName);
 

@@ -65,4 +65,15 @@ WindowSize RestoredWindowSize(WindowSize remembered, int aspect) {
     return remembered;
 }
 
+TipAnchor ItemTipAnchor(const ScreenRect& item, const ScreenRect& window, float gap) {
+    TipAnchor anchor;
+    const float width = window.maxX - window.minX;
+    anchor.x = std::clamp((item.minX + item.maxX) / 2.0f, window.minX, window.maxX);
+    anchor.pivotX = width > 0.0f ? (anchor.x - window.minX) / width : 0.0f;
+    const bool above = (item.minY + item.maxY) / 2.0f > (window.minY + window.maxY) / 2.0f;
+    anchor.y = above ? item.minY - gap : item.maxY + gap;
+    anchor.pivotY = above ? 1.0f : 0.0f;
+    return anchor;
+}
+
 } // namespace Port::Launcher

@@ -38,4 +38,23 @@ std::optional<WindowSize> LauncherWindowSize(float displayScale, float pixelDens
 // The game's window after the launcher: the remembered height, the width from the chosen shape.
 WindowSize RestoredWindowSize(WindowSize remembered, int aspect);
 
+// A rectangle on the screen.
+struct ScreenRect {
+    float minX = 0.0f;
+    float minY = 0.0f;
+    float maxX = 0.0f;
+    float maxY = 0.0f;
+};
+// Where an item's tip goes, as ImGui's SetNextWindowPos takes it: a point and the tip's pivot on it. The tip sits
+// `gap` above the item when the item lies in the lower half of `window`, else `gap` below it, so it never covers
+// the item; across, the pivot follows the item's centre through the window, so that a tip no wider than the window
+// lies inside it, whatever its width. The tip must not be taller than the room on its side.
+struct TipAnchor {
+    float x = 0.0f;
+    float y = 0.0f;
+    float pivotX = 0.0f;
+    float pivotY = 0.0f;
+};
+TipAnchor ItemTipAnchor(const ScreenRect& item, const ScreenRect& window, float gap);
+
 } // namespace Port::Launcher

@@ -65,17 +65,6 @@ std::string* PickField(State& state, PickTarget target) {
     return nullptr;
 }
 
-// Long tips wrap at about half the window, so that none runs past its edge.
-void MainScreenTooltip(const char* text) {
-    if (ImGui::IsItemHovered()) {
-        ImGui::BeginTooltip();
-        ImGui::PushTextWrapPos(ImGui::GetMainViewport()->Size.x * 0.45f);
-        ImGui::TextUnformatted(text);
-        ImGui::PopTextWrapPos();
-        ImGui::EndTooltip();
-    }
-}
-
 float WindowPixelDensity(SDL_Window* window) {
     if (window == nullptr) {
         return 1.0f;
@@ -141,6 +130,28 @@ void LauncherWindow::Draw() {
     ImGui::End();
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(2);
+}
+
+// ImGui's own place for a tip, by the pointer, covered the bar's buttons and ran past the window's lower edge.
+void LauncherWindow::Tip(const std::string& text) {
+    if (!ImGui::IsItemHovered()) {
+        return;
+    }
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    const TipAnchor anchor = ItemTipAnchor(
+        {min.x, min.y, max.x, max.y},
+        {viewport->Pos.x, viewport->Pos.y, viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y},
+        4.0f * mScale);
+    ImGui::SetNextWindowPos(ImVec2(anchor.x, anchor.y), ImGuiCond_Always, ImVec2(anchor.pivotX, anchor.pivotY));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.0f * mScale, 4.0f * mScale));
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(viewport->Size.x * 0.45f);
+    ImGui::TextUnformatted(text.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+    ImGui::PopStyleVar();
 }
 
 void LauncherWindow::Text(float x, float y, const std::string& text, ImFont* font, uint32_t rgb) {
@@ -294,8 +305,8 @@ void LauncherWindow::BottomBar(const std::string& romProblem) {
     if (Button("Import save", 450, 496, 100, 26)) {
         Pick(PickTarget::Save, state.save, kSaveFilter, state.save, true);
     }
-    MainScreenTooltip("Import a raw 32 KiB Pellaroo Tarvel SRAM save (.sra, any emulator byte order). A working copy "
-                      "is saved beside the launcher with its Western names file; the original is kept.");
+    Tip("Import a raw 32 KiB Pellaroo Tarvel SRAM save (.sra, any emulator byte order). A working copy is saved beside "
+        "the launcher with its Western names file; the original is kept.");
     SaveEditorButton();
     Check("Debug", &state.debug, 164, 528);
     PanelButtons();
@@ -308,14 +319,14 @@ void LauncherWindow::BottomBar(const std::string& romProblem) {
             state.aspect = aspect;
             mChanged = true;
         }
-        MainScreenTooltip(tip);
+        Tip(tip);
     };
     shape("4:3", 0, 616, "The QZX's picture shape");
     shape("16:9", 1, 672, "Widescreen: 3D scenes show more at the sides");
     RendererButton();
     PlayButton(romProblem);
     Check("Auto-play", &state.autoPlay, 802, 526);
-    MainScreenTooltip("Start the game directly next time (hold Shift while starting to see this launcher)");
+    Tip("Start the game directly next time (hold Shift while starting to see this launcher)");
 }
 
 void LauncherWindow::SaveEditorButton() {
@@ -380,7 +391,7 @@ void LauncherWindow::RendererButton() {
                 tip += std::string("\nNow: ") + RendererName(active, false) + ".";
             }
         }
-        ImGui::SetTooltip("%s", tip.c_str());
+        Tip(tip);
     }
     if (state.renderer != active) {
         Text(616, 483, std::string("Active: ") + RendererName(active, false), gLauncherRun.fonts.small, Theme::dim);

@@ -158,6 +158,9 @@ public:
     bool Check(const char* label, bool* value, float x, float y);
     int Choice(const char* id, const std::vector<std::string>& labels, int chosen, float x, float y, float width);
     void Image(const std::string& name, float x, float y, float w, float h);
+    // The tip of the item drawn just before, while it is hovered: wrapped at about half the window, beside the item
+    // (above it in the window's lower half) and inside the window.
+    void Tip(const std::string& text);
     bool NavItem();
     // The launcher's file browser, while a pick is pending; once per frame. With `pad` the handheld navigation moves
     // through the browser's items, and `back` (the frame's Back press) cancels it.

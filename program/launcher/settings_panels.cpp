@@ -257,9 +257,7 @@ bool LauncherWindow::GraphicsPresetRow() {
         const uint32_t face = active == preset ? kPanelSelected : Theme::button;
         const uint32_t hover = active == preset ? kPanelSelected : Theme::buttonHover;
         const bool pressed = ColorButton(label, x, 384, w, 28, face, hover);
-        if (ImGui::IsItemHovered()) {
-            ImGui::SetTooltip("%s", tip);
-        }
+        Tip(tip);
         return pressed;
     };
     const auto apply = [&](const ResEntry& entry, int level, bool smooth) {
@@ -319,9 +317,7 @@ void LauncherWindow::SoundPanel() {
             changed = true;
         }
         ImGui::SetWindowFontScale(1.0f);
-        if (ImGui::IsItemHovered()) {
-            ImGui::SetTooltip("%s", volume.tip);
-        }
+        Tip(volume.tip);
     }
     ImGui::PopStyleColor(2);
 
@@ -383,8 +379,8 @@ void LauncherWindow::PanelButtons() {
             mSound = false;
             panel = open;
         }
-        if (tip != nullptr && ImGui::IsItemHovered()) {
-            ImGui::SetTooltip("%s", tip);
+        if (tip != nullptr) {
+            Tip(tip);
         }
     };
     toggle(mSound, "Sound", 234, 96, "Volume of music, sound effects, voices and the Tobik; mute in the background");

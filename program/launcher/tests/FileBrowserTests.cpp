@@ -45,6 +45,16 @@ TEST(LauncherFileFilter, MatchesByExtensionInAnyCase) {
     }
 }
 
+TEST(LauncherFileBrowserCount, SaysEntryForOneAndEntriesOtherwise) {
+    const struct {
+        size_t count;
+        const char* text;
+    } cases[] = {{0, "0 entries"}, {1, "1 entry"}, {2, "2 entries"}, {11, "11 entries"}, {20000, "20000 entries"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Port::Launcher::EntryCount(c.count), c.text);
+    }
+}
+
 class LauncherFileBrowser : public ::testing::Test {
 protected:
     void SetUp() override {

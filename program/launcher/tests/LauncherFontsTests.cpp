@@ -3,6 +3,7 @@
 #include "fakes/TemporaryFolder.h"
 #include "liblumo/bridge/resourcebridge.h"
 #include "lumo/resource/archive/ArchiveManager.h"
+#include "lumo/utils/SourceLiterals.h"
 #include "lumo/utils/StateRecords.h"
 #include "lumo/utils/Utf8.h"
 #include "lumo/window/gui/FontAtlasCache.h"
@@ -10,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,6 +89,91 @@ TEST_F(LauncherFonts, TextFontsDrawLatin1AndTheProgramsOwnJapaneseWords) {
         }
         ASSERT_NE(set.fonts.play, nullptr);
         EXPECT_EQ(Missing(set.fonts.play, Latin1()), "");
+    }
+}
+
+// Characters that a source of the launcher names but never draws, each with why.
+struct LauncherCharactersNotDrawn {
+    const char* file;
+    uint32_t first;
+    uint32_t last;
+    const char* why;
+};
+constexpr LauncherCharactersNotDrawn kLauncherCharactersNotDrawn[] = {
+    {"program/launcher/controls_panel.cpp", 0xF060, 0xF0C9,
+     "the icon font's arrows, plus, minus and bars in a binding's name are keys that InputName replaces with words"},
+};
+
+// The launcher's and the editor's sources, tests aside: the ones the font build step lists the characters of.
+std::vector<std::filesystem::path> LauncherTextSources(const std::filesystem::path& root) {
+    std::vector<std::filesystem::path> sources;
+    for (const char* folder : {"program/launcher", "program/save_editor"}) {
+        for (auto it = std::filesystem::recursive_directory_iterator(root / folder);
+             it != std::filesystem::recursive_directory_iterator(); ++it) {
+            if (it->is_directory() && it->path().filename() == "tests") {
+                it.disable_recursion_pending();
+            } else if (it->is_regular_file() && (it->path().extension() == ".cpp" || it->path().extension() == ".h")) {
+                sources.push_back(it->path());
+            }
+        }
+    }
+    return sources;
+}
+
+// Every character past Latin-1 that a literal of the launcher's and the editor's sources means (escapes decoded, as
+// the compiler reads them) has a glyph in every text font of every set: no text of theirs shows a '?'.
+TEST_F(LauncherFonts, EveryCharacterOfTheirOwnTextsHasAGlyph) {
+    const std::filesystem::path root = QUENLOW_SOURCE_DIR;
+    const auto sources = LauncherTextSources(root);
+    ASSERT_GT(sources.size(), 20u) << root;
+    std::vector<size_t> exemptionsUsed(std::size(kLauncherCharactersNotDrawn));
+    std::string missing;
+    size_t checked = 0;
+    for (const auto& path : sources) {
+        const std::string file = path.lexically_relative(root).generic_string();
+        const auto reading = Lumo::SourceLiterals::Read(Fakes::TemporaryFolder::Read(path));
+        for (const std::string& error : reading.errors) {
+            ADD_FAILURE() << file << ", " << error;
+        }
+        for (const auto& literal : reading.literals) {
+            for (const uint32_t cp : Lumo::Utf8::CodePoints(literal.text, Lumo::Utf8::Policy::Lenient)) {
+                if (cp <= 0xFF) {
+                    continue;
+                }
+                bool exempt = false;
+                for (size_t i = 0; i < std::size(kLauncherCharactersNotDrawn); i++) {
+                    const auto& notDrawn = kLauncherCharactersNotDrawn[i];
+                    if (file == notDrawn.file && cp >= notDrawn.first && cp <= notDrawn.last) {
+                        exemptionsUsed[i]++;
+                        exempt = true;
+                    }
+                }
+                if (exempt) {
+                    continue;
+                }
+                checked++;
+                for (const auto& set : Port::Launcher::gLauncherFonts.fontSets) {
+                    const ImFont* fonts[] = {set.fonts.body, set.fonts.small, set.fonts.game, set.fonts.title};
+                    const bool drawn = std::all_of(std::begin(fonts), std::end(fonts), [&](const ImFont* font) {
+                        return cp <= 0xFFFF && font->FindGlyphNoFallback(static_cast<ImWchar>(cp)) != nullptr;
+                    });
+                    if (!drawn) {
+                        char code[16];
+                        std::snprintf(code, sizeof(code), "U+%04X", cp);
+                        missing += file + ":" + std::to_string(literal.line) + " " + code + " " +
+                                   Lumo::Utf8::Encode(cp) + " at raster scale " + std::to_string(set.rasterScale) +
+                                   "\n";
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(missing, "");
+    EXPECT_GT(checked, 0u);
+    for (size_t i = 0; i < std::size(kLauncherCharactersNotDrawn); i++) {
+        EXPECT_GT(exemptionsUsed[i], 0u) << "no longer named, so no longer excused: "
+                                         << kLauncherCharactersNotDrawn[i].file;
     }
 }
 

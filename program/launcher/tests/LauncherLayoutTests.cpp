@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 namespace L = Port::Launcher;
@@ -26,6 +28,50 @@ TEST(LauncherLayout, FontSetNearestOnALogScaleTheSmallerOnATie) {
     EXPECT_EQ(L::NearestFontSet(sets, 0.0f), 0u);
     EXPECT_EQ(L::NearestFontSet(sets, 40.0f), 7u);
     EXPECT_FALSE(L::NearestFontSet({}, 1.0f));
+}
+
+// Every tip of the bar's buttons, and of items at the window's top and sides, lies inside the window and off its item,
+// whatever its size.
+TEST(LauncherLayout, ItemTipsStayInsideTheWindowAndOffTheirItem) {
+    const struct {
+        const char* name;
+        L::ScreenRect item;
+    } items[] = {
+        {"Import save", {450, 496, 550, 522}}, {"4:3", {616, 528, 668, 554}},       {"16:9", {672, 528, 724, 554}},
+        {"Auto-play", {802, 526, 880, 546}},   {"Renderer", {616, 456, 744, 480}},  {"PLAY", {754, 452, 936, 518}},
+        {"Load ROM", {164, 496, 240, 522}},    {"Files & help", {800, 8, 944, 38}}, {"left edge", {0, 300, 20, 320}},
+        {"right edge", {940, 530, 960, 556}},  {"whole width", {0, 200, 960, 220}},
+    };
+    const struct {
+        float w;
+        float h;
+    } tips[] = {{40, 14}, {150, 30}, {432, 45}, {700, 60}, {960, 90}};
+    // The window at its design size, and doubled with the canvas's origin inside a larger one.
+    const struct {
+        L::ScreenRect window;
+        float scale;
+        float originX;
+    } windows[] = {{{0, 0, 960, 556}, 1.0f, 0.0f}, {{0, 0, 2120, 1112}, 2.0f, 100.0f}};
+    for (const auto& w : windows) {
+        for (const auto& i : items) {
+            const L::ScreenRect item{w.originX + i.item.minX * w.scale, i.item.minY * w.scale,
+                                     w.originX + i.item.maxX * w.scale, i.item.maxY * w.scale};
+            for (const auto& t : tips) {
+                const float width = t.w * w.scale;
+                const float height = t.h * w.scale;
+                const L::TipAnchor anchor = L::ItemTipAnchor(item, w.window, 4.0f * w.scale);
+                const float left = anchor.x - anchor.pivotX * width;
+                const float top = anchor.y - anchor.pivotY * height;
+                const std::string where = std::string(i.name) + ", tip " + std::to_string(t.w) + " x " +
+                                          std::to_string(t.h) + " at scale " + std::to_string(w.scale);
+                EXPECT_GE(left, w.window.minX - 0.01f) << where;
+                EXPECT_LE(left + width, w.window.maxX + 0.01f) << where;
+                EXPECT_GE(top, w.window.minY) << where;
+                EXPECT_LE(top + height, w.window.maxY) << where;
+                EXPECT_TRUE(top + height <= item.minY || top >= item.maxY) << where;
+            }
+        }
+    }
 }
 
 TEST(LauncherLayout, SaveLineLimitCountsTheWholeLine) {

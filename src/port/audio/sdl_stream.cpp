@@ -1,3 +1,4 @@
+#include "lumo/audio/AlsaMessages.h"
 #include "port/audio/host_stream.h"
 #include "port/audio/stream_convert.h"
 
@@ -49,6 +50,7 @@ public:
         if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
             return true;
         }
+        Lumo::RouteAlsaMessagesToLog();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = SDL_GetError();
             return false;

@@ -1,5 +1,6 @@
 #include "lumo/audio/SDLAudioPlayer.h"
 
+#include "lumo/audio/AlsaMessages.h"
 #include "lumo/utils/GuardedLog.h"
 
 #include <SDL.h>
@@ -20,6 +21,7 @@ bool SDLAudioPlayer::DoInit() {
     // Reopening after a channel change keeps the reference taken at the first opening: SDL counts every
     // initialisation and would otherwise never shut its audio down.
     if (!mHoldsSdlAudio) {
+        RouteAlsaMessagesToLog();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             SPDLOG_ERROR("SDL init error: {}", SDL_GetError());
             return false;
