@@ -26,7 +26,8 @@ struct Harness {
 Harness* sHarness = nullptr;
 
 template <int N> void RecordingListener(IEvent* event) {
-    sHarness->Calls.push_back(std::to_string(N) + ":" + event->Name);
+    // A listener reached without a record is a fault to report, not to crash on.
+    sHarness->Calls.push_back(std::to_string(N) + ":" + (event != nullptr ? event->Name : "no record"));
     if (sHarness->Also) {
         sHarness->Also(std::to_string(N), event);
     }
@@ -57,6 +58,8 @@ TEST_F(EventsTest, NewBusIsNamedStartedAndInitialised) {
 TEST_F(EventsTest, InternalEventsCountDownFromMinusTwo) {
     EXPECT_EQ(Bus().RegisterEvent("Start"), -2);
     EXPECT_EQ(Bus().RegisterEvent(nullptr), -3);
+    ASSERT_NE(Bus().GetEventRegistration(-2), nullptr);
+    ASSERT_NE(Bus().GetEventRegistration(-3), nullptr);
     EXPECT_STREQ(Bus().GetEventRegistration(-2)->Name, "Start");
     EXPECT_STREQ(Bus().GetEventRegistration(-3)->Name, "Unknown");
 }
@@ -64,6 +67,7 @@ TEST_F(EventsTest, InternalEventsCountDownFromMinusTwo) {
 TEST_F(EventsTest, UserEventsComeIntoBeingOnFirstUse) {
     EXPECT_EQ(Bus().GetEventRegistration(5), nullptr);
     EXPECT_EQ(Bus().RegisterListener(5, &RecordingListener<1>, EVENT_PRIORITY_NORMAL, "f.cpp", 10), 0);
+    ASSERT_NE(Bus().GetEventRegistration(5), nullptr);
     EXPECT_STREQ(Bus().GetEventRegistration(5)->Name, "UserDefined");
     EXPECT_EQ(Bus().RegisterListener(5, &RecordingListener<2>, EVENT_PRIORITY_NORMAL, "f.cpp", 11), 1);
     EXPECT_EQ(Bus().RegisterListener(6, &RecordingListener<3>, EVENT_PRIORITY_NORMAL, "f.cpp", 12), 0);
@@ -106,6 +110,7 @@ TEST_F(EventsTest, CallsThatRunNothing) {
     Call(-9, &event);
     EXPECT_EQ(Bus().GetEventRegistration(-9), nullptr);
     Call(42, &event);
+    ASSERT_NE(Bus().GetEventRegistration(42), nullptr);
     EXPECT_STREQ(Bus().GetEventRegistration(42)->Name, "UserDefined");
     EXPECT_TRUE(Calls().empty());
 }

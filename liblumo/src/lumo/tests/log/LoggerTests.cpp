@@ -11,6 +11,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "fakes/TemporaryFolder.h"
 #include "fakes/Watchdog.h"
@@ -95,6 +96,24 @@ TEST_F(LoggerTest, FileLevelLetsInfoLinesIntoTheFileButNotTheTerminal) {
     EXPECT_THAT(text, Not(HasSubstr("debug line")));
     EXPECT_THAT(terminal, Not(HasSubstr("info line")));
     EXPECT_THAT(terminal, HasSubstr("[warning] warn line"));
+}
+
+// Flushed as written: a line that passes the level is in the file while the program still runs (and so survives a
+// kill).
+TEST_F(LoggerTest, AWarningIsInTheFileBeforeTheLoggerStops) {
+    const fs::path file = mDir / "logs" / "quenlow.log";
+    ::testing::internal::CaptureStderr();
+    auto logger = std::make_unique<Lumo::Logger>("Quenlow", file.string());
+    logger->Init(nlohmann::json::object());
+    SPDLOG_WARN("on disk at once");
+    bool found = false;
+    for (int wait = 0; wait < 300 && !found; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        found = TemporaryFolder::Read(file).find("on disk at once") != std::string::npos;
+    }
+    EXPECT_TRUE(found);
+    Finish(logger);
+    ::testing::internal::GetCapturedStderr();
 }
 
 TEST_F(LoggerTest, LogDirectoryThatCannotBeMadeLeavesTheTerminal) {

@@ -173,6 +173,7 @@ TEST_P(BulkResourceTest, QueriesLoadFirstAndAnswerEmptyForNothing) {
     EXPECT_TRUE(Manager().GetResourceIsCustom("bulk/two.json"));
     EXPECT_FALSE(Manager().GetResourceIsCustom(CRC64("bulk/one.json")));
     auto json = std::dynamic_pointer_cast<Lumo::Json>(Manager().LoadResource("bulk/one.json"));
+    ASSERT_NE(json, nullptr);
     EXPECT_EQ(Manager().GetResourceRawPointer("bulk/one.json"), &json->Data);
 
     EXPECT_EQ(Manager().GetResourceSize("missing"), 0u);

@@ -295,11 +295,13 @@ TEST_P(ResourceManagerTest, AliasIntoALowerRankingArchiveIsNotTaken) {
 TEST_P(ResourceManagerTest, AliasWhoseTargetCannotBeReadFallsBackToTheRequestedPath) {
     mSetup.Init({mSetup.Zip("m.zip", {{"fall.json", JsonFile(R"({"who": "fallback"})")},
                                       {"empty.json", ""},
-                                      {"fall.json.meta", R"({"path": "empty.json", "type": "Json",
+                                      {"fall.json.meta", R"({"path": "empty.json", "type": "Shader",
                                                                 "version": 0})"}})});
+    // The requested file loads under its own header, not the side file's.
     auto resource = Manager().LoadResource("fall.json");
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(DataOf(resource)["who"], "fallback");
+    EXPECT_EQ(resource->GetInitData()->Identifier.GetPath(), "fall.json");
 }
 
 TEST_P(ResourceManagerTest, MetaFileStatingXmlFailsForWantOfAnXmlFactory) {
@@ -351,6 +353,7 @@ TEST_P(ResourceManagerTest, ReplacementAssetWinsWhenEnabled) {
 
     Fakes::LogCapture log;
     auto b = Manager().LoadResource("b.json");
+    ASSERT_NE(b, nullptr);
     EXPECT_EQ(DataOf(b)["v"], "b");
     EXPECT_TRUE(HoldsError(Manager().CheckCache("alt/b.json", true), LoadError::NotFound));
     const size_t searches = log.Count("Could not load File alt/b.json in ResourceManager");

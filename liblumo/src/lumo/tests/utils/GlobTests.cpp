@@ -64,10 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
                     GlobCase{"[]]", "x", false}, GlobCase{"[!]]", "x", true}, GlobCase{"[!]]", "]", false},
                     GlobCase{"[a-c]", "b", true}, GlobCase{"[a-c]", "d", false}, GlobCase{"[c-a]", "b", false},
                     GlobCase{"[a-]", "-", true}, GlobCase{"[a-]", "a", true}, GlobCase{"[a-]", "b", false},
-                    GlobCase{"[abc]x", "cx", true}, GlobCase{"a[!b]", "a", false}, GlobCase{"a[b]", "a", false},
-                    GlobCase{"[^a]", "^", true}, GlobCase{"[^a]", "b", false}, GlobCase{"[\x80-\xff]", "\xe9", true},
-                    GlobCase{"[\x01-\x7f]", "\xe9", false}, GlobCase{"*[0-9].bin", "save12.bin", true},
-                    GlobCase{"[!0-9]*", "7up", false}));
+                    GlobCase{"[abc]x", "cx", true}, GlobCase{"a[!b]", "a", false}, GlobCase{"a[!b]*", "a", false},
+                    GlobCase{"a[b]", "a", false}, GlobCase{"[^a]", "^", true}, GlobCase{"[^a]", "b", false},
+                    GlobCase{"[\x80-\xff]", "\xe9", true}, GlobCase{"[\x01-\x7f]", "\xe9", false},
+                    GlobCase{"*[0-9].bin", "save12.bin", true}, GlobCase{"[!0-9]*", "7up", false}));
 
 INSTANTIATE_TEST_SUITE_P(UnterminatedClasses, GlobMatch,
                          testing::Values(GlobCase{"[a-", "[a-", true}, GlobCase{"[a-", "a", false},

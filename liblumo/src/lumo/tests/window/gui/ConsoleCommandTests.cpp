@@ -56,7 +56,8 @@ TEST_F(ConsoleCommandTest, SetStoresTheClassifiedValueAndSavesTheFile) {
         EXPECT_THAT(Lines(), ElementsAre(std::string("> ") + c.line, "[Vessa] Command Success!")) << c.line;
         const auto cvar = Cvars->Get("gFoo");
         ASSERT_NE(cvar, nullptr) << c.line;
-        EXPECT_EQ(cvar->Type, c.type) << c.line;
+        // The value is read by the type stored; another type's field would be garbage.
+        ASSERT_EQ(cvar->Type, c.type) << c.line;
         switch (c.type) {
         case ConsoleVariableType::Integer:
             EXPECT_EQ(std::to_string(cvar->Integer), c.text) << c.line;

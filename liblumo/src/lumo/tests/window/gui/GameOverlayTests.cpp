@@ -146,8 +146,11 @@ TEST_F(GameOverlayTest, ANotificationFadesOverTwentyFramesPerSecondOfDuration) {
         }
         std::vector<float> drawnAlphas;
         for (int frame = 0; frame < 60 * static_cast<int>(duration); frame++) {
+            // A faded notification stays until something new is posted.
+            ASSERT_EQ(Notifications().size(), 1u);
             const Lumo::Overlay before = *Notifications().front();
             const OverlayFrame drawn = DrawFrame();
+            ASSERT_EQ(Notifications().size(), 1u);
             if (Notifications().front()->duration == before.duration) {
                 EXPECT_TRUE(drawn.White.empty());
                 continue;

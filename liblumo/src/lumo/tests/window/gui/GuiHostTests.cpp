@@ -330,11 +330,19 @@ TEST_F(GuiHostTest, EscapeAndF1TogetherToggleOnlyTheMenu) {
     EXPECT_FALSE(menuBar->IsVisible());
     EXPECT_TRUE(mSetup.Gui->GetMenuOrMenubarVisible());
     EXPECT_FALSE(mSetup.Window->MouseCaptured);
+    EXPECT_FALSE(mSetup.Gui->GamepadNavigationEnabled()) << "gControlNav is 0";
 
     Press({SDL_SCANCODE_F1});
     EXPECT_TRUE(menuBar->IsVisible());
     EXPECT_GE(menuBar->Updates, 4);
     EXPECT_GE(menu->Updates, 4);
+
+    // The menu bar alone is an open menu too: the capture stays released even with auto-capture on.
+    mSetup.Window->SetAutoCaptureMouse(true);
+    Press({SDL_SCANCODE_ESCAPE});
+    EXPECT_FALSE(menu->IsVisible());
+    EXPECT_TRUE(mSetup.Gui->GetMenuOrMenubarVisible());
+    EXPECT_FALSE(mSetup.Window->MouseCaptured);
 }
 
 TEST_F(GuiHostTest, TheGamepadBackButtonNeedsControlNavigation) {

@@ -213,6 +213,22 @@ TEST_F(GuiWindowTest, SizeHintAppliesWhenEitherSideIsGiven) {
     }
 }
 
+TEST_F(GuiWindowTest, TheSizeHintGivesWayToASizeOfTheWindowsOwn) {
+    const auto window = Make(true, ImVec2(300, 200));
+    mImGui.Frame([&] { window->Draw(); });
+    // As if the user dragged the window's corner.
+    mImGui.Frame([&] {
+        window->Draw();
+        ImGui::SetWindowSize("Test Window", ImVec2(250, 150));
+    });
+    mImGui.Frame([&] { window->Draw(); });
+    mImGui.Frame([&] { window->Draw(); });
+    const ImGuiWindow* drawn = ImGui::FindWindowByName("Test Window");
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->Size.x, 250.0f);
+    EXPECT_EQ(drawn->Size.y, 150.0f);
+}
+
 TEST_F(GuiWindowTest, FirstPlacementEndsInsideTheProgramWindow) {
     struct Case {
         ImVec2 display;
