@@ -12,9 +12,9 @@ checkout), the target is rebuilt, the tests run, and the file is put back before
 
 Each file holds a list of objects:
 
-    [{"rule": "critical hits of high-critical moves use the base speed with its lowest bit cleared",
-      "file": "game/src/battle/rules/damage.cpp", "find": "speed & ~1", "replace": "speed",
-      "target": "game_tests", "tests": "game/tests/battle/rules", "filter": "CriticalHit*"}]
+    [{"rule": "a high-critical move's critical chance starts from the base speed with its lowest bit cleared",
+      "file": "game/src/battle/rules/damage.cpp", "find": "baseSpeed / 4 : baseSpeed & ~1u",
+      "replace": "baseSpeed / 4 : baseSpeed", "target": "game_tests", "tests": "game/tests/battle"}]
 
 An edit that no test can notice because it changes nothing anyone could see says why in "equivalent"; it is still
 run, and counts as equivalent only if it survives.
