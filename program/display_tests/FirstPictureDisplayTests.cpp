@@ -1,8 +1,8 @@
 #include "fakes/GoldenImage.h"
 #include "fakes/ProgramRun.h"
 #include "fakes/TemporaryFolder.h"
+#include "fakes/XDisplay.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -73,7 +73,7 @@ public:
                 continue;
             }
             const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
-            if (!OwnedBy(damage.drawable, pid)) {
+            if (!Fakes::WindowOwnedBy(mDisplay, damage.drawable, pid)) {
                 continue;
             }
             XGrabServer(mDisplay);
@@ -88,23 +88,6 @@ public:
     }
 
 private:
-    bool OwnedBy(Window window, pid_t pid) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        const Atom pidAtom = XInternAtom(mDisplay, "_NET_WM_PID", False);
-        const bool read = XGetWindowProperty(mDisplay, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                                             &count, &after, &data) == Success;
-        const bool owned = read && data != nullptr && format == 32 && count == 1 &&
-                           static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
-        if (data != nullptr) {
-            XFree(data);
-        }
-        return owned;
-    }
-
     std::optional<Fakes::RgbaImage> Read(Window window) {
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(mDisplay, window, &attributes) == 0 || attributes.map_state != IsViewable) {

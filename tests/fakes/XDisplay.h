@@ -14,6 +14,24 @@
 
 namespace Fakes {
 
+// Whether `window` carries the process id `pid` in its _NET_WM_PID property.
+inline bool WindowOwnedBy(Display* display, Window window, pid_t pid) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
+            Success ||
+        data == nullptr) {
+        return false;
+    }
+    const bool owned = format == 32 && count == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+    XFree(data);
+    return owned;
+}
+
 class XDisplay {
 public:
     explicit XDisplay(const char* name = nullptr) : mDisplay(XOpenDisplay(name)) {
@@ -122,25 +140,7 @@ private:
         return found;
     }
 
-    bool OwnedBy(Window window) {
-        if (mPid == 0) {
-            return true;
-        }
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        const Atom pidAtom = XInternAtom(mDisplay, "_NET_WM_PID", False);
-        if (XGetWindowProperty(mDisplay, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                               &data) != Success ||
-            data == nullptr) {
-            return false;
-        }
-        const bool owned = count == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == mPid;
-        XFree(data);
-        return owned;
-    }
+    bool OwnedBy(Window window) { return mPid == 0 || WindowOwnedBy(mDisplay, window, mPid); }
 
     Display* mDisplay;
     pid_t mPid = 0;

@@ -1,6 +1,7 @@
 #include "port/tobik_save_convert/convert_internal.h"
 
 #include "lumo/utils/StateRecords.h"
+#include "lumo/utils/StringHelper.h"
 #include "port/devices/frist_sram.h"
 #include "port/devices/save_devices.h"
 #include "port/userfiles/protected_save.h"
@@ -24,19 +25,6 @@ std::string StorePath() {
     return std::string(sram != nullptr ? sram : "") + ".western";
 }
 
-int StoreHexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 bool StoreDecodeToken(const std::string& token, ByteString& out) {
     out.clear();
     if (token == "-") {
@@ -46,8 +34,8 @@ bool StoreDecodeToken(const std::string& token, ByteString& out) {
         return false;
     }
     for (size_t i = 0; i < token.size(); i += 2) {
-        const int high = StoreHexDigit(token[i]);
-        const int low = StoreHexDigit(token[i + 1]);
+        const int high = StringHelper::HexDigitValue(static_cast<unsigned char>(token[i]));
+        const int low = StringHelper::HexDigitValue(static_cast<unsigned char>(token[i + 1]));
         if (high < 0 || low < 0) {
             return false;
         }

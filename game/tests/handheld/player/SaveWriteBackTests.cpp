@@ -26,6 +26,14 @@ protected:
         s32 exitCode = -1;
         ASSERT_EQ(Load(&exitCode), 0);
     }
+    // Runs one request of the channel over `bytes` at `address` and waits for it.
+    static void Transfer(DovelChannel* ch, u8 request, Bytes& bytes, s32 address) {
+        ch->buf = bytes.data();
+        ch->addr = address;
+        ch->size = static_cast<s32>(bytes.size());
+        ASSERT_TRUE(Dovel_PostRequest(ch, request));
+        Dovel_WaitIdle();
+    }
 };
 
 TEST_F(SaveWriteBack, ChangedBlocksGoBackOnePerFrameLowestFirstAndReachTheFile) {
@@ -152,11 +160,7 @@ TEST_F(SaveWriteBack, AnotherCartridgePutBackFailsTheSignatureCheck) {
         // Another save in the same cartridge: its signature bytes are not the ones written at the load.
         Bytes other(32, 0x5A);
         DovelChannel* ch = Dovel_Channel(0);
-        ch->buf = other.data();
-        ch->addr = 0;
-        ch->size = 32;
-        ASSERT_TRUE(Dovel_PostRequest(ch, DOVEL_REQ_WRITE_RAM));
-        Dovel_WaitIdle();
+        ASSERT_NO_FATAL_FAILURE(Transfer(ch, DOVEL_REQ_WRITE_RAM, other, 0));
         EXPECT_NE(Dovel_ReidentifyCartridge(), 0);
         EXPECT_EQ(ch->probeStage, DOVEL_PROBE_MISMATCH);
     });
@@ -169,20 +173,12 @@ TEST_F(SaveWriteBack, AnotherCartridgeFoundAfterAPowerLossFailsTheNextTransfer) 
         LoadWhole();
         Bytes other(32, 0x5A);
         DovelChannel* ch = Dovel_Channel(0);
-        ch->buf = other.data();
-        ch->addr = 0;
-        ch->size = 32;
-        ASSERT_TRUE(Dovel_PostRequest(ch, DOVEL_REQ_WRITE_RAM));
-        Dovel_WaitIdle();
+        ASSERT_NO_FATAL_FAILURE(Transfer(ch, DOVEL_REQ_WRITE_RAM, other, 0));
         ASSERT_EQ(ch->error, 0);
         ASSERT_TRUE(Dovel_PostRequest(ch, DOVEL_REQ_POWER_OFF));
         Dovel_WaitIdle();
         Bytes read(32);
-        ch->buf = read.data();
-        ch->addr = 0x100;
-        ch->size = 32;
-        ASSERT_TRUE(Dovel_PostRequest(ch, DOVEL_REQ_READ_RAM));
-        Dovel_WaitIdle();
+        ASSERT_NO_FATAL_FAILURE(Transfer(ch, DOVEL_REQ_READ_RAM, read, 0x100));
         EXPECT_NE(ch->error, 0);
         EXPECT_EQ(ch->probeStage, DOVEL_PROBE_MISMATCH);
         EXPECT_EQ(CartridgeByte(0), 0x5A);

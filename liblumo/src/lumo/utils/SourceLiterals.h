@@ -8,6 +8,7 @@
 // The sources are taken as UTF-8 and the narrow execution character set as UTF-8 (the compiler's default); wchar_t
 // is 32 bits wide, as on Linux. A splice inside a raw string is removed rather than kept.
 
+#include "lumo/utils/StringHelper.h"
 #include "lumo/utils/Utf8.h"
 
 #include <cstddef>
@@ -41,16 +42,7 @@ inline bool IsIdentifierByte(char c) {
 }
 
 inline int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
+    return StringHelper::HexDigitValue(static_cast<unsigned char>(c));
 }
 
 // The source with its line splices (a backslash at a line's end) removed, and the line of each character kept.
