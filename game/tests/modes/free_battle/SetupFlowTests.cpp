@@ -80,6 +80,16 @@ protected:
         mScreen->modeWindow.menu.cursor = card;
         return Press(button);
     }
+    // One pad, the free battle's first rule set, then A on the COM: the entry screen.
+    void EnterFreeRulesAgainstTheCom() {
+        mScreen->connectedControllerMask = 0b0001;
+        mScreen->connectedControllerCount = 1;
+        PressCard(kSetupPressA, 0);
+        Press(kSetupPressA, &mScreen->menuWindow.menu, 0);
+        Press(kSetupPressA, &mScreen->ruleMenuWindow.menu, 0);
+        Press(kSetupPressA);
+        ASSERT_EQ(mScreen->state, SETUP_STATE_ENTRY);
+    }
 
     Fakes::ScreenServices mServices;
     std::unique_ptr<FreeBattleScreen> mScreen;
@@ -433,18 +443,10 @@ TEST_F(FreeBattleSetupFlow, RentalTeamIsBuiltConfirmedAndCommitted) {
     EXPECT_EQ(gFreeBattleSetup.freeBattleNextState, GAME_STATE_BATTLE);
 }
 
-// Free battle without level rule against the COM: a preset with no creature the rules allow is refused with a
-// message; one with an allowed creature goes straight to the two-button confirmation.
 // B on the team list goes back to the menu of the card the mode window is on: the free battle's rule sets or the
 // tournaments.
 TEST_F(FreeBattleSetupFlow, BOnTheTeamListGoesBackToTheMenuOfItsCard) {
-    mScreen->connectedControllerMask = 0b0001;
-    mScreen->connectedControllerCount = 1;
-    PressCard(kSetupPressA, 0);
-    Press(kSetupPressA, &mScreen->menuWindow.menu, 0);
-    Press(kSetupPressA, &mScreen->ruleMenuWindow.menu, 0);
-    Press(kSetupPressA);
-    ASSERT_EQ(mScreen->state, SETUP_STATE_ENTRY);
+    ASSERT_NO_FATAL_FAILURE(EnterFreeRulesAgainstTheCom());
     Press(kSetupPressB);
     EXPECT_EQ(mScreen->state, SETUP_STATE_RULE_SETS);
 
@@ -458,6 +460,8 @@ TEST_F(FreeBattleSetupFlow, BOnTheTeamListGoesBackToTheMenuOfItsCard) {
     EXPECT_EQ(mScreen->state, SETUP_STATE_TOURNAMENTS);
 }
 
+// Free battle without level rule against the COM: a preset with no creature the rules allow is refused with a
+// message; one with an allowed creature goes straight to the two-button confirmation.
 TEST_F(FreeBattleSetupFlow, FreeRulesRefuseATeamWithNothingUsable) {
     std::array<FreeBattlePresetTeam, 8> presets{};
     for (size_t t = 0; t < presets.size(); t++) {
@@ -468,13 +472,7 @@ TEST_F(FreeBattleSetupFlow, FreeRulesRefuseATeamWithNothingUsable) {
     }
     gSpeciesInfoTable[100].cupEligibilityFlags = SPECIES_ELIGIBLE_LV50; // only preset 1's species
     sPresetTeams = presets.data();
-    mScreen->connectedControllerMask = 0b0001;
-    mScreen->connectedControllerCount = 1;
-    PressCard(kSetupPressA, 0);
-    Press(kSetupPressA, &mScreen->menuWindow.menu, 0);
-    Press(kSetupPressA, &mScreen->ruleMenuWindow.menu, 0);
-    Press(kSetupPressA);
-    ASSERT_EQ(mScreen->state, SETUP_STATE_ENTRY);
+    ASSERT_NO_FATAL_FAILURE(EnterFreeRulesAgainstTheCom());
     FreeBattleEntryScreen& entry = mScreen->entry;
     ASSERT_EQ(mScreen->teamList.count, 8);
 
