@@ -135,8 +135,15 @@ void SaveScreen(const std::string& path) {
     if (!Shots::ReadBack(pixels, width, height)) {
         return;
     }
+    // A factor that would leave no pixel (an empty picture) is refused like any unusable switch value.
     const long long scaleSetting = Shots::sShotScaleSwitch.Integer(1);
-    const int scale = scaleSetting < 2 ? 1 : static_cast<int>(std::min<long long>(scaleSetting, 1 << 16));
+    int scale = 1;
+    if (scaleSetting > std::min(width, height)) {
+        SPDLOG_WARN("{} {} is larger than the {} x {} picture; using 1", Shots::sShotScaleSwitch.Name(), scaleSetting,
+                    width, height);
+    } else if (scaleSetting >= 2) {
+        scale = static_cast<int>(scaleSetting);
+    }
     const int outWidth = width / scale;
     const int outHeight = height / scale;
     FILE* file = Shots::OpenPicture(path);
