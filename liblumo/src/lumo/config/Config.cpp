@@ -10,6 +10,7 @@
 #include "lumo/utils/StringHelper.h"
 #include "lumo/utils/Utf8.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -56,10 +57,6 @@ std::string DumpStored(ConfigJson json, const std::string& path) {
     }
 }
 
-template <typename T> T LowBits(const ConfigJson& value) {
-    return static_cast<T>(value.is_number_unsigned() ? value.get<uint64_t>()
-                                                     : static_cast<uint64_t>(value.get<int64_t>()));
-}
 } // namespace
 
 std::mutex Config::saveMutex;
@@ -356,13 +353,16 @@ bool Config::GetBool(std::string_view key, bool defaultValue) const {
 int32_t Config::GetInt(std::string_view key, int32_t defaultValue) const {
     std::lock_guard lock(mMutex);
     const ConfigJson& value = FindLocked(key);
-    return value.is_number_integer() ? static_cast<int32_t>(LowBits<uint32_t>(value)) : defaultValue;
+    // A number outside the type is refused like any other bad value, not cut to its low bits.
+    const auto number = BoundedJson::IntegerIn(value, INT32_MIN, INT32_MAX);
+    return number ? static_cast<int32_t>(*number) : defaultValue;
 }
 
 uint32_t Config::GetUInt(std::string_view key, uint32_t defaultValue) const {
     std::lock_guard lock(mMutex);
     const ConfigJson& value = FindLocked(key);
-    return value.is_number_unsigned() ? LowBits<uint32_t>(value) : defaultValue;
+    const auto number = value.is_number_unsigned() ? BoundedJson::IntegerIn(value, 0, UINT32_MAX) : std::nullopt;
+    return number ? static_cast<uint32_t>(*number) : defaultValue;
 }
 
 void Config::SetLeaf(std::string_view key, ConfigJson value) {
