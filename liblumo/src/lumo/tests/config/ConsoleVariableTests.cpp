@@ -202,6 +202,26 @@ TEST_F(ConsoleVariables, NumbersOutsideTheirTypeAreSkippedAndKeptInTheFile) {
     EXPECT_EQ(SavedFile()["CVars"]["gWide"]["R"], 256);
 }
 
+// "CVars" as an array kept every setting from being stored, on every run: the saved file held the array again.
+TEST_F(ConsoleVariables, ABlockOfTheWrongShapeIsReplacedWhenSavedAndTheFileKept) {
+    const std::string damaged = R"({"CVars": [1, 2], "Window": {"Width": 800}})";
+    LogCapture log;
+    auto store = OpenWith(damaged);
+    store->SetInteger("gLauncher.AutoPlay", 1);
+    store->Save();
+    EXPECT_EQ(SavedFile()["CVars"]["gLauncher"]["AutoPlay"], 1) << TemporaryFolder::Read(mConfigPath);
+    EXPECT_EQ(SavedFile()["Window"]["Width"], 800);
+    EXPECT_EQ(TemporaryFolder::Read(mConfigPath + ".broken-1"), damaged);
+    EXPECT_TRUE(log.Contains("Kept the config file " + mConfigPath + " as " + mConfigPath + ".broken-1")) << log.Text();
+    // The next start reads the setting back; no further copy is made.
+    store = Open();
+    EXPECT_EQ(store->GetInteger("gLauncher.AutoPlay", 0), 1);
+    store->SetInteger("gLauncher.AutoPlay", 0);
+    store->Save();
+    EXPECT_EQ(SavedFile()["CVars"]["gLauncher"]["AutoPlay"], 0);
+    EXPECT_FALSE(fs::exists(mConfigPath + ".broken-2"));
+}
+
 TEST_F(ConsoleVariables, ColourWithUnreadableChannelsIsSkippedAndKeptInTheFile) {
     TemporaryFolder::Write(mConfigPath, R"({"CVars": {"gTint": {"R": 1, "G": "x", "B": 3, "A": 4, "Type": "RGBA"},
         "gOk": 1}})");
