@@ -129,6 +129,11 @@ bool ImportFristSave(const fs::path& source, const fs::path& directory, std::str
 bool ExportFristSave(const fs::path& source, const fs::path& directory, std::string& exported, std::string& error) {
     std::vector<uint8_t> bytes;
     if (!Launcher::ReadWithin(source, bytes, FristSram::kImageSize)) {
+        // The sentence names no cause; the log does, for a file that is there (a missing one is what "yet" says).
+        if (const Lumo::RegularFile::Contents read = Lumo::RegularFile::Read(PathUtf8(source), FristSram::kImageSize);
+            read.Result != Lumo::RegularFile::Problem::Missing) {
+            SPDLOG_WARN("Export of {}: it {}", PathUtf8(source), read.Ok() ? "could not be read whole" : read.Reason());
+        }
         error = "No readable Tarvel cartridge save to export yet.";
         return false;
     }

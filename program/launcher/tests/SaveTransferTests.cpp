@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -89,6 +92,34 @@ TEST_F(SaveTransfer, ExportCarriesTheNamesFileAndNeedsASave) {
     EXPECT_TRUE(exported.filename().string().starts_with("tarvel-"));
     EXPECT_EQ(FileBytes(exported), save);
     EXPECT_EQ(FileBytes(mPath + ".western"), std::vector<uint8_t>{'w'});
+}
+
+// An export of a 32,769-byte file said only "No readable Tarvel cartridge save to export yet.": the sentence stays,
+// and the log says why the file that is there was not taken.
+TEST_F(SaveTransfer, AnExportRefusedForAFileThatIsThereLogsTheCause) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* cause; // empty: no line
+    };
+    const std::vector<Case> cases = {
+        {"missing", [](const fs::path&) {}, ""},
+        {"one byte over", [](const fs::path& p) { PutFile(p, std::vector<uint8_t>(32769, 0)); },
+         "it holds 32769 bytes, more than the 32768 allowed"},
+        {"a folder", [](const fs::path& p) { fs::create_directories(p); }, "it is a folder, not a regular file"},
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "it is a FIFO, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        const fs::path source = At(std::string(c.name) + ".sra");
+        c.make(source);
+        Fakes::LogCapture log;
+        EXPECT_FALSE(Port::ExportFristSave(source, App(), mPath, mError)) << c.name;
+        EXPECT_EQ(mError, "No readable Tarvel cartridge save to export yet.") << c.name;
+        const std::string line = "[warning] Export of " + source.string() + ": " + c.cause;
+        EXPECT_EQ(log.Contains(line), *c.cause != '\0') << c.name << ": " << log.Text();
+        EXPECT_EQ(log.Contains("Export of"), *c.cause != '\0') << c.name << ": " << log.Text();
+    }
 }
 
 // A names file of a gigabyte was copied whole beside the import; only a size a names file comes to is copied.
