@@ -1,5 +1,6 @@
 #include "program/launcher/save_transfer.h"
 
+#include "fakes/EndedProcess.h"
 #include "fakes/LogCapture.h"
 #include "fakes/SramImages.h"
 #include "fakes/TemporaryFolder.h"
@@ -119,6 +120,32 @@ TEST_F(SaveTransfer, AnExportRefusedForAFileThatIsThereLogsTheCause) {
         const std::string line = "[warning] Export of " + source.string() + ": " + c.cause;
         EXPECT_EQ(log.Contains(line), *c.cause != '\0') << c.name << ": " << log.Text();
         EXPECT_EQ(log.Contains("Export of"), *c.cause != '\0') << c.name << ": " << log.Text();
+    }
+}
+
+// An import killed after its save was placed left the names file's temporary, which no later run swept: the next
+// import or export into the folder removes those of processes no longer running, and nothing else.
+TEST_F(SaveTransfer, TemporariesOfNamesFilesWhoseWriterEndedAreSwept) {
+    const auto save = Fakes::VariedSram(4);
+    PutFile(At("old.sra"), save);
+    for (const fs::path& folder : {App() / "saves", App() / "exports"}) {
+        const std::string ended = "old-imported.sra.western." + std::to_string(Fakes::EndedProcess()) + ".0.tmp";
+        const std::string live = "old-imported.sra.western." + std::to_string(::getppid()) + ".1.tmp";
+        const std::vector<std::string> kept = {live, "old-imported.sra.western", "notes.western.txt",
+                                               "old-imported.sra.western.draft.tmp"};
+        for (const std::string& name : kept) {
+            Fakes::TemporaryFolder::Write(folder / name, "n");
+        }
+        Fakes::TemporaryFolder::Write(folder / ended, "n");
+        if (folder.filename() == "saves") {
+            ASSERT_TRUE(Port::ImportFristSave(At("old.sra"), App(), mPath, mError)) << mError;
+        } else {
+            ASSERT_TRUE(Port::ExportFristSave(At("old.sra"), App(), mPath, mError)) << mError;
+        }
+        EXPECT_FALSE(fs::exists(folder / ended)) << folder;
+        for (const std::string& name : kept) {
+            EXPECT_TRUE(fs::exists(folder / name)) << folder / name;
+        }
     }
 }
 
