@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -38,6 +39,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -115,13 +118,14 @@ Env Nothing(const Fakes::TemporaryFolder&) {
     return {};
 }
 
-template <int Port> Env TobikRomInPort(const Fakes::TemporaryFolder& folder) {
+template <int Controller> Env TobikRomInPort(const Fakes::TemporaryFolder& folder) {
     TobikRom(folder.File("cart.gb"));
-    return {{Port == 1 ? "PORT_TOBIK_ROM" : "PORT_TOBIK_ROM" + std::to_string(Port), folder.File("cart.gb")}};
+    return {
+        {Controller == 1 ? "PORT_TOBIK_ROM" : "PORT_TOBIK_ROM" + std::to_string(Controller), folder.File("cart.gb")}};
 }
 
-template <int Port> void ReadCartridges(const std::string&) {
-    Port_TobikCartPresent(Port - 1);
+template <int Controller> void ReadCartridges(const std::string&) {
+    Port_TobikCartPresent(Controller - 1);
 }
 
 void RunInputStage(const std::string&) {
