@@ -1,9 +1,11 @@
 #include "program/launcher/launcher_script.h"
 
+#include "lumo/utils/RegularFile.h"
+
 #include <spdlog/spdlog.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 namespace Port::Launcher {
 
@@ -37,11 +39,13 @@ std::vector<ScriptStep> ParseScript(std::istream& in) {
 }
 
 std::vector<ScriptStep> LoadScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        SPDLOG_WARN("Launcher script {} cannot be opened; no steps run", path);
+    // Judged before it is opened: a FIFO would hold the launcher in its open for good.
+    const Lumo::RegularFile::Contents text = Lumo::RegularFile::Read(path, kMaxScriptBytes);
+    if (!text.Ok()) {
+        SPDLOG_WARN("Launcher script {} {}; no steps run", path, text.Reason());
         return {};
     }
+    std::istringstream in(text.Bytes);
     return ParseScript(in);
 }
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -39,6 +40,24 @@ bool Occupied(const fs::path& path) {
 void RemoveQuietly(const fs::path& path) {
     std::error_code ignored;
     fs::remove(path, ignored);
+}
+
+// A names file whose copy was killed half way leaves its temporary (<name>.western.<process>.<n>.tmp) beside the save
+// it belongs to, under a name no later write of that file uses again: those of processes no longer running go, by
+// the rule of the other temporaries.
+void SweepNamesTemporaries(const fs::path& folder) {
+    const std::string marker = FristSram::WesternSidePath("") + ".";
+    std::set<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = PathUtf8(it->path().filename());
+        if (const size_t at = name.find(marker); at != std::string::npos && name.ends_with(".tmp")) {
+            names.insert(name.substr(0, at + marker.size() - 1));
+        }
+    }
+    for (const std::string& name : names) {
+        Lumo::AtomicFile::RemoveStaleTemporaries(PathUtf8(folder / name));
+    }
 }
 
 } // namespace
@@ -96,6 +115,7 @@ bool ImportFristSave(const fs::path& source, const fs::path& directory, std::str
         error = "Cannot create the saves folder beside the launcher: " + ec.message();
         return false;
     }
+    SweepNamesTemporaries(folder);
     const std::string stem = PathUtf8(source.stem());
     for (int attempt = 1; attempt <= kImportAttempts; ++attempt) {
         const fs::path candidate = ImportCandidate(folder, stem, attempt);
@@ -129,6 +149,11 @@ bool ImportFristSave(const fs::path& source, const fs::path& directory, std::str
 bool ExportFristSave(const fs::path& source, const fs::path& directory, std::string& exported, std::string& error) {
     std::vector<uint8_t> bytes;
     if (!Launcher::ReadWithin(source, bytes, FristSram::kImageSize)) {
+        // The sentence names no cause; the log does, for a file that is there (a missing one is what "yet" says).
+        if (const Lumo::RegularFile::Contents read = Lumo::RegularFile::Read(PathUtf8(source), FristSram::kImageSize);
+            read.Result != Lumo::RegularFile::Problem::Missing) {
+            SPDLOG_WARN("Export of {}: it {}", PathUtf8(source), read.Ok() ? "could not be read whole" : read.Reason());
+        }
         error = "No readable Tarvel cartridge save to export yet.";
         return false;
     }
@@ -143,6 +168,7 @@ bool ExportFristSave(const fs::path& source, const fs::path& directory, std::str
         error = "Cannot create exports folder: " + ec.message();
         return false;
     }
+    SweepNamesTemporaries(folder);
     const fs::path target = folder / ("tarvel-" + Unique() + ".sra");
     if (!WriteNew(target, normalized.data(), normalized.size(), error)) {
         return false;

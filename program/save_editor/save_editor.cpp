@@ -27,6 +27,27 @@ std::string StateTextOf(const nlohmann::json& value, const char* key) {
     return "";
 }
 
+// Why the file is no Tobik save the editor can open (the path and the reason), or empty when it is one.
+std::string TobikSaveProblem(const std::string& path) {
+    const Lumo::RegularFile::Contents read = Lumo::RegularFile::Read(path, kTobikSaveBytes);
+    if (read.Result == Lumo::RegularFile::Problem::TooLarge) {
+        return path + " is larger than a 32 KiB Tobik save";
+    }
+    if (!read.Ok()) {
+        return path + " " + read.Reason();
+    }
+    if (read.Size != kTobikSaveBytes) {
+        return path + " holds " + std::to_string(read.Size) + " bytes, not the 32 KiB of a Tobik save";
+    }
+    try {
+        const tarvel_save::tobik::TobikSave check(tarvel_save::Bytes(read.Bytes.begin(), read.Bytes.end()));
+        (void)check;
+    } catch (const std::exception& failure) {
+        return path + ": " + failure.what();
+    }
+    return {};
+}
+
 bool StateFileExists(const std::string& path) {
     std::error_code ec;
     const bool exists = std::filesystem::exists(path, ec);
@@ -136,15 +157,10 @@ bool SaveEditor::Open(const std::string& save, const std::vector<SaveEditorTobik
                                         "Vorplin and items, and ostrevane-debug edits it.");
                 continue;
             }
-            try {
-                tarvel_save::tobik::TobikSave check(Impl::Document::ReadTobikFile(entry.save));
-                (void)check;
-            } catch (const std::exception& failure) {
-                // Only a file too large to be a Tobik save is named: it was refused without being read.
-                const std::string what = failure.what();
-                if (what.find("larger than a 32 KiB Tobik save") != std::string::npos) {
-                    fresh.skipped.push_back(entry.label + "'s Tobik save is not edited here: " + what + ".");
-                }
+            // A file that is there but cannot be edited is named with the reason on the overview, instead of
+            // vanishing from the editor without a word.
+            if (const std::string why = TobikSaveProblem(entry.save); !why.empty()) {
+                fresh.skipped.push_back(entry.label + "'s Tobik save is not edited here: " + why + ".");
                 continue;
             }
             fresh.tobiks.push_back(std::move(tobik));

@@ -110,6 +110,17 @@ TEST_F(Program, ImportThenExportASave) {
     auto missing = Make({"--export-tarvel-save", (mOutput.Path() / "none.sra").string()});
     EXPECT_EQ(Fakes::ProgramRun::Run(missing), 1);
     EXPECT_EQ(missing.Err(), "No readable Tarvel cartridge save to export yet.\n");
+
+    // A file that is there but too large: the same sentence, after a warning that says why.
+    const fs::path big = mOutput.Path() / "big.sra";
+    std::ofstream(big, std::ios::binary) << std::string(32769, '\0');
+    auto tooLarge = Make({"--export-tarvel-save", big.string()});
+    EXPECT_EQ(Fakes::ProgramRun::Run(tooLarge), 1);
+    EXPECT_NE(
+        tooLarge.Err().find("Export of " + big.string() + ": it holds 32769 bytes, more than the 32768 allowed\n"),
+        std::string::npos)
+        << tooLarge.Err();
+    EXPECT_TRUE(tooLarge.Err().ends_with("\nNo readable Tarvel cartridge save to export yet.\n")) << tooLarge.Err();
 }
 
 TEST_F(Program, LegacyConfigurationIsRenamedFirst) {

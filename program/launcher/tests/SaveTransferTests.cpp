@@ -1,13 +1,17 @@
 #include "program/launcher/save_transfer.h"
 
+#include "fakes/EndedProcess.h"
 #include "fakes/LogCapture.h"
 #include "fakes/SramImages.h"
 #include "fakes/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -89,6 +93,60 @@ TEST_F(SaveTransfer, ExportCarriesTheNamesFileAndNeedsASave) {
     EXPECT_TRUE(exported.filename().string().starts_with("tarvel-"));
     EXPECT_EQ(FileBytes(exported), save);
     EXPECT_EQ(FileBytes(mPath + ".western"), std::vector<uint8_t>{'w'});
+}
+
+// An export of a 32,769-byte file said only "No readable Tarvel cartridge save to export yet.": the sentence stays,
+// and the log says why the file that is there was not taken.
+TEST_F(SaveTransfer, AnExportRefusedForAFileThatIsThereLogsTheCause) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* cause; // empty: no line
+    };
+    const std::vector<Case> cases = {
+        {"missing", [](const fs::path&) {}, ""},
+        {"one byte over", [](const fs::path& p) { PutFile(p, std::vector<uint8_t>(32769, 0)); },
+         "it holds 32769 bytes, more than the 32768 allowed"},
+        {"a folder", [](const fs::path& p) { fs::create_directories(p); }, "it is a folder, not a regular file"},
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "it is a FIFO, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        const fs::path source = At(std::string(c.name) + ".sra");
+        c.make(source);
+        Fakes::LogCapture log;
+        EXPECT_FALSE(Port::ExportFristSave(source, App(), mPath, mError)) << c.name;
+        EXPECT_EQ(mError, "No readable Tarvel cartridge save to export yet.") << c.name;
+        const std::string line = "[warning] Export of " + source.string() + ": " + c.cause;
+        EXPECT_EQ(log.Contains(line), *c.cause != '\0') << c.name << ": " << log.Text();
+        EXPECT_EQ(log.Contains("Export of"), *c.cause != '\0') << c.name << ": " << log.Text();
+    }
+}
+
+// An import killed after its save was placed left the names file's temporary, which no later run swept: the next
+// import or export into the folder removes those of processes no longer running, and nothing else.
+TEST_F(SaveTransfer, TemporariesOfNamesFilesWhoseWriterEndedAreSwept) {
+    const auto save = Fakes::VariedSram(4);
+    PutFile(At("old.sra"), save);
+    for (const fs::path& folder : {App() / "saves", App() / "exports"}) {
+        const std::string ended = "old-imported.sra.western." + std::to_string(Fakes::EndedProcess()) + ".0.tmp";
+        const std::string live = "old-imported.sra.western." + std::to_string(::getppid()) + ".1.tmp";
+        const std::vector<std::string> kept = {live, "old-imported.sra.western", "notes.western.txt",
+                                               "old-imported.sra.western.draft.tmp"};
+        for (const std::string& name : kept) {
+            Fakes::TemporaryFolder::Write(folder / name, "n");
+        }
+        Fakes::TemporaryFolder::Write(folder / ended, "n");
+        if (folder.filename() == "saves") {
+            ASSERT_TRUE(Port::ImportFristSave(At("old.sra"), App(), mPath, mError)) << mError;
+        } else {
+            ASSERT_TRUE(Port::ExportFristSave(At("old.sra"), App(), mPath, mError)) << mError;
+        }
+        EXPECT_FALSE(fs::exists(folder / ended)) << folder;
+        for (const std::string& name : kept) {
+            EXPECT_TRUE(fs::exists(folder / name)) << folder / name;
+        }
+    }
 }
 
 // A names file of a gigabyte was copied whole beside the import; only a size a names file comes to is copied.

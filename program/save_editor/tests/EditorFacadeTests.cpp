@@ -1,6 +1,12 @@
 #include "program/save_editor/tests/EditorFixture.h"
 
+#include "fakes/Watchdog.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -47,6 +53,40 @@ TEST_F(EditorFacade, RefusesATobikSaveOverThirtyTwoKibibytesAndSaysSo) {
     EXPECT_NE(State().doc.skipped[0].find("larger than a 32 KiB Tobik save"), std::string::npos)
         << State().doc.skipped[0];
     EXPECT_THROW(Port::SaveEditor::Impl::Document::ReadTobikFile(big.save), tarvel_save::Error);
+}
+
+// A truncated save of an enabled slot vanished from the editor without a word, while an oversized one was named: every
+// file that is there but cannot be edited is named on the overview with its reason, and the other slot still opens.
+TEST_F(EditorFacade, ATobikSaveThatIsThereButCannotBeEditedIsNamedWithItsReason) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"truncated", [](const std::string& p) { WriteBytes(p, Bytes(1000, 0)); },
+         " holds 1000 bytes, not the 32 KiB of a Tobik save."},
+        {"empty", [](const std::string& p) { WriteBytes(p, Bytes{}); },
+         " holds 0 bytes, not the 32 KiB of a Tobik save."},
+        {"one byte short", [](const std::string& p) { WriteBytes(p, Bytes(32767, 0)); },
+         " holds 32767 bytes, not the 32 KiB of a Tobik save."},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         " is a FIFO, not a regular file."},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directories(p); },
+         " is a folder, not a regular file."},
+    };
+    Fakes::Watchdog watchdog("Tobik saves that cannot be edited", std::chrono::seconds(30));
+    for (const Case& c : cases) {
+        Port::SaveEditorTobik odd = AddTobik(1);
+        std::filesystem::remove(odd.save);
+        c.make(odd.save);
+        OpenEditor({odd, AddTobik(2)});
+        ASSERT_EQ(State().doc.tobiks.size(), 1u) << c.name;
+        EXPECT_EQ(State().doc.tobiks[0].label, "Player 2") << c.name;
+        ASSERT_EQ(State().doc.skipped.size(), 1u) << c.name;
+        EXPECT_EQ(State().doc.skipped[0], "Player 1's Tobik save is not edited here: " + odd.save + c.reason);
+        std::filesystem::remove_all(odd.save);
+    }
 }
 
 TEST_F(EditorFacade, AShortConsoleSaveLeavesTheEditorAsItWas) {

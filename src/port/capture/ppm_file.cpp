@@ -9,6 +9,7 @@
 #include "rastra/interpreter/Interpreter.h"
 
 #include <SDL.h>
+#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,6 +58,17 @@ bool ReadBackFromRenderer(std::vector<uint16_t>& pixels, int& width, int& height
 
 // A seam that a test replaces (SetReadBack), not run state.
 ReadBackFn sShotsReadBack = &ReadBackFromRenderer;
+
+// A single picture asked for by name that cannot be written is told, with the reason (a FIFO or a folder in its
+// place, a missing folder).
+FILE* OpenPicture(const std::string& path) {
+    std::string why;
+    FILE* file = Lumo::RegularFile::OpenStream(path, "wb", &why);
+    if (file == nullptr) {
+        SPDLOG_WARN("The picture {} was not written ({})", path, why);
+    }
+    return file;
+}
 
 void WritePpmHeader(FILE* file, int width, int height) {
     std::fprintf(file, "P6\n%d %d\n255\n", width, height);
@@ -123,11 +135,18 @@ void SaveScreen(const std::string& path) {
     if (!Shots::ReadBack(pixels, width, height)) {
         return;
     }
+    // A factor that would leave no pixel (an empty picture) is refused like any unusable switch value.
     const long long scaleSetting = Shots::sShotScaleSwitch.Integer(1);
-    const int scale = scaleSetting < 2 ? 1 : static_cast<int>(std::min<long long>(scaleSetting, 1 << 16));
+    int scale = 1;
+    if (scaleSetting > std::min(width, height)) {
+        SPDLOG_WARN("{} {} is larger than the {} x {} picture; using 1", Shots::sShotScaleSwitch.Name(), scaleSetting,
+                    width, height);
+    } else if (scaleSetting >= 2) {
+        scale = static_cast<int>(scaleSetting);
+    }
     const int outWidth = width / scale;
     const int outHeight = height / scale;
-    FILE* file = Lumo::RegularFile::OpenStream(path, "wb");
+    FILE* file = Shots::OpenPicture(path);
     if (file == nullptr) {
         return;
     }

@@ -2,10 +2,12 @@
 #include "port/dovel/dovel_env.h"
 #include "port/dovel/dovel_internal.h"
 
+#include "lumo/utils/RegularFile.h"
 #include "lumo/utils/StateRecords.h"
 #include "port/userfiles/file_names.h"
 #include "port/userfiles/protected_save.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,34 +25,32 @@ constexpr size_t kHeaderBytes = 0x150;
 
 // Reads the whole ROM file; false (after its message) when it is no usable cartridge image.
 bool DovelReadRomFile(const std::string& path, std::vector<uint8_t>& rom) {
-    std::error_code ec;
-    const std::filesystem::path p(path);
-    const bool regular = std::filesystem::is_regular_file(p, ec);
-    const uintmax_t size = regular ? std::filesystem::file_size(p, ec) : 0;
-    std::FILE* file = regular && !ec ? OpenFileUtf8(p, "rb") : nullptr;
-    if (file == nullptr) {
-        std::fprintf(stderr, "[dovel] cannot open %s\n", path.c_str());
+    // A device or a huge file is no cartridge: refused before it is read whole, and a FIFO is never waited on.
+    const Lumo::RegularFile::Contents read = Lumo::RegularFile::Read(path, kMaxRomBytes);
+    if (read.Result == Lumo::RegularFile::Problem::TooLarge || (read.Ok() && read.Size < kMinRomBytes)) {
+        std::fprintf(stderr, "[dovel] %s is not a Tobik ROM\n", path.c_str());
         return false;
     }
-    // A device or a huge file is no cartridge: refuse it before reading it whole.
-    bool ok = size >= kMinRomBytes && size <= kMaxRomBytes;
-    if (ok) {
-        rom.resize(static_cast<size_t>(size));
-        ok = std::fread(rom.data(), 1, rom.size(), file) == rom.size();
+    if (!read.Ok()) {
+        std::fprintf(stderr, "[dovel] cannot open %s (it %s)\n", path.c_str(), read.Reason().c_str());
+        return false;
     }
-    std::fclose(file);
-    if (!ok) {
-        rom.clear();
-        std::fprintf(stderr, "[dovel] %s is not a Tobik ROM\n", path.c_str());
-    }
-    return ok;
+    rom.assign(read.Bytes.begin(), read.Bytes.end());
+    return true;
 }
 
 void DovelReadSave(Cart& cart, int port) {
-    std::FILE* file = OpenFileUtf8(cart.savePath, "rb");
+    std::string why;
+    std::FILE* file = Lumo::RegularFile::OpenStream(PathUtf8(cart.savePath), "rb", &why);
     if (file == nullptr) {
-        std::fprintf(stderr, "[dovel] controller %d: no save file %s (empty battery RAM)\n", port + 1,
-                     cart.savePath.c_str());
+        if (errno == ENOENT || errno == ENOTDIR) {
+            std::fprintf(stderr, "[dovel] controller %d: no save file %s (empty battery RAM)\n", port + 1,
+                         cart.savePath.c_str());
+        } else {
+            std::fprintf(stderr,
+                         "[dovel] controller %d: cannot read the save %s (it %s); the battery RAM starts empty\n",
+                         port + 1, cart.savePath.c_str(), why.c_str());
+        }
         return;
     }
     // A shorter file leaves the rest of the RAM as the empty battery's 0xFF; a longer one is read up to the RAM.

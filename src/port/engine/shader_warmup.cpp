@@ -15,6 +15,7 @@
 #include "port/os/env_switches.h"
 
 #include <SDL.h>
+#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -128,6 +129,10 @@ void Record(uint64_t id0, uint64_t id1) {
 void BeginShaderWarmup() {
     TheShaderWarmupState().listPath =
         sShaderList.IsSet() ? sShaderList.Text() : Lumo::Context::GetPathRelativeToAppDirectory("shaders.txt");
+    // Its reads and appends pass over anything but a regular file; the user learns why the list stays as it is.
+    if (std::string why; !Lumo::RegularFile::CanHoldFile(TheShaderWarmupState().listPath, &why)) {
+        SPDLOG_WARN("The shader list {} {}; it is neither read nor added to", TheShaderWarmupState().listPath, why);
+    }
 
     std::vector<ShaderKey> keys;
     if (auto resources = Resources()) {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <climits>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -132,7 +133,8 @@ std::optional<int> IntegerAt(const nlohmann::json& root, std::string_view dotted
         }
         dotted.remove_prefix(dot + 1);
     }
-    return node->is_number_integer() ? std::optional<int>(node->get<int>()) : std::nullopt;
+    const auto number = Lumo::BoundedJson::IntegerIn(*node, INT_MIN, INT_MAX);
+    return number ? std::optional<int>(static_cast<int>(*number)) : std::nullopt;
 }
 
 } // namespace
@@ -147,8 +149,9 @@ int ConfiguredRenderer(const std::string& configPath) {
     if (cvars != config.end() && cvars->is_object()) {
         // Written nested by dotted name; a flat key is read as well.
         const auto flat = cvars->find(kCVarLauncherRenderer.Name);
-        if (flat != cvars->end() && flat->is_number_integer()) {
-            id = flat->get<int>();
+        const auto flatId = flat != cvars->end() ? Lumo::BoundedJson::IntegerIn(*flat, INT_MIN, INT_MAX) : std::nullopt;
+        if (flatId) {
+            id = static_cast<int>(*flatId);
         } else if (const auto nested = IntegerAt(*cvars, kCVarLauncherRenderer.Name)) {
             id = *nested;
         }

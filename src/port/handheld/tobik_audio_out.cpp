@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -112,7 +111,8 @@ void OpenDump(TobikAudioOutState& s) {
         return;
     }
     const char* path = sWav.CString();
-    s.sDump = Lumo::RegularFile::OpenStream(path, "wbx");
+    std::string why;
+    s.sDump = Lumo::RegularFile::OpenStream(path, "wbx", &why);
     if (s.sDump == nullptr) {
         const int error = errno;
         if (error == EEXIST) {
@@ -121,8 +121,7 @@ void OpenDump(TobikAudioOutState& s) {
                      "is dumped",
                      path);
         } else {
-            LUMO_LOG(SPDLOG_ERROR, "Tobik sound: cannot create '{}' for the sound dump: {}", path,
-                     std::strerror(error));
+            LUMO_LOG(SPDLOG_ERROR, "Tobik sound: cannot create '{}' for the sound dump ({})", path, why);
         }
     }
 }

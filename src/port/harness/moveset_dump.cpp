@@ -1,6 +1,7 @@
 #include "port/harness/moveset_dump.h"
 
 #include "lumo/utils/AtomicFile.h"
+#include "lumo/utils/RegularFile.h"
 #include "lumo/utils/StringHelper.h"
 #include "port/os/os_hooks.h"
 
@@ -62,6 +63,11 @@ void SetMovesetSeams(const MovesetSeams& seams) {
 } // namespace Port::MoveCoverage
 
 extern "C" void Port_DumpMovesets(const char* path) {
+    // Refused before the listing is worked out: a FIFO or a device in its place would take no file.
+    if (std::string why; !Lumo::RegularFile::CanHoldFile(path, &why)) {
+        std::fprintf(stderr, "[movesets] cannot write %s (%s)\n", path, why.c_str());
+        Port::ExitProcessNow(1);
+    }
     const Port::MoveCoverage::MovesetSeams& seams = Port::MoveCoverage::sMovesetSeams;
     if (!Port::MoveCoverage::EngineComplete(seams) || !seams.loadBattleImage()) {
         std::fprintf(stderr, "[movesets] no battle engine image\n");

@@ -121,11 +121,12 @@ void ReadCaseFile(const char* path) {
 }
 
 void ReadReferenceSchedule(const char* path) {
-    const auto text = Lumo::RegularFile::ReadAll(path, kMaxHarnessFileBytes);
-    if (!text) {
-        BadSchedule("[xcheck] cannot read reference VI schedule: %s\n", path);
+    const Lumo::RegularFile::Contents text = Lumo::RegularFile::Read(path, kMaxHarnessFileBytes);
+    if (!text.Ok()) {
+        std::fprintf(stderr, "[xcheck] cannot read reference VI schedule: %s (it %s)\n", path, text.Reason().c_str());
+        ExitProcessNow(2);
     }
-    std::istringstream in(*text);
+    std::istringstream in(text.Bytes);
     long long expected = 1;
     for (std::string line; std::getline(in, line); expected++) {
         std::istringstream fields(line);
@@ -183,7 +184,11 @@ void Init() {
     }
     g.read = true;
     if (sXcheckSwitch.IsSet()) {
-        g.out = Lumo::RegularFile::OpenStream(sXcheckSwitch.Text(), "w");
+        std::string why;
+        g.out = Lumo::RegularFile::OpenStream(sXcheckSwitch.Text(), "w", &why);
+        if (g.out == nullptr) {
+            std::fprintf(stderr, "[xcheck] cannot write the event log %s (%s)\n", sXcheckSwitch.CString(), why.c_str());
+        }
     }
     if (sXcheckRngSwitch.IsSet()) {
         g.force = true;

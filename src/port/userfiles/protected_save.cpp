@@ -304,7 +304,8 @@ bool WriteProtectedSave(const fs::path& source, const uint8_t* data, size_t size
         }
         SweepOnce(state, folder);
         const fs::path temporary = TemporaryIn(folder);
-        if (!WriteSyncedFile(temporary, temporary, data, size, error)) {
+        // The message names the save: the hidden temporary is a name the user never chose, and it is gone again.
+        if (!WriteSyncedFile(temporary, save, data, size, error)) {
             return false;
         }
         AtStage(ProtectedSaveStage::TemporaryWritten);

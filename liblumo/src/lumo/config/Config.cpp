@@ -10,6 +10,7 @@
 #include "lumo/utils/StringHelper.h"
 #include "lumo/utils/Utf8.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -56,10 +57,6 @@ std::string DumpStored(ConfigJson json, const std::string& path) {
     }
 }
 
-template <typename T> T LowBits(const ConfigJson& value) {
-    return static_cast<T>(value.is_number_unsigned() ? value.get<uint64_t>()
-                                                     : static_cast<uint64_t>(value.get<int64_t>()));
-}
 } // namespace
 
 std::mutex Config::saveMutex;
@@ -111,6 +108,7 @@ void Config::Reload() {
         mFlattenedJson = ConfigJson::object();
         mTreeValid = false;
         mKeepFile = false;
+        ForgetSetsLocked();
     };
     if (mPath == sNoFilePath) {
         noFile();
@@ -174,6 +172,7 @@ void Config::Reload() {
     std::lock_guard lock(mMutex);
     mTreeValid = false;
     mKeepFile = keepFile;
+    ForgetSetsLocked();
     if (!parseError.empty() || !otherError.empty()) {
         mNestedJson = ConfigJson::object();
         mFlattenedJson = ConfigJson::object();
@@ -198,8 +197,15 @@ void Config::ReloadFromText(std::string_view text) {
     }
     std::lock_guard lock(mMutex);
     mTreeValid = false;
+    ForgetSetsLocked();
     mFlattenedJson = FlattenObject(parsed);
     mNestedJson = std::move(parsed);
+}
+
+void Config::ForgetSetsLocked() {
+    mSetThisRun.clear();
+    mReplaced.clear();
+    mKeepCopyBeforeSave = false;
 }
 
 void Config::Save() {
@@ -240,6 +246,10 @@ bool Config::TrySave() {
     }
 
     std::lock_guard saveLock(saveMutex);
+    if (mKeepCopyBeforeSave.exchange(false) && !KeepCopyOfFile()) {
+        mKeepCopyBeforeSave = true;
+        return false;
+    }
     // Most saves (every start's among them) store what the file already holds: that needs no synced write.
     if (AtomicFile::Holds(mPath, text)) {
         AtomicFile::RemoveStaleTemporaries(mPath);
@@ -266,9 +276,37 @@ bool Config::TrySave() {
     return false;
 }
 
+bool Config::KeepCopyOfFile() {
+    const RegularFile::Contents old = RegularFile::Read(mPath, kMaxFileBytes);
+    if (!old.Ok()) {
+        // Nothing to keep: a file that is gone, or one the write below refuses as it is.
+        return true;
+    }
+    std::string error;
+    if (const auto aside = AtomicFile::WriteAside(mPath, ".broken-", old.Bytes, error)) {
+        LUMO_LOG(SPDLOG_WARN, "Kept the config file {} as {} before replacing what could not be stored", mPath, *aside);
+        return true;
+    }
+    LUMO_LOG(SPDLOG_ERROR, "Failed to save config file {}: a copy of it could not be kept ({}); it was left alone",
+             mPath, error);
+    return false;
+}
+
 ConfigJson Config::GetNestedJson() const {
     std::lock_guard lock(mMutex);
     return mNestedJson;
+}
+
+bool Config::PlacedThisRunLocked(const std::string& pointer, const std::string& placing) const {
+    // The leaves at `pointer` or below it ("/A" and "/A/B", not "/AB") that come before `placing`: the tree holds
+    // those already, in the order of the flattened leaves.
+    for (auto it = mSetThisRun.lower_bound(pointer);
+         it != mSetThisRun.end() && *it < placing && it->starts_with(pointer); ++it) {
+        if (it->size() == pointer.size() || (*it)[pointer.size()] == '/') {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Config::EnsureTreeLocked() const {
@@ -276,15 +314,32 @@ void Config::EnsureTreeLocked() const {
         return;
     }
     // Unflattening one leaf at a time, so that a leaf that cannot be placed (a value where another key needs a
-    // block) costs only that leaf instead of every read and save of the whole file.
+    // block) costs only that leaf instead of every read and save of the whole file. The file's leaves go first; a
+    // leaf set in this run then replaces what of the file stands in its way (an array where its block goes), so that
+    // a damaged file cannot keep every setting from being stored.
     ConfigJson tree = ConfigJson::object();
-    for (auto it = mFlattenedJson.begin(); it != mFlattenedJson.end(); ++it) {
-        if (it.key().empty()) {
-            continue;
-        }
-        if (!ConfigTree::PlaceLeaf(tree, it.key(), it.value()) && mReportedConflicts.insert(it.key()).second) {
-            LUMO_LOG(SPDLOG_WARN, "Config key {} of {} cannot be stored beside the others and is ignored", it.key(),
-                     mPath);
+    for (const bool setThisRun : {false, true}) {
+        for (auto it = mFlattenedJson.begin(); it != mFlattenedJson.end(); ++it) {
+            if (it.key().empty() || mSetThisRun.contains(it.key()) != setThisRun) {
+                continue;
+            }
+            if (setThisRun) {
+                const auto blocking = ConfigTree::InTheWay(tree, it.key());
+                if (blocking && !PlacedThisRunLocked(*blocking, it.key())) {
+                    ConfigTree::ClearAt(tree, *blocking);
+                    if (mReplaced.insert(*blocking).second) {
+                        mKeepCopyBeforeSave = true;
+                        LUMO_LOG(SPDLOG_WARN,
+                                 "Config key {} of {} holds what the setting {} cannot be stored beside; it is "
+                                 "replaced, and the file is kept as a copy when it is saved",
+                                 *blocking, mPath, it.key());
+                    }
+                }
+            }
+            if (!ConfigTree::PlaceLeaf(tree, it.key(), it.value()) && mReportedConflicts.insert(it.key()).second) {
+                LUMO_LOG(SPDLOG_WARN, "Config key {} of {} cannot be stored beside the others and is ignored", it.key(),
+                         mPath);
+            }
         }
     }
     mTree = std::move(tree);
@@ -356,13 +411,16 @@ bool Config::GetBool(std::string_view key, bool defaultValue) const {
 int32_t Config::GetInt(std::string_view key, int32_t defaultValue) const {
     std::lock_guard lock(mMutex);
     const ConfigJson& value = FindLocked(key);
-    return value.is_number_integer() ? static_cast<int32_t>(LowBits<uint32_t>(value)) : defaultValue;
+    // A number outside the type is refused like any other bad value, not cut to its low bits.
+    const auto number = BoundedJson::IntegerIn(value, INT32_MIN, INT32_MAX);
+    return number ? static_cast<int32_t>(*number) : defaultValue;
 }
 
 uint32_t Config::GetUInt(std::string_view key, uint32_t defaultValue) const {
     std::lock_guard lock(mMutex);
     const ConfigJson& value = FindLocked(key);
-    return value.is_number_unsigned() ? LowBits<uint32_t>(value) : defaultValue;
+    const auto number = value.is_number_unsigned() ? BoundedJson::IntegerIn(value, 0, UINT32_MAX) : std::nullopt;
+    return number ? static_cast<uint32_t>(*number) : defaultValue;
 }
 
 void Config::SetLeaf(std::string_view key, ConfigJson value) {
@@ -378,10 +436,11 @@ void Config::SetLeaf(std::string_view key, ConfigJson value) {
         return;
     }
     if (mTreeValid) {
-        // Placing one leaf gives the same tree as a rebuild would; a leaf that cannot be placed leaves the
-        // rebuild (and its report) to the next read.
-        mTreeValid = ConfigTree::PlaceLeaf(mTree, pointer, value);
+        // Placing one leaf gives the same tree as a rebuild would; a leaf that cannot be placed, or would replace a
+        // block, leaves the rebuild (and its report) to the next read.
+        mTreeValid = !ConfigTree::InTheWay(mTree, pointer) && ConfigTree::PlaceLeaf(mTree, pointer, value);
     }
+    mSetThisRun.insert(pointer);
     mFlattenedJson[std::move(pointer)] = std::move(value);
 }
 
@@ -422,6 +481,7 @@ void Config::Copy(std::string_view fromKey, std::string_view toKey) {
         return;
     }
     ConfigJson value = *it;
+    mSetThisRun.insert(to);
     mFlattenedJson[std::move(to)] = std::move(value);
     mTreeValid = false;
 }
@@ -491,6 +551,13 @@ void Config::SetBlock(std::string_view key, ConfigJson block) {
         }
         mFlattenedJson = FlattenObject(tree);
         mTreeValid = false;
+        const std::string pointer = FormatNestedKey(key);
+        for (auto it = mFlattenedJson.begin(); it != mFlattenedJson.end(); ++it) {
+            if (it.key().starts_with(pointer) &&
+                (it.key().size() == pointer.size() || it.key()[pointer.size()] == '/')) {
+                mSetThisRun.insert(it.key());
+            }
+        }
     }
     Save();
 }

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -98,6 +99,12 @@ public:
 private:
     void SetLeaf(std::string_view key, nlohmann::json value);
     void EnsureTreeLocked() const;
+    // Whether a leaf set in this run (since the file was last read) and placed before `placing` lies at `pointer` or
+    // below it.
+    bool PlacedThisRunLocked(const std::string& pointer, const std::string& placing) const;
+    void ForgetSetsLocked();
+    // Under saveMutex: the file as it is, written beside it before a save drops a node of it.
+    bool KeepCopyOfFile();
     const nlohmann::json& FindLocked(std::string_view key) const;
 
     // One reload or save of this configuration at a time, from the file's read or the tree's snapshot to the end.
@@ -125,6 +132,14 @@ private:
     mutable std::set<std::string, std::less<>> mReportedConflicts;
     // The file could neither be read nor moved aside: never replace it, it may still hold the user's settings.
     bool mKeepFile = false;
+    // The leaves set since the file was read, by JSON pointer. One of them replaces a node of the file that stands
+    // in its way (an array or a value where its block goes), which a value of the file never does.
+    std::set<std::string, std::less<>> mSetThisRun;
+    // The nodes of the file so replaced, each logged once and kept in one copy of the file.
+    mutable std::set<std::string, std::less<>> mReplaced;
+    // Set when a node of the file was replaced; the next save first keeps the file beside it, as for a file that
+    // cannot be read. Not guarded: it is taken under saveMutex alone.
+    mutable std::atomic<bool> mKeepCopyBeforeSave{false};
 };
 
 } // namespace Lumo

@@ -124,4 +124,71 @@ bool PlaceLeaf(ConfigJson& tree, std::string_view pointer, const ConfigJson& val
     return true;
 }
 
+namespace {
+
+// Calls visit with each level on the way of the pointer, the node its next token leads to (null when there is
+// none), the length of the pointer up to that token and whether it is the last, until visit returns false.
+template <typename Json, typename Visit> void WalkPointer(Json& tree, std::string_view pointer, Visit visit) {
+    Json* level = &tree;
+    size_t start = pointer.front() == '/' ? 1 : 0;
+    while (level != nullptr) {
+        const size_t end = pointer.find('/', start);
+        const bool last = end == std::string_view::npos;
+        const std::string token = Unescape(pointer.substr(start, last ? end : end - start));
+        Json* next = nullptr;
+        if (level->is_object()) {
+            const auto it = level->find(token);
+            next = it != level->end() ? &*it : nullptr;
+        } else if (level->is_array()) {
+            const auto index = ArrayIndex(token);
+            next = index && *index < level->size() ? &(*level)[*index] : nullptr;
+        }
+        if (!visit(*level, next, last ? pointer.size() : end, last) || last) {
+            return;
+        }
+        level = next;
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+std::optional<std::string> InTheWay(const ConfigJson& tree, std::string_view pointer) {
+    if (pointer.empty() || TokenCount(pointer) > static_cast<size_t>(BoundedJson::kMaxDepth)) {
+        return std::nullopt;
+    }
+    std::optional<std::string> found;
+    size_t parentLength = 0;
+    WalkPointer(tree, pointer, [&](const ConfigJson& level, const ConfigJson* next, size_t length, bool last) {
+        if (level.is_primitive() && !level.is_null()) {
+            found = std::string(pointer.substr(0, parentLength));
+            return false;
+        }
+        if (level.is_array() && !ArrayIndex(pointer.substr(parentLength + 1, length - parentLength - 1))) {
+            found = std::string(pointer.substr(0, parentLength));
+            return false;
+        }
+        if (next == nullptr) {
+            return false;
+        }
+        if (last && next->is_structured() && !next->empty()) {
+            found = std::string(pointer);
+        }
+        parentLength = length;
+        return true;
+    });
+    return found;
+}
+
+void ClearAt(ConfigJson& tree, std::string_view pointer) {
+    ConfigJson* node = nullptr;
+    WalkPointer(tree, pointer, [&](ConfigJson&, ConfigJson* next, size_t, bool) {
+        node = next;
+        return next != nullptr;
+    });
+    if (node != nullptr) {
+        *node = nullptr;
+    }
+}
+
 } // namespace Lumo::ConfigTree

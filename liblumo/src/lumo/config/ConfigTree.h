@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace Lumo::ConfigTree {
@@ -16,5 +18,13 @@ namespace Lumo::ConfigTree {
 // "~"; an empty token is a member with the empty name. The empty pointer is refused, and so is one of more tokens
 // than BoundedJson reads back.
 bool PlaceLeaf(nlohmann::json& tree, std::string_view pointer, const nlohmann::json& value);
+
+// The node that a leaf at `pointer` would have to replace, as a pointer spelled like the start of `pointer`: a plain
+// value or an array on the way that cannot take the next token, or a block that is not empty at `pointer` itself.
+// Nothing when the leaf takes the place of nothing but a plain value or a null, or cannot be placed for its depth.
+std::optional<std::string> InTheWay(const nlohmann::json& tree, std::string_view pointer);
+
+// Makes the node at `pointer` (which must be there, as InTheWay names it) a null, which any leaf may replace.
+void ClearAt(nlohmann::json& tree, std::string_view pointer);
 
 } // namespace Lumo::ConfigTree

@@ -4,6 +4,7 @@
 #include "lumo/config/InternedText.h"
 #include "lumo/core/Context.h"
 #include "lumo/utils/AtomicFile.h"
+#include "lumo/utils/BoundedJson.h"
 #include "lumo/utils/Math.h"
 #include "lumo/utils/RegularFile.h"
 #include "lumo/utils/StringHelper.h"
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -29,24 +31,23 @@ constexpr const char* sLegacyFileName = "cvars.cfg";
 // Far above any list of settings; a larger file is not read at all.
 constexpr uint64_t sMaxLegacyBytes = uint64_t{16} << 20;
 
-// A colour channel: an integer gives its low 8 bits, a float is truncated toward 0 first, a boolean gives 0 or 1.
+// A colour channel from 0 to 255: an integer as it is, a float truncated toward 0 first, a boolean 0 or 1. A number
+// outside is refused, not cut to its low 8 bits.
 std::optional<uint8_t> ReadChannel(const ConfigJson& colour, const char* channel) {
     const auto it = colour.find(channel);
     if (it == colour.end()) {
         return std::nullopt;
     }
-    if (it->is_number_unsigned()) {
-        return static_cast<uint8_t>(it->get<uint64_t>());
-    }
     if (it->is_number_integer()) {
-        return static_cast<uint8_t>(static_cast<uint64_t>(it->get<int64_t>()));
+        const auto number = BoundedJson::IntegerIn(*it, 0, 255);
+        return number ? std::optional<uint8_t>(static_cast<uint8_t>(*number)) : std::nullopt;
     }
     if (it->is_number_float()) {
         const double truncated = std::trunc(it->get<double>());
-        if (!std::isfinite(truncated) || std::fabs(truncated) >= 9.2e18) {
+        if (!(truncated >= 0.0 && truncated <= 255.0)) {
             return std::nullopt;
         }
-        return static_cast<uint8_t>(static_cast<uint64_t>(static_cast<int64_t>(truncated)));
+        return static_cast<uint8_t>(truncated);
     }
     if (it->is_boolean()) {
         return static_cast<uint8_t>(it->get<bool>() ? 1 : 0);
@@ -146,10 +147,16 @@ void ConsoleVariable::LoadInto(VariableMap& table, const std::string& path, cons
         }
         case ConfigJson::value_t::number_integer:
         case ConfigJson::value_t::number_unsigned: {
+            // A number outside the type is refused like any other bad value, not cut to its low 32 bits; it stays
+            // in the file until the variable is set.
+            const auto number = BoundedJson::IntegerIn(value, INT32_MIN, INT32_MAX);
+            if (!number) {
+                LUMO_LOG(SPDLOG_WARN, "Skipping console variable {}: {} does not fit an integer", name, value.dump());
+                break;
+            }
             CVar& record = Slot(table, name);
             record.Type = ConsoleVariableType::Integer;
-            record.Integer = static_cast<int32_t>(static_cast<uint32_t>(
-                value.is_number_unsigned() ? value.get<uint64_t>() : static_cast<uint64_t>(value.get<int64_t>())));
+            record.Integer = static_cast<int32_t>(*number);
             break;
         }
         case ConfigJson::value_t::number_float: {

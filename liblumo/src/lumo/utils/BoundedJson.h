@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -73,5 +75,9 @@ template <typename Input> nlohmann::json ParseOrDiscard(Input&& input, bool igno
         return nlohmann::json(nlohmann::json::value_t::discarded);
     }
 }
+
+// The value of a JSON integer (signed or unsigned) that lies in [min, max]; nothing for another type or for a number
+// outside, which a narrowing conversion would wrap (2147483648 read as an int32 is -2147483648).
+std::optional<int64_t> IntegerIn(const nlohmann::json& value, int64_t min, int64_t max);
 
 } // namespace Lumo::BoundedJson

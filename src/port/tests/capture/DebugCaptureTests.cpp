@@ -1,3 +1,4 @@
+#include "fakes/LogCapture.h"
 #include "fakes/ScriptedGameThreads.h"
 #include "fakes/TemporaryFolder.h"
 
@@ -132,6 +133,35 @@ TEST_F(DebugCaptures, ScaledScreenshotKeepsTheEvenColumnsAndRows) {
         red += std::string("\xFF\x00\x00", 3);
     }
     EXPECT_EQ(FileBytes(path), Header(320, 240) + red);
+}
+
+// A factor past the picture's size (2147483648 was cut to 65536) wrote a 0 x 0 picture; it is refused with a line.
+TEST_F(DebugCaptures, AScaleThatWouldLeaveNoPixelIsRefused) {
+    struct Case {
+        const char* scale;
+        int width;
+        int height;
+        bool told;
+    };
+    const Case cases[] = {
+        {"2147483648", 8, 6, true}, {"7", 8, 6, true},  {"6", 1, 1, false},
+        {"3", 2, 2, false},         {"0", 8, 6, false}, {"-4", 8, 6, false},
+    };
+    Picture(8, 6, 0x07C1);
+    const auto path = mFolder.Path() / "scaled.ppm";
+    for (const Case& c : cases) {
+        Env("PORT_SHOT_SCALE", c.scale);
+        Fakes::LogCapture log;
+        Port::SaveScreen(path.string());
+        const std::string bytes = FileBytes(path);
+        EXPECT_EQ(bytes.substr(0, Header(c.width, c.height).size()), Header(c.width, c.height)) << c.scale;
+        EXPECT_EQ(bytes.size(), Header(c.width, c.height).size() + static_cast<size_t>(c.width * c.height * 3))
+            << c.scale;
+        EXPECT_EQ(
+            log.Contains(std::string("PORT_SHOT_SCALE ") + c.scale + " is larger than the 8 x 6 picture; using 1"),
+            c.told)
+            << c.scale << ": " << log.Text();
+    }
 }
 
 TEST_F(DebugCaptures, WithNoSwitchNothingIsReadBackOrWritten) {

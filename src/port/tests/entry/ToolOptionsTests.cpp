@@ -228,6 +228,9 @@ TEST_F(ToolOptions, DiagnosticsNameTheConfiguredRenderer) {
         {R"({"Window":{"Backend":{"Id":4}},"CVars":{"gLauncher":{"Renderer":2}}})", "OpenGL"},
         {R"([1,2])", "Unknown"},
         {"not json", "Unknown"},
+        // Past 32 bits a number is no renderer, not its low bits (2, OpenGL).
+        {R"({"Window":{"Backend":{"Id":4294967298}}})", "Unknown"},
+        {R"({"Window":{"Backend":{"Id":4}},"CVars":{"gLauncher.Renderer":4294967298}})", "Vulkan"},
     };
     for (const auto& c : cases) {
         std::ofstream(folder.File("quenlow.cfg.json"), std::ios::trunc) << c.config;

@@ -372,11 +372,11 @@ TEST_F(ProtectedSave, AFullDiskLeavesNoPartialBackupAndNamesItsCause) {
         if (Names(backups).size() != 3 || TemporaryFolder::Read(save) != old) {
             return 13;
         }
-        // No room even for the temporary: the message says why.
+        // No room even for the temporary: the message names the save (not the hidden temporary) and says why.
         Fakes::SmallDisk::FillLeaving(disk.string(), (disk / "filler").string(), 0);
         std::string error;
         Port::WriteProtectedSave(save, reinterpret_cast<const uint8_t*>(next.data()), next.size(), error);
-        if (error.find("Could not finish writing: ") != 0 || !error.ends_with(" (No space left on device)")) {
+        if (error != "Could not finish writing: " + save.string() + " (No space left on device)") {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 14;
         }

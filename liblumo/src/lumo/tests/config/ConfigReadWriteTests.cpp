@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -41,13 +42,13 @@ TEST_F(ConfigReads, TypedReadsGiveTheValueOnlyForTheirOwnType) {
 
     EXPECT_EQ(config->GetInt("Int", 7), 5);
     EXPECT_EQ(config->GetInt("Neg", 7), -3);
-    EXPECT_EQ(config->GetInt("Big", 7), 5) << "low 32 bits";
+    EXPECT_EQ(config->GetInt("Big", 7), 7) << "past 32 bits";
     for (const char* key : {"Float", "Whole", "Bool", "Text", "Block", "Null", "Missing"}) {
         EXPECT_EQ(config->GetInt(key, 7), 7) << key;
     }
 
     EXPECT_EQ(config->GetUInt("Int", 9), 5u) << "a non-negative literal reads back unsigned";
-    EXPECT_EQ(config->GetUInt("Big", 9), 5u);
+    EXPECT_EQ(config->GetUInt("Big", 9), 9u);
     EXPECT_EQ(config->GetUInt("Neg", 9), 9u);
     EXPECT_EQ(config->GetUInt("Float", 9), 9u);
 
@@ -65,6 +66,26 @@ TEST_F(ConfigReads, TypedReadsGiveTheValueOnlyForTheirOwnType) {
     EXPECT_TRUE(config->Contains("Block"));
     EXPECT_FALSE(config->Contains("Null"));
     EXPECT_EQ(config->Nested("Block.Leaf"), Json(1));
+}
+
+// Window.Width 2147483648 read back as -2147483648: a number outside the type was cut to its low 32 bits.
+TEST_F(ConfigReads, ANumberOutsideItsTypeIsRefusedLikeAnyBadValue) {
+    struct Case {
+        const char* number;
+        int32_t asInt;
+        uint32_t asUInt;
+    };
+    const Case cases[] = {
+        {"2147483647", INT32_MAX, 2147483647u}, {"2147483648", 7, 2147483648u},
+        {"-2147483648", INT32_MIN, 9u},         {"-2147483649", 7, 9u},
+        {"4294967295", 7, UINT32_MAX},          {"4294967296", 7, 9u},
+        {"-9223372036854775808", 7, 9u},        {"18446744073709551615", 7, 9u},
+    };
+    for (const Case& c : cases) {
+        const auto config = OpenWith(std::string(R"({"Window": {"Width": )") + c.number + "}}");
+        EXPECT_EQ(config->GetInt("Window.Width", 7), c.asInt) << c.number;
+        EXPECT_EQ(config->GetUInt("Window.Width", 9), c.asUInt) << c.number;
+    }
 }
 
 TEST_F(ConfigReads, SignedValuesReadAsUnsignedOnlyAfterTheFileIsReadBack) {

@@ -54,6 +54,56 @@ std::string NestedObjects(int depth) {
     return text;
 }
 
+// A node of the file in the way of a setting (an array or a value where its block goes, a block where its value goes)
+// kept the setting from ever being stored. The setting replaces it once the file is kept beside it; a setting of
+// this run in the way of another stays, and the other is dropped alone as before.
+TEST_F(ConfigSave, AFileNodeInTheWayOfASettingIsReplacedAndTheFileKept) {
+    struct Case {
+        const char* file;
+        const char* key;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {R"({"A": [1, 2], "K": 1})", "A.B", R"({"A": {"B": 5}, "K": 1})"},
+        {R"({"A": "text", "K": 1})", "A.B.C", R"({"A": {"B": {"C": 5}}, "K": 1})"},
+        {R"({"A": {"B": 7}, "K": 1})", "A.B.C", R"({"A": {"B": {"C": 5}}, "K": 1})"},
+        {R"({"A": {"B": {"C": 1, "D": 2}}, "K": 1})", "A.B", R"({"A": {"B": 5}, "K": 1})"},
+        {R"({"A": {"L": [1]}, "K": 1})", "A.L.0", R"({"A": {"L": [5]}, "K": 1})"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(mDir.Path());
+        fs::create_directories(mDir.Path());
+        TemporaryFolder::Write(mPath, c.file);
+        LogCapture log;
+        Config config(mPath, nullptr);
+        config.SetInt(c.key, 5);
+        // An index into an array of the file takes the element's place: nothing is replaced or kept then.
+        const bool replaced = std::string(c.key) != "A.L.0";
+        if (replaced) {
+            EXPECT_EQ(config.GetInt(c.key, 0), 5) << c.file;
+        }
+        config.Save();
+        EXPECT_EQ(Json::parse(TemporaryFolder::Read(mPath)), Json::parse(c.saved)) << c.file;
+        EXPECT_EQ(fs::exists(mPath + ".broken-1"), replaced) << c.file;
+        if (replaced) {
+            EXPECT_EQ(TemporaryFolder::Read(mPath + ".broken-1"), c.file);
+            EXPECT_TRUE(log.Contains("Kept the config file " + mPath + " as " + mPath + ".broken-1")) << log.Text();
+        }
+        config.SetInt("K", 2);
+        config.Save();
+        EXPECT_FALSE(fs::exists(mPath + ".broken-2")) << c.file;
+    }
+    // Two settings of this run that cannot stand together: the first stays, the file holds no copy.
+    fs::remove(mPath + ".broken-1");
+    TemporaryFolder::Write(mPath, "{}");
+    Config config(mPath, nullptr);
+    config.SetInt("A", 1);
+    config.SetInt("A.B", 2);
+    config.Save();
+    EXPECT_EQ(Json::parse(TemporaryFolder::Read(mPath)), Json::parse(R"({"A": 1})"));
+    EXPECT_FALSE(fs::exists(mPath + ".broken-1"));
+}
+
 TEST_F(ConfigSave, SavedFileMatchesTheExpectedBytes) {
     Config config(mPath, nullptr);
     config.SetInt("Window.Width", 640);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -163,19 +164,62 @@ TEST_F(ConsoleVariables, CopyVariableCopiesTypeAndValueOrNothing) {
 TEST_F(ConsoleVariables, LoadingReadsBlocksBooleansAndIntegersAndSkipsTheRest) {
     const auto store = OpenWith(R"({"CVars": {"gA": {"B": 1}, "gOn": true, "gOff": false, "gList": [1, 2],
         "gNull": null, "gBig": 4294967301, "gNeg": -2, "gText": "t",
-        "gRgbFromFloats": {"R": 300.9, "G": -1.5, "B": true, "Type": "RGB"},
+        "gRgbFromFloats": {"R": 200.9, "G": -0.5, "B": true, "Type": "RGB"},
         "gOddType": {"Type": 5, "R": 1}}})");
     EXPECT_EQ(store->GetInteger("gA.B", 0), 1);
     EXPECT_EQ(store->GetInteger("gOn", 0), 1);
     EXPECT_EQ(store->GetInteger("gOff", 9), 0);
     EXPECT_EQ(store->Get("gList"), nullptr);
     EXPECT_EQ(store->Get("gNull"), nullptr);
-    EXPECT_EQ(store->GetInteger("gBig", 0), 5);
+    EXPECT_EQ(store->Get("gBig"), nullptr) << "past 32 bits";
     EXPECT_EQ(store->GetInteger("gNeg", 0), -2);
     EXPECT_STREQ(store->GetString("gText", ""), "t");
-    EXPECT_TRUE(store->GetColor24("gRgbFromFloats", {}) == (Color_RGB8{44, 255, 1}));
+    EXPECT_TRUE(store->GetColor24("gRgbFromFloats", {}) == (Color_RGB8{200, 0, 1}));
     EXPECT_EQ(store->GetInteger("gOddType.Type", 0), 5) << "an unknown Type is one more nesting level";
     EXPECT_EQ(store->GetInteger("gOddType.R", 0), 1);
+}
+
+// A number outside its type was cut to its low bits (4294967301 loaded as 5, a channel of 256 as 0): it is skipped
+// with a line like any value that cannot be read, and stays in the file.
+TEST_F(ConsoleVariables, NumbersOutsideTheirTypeAreSkippedAndKeptInTheFile) {
+    TemporaryFolder::Write(mConfigPath, R"({"CVars": {"gMax": 2147483647, "gMin": -2147483648,
+        "gOver": 2147483648, "gUnder": -2147483649, "gBig": 4294967301,
+        "gTop": {"R": 255, "G": 255.9, "B": 0, "A": 0, "Type": "RGBA"},
+        "gWide": {"R": 256, "G": 0, "B": 0, "A": 0, "Type": "RGBA"},
+        "gBelow": {"R": 0, "G": -1, "B": 0, "Type": "RGB"},
+        "gWideFloat": {"R": 0, "G": 0, "B": 300.9, "Type": "RGB"}}})");
+    LogCapture log;
+    const auto store = Open();
+    EXPECT_EQ(store->GetInteger("gMax", 0), INT32_MAX);
+    EXPECT_EQ(store->GetInteger("gMin", 0), INT32_MIN);
+    EXPECT_TRUE(store->GetColor("gTop", {}) == (Color_RGBA8{255, 255, 0, 0}));
+    for (const char* name : {"gOver", "gUnder", "gBig", "gWide", "gBelow", "gWideFloat"}) {
+        EXPECT_EQ(store->Get(name), nullptr) << name;
+        EXPECT_TRUE(log.Contains(std::string("Skipping console variable ") + name)) << name << ": " << log.Text();
+    }
+    store->Save();
+    EXPECT_EQ(SavedFile()["CVars"]["gOver"], 2147483648u);
+    EXPECT_EQ(SavedFile()["CVars"]["gWide"]["R"], 256);
+}
+
+// "CVars" as an array kept every setting from being stored, on every run: the saved file held the array again.
+TEST_F(ConsoleVariables, ABlockOfTheWrongShapeIsReplacedWhenSavedAndTheFileKept) {
+    const std::string damaged = R"({"CVars": [1, 2], "Window": {"Width": 800}})";
+    LogCapture log;
+    auto store = OpenWith(damaged);
+    store->SetInteger("gLauncher.AutoPlay", 1);
+    store->Save();
+    EXPECT_EQ(SavedFile()["CVars"]["gLauncher"]["AutoPlay"], 1) << TemporaryFolder::Read(mConfigPath);
+    EXPECT_EQ(SavedFile()["Window"]["Width"], 800);
+    EXPECT_EQ(TemporaryFolder::Read(mConfigPath + ".broken-1"), damaged);
+    EXPECT_TRUE(log.Contains("Kept the config file " + mConfigPath + " as " + mConfigPath + ".broken-1")) << log.Text();
+    // The next start reads the setting back; no further copy is made.
+    store = Open();
+    EXPECT_EQ(store->GetInteger("gLauncher.AutoPlay", 0), 1);
+    store->SetInteger("gLauncher.AutoPlay", 0);
+    store->Save();
+    EXPECT_EQ(SavedFile()["CVars"]["gLauncher"]["AutoPlay"], 0);
+    EXPECT_FALSE(fs::exists(mConfigPath + ".broken-2"));
 }
 
 TEST_F(ConsoleVariables, ColourWithUnreadableChannelsIsSkippedAndKeptInTheFile) {
