@@ -114,6 +114,7 @@ TEST_F(Dispatch, OpcodeMissingFromTheSetAbandonsTheListAndLogs) {
     a.Op(0xDD, Rastra::ucode_rastra);
     a.Op(0x07);
     a.Op(0xD9, 0, 1); // not reached
+    a.Op(0xB8);       // an end, so that a list run on past the opcode still stops
     DisplayList main;
     main.Op(0xDE, 0, a.Addr()); // the called list switches to the Rastra set, which stays
     main.Op(0xB7, 0, 1u << 9);  // Rastra G_SETGEOMETRYMODE
