@@ -123,20 +123,30 @@ def gtest_filter(edit):
     return ":".join(patterns) + ("-" + negative if negative else "")
 
 
+def last_started(output):
+    """The test that was running when the binary stopped."""
+    if isinstance(output, bytes):
+        output = output.decode(errors="replace")
+    started = re.findall(r"^\[ RUN      \] (\S+)", output or "", re.M)
+    return started[-1] if started else "no test"
+
+
 def run_tests(build, target, test_filter, timeout):
     """(verdict, tests): caught, survived, crashed, timed out or no test ran."""
     binary = os.path.join(build, "bin", target)
     env = dict(os.environ, GTEST_COLOR="no")
     try:
-        done = subprocess.run([binary, "--gtest_filter=" + test_filter, "--gtest_brief=1"], capture_output=True,
-                              text=True, errors="replace", timeout=timeout, env=env, cwd=build)
-    except subprocess.TimeoutExpired:
-        return "timed out", []
-    failed = sorted(set(re.findall(r"^\[  FAILED  \] (\S+\.\S+)", done.stdout, re.M)))
+        done = subprocess.run([binary, "--gtest_filter=" + test_filter], capture_output=True, text=True,
+                              errors="replace", timeout=timeout, env=env, cwd=build)
+    except subprocess.TimeoutExpired as expired:
+        return "timed out", ["(in %s)" % last_started(expired.stdout)]
+    failed = sorted(set(re.findall(r"^\[  FAILED  \] (\S+\.[^\s,]+)", done.stdout, re.M)))
     finished = re.search(r"^\[==========\] (\d+) tests? from .* ran\.", done.stdout, re.M)
     if done.returncode < 0 or done.returncode not in (0, 1) or finished is None:
         how = "signal %d" % -done.returncode if done.returncode < 0 else "exit status %d" % done.returncode
-        return "crashed", ["(%s)" % how] + failed
+        said = [line for line in done.stderr.splitlines() if line.strip()][-1:]
+        return "crashed", ["(%s in %s%s)" % (how, last_started(done.stdout), ": " + said[0][:200] if said else "")] + \
+            failed
     if done.returncode == 1:
         return ("caught", failed) if failed else ("crashed", ["(exit status 1 without a failing test)"])
     if finished.group(1) == "0":
