@@ -155,13 +155,26 @@ TEST_F(Xcheck, RulesCycleAndACallerRuleWinsForItsCaller) {
     EXPECT_EQ(drawn, (std::vector<int>{1, 2, 3, 1}));
     EXPECT_EQ(static_cast<uint32_t>(Draw(1)), Port::Xcheck::StreamValue(3, 65536, 0));
 
-    // A function of the C library stands in for the game's calling function, named as the dynamic linker names it:
-    // its rule wins for its draws wherever it stands in the file, and the rule for every caller serves the rest.
-    const void* caller = dlsym(RTLD_DEFAULT, "qsort");
-    ASSERT_NE(caller, nullptr);
-    const std::pair<const char*, const char*> orders[] = {
-        {"after", "rule Battle_Random 1,2,3\nrule Battle_Random@qsort 9,8\n"},
-        {"before", "rule Battle_Random@qsort 9,8\nrule Battle_Random 1,2,3\n"},
+    // A function of the C library stands in for the game's calling function, one that the dynamic linker names as
+    // itself (a sanitizer puts functions of its own in the place of some): its rule wins for its draws wherever it
+    // stands in the file, and the rule for every caller serves the rest.
+    const char* callerName = nullptr;
+    const void* caller = nullptr;
+    for (const char* name : {"qsort", "labs", "ldiv", "abs"}) {
+        const void* function = dlsym(RTLD_DEFAULT, name);
+        Dl_info info{};
+        if (function != nullptr && dladdr(function, &info) != 0 && info.dli_sname != nullptr &&
+            std::strcmp(info.dli_sname, name) == 0) {
+            callerName = name;
+            caller = function;
+            break;
+        }
+    }
+    ASSERT_NE(caller, nullptr) << "no function of the C library is named as itself";
+    const std::string callerRule = std::string("rule Battle_Random@") + callerName + " 9,8\n";
+    const std::pair<const char*, std::string> orders[] = {
+        {"after", "rule Battle_Random 1,2,3\n" + callerRule},
+        {"before", callerRule + "rule Battle_Random 1,2,3\n"},
     };
     for (const auto& [where, rules] : orders) {
         Env("PORT_XCHECK_CASE", CaseFile(rules).string());
