@@ -57,6 +57,11 @@ std::string DumpStored(ConfigJson json, const std::string& path) {
     }
 }
 
+// Whether the JSON pointer `key` is `pointer` or lies below it ("/A" and "/A/B", not "/AB").
+bool AtOrBelow(std::string_view key, std::string_view pointer) {
+    return key.starts_with(pointer) && (key.size() == pointer.size() || key[pointer.size()] == '/');
+}
+
 } // namespace
 
 std::mutex Config::saveMutex;
@@ -298,11 +303,11 @@ ConfigJson Config::GetNestedJson() const {
 }
 
 bool Config::PlacedThisRunLocked(const std::string& pointer, const std::string& placing) const {
-    // The leaves at `pointer` or below it ("/A" and "/A/B", not "/AB") that come before `placing`: the tree holds
-    // those already, in the order of the flattened leaves.
+    // The leaves at `pointer` or below it that come before `placing`: the tree holds those already, in the order of
+    // the flattened leaves.
     for (auto it = mSetThisRun.lower_bound(pointer);
          it != mSetThisRun.end() && *it < placing && it->starts_with(pointer); ++it) {
-        if (it->size() == pointer.size() || (*it)[pointer.size()] == '/') {
+        if (AtOrBelow(*it, pointer)) {
             return true;
         }
     }
@@ -553,8 +558,7 @@ void Config::SetBlock(std::string_view key, ConfigJson block) {
         mTreeValid = false;
         const std::string pointer = FormatNestedKey(key);
         for (auto it = mFlattenedJson.begin(); it != mFlattenedJson.end(); ++it) {
-            if (it.key().starts_with(pointer) &&
-                (it.key().size() == pointer.size() || it.key()[pointer.size()] == '/')) {
+            if (AtOrBelow(it.key(), pointer)) {
                 mSetThisRun.insert(it.key());
             }
         }
