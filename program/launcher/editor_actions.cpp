@@ -122,22 +122,18 @@ bool KeepEditsForQuit(SaveEditor& editor, const std::filesystem::path& directory
     if (!kept.empty()) {
         const std::string note = KeptEditsNotePath(directory);
         // The note is the program's own: a link in its place is neither read nor written through.
-        std::string refusal;
-        const bool place = Lumo::RegularFile::CanHoldFile(note, &refusal);
+        const bool place = Lumo::RegularFile::CanHoldFile(note);
         // An earlier note that no start has read yet keeps its lines.
         std::string text = place ? Lumo::RegularFile::ReadAll(note, kKeptEditsNoteBytes).value_or("") : "";
         for (const std::string& copy : kept) {
             SPDLOG_INFO("save editor: {} with unsaved changes: kept them in {}", why, Lumo::EscapeForLog(copy));
             text += copy + "\n";
         }
-        std::string failure = place ? "" : "it " + refusal;
-        if (const auto written = place ? Lumo::AtomicFile::WriteOwn(note, text) : Lumo::AtomicFile::Outcome{};
-            !written.Written()) {
-            failure = written.Why.empty() ? std::strerror(written.Error) : "it " + written.Why;
-        }
-        if (!failure.empty()) {
+        // The write refuses the same link, and says so.
+        if (const auto written = Lumo::AtomicFile::WriteOwn(note, text); !written.Written()) {
             SPDLOG_WARN("save editor: the note for the next start could not be written to {} ({})",
-                        Lumo::EscapeForLog(note), failure);
+                        Lumo::EscapeForLog(note),
+                        written.Why.empty() ? std::string(std::strerror(written.Error)) : "it " + written.Why);
         }
     }
     if (!all) {
