@@ -1,14 +1,12 @@
 #include "program/launcher/folder_actions.h"
 
+#include "lumo/utils/Spawn.h"
 #include "port/app/modal_box.h"
 #include "port/userfiles/protected_save.h"
 
 #include <spdlog/spdlog.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -97,33 +95,15 @@ FolderShowing SystemFolderShowing() {
 }
 
 void StartUrlOpener(const std::string& program, const std::string& url, UrlOpened opened) {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
     // No input; the terminal keeps the opener's messages; nothing else of this process (its run lock among them)
-    // reaches the opener or the file manager it starts.
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    // A group of its own: a Ctrl+C meant for the program leaves the file browser alone.
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(url.c_str()), nullptr};
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        opened(error == ENOENT ? program + " was not found on PATH"
-                               : "cannot start " + program + ": " + std::strerror(error));
+    // reaches the opener or the file manager it starts; a Ctrl+C meant for the program leaves the file browser alone.
+    const Lumo::Spawned opener = Lumo::SpawnInOwnGroup({program, url});
+    if (opener.pid < 0) {
+        opened(opener.error == ENOENT ? program + " was not found on PATH"
+                                      : "cannot start " + program + ": " + std::strerror(opener.error));
         return;
     }
+    const pid_t pid = opener.pid;
     OpenerEnd end{program, url, 0, true, {}, std::move(opened)};
     const auto started = std::chrono::steady_clock::now();
     try {

@@ -66,6 +66,28 @@ public:
         XFlush(mDisplay);
     }
 
+    // A key pressed and released in the window, as the server delivers a key to the window that has the focus.
+    void TypeKey(Window window, KeySym key) {
+        XEvent event{};
+        event.xkey.type = KeyPress;
+        event.xkey.display = mDisplay;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(mDisplay);
+        event.xkey.time = CurrentTime;
+        event.xkey.same_screen = True;
+        event.xkey.keycode = XKeysymToKeycode(mDisplay, key);
+        XSendEvent(mDisplay, window, True, KeyPressMask, &event);
+        event.xkey.type = KeyRelease;
+        XSendEvent(mDisplay, window, True, KeyReleaseMask, &event);
+        XFlush(mDisplay);
+    }
+
+    // Whether the window is still there.
+    bool Exists(Window window) {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(mDisplay, window, &attributes) != 0;
+    }
+
     // The window's place on the screen and its size.
     bool Geometry(Window window, int& x, int& y, int& width, int& height) {
         XWindowAttributes attributes{};

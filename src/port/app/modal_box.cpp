@@ -3,15 +3,14 @@
 #include "lumo/debug/CrashHandler.h"
 #include "lumo/utils/MessageBox.h"
 
-#include <SDL.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <functional>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
+#include <vector>
 
 namespace Port {
 
@@ -19,46 +18,35 @@ namespace {
 
 struct BoxRun {
     BoxEnd end = BoxEnd::Closed;
-    int status = 0; // the box's answer, from the child's exit status
+    int status = 0; // the box's answer, from the box program's exit status
 };
 
-// Shows a box in a child process, so that this process can still take a quit request; `show` returns the answer
-// (0-255) the child exits with.
-BoxRun RunBoxInChild(const std::function<int()>& show) {
+// Shows a box through the box program, so that this process can still take a quit request; `showHere` shows it in
+// this process (no quit request can end it then) when the box program cannot be started.
+BoxRun RunBox(const std::vector<std::string>& args, const std::function<int()>& showHere) {
     if (!Lumo::CrashHandler::MayShowMessageBox()) {
         return {};
     }
     if (Lumo::CrashHandler::IsQuitRequested()) {
         return {BoxEnd::Interrupted, 0};
     }
-    const pid_t child = ::fork();
-    if (child < 0) {
-        return {BoxEnd::Closed, show()};
+    const pid_t box = Lumo::MessageBox::StartBox(args);
+    if (box < 0) {
+        return {BoxEnd::Closed, showHere()};
     }
-    if (child == 0) {
-        // A group of its own, so that a helper process the box may start goes down with it.
-        ::setpgid(0, 0);
-        std::signal(SIGTERM, SIG_DFL);
-        std::signal(SIGINT, SIG_DFL);
-        // With video started SDL draws the box itself; without, it may hand it to a helper program that is not
-        // installed and report success.
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        _exit(show());
-    }
-    // Both sides set the group: whichever runs first, the kill below finds it.
-    ::setpgid(child, child);
     while (true) {
         int status = 0;
-        const pid_t done = ::waitpid(child, &status, WNOHANG);
-        if (done == child) {
+        const pid_t done = ::waitpid(box, &status, WNOHANG);
+        if (done == box) {
             return {BoxEnd::Closed, WIFEXITED(status) ? WEXITSTATUS(status) : 0};
         }
         if (done < 0 && errno != EINTR) {
             return {};
         }
         if (Lumo::CrashHandler::IsQuitRequested()) {
-            ::kill(-child, SIGKILL);
-            ::waitpid(child, &status, 0);
+            // The box program's group: the box and any helper it started.
+            ::kill(-box, SIGKILL);
+            ::waitpid(box, &status, 0);
             return {BoxEnd::Interrupted, 0};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -68,27 +56,30 @@ BoxRun RunBoxInChild(const std::function<int()>& show) {
 } // namespace
 
 BoxEnd ShowModalErrorBox(const std::string& title, const std::string& text) {
-    return RunBoxInChild([&] {
-               Lumo::MessageBox::ShowError(title, text);
-               return 0;
-           })
+    return RunBox({Lumo::MessageBox::kErrorKind, title, text},
+                  [&] {
+                      Lumo::MessageBox::ShowErrorHere(title, text);
+                      return 0;
+                  })
         .end;
 }
 
 BoxEnd ShowModalInfoBox(const std::string& title, const std::string& text) {
-    return RunBoxInChild([&] {
-               Lumo::MessageBox::ShowInformation(title, text);
-               return 0;
-           })
+    return RunBox({Lumo::MessageBox::kInformationKind, title, text},
+                  [&] {
+                      Lumo::MessageBox::ShowInformationHere(title, text);
+                      return 0;
+                  })
         .end;
 }
 
 int ShowModalChoiceBox(const std::string& title, const std::string& text, const std::string& escapeButton,
                        const std::string& returnButton) {
-    // The child answers 1 + the button, 0 for a box closed or not shown.
-    const BoxRun run =
-        RunBoxInChild([&] { return 1 + Lumo::MessageBox::ShowWarningChoice(title, text, escapeButton, returnButton); });
-    return run.end == BoxEnd::Closed && run.status > 0 ? run.status - 1 : -1;
+    const BoxRun run = RunBox({Lumo::MessageBox::kChoiceKind, title, text, escapeButton, returnButton}, [&] {
+        return Lumo::MessageBox::ChoiceStatus(
+            Lumo::MessageBox::ShowWarningChoiceHere(title, text, escapeButton, returnButton));
+    });
+    return run.end == BoxEnd::Closed ? Lumo::MessageBox::ChoiceFromStatus(run.status) : -1;
 }
 
 } // namespace Port

@@ -1,8 +1,8 @@
 #pragma once
 
-// Error boxes that a first SIGTERM or SIGINT can end. A modal box blocks the thread that shows it, so the box runs
-// in a child process of its own while this process watches for the quit request; on a request the box (and any
-// process it started) is closed.
+// Error boxes that a first SIGTERM or SIGINT can end. A modal box blocks the thread that shows it, so the box is shown
+// by the box program (kBoxProgram, beside this one) while this process watches for the quit request; on a request
+// the box (and any process it started) is closed.
 
 #include <string>
 
@@ -22,5 +22,8 @@ BoxEnd ShowModalInfoBox(const std::string& title, const std::string& text);
 // when the box was closed, could not be shown, was not allowed or was taken down by a quit request.
 int ShowModalChoiceBox(const std::string& title, const std::string& text, const std::string& escapeButton,
                        const std::string& returnButton);
+
+// The program that shows the boxes (Lumo::MessageBox::SetBoxProgram), built beside the program.
+inline constexpr const char* kBoxProgram = "quenlow_box";
 
 } // namespace Port

@@ -7,8 +7,10 @@
 #include "lumo/log/LogText.h"
 #include "lumo/log/Logger.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/MessageBox.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/WindowConfigKeys.h"
+#include "port/app/modal_box.h"
 #include "port/devices/rom_image.h"
 #include "port/dovel/dovel.h"
 #include "port/engine/composition.h"
@@ -301,6 +303,8 @@ int RunGameSteps(int argc, const char* const* argv, std::string& why) {
     IgnoreFileSizeSignal();
     // Until the logger is composed only warnings reach the terminal, so the tool options print their result alone.
     Lumo::Logger::InstallTerminalFallback();
+    // Every box of this run, the crash report's among them, is shown by a process of its own.
+    Lumo::MessageBox::SetBoxProgram(Lumo::Context::GetPathRelativeToAppBundle(kBoxProgram));
     Run run;
     run.config = AppPath(kConfigFileName);
     run.marker = AppPath(kRecoveryMarkerName);

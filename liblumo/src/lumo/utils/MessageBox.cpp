@@ -1,12 +1,17 @@
 #include "lumo/utils/MessageBox.h"
 
 #include "lumo/utils/DisplayEnv.h"
+#include "lumo/utils/GuardedLog.h"
+#include "lumo/utils/Spawn.h"
 #include "lumo/utils/Utf8.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace Lumo::MessageBox {
@@ -154,6 +159,23 @@ int MaxTextWidth(int displayWidth) {
 
 namespace {
 
+// Set once at start, before other threads run.
+std::string& BoxProgram() {
+    // Never destroyed: the crash handler may show a box while static objects go.
+    static auto* program = new std::string;
+    return *program;
+}
+
+// The box's exit status; 0 when it did not end normally.
+int WaitForBox(pid_t box) {
+    int status = 0;
+    pid_t done = -1;
+    do {
+        done = ::waitpid(box, &status, 0);
+    } while (done < 0 && errno == EINTR);
+    return done == box && WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+}
+
 std::string WrappedForDisplay(const std::string& text) {
     const XBoxFont font;
     const int maxWidth = MaxTextWidth(font.DisplayWidthOr(kFallbackDisplayWidth));
@@ -162,18 +184,18 @@ std::string WrappedForDisplay(const std::string& text) {
 
 } // namespace
 
-void ShowError(const std::string& title, const std::string& text) {
+void ShowErrorHere(const std::string& title, const std::string& text) {
     const std::string wrapped = WrappedForDisplay(text);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), wrapped.c_str(), nullptr);
 }
 
-void ShowInformation(const std::string& title, const std::string& text) {
+void ShowInformationHere(const std::string& title, const std::string& text) {
     const std::string wrapped = WrappedForDisplay(text);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), wrapped.c_str(), nullptr);
 }
 
-int ShowWarningChoice(const std::string& title, const std::string& text, const std::string& escapeButton,
-                      const std::string& returnButton) {
+int ShowWarningChoiceHere(const std::string& title, const std::string& text, const std::string& escapeButton,
+                          const std::string& returnButton) {
     const std::string wrapped = WrappedForDisplay(text);
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, escapeButton.c_str()},
@@ -186,6 +208,57 @@ int ShowWarningChoice(const std::string& title, const std::string& text, const s
         return -1;
     }
     return chosen == 0 || chosen == 1 ? chosen : -1;
+}
+
+void SetBoxProgram(const std::string& path) {
+    BoxProgram() = path;
+}
+
+int ChoiceStatus(int button) {
+    return button == 0 || button == 1 ? 1 + button : 0;
+}
+
+int ChoiceFromStatus(int status) {
+    return status == 1 || status == 2 ? status - 1 : -1;
+}
+
+pid_t StartBox(const std::vector<std::string>& args) {
+    const std::string& program = BoxProgram();
+    if (program.empty()) {
+        return -1;
+    }
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const Spawned box = SpawnInOwnGroup(argv);
+    if (box.pid < 0) {
+        LUMO_LOG(SPDLOG_WARN, "Cannot start {} ({}): the box is shown by the program itself", program,
+                 std::strerror(box.error));
+    }
+    return box.pid;
+}
+
+void ShowError(const std::string& title, const std::string& text) {
+    if (const pid_t box = StartBox({kErrorKind, title, text}); box > 0) {
+        WaitForBox(box);
+        return;
+    }
+    ShowErrorHere(title, text);
+}
+
+void ShowInformation(const std::string& title, const std::string& text) {
+    if (const pid_t box = StartBox({kInformationKind, title, text}); box > 0) {
+        WaitForBox(box);
+        return;
+    }
+    ShowInformationHere(title, text);
+}
+
+int ShowWarningChoice(const std::string& title, const std::string& text, const std::string& escapeButton,
+                      const std::string& returnButton) {
+    if (const pid_t box = StartBox({kChoiceKind, title, text, escapeButton, returnButton}); box > 0) {
+        return ChoiceFromStatus(WaitForBox(box));
+    }
+    return ShowWarningChoiceHere(title, text, escapeButton, returnButton);
 }
 
 } // namespace Lumo::MessageBox
