@@ -23,8 +23,9 @@ Verdicts: caught (a test failed and the binary ended normally), survived, crashe
 ended without its summary: the failure did not show as a failing test), timed out, does not build, not applied (the
 text is not found exactly once, or the unchanged tests fail), no test ran.
 
-The scratch copy (build/mutate by default) is kept between runs: only changed sources are copied again and the
-first run alone builds everything. Display tests need DISPLAY set, as for ctest.
+The scratch copy (build/mutate by default) is kept between runs: only changed sources are copied again, files the
+checkout no longer has are removed from it, and the first run alone builds everything. Display tests need DISPLAY
+set, as for ctest.
 """
 
 import argparse
@@ -41,27 +42,56 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SUITE_DEFINITION = re.compile(r"\b(?:TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\s*\(\s*(\w+)\s*,", re.S)
 
 
+def scratch_sources(scratch):
+    """The scratch copy's source folder; the tool stops when deleting in it could reach this checkout's own files."""
+    copy = os.path.realpath(os.path.join(scratch, "src"))
+    root = os.path.realpath(ROOT)
+    if os.path.commonpath([root, copy]) == copy:
+        sys.exit("the scratch copy %s would hold this checkout: choose another --scratch" % copy)
+    inside = os.path.commonpath([root, copy]) == root
+    if inside and subprocess.run(["git", "check-ignore", "-q", copy], cwd=ROOT).returncode != 0:
+        sys.exit("the scratch copy %s is among this checkout's sources: choose another --scratch" % copy)
+    return copy
+
+
 def sync_sources(scratch):
-    """Copies every tracked or new source file whose bytes differ into the scratch copy."""
+    """Makes the scratch copy hold the tracked and new source files and nothing else: those whose bytes differ are
+    copied, and files the checkout no longer has go (a glob would still build a removed or renamed source). Returns
+    how many were copied and how many removed."""
+    copy = scratch_sources(scratch)
     listed = subprocess.run(["git", "ls-files", "-z", "-co", "--exclude-standard"], cwd=ROOT, check=True,
                             capture_output=True).stdout.split(b"\0")
-    copied = 0
+    sources = []
     for raw in listed:
-        if not raw:
-            continue
-        rel = raw.decode()
+        rel = os.path.normpath(raw.decode()) if raw else ""
+        if rel and os.path.isfile(os.path.join(ROOT, rel)) and not os.path.islink(os.path.join(ROOT, rel)):
+            sources.append(rel)
+    kept = set(sources)
+    # First what the checkout no longer has, bottom up so that a folder emptied here goes too (and a file that has
+    # become a folder, or the reverse, finds its place free); a link is removed, never followed.
+    removed = 0
+    for folder, dirs, files in os.walk(copy, topdown=False):
+        for name in files + [d for d in dirs if os.path.islink(os.path.join(folder, d))]:
+            path = os.path.join(folder, name)
+            if os.path.relpath(path, copy) not in kept:
+                os.remove(path)
+                removed += 1
+        if folder != copy and not os.listdir(folder):
+            os.rmdir(folder)
+    copied = 0
+    for rel in sources:
         src = os.path.join(ROOT, rel)
-        if not os.path.isfile(src) or os.path.islink(src):
-            continue
-        dst = os.path.join(scratch, "src", rel)
-        if os.path.isfile(dst) and os.path.getsize(dst) == os.path.getsize(src):
+        dst = os.path.join(copy, rel)
+        if os.path.islink(dst):
+            os.remove(dst)
+        elif os.path.isfile(dst) and os.path.getsize(dst) == os.path.getsize(src):
             with open(src, "rb") as a, open(dst, "rb") as b:
                 if a.read() == b.read():
                     continue
         os.makedirs(os.path.dirname(dst), exist_ok=True)
         shutil.copyfile(src, dst)
         copied += 1
-    return copied
+    return copied, removed
 
 
 def build_env():
@@ -196,7 +226,7 @@ def main():
     if args.build:
         scratch = os.path.abspath(args.scratch)
         os.makedirs(scratch, exist_ok=True)
-        print("scratch copy: %s (%d files copied)" % (scratch, sync_sources(scratch)), flush=True)
+        print("scratch copy: %s (%d files copied, %d removed)" % (scratch, *sync_sources(scratch)), flush=True)
         build = configure(scratch)
         for target in args.build:
             ok, log = build_target(build, target, args.jobs)
@@ -213,7 +243,7 @@ def main():
 
     scratch = os.path.abspath(args.scratch)
     os.makedirs(scratch, exist_ok=True)
-    print("scratch copy: %s (%d files copied)" % (scratch, sync_sources(scratch)), flush=True)
+    print("scratch copy: %s (%d files copied, %d removed)" % (scratch, *sync_sources(scratch)), flush=True)
     build = configure(scratch)
     targets = sorted({e["target"] for i, e in enumerate(edits, 1) if i in chosen})
     for target in targets:
