@@ -12,6 +12,7 @@
 #include <charconv>
 #include <chrono>
 #include <csignal>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -156,17 +157,23 @@ bool WriteSyncedFile(const fs::path& p, const fs::path& named, const uint8_t* da
     }
 }
 
-// Whether `name` is one that BackUp gives a copy: Unique() and ".bak" ("<nanoseconds>-<serial>.bak").
+// Whether `name` is one that BackUp gives a copy: Unique() and ".bak" ("<nanoseconds>-<serial>.bak"), each number as
+// std::to_string writes it, never padded. The stamp has a long long's full width (from late 2001 until the type ends
+// in 2262) and the serial counts in 32 bits: a user's "1-1.bak" or "0007-3.bak" is no copy of the program's.
 bool IsBackupName(std::string_view name) {
     if (!name.ends_with(".bak")) {
         return false;
     }
     const std::string_view stem = name.substr(0, name.size() - 4);
     const size_t dash = stem.find('-');
-    const auto digits = [](std::string_view part) {
-        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    const auto written = [](std::string_view part, size_t fewest, size_t most) {
+        return part.size() >= fewest && part.size() <= most &&
+               part.find_first_not_of("0123456789") == std::string_view::npos && (part[0] != '0' || part.size() == 1);
     };
-    return dash != std::string_view::npos && digits(stem.substr(0, dash)) && digits(stem.substr(dash + 1));
+    constexpr size_t kStampDigits = std::numeric_limits<long long>::digits10 + 1;
+    constexpr size_t kSerialDigits = std::numeric_limits<uint32_t>::digits10 + 1;
+    return dash != std::string_view::npos && written(stem.substr(0, dash), kStampDigits, kStampDigits) &&
+           written(stem.substr(dash + 1), 1, kSerialDigits);
 }
 
 // Copies the file into the save's backup folder, whole or not at all, and keeps the newest five copies, never

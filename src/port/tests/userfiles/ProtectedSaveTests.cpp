@@ -89,13 +89,19 @@ TEST_F(ProtectedSave, PruningRemovesOnlyTheBackupsItNamedThroughALinkedFolder) {
     }
     users["10-2.bak.txt"] = "a note";
     users["2-1-0.bak"] = "a list";
+    // Numbers shaped almost like the program's: too few digits, or padded with zeros.
+    users["0007-3.bak"] = "take 3";
+    users["1-1.bak"] = "take 1";
+    users["0100000000000000000-0.bak"] = "padded";
+    users["1000000000000000000-07.bak"] = "padded serial";
     for (const auto& [name, text] : users) {
         TemporaryFolder::Write(mine / name, text);
     }
-    // Five copies of earlier runs, and a link named like the oldest copy of all.
+    // Six copies of earlier runs, and a link named like the oldest copy of all.
     for (int i = 1; i <= 5; i++) {
         TemporaryFolder::Write(mine / ("100000000000000000" + std::to_string(i) + "-0.bak"), "old");
     }
+    TemporaryFolder::Write(mine / "1000000000000000000-12.bak", "oldest");
     TemporaryFolder::Write(elsewhere.Path() / "target.txt", "named by a link");
     fs::create_symlink(elsewhere.Path() / "target.txt", mine / "1000000000000000000-0.bak");
     const fs::path save = mFolder.Path() / "s.sra";
@@ -109,7 +115,8 @@ TEST_F(ProtectedSave, PruningRemovesOnlyTheBackupsItNamedThroughALinkedFolder) {
     }
     EXPECT_TRUE(fs::is_symlink(mine / "1000000000000000000-0.bak"));
     EXPECT_EQ(TemporaryFolder::Read(elsewhere.Path() / "target.txt"), "named by a link");
-    EXPECT_FALSE(fs::exists(mine / "1000000000000000001-0.bak")) << "the oldest copy of the program's goes";
+    EXPECT_FALSE(fs::exists(mine / "1000000000000000000-12.bak")) << "the oldest copies of the program's go";
+    EXPECT_FALSE(fs::exists(mine / "1000000000000000001-0.bak")) << "the oldest copies of the program's go";
     size_t copies = 0;
     for (const std::string& name : Names(mine)) {
         copies += users.count(name) == 0 && name != "1000000000000000000-0.bak" ? 1 : 0;
