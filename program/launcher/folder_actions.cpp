@@ -23,6 +23,8 @@ namespace Port::Launcher {
 
 namespace {
 
+// The unreserved characters, the path's own separator and ":", which a path may hold as it is; every other byte of a
+// name is data, a "\" included.
 bool FolderUrlKeeps(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == ':' ||
            c == '-' || c == '.' || c == '_' || c == '~';
@@ -154,7 +156,7 @@ std::string FolderUrl(const std::string& utf8Path) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string url = "file://";
     for (const char ch : utf8Path) {
-        const auto c = static_cast<unsigned char>(ch == '\\' ? '/' : ch);
+        const auto c = static_cast<unsigned char>(ch);
         if (FolderUrlKeeps(c)) {
             url += static_cast<char>(c);
         } else {

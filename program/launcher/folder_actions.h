@@ -19,7 +19,7 @@ struct FolderShowing {
 // The system's opener (StartUrlOpener with kUrlOpener) and the launcher's modal information box.
 FolderShowing SystemFolderShowing();
 
-// "file://" and the UTF-8 path with "\" as "/"; bytes other than A-Z a-z 0-9 / : - . _ ~ as %XX (upper case).
+// "file://" and the UTF-8 path, its bytes other than A-Z a-z 0-9 / : - . _ ~ as %XX (upper case).
 std::string FolderUrl(const std::string& utf8Path);
 
 // Creates the folder when missing and shows it; when that fails, a box names the folder instead and a log line says

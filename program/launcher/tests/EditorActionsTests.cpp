@@ -27,11 +27,16 @@ using Port::Launcher::FolderShowing;
 using Port::Launcher::gLauncherRun;
 using Port::Launcher::OpenSaveEditor;
 
+// A "\" in a folder's name was sent as "/": "esc/..\other" opened another folder. It is data, escaped like any other
+// byte that is not kept.
 TEST(FolderUrl, KeepsPathBytesAndEscapesTheRest) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/home/a b/saves", "file:///home/a%20b/saves"}, {"/home/\xC3\xA9t\xC3\xA9", "file:///home/%C3%A9t%C3%A9"},
-        {"/a+b/~x_y.z-1", "file:///a%2Bb/~x_y.z-1"},     {"/100%/#?", "file:///100%25/%23%3F"},
-        {"C:\\Users\\me", "file://C:/Users/me"},
+        {"/home/a b/saves", "file:///home/a%20b/saves"},
+        {"/home/\xC3\xA9t\xC3\xA9", "file:///home/%C3%A9t%C3%A9"},
+        {"/a+b/~x_y.z-1", "file:///a%2Bb/~x_y.z-1"},
+        {"/100%/#?", "file:///100%25/%23%3F"},
+        {"/saves/esc/..\\other", "file:///saves/esc/..%5Cother"},
+        {"/a:b@c/C:\\me", "file:///a:b%40c/C:%5Cme"},
     };
     for (const auto& [path, url] : cases) {
         EXPECT_EQ(Port::Launcher::FolderUrl(path), url) << path;
