@@ -60,13 +60,10 @@ void SweepNamesTemporaries(const fs::path& folder) {
     }
 }
 
-} // namespace
-
-bool NormalizeFristSave(const std::vector<uint8_t>& source, std::vector<uint8_t>& normalized, std::string& error) {
-    return FristSram::Normalize(source, normalized, nullptr, error);
-}
-
-bool CopyWesternSideFile(const fs::path& save, const fs::path& destination, std::string& error) {
+// Copies the names side file of `save` beside `destination`, when `save` has one (`carried` then says so); false
+// with a sentence in `error`, nothing written.
+bool CarryNames(const fs::path& save, const fs::path& destination, bool& carried, std::string& error) {
+    carried = false;
     const fs::path side = FristSram::WesternSidePath(PathUtf8(save));
     std::error_code ec;
     const fs::file_status status = fs::status(side, ec);
@@ -86,7 +83,19 @@ bool CopyWesternSideFile(const fs::path& save, const fs::path& destination, std:
         error = failed + (copied.Why.empty() ? std::generic_category().message(copied.Error) : "it " + copied.Why);
         return false;
     }
+    carried = true;
     return true;
+}
+
+} // namespace
+
+bool NormalizeFristSave(const std::vector<uint8_t>& source, std::vector<uint8_t>& normalized, std::string& error) {
+    return FristSram::Normalize(source, normalized, nullptr, error);
+}
+
+bool CopyWesternSideFile(const fs::path& save, const fs::path& destination, std::string& error) {
+    bool carried = false;
+    return CarryNames(save, destination, carried, error);
 }
 
 bool ImportFristSave(const fs::path& source, const fs::path& directory, std::string& imported, std::string& error) {
@@ -119,12 +128,22 @@ bool ImportFristSave(const fs::path& source, const fs::path& directory, std::str
     const std::string stem = PathUtf8(source.stem());
     for (int attempt = 1; attempt <= kImportAttempts; ++attempt) {
         const fs::path candidate = ImportCandidate(folder, stem, attempt);
+        const fs::path names = FristSram::WesternSidePath(PathUtf8(candidate));
         // An orphaned names file must not be adopted by the new save.
-        if (Occupied(FristSram::WesternSidePath(PathUtf8(candidate)))) {
+        if (Occupied(names) || Occupied(candidate)) {
             continue;
+        }
+        // The names go first: an import cut between the two files leaves a names file that no save adopts (the
+        // next import passes its name by), never the save without the names of its Western creatures.
+        bool carried = false;
+        if (!CarryNames(source, candidate, carried, error)) {
+            return false;
         }
         std::string writeError;
         if (!WriteNew(candidate, normalized.data(), normalized.size(), writeError)) {
+            if (carried) {
+                RemoveQuietly(names);
+            }
             if (Occupied(candidate)) {
                 continue;
             }
@@ -133,10 +152,6 @@ bool ImportFristSave(const fs::path& source, const fs::path& directory, std::str
             SPDLOG_WARN("Import of {}: {}", PathUtf8(source), writeError);
             error = writeError.starts_with(kWriteNewUnfinished) ? "Could not finish writing the imported save."
                                                                 : "Cannot write the imported save beside the launcher.";
-            return false;
-        }
-        if (!CopyWesternSideFile(source, candidate, error)) {
-            RemoveQuietly(candidate);
             return false;
         }
         imported = PathUtf8(candidate);
@@ -170,11 +185,15 @@ bool ExportFristSave(const fs::path& source, const fs::path& directory, std::str
     }
     SweepNamesTemporaries(folder);
     const fs::path target = folder / ("tarvel-" + Unique() + ".sra");
-    if (!WriteNew(target, normalized.data(), normalized.size(), error)) {
+    // The names first, as for an import.
+    bool carried = false;
+    if (!CarryNames(source, target, carried, error)) {
         return false;
     }
-    if (!CopyWesternSideFile(source, target, error)) {
-        RemoveQuietly(target);
+    if (!WriteNew(target, normalized.data(), normalized.size(), error)) {
+        if (carried) {
+            RemoveQuietly(FristSram::WesternSidePath(PathUtf8(target)));
+        }
         return false;
     }
     exported = PathUtf8(target);

@@ -4,12 +4,18 @@
 #include "fakes/LogCapture.h"
 #include "fakes/SramImages.h"
 #include "fakes/TemporaryFolder.h"
+#include "lumo/utils/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 
@@ -146,6 +152,92 @@ TEST_F(SaveTransfer, TemporariesOfNamesFilesWhoseWriterEndedAreSwept) {
         for (const std::string& name : kept) {
             EXPECT_TRUE(fs::exists(folder / name)) << folder / name;
         }
+    }
+}
+
+// Syncs left before the process ends itself, as a kill at that file event would end it.
+int gTransferSyncsLeft = 0;
+
+int KillAtTransferSync(int fd) {
+    if (--gTransferSyncsLeft == 0) {
+        ::kill(::getpid(), SIGKILL);
+    }
+    return ::fsync(fd);
+}
+
+// 5 of 82 imports killed at a file event left the save placed without its names file. Cut at each sync of its files
+// and folder in turn, an import or export never leaves a save without its names beside it.
+TEST_F(SaveTransfer, ACutImportOrExportNeverLeavesASaveWithoutItsNames) {
+    PutFile(At("old.sra"), Fakes::VariedSram(5));
+    PutFile(At("old.sra.western"), {'n', 'a', 'm', 'e', 's'});
+    for (const bool importing : {true, false}) {
+        const fs::path folder = App() / (importing ? "saves" : "exports");
+        int cuts = 0;
+        for (bool finished = false; !finished;) {
+            ASSERT_LT(cuts, 50) << folder << ": never finished";
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                gTransferSyncsLeft = cuts + 1;
+                Lumo::AtomicFile::SetSyncForTesting(&KillAtTransferSync);
+                std::string path;
+                std::string error;
+                std::_Exit((importing ? Port::ImportFristSave(At("old.sra"), App(), path, error)
+                                      : Port::ExportFristSave(At("old.sra"), App(), path, error))
+                               ? 0
+                               : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            finished = WIFEXITED(status);
+            ASSERT_TRUE(finished ? WEXITSTATUS(status) == 0 : WTERMSIG(status) == SIGKILL) << status;
+            cuts += finished ? 0 : 1;
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                if (entry.path().extension() == ".sra") {
+                    ASSERT_EQ(Fakes::TemporaryFolder::Read(entry.path().string() + ".western"), "names")
+                        << entry.path() << " after " << cuts << " cuts";
+                }
+            }
+        }
+        // Cut between the two files, too.
+        EXPECT_GT(cuts, 2) << folder;
+    }
+}
+
+// A disk that fails a sync of a file fails the import or export, and neither the save nor its names file stays
+// behind.
+TEST_F(SaveTransfer, AFailedSyncLeavesNeitherFileBehind) {
+    PutFile(At("old.sra"), Fakes::VariedSram(6));
+    PutFile(At("old.sra.western"), {'n'});
+    for (const bool importing : {true, false}) {
+        const fs::path folder = App() / (importing ? "saves" : "exports");
+        int failed = 0;
+        for (int failing = 1;; failing++) {
+            ASSERT_LT(failing, 50) << folder;
+            gTransferSyncsLeft = failing;
+            Lumo::AtomicFile::SetSyncForTesting([](int fd) {
+                if (--gTransferSyncsLeft == 0) {
+                    errno = EIO;
+                    return -1;
+                }
+                return ::fsync(fd);
+            });
+            const bool done = importing ? Port::ImportFristSave(At("old.sra"), App(), mPath, mError)
+                                        : Port::ExportFristSave(At("old.sra"), App(), mPath, mError);
+            Lumo::AtomicFile::SetSyncForTesting(nullptr);
+            if (gTransferSyncsLeft > 0) {
+                ASSERT_TRUE(done) << mError;
+                EXPECT_EQ(Fakes::TemporaryFolder::Read(mPath + ".western"), "n");
+                break;
+            }
+            if (!done) {
+                failed++;
+                EXPECT_TRUE(fs::is_empty(folder)) << folder << ", sync " << failing << " failed: " << mError;
+            }
+            fs::remove_all(folder);
+        }
+        // The names file's sync and the save's both failed once.
+        EXPECT_GE(failed, 2) << folder;
     }
 }
 
