@@ -18,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -717,6 +718,15 @@ TEST_F(Smoke, MissingSoundDeviceIsToldInTheProgramsOwnLine) {
     const std::string log = Fakes::TemporaryFolder::Read(mHome.Path() / "logs" / "quenlow.log");
     EXPECT_NE(log.find("] [info] ALSA lib "), std::string::npos) << log;
     EXPECT_NE(log.find("Unknown PCM quenlow-no-such-device"), std::string::npos) << log;
+    // Each of its lines once: a probe gives several lines more than once, and the device is tried again while the
+    // program runs.
+    std::set<std::string> alsaLines;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (const size_t at = line.find("] [info] ALSA lib "); at != std::string::npos) {
+            EXPECT_TRUE(alsaLines.insert(line.substr(at)).second) << line;
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "port/os/os_hooks.h"
 
+#include "lumo/audio/AlsaMessages.h"
 #include "lumo/debug/CrashHandler.h"
 #include "lumo/log/Logger.h"
 #include "lumo/utils/GuardedLog.h"
@@ -57,6 +58,7 @@ void LogRunEnd(int status, std::string_view why) {
                              (why.empty() ? std::string() : " (" + std::string(why) + ")");
     RunJournal::Append(line);
     if (spdlog::logger* logger = Lumo::DefaultLoggerOrNull()) {
+        Lumo::LogAlsaMessageRepeats();
         SPDLOG_LOGGER_INFO(logger, "{}", line);
         Lumo::Logger::FlushAndWait();
     }

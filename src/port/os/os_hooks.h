@@ -73,8 +73,8 @@ void InputFinish();
 // Flushes standard error and ends the process (through the hook when set), after the run's last log line.
 [[noreturn]] void ExitProcessNow(int status);
 // The run's last log line, "Quenlow ends with status N", with why the run ended in parentheses when it is given
-// ("(SIGTERM)"), written once whichever way the run ends, then the log flushed; the callers that end the process
-// themselves write it first.
+// ("(SIGTERM)"), written once whichever way the run ends, after the count of ALSA's lines held back, then the log
+// flushed; the callers that end the process themselves write it first.
 void LogRunEnd(int status, std::string_view why = {});
 // Why a run that ends normally ends, for its end line: the quit signal that asked for the end ("SIGTERM"), else
 // `otherwise` (what the user did).
