@@ -11,6 +11,7 @@
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/port_fragments.h"
+#include "lumo/core/Context.h"
 #include "lumo/utils/RegularFile.h"
 #include "port/engine/composition.h"
 #include "port/entry/entry.h"
@@ -24,6 +25,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,8 @@
 // ROM as the supported dump: the display tests start it to see the game's entry boot through the game-state loop
 // to a screen. `--write-rom <path>` writes that ROM and ends. With `--front-end` first, the game's own front end
 // (console logo, title, cartridge check and main menu) runs instead, its tables filled with colours of our own.
+// It keeps its files in a folder of its own, never the program's: a demo's save or settings must not turn up in
+// the user's launcher.
 
 namespace {
 
@@ -197,18 +201,66 @@ int WriteRom(const char* path) {
     return std::fclose(file) == 0 && written ? 0 : 1;
 }
 
+// Beside the program's own files (in the folder it would use), under this name.
+constexpr const char* kSceneRunFolder = "scene-run";
+
+constexpr const char* kSceneRunUsage =
+    "quenlow_scene_run: the program on a small made-up ROM of its own, which it takes for the supported dump.\n"
+    "quenlow_scene_run --write-rom PATH\n"
+    "    Writes that ROM to PATH and ends.\n"
+    "quenlow_scene_run --front-end ROM\n"
+    "    Runs the game's own front end on it: language screen, logo, title, cartridge check and main menu.\n"
+    "quenlow_scene_run ROM\n"
+    "    Boots the game to a green rectangle on blue.\n"
+    "quenlow_scene_run --program [OPTION]...\n"
+    "    The whole program with quenlow's options; with none, its launcher.\n"
+    "-h, --help: this text\n";
+
+void PrintUsage(FILE* to, const std::string& folder) {
+    std::fputs(kSceneRunUsage, to);
+    std::fprintf(to,
+                 "Its log, settings and saves go to %s, never to quenlow's own: a \"%s\" folder of its own in "
+                 "the one quenlow uses, unless LUMO_HOME=<folder> names another.\n",
+                 folder.c_str(), kSceneRunFolder);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--write-rom") == 0) {
         return WriteRom(argv[2]);
     }
-    const bool frontEnd = argc > 1 && std::strcmp(argv[1], "--front-end") == 0;
+    std::string folder;
+    try {
+        folder = Lumo::Context::UseCompanionAppDirectory(kSceneRunFolder);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr,
+                     "quenlow_scene_run has no folder of its own for its log, settings and saves (%s); set "
+                     "LUMO_HOME to a folder for them.\n",
+                     e.what());
+        return 1;
+    }
+    if (argc < 2) {
+        PrintUsage(stderr, folder);
+        return 1;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        PrintUsage(stdout, folder);
+        return 0;
+    }
+    const bool frontEnd = std::strcmp(argv[1], "--front-end") == 0;
     if (frontEnd) {
+        FillFrontEndTables();
+    }
+    // The program's own command line follows these two.
+    if (frontEnd || std::strcmp(argv[1], "--program") == 0) {
         argv[1] = argv[0];
         argc--;
         argv++;
-        FillFrontEndTables();
+    } else if (argv[1][0] == '-') {
+        std::fprintf(stderr, "quenlow_scene_run: Unknown option '%s'\n", argv[1]);
+        PrintUsage(stderr, folder);
+        return 1;
     }
     Port::RequireHostAddressLayout();
     const std::vector<uint8_t> rom = SceneRom();

@@ -533,7 +533,7 @@ TEST_F(Smoke, LauncherPlayBootsTheChosenRom) {
     std::ofstream(mHome.Path() / "quenlow.cfg.json") << config.dump();
     const fs::path script = mOutput.Path() / "play.txt";
     std::ofstream(script) << "10 move 845 485\n14 click 845 485\n";
-    Fakes::ProgramRun run(QUENLOW_SCENE_RUN_BINARY, {},
+    Fakes::ProgramRun run(QUENLOW_SCENE_RUN_BINARY, {"--program"},
                           {{"LUMO_HOME", mHome.Path().string()},
                            {"PORT_NO_MESSAGEBOX", "1"},
                            {"PORT_LANGUAGE", "2"},
@@ -575,7 +575,7 @@ TEST_F(Smoke, AutoPlayStartsTheChosenRomWithoutTheLauncher) {
     config["CVars"]["gLauncher"]["Rom"] = rom.string();
     config["CVars"]["gLauncher"]["AutoPlay"] = 1;
     std::ofstream(mHome.Path() / "quenlow.cfg.json") << config.dump();
-    Fakes::ProgramRun run(QUENLOW_SCENE_RUN_BINARY, {},
+    Fakes::ProgramRun run(QUENLOW_SCENE_RUN_BINARY, {"--program"},
                           {{"LUMO_HOME", mHome.Path().string()},
                            {"PORT_NO_MESSAGEBOX", "1"},
                            {"PORT_LANGUAGE", "2"},

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -184,6 +186,63 @@ TEST_F(ProgramFiles, AMissingApplicationFolderIsNamedOnTheTerminalAndInTheLog) {
     EXPECT_EQ(Fakes::ProgramRun::Run(run), 1);
     EXPECT_NE(TemporaryFolder::Read(xdg / "quenlow/logs/quenlow.log").find("[warning] " + line), std::string::npos);
     EXPECT_FALSE(fs::exists(missing));
+}
+
+// The scene runner's demo left its save, its settings and its input recording in the program's own folder, where
+// the launcher took them for the user's; with no arguments it opened the launcher on the user's settings.
+TEST_F(ProgramFiles, TheSceneRunnerKeepsItsFilesInAFolderOfItsOwn) {
+    // The runner in a program folder of the test's own, as the build puts it beside quenlow.
+    const fs::path bin = mOutput.Path() / "bin";
+    fs::create_directories(bin);
+    const fs::path runner = bin / "quenlow_scene_run";
+    std::error_code linked;
+    fs::create_hard_link(QUENLOW_SCENE_RUN_BINARY, runner, linked);
+    if (linked) {
+        fs::copy_file(QUENLOW_SCENE_RUN_BINARY, runner);
+    }
+    const fs::path xdg = mOutput.Path() / "xdg";
+    const auto make = [&](std::vector<std::string> args, std::optional<std::string> lumoHome = std::nullopt) {
+        return Fakes::ProgramRun(runner.string(), std::move(args),
+                                 {{"LUMO_HOME", lumoHome},
+                                  {"XDG_DATA_HOME", xdg.string()},
+                                  {"APPIMAGE", std::nullopt},
+                                  {"DISPLAY", std::nullopt},
+                                  {"WAYLAND_DISPLAY", std::nullopt},
+                                  {"SDL_VIDEODRIVER", "quenlow-test-none"},
+                                  {"PORT_NO_MESSAGEBOX", "1"}},
+                                 mOutput.Path());
+    };
+    const fs::path rom = mOutput.Path() / "scene.qzb";
+    auto write = make({"--write-rom", rom.string()});
+    ASSERT_EQ(Fakes::ProgramRun::Run(write), 0) << write.Err();
+
+    // As the program names its own folder: through the link the system keeps to the running binary.
+    const fs::path own = fs::canonical(bin) / "scene-run";
+    auto help = make({"--help"});
+    EXPECT_EQ(Fakes::ProgramRun::Run(help), 0);
+    EXPECT_EQ(help.Out().rfind("quenlow_scene_run: ", 0), 0u) << help.Out();
+    for (const std::string& text :
+         std::vector<std::string>{"--write-rom PATH\n", "--front-end ROM\n", " go to " + own.string() + ", "}) {
+        EXPECT_NE(help.Out().find(text), std::string::npos) << text << "\n" << help.Out();
+    }
+    auto bare = make({});
+    EXPECT_EQ(Fakes::ProgramRun::Run(bare), 1);
+    EXPECT_NE(bare.Err().find("--front-end ROM\n"), std::string::npos) << bare.Err();
+
+    // No display: the run ends after its log and journal are written.
+    auto demo = make({"--front-end", rom.string()});
+    EXPECT_EQ(Fakes::ProgramRun::Run(demo), 1) << demo.Err();
+    EXPECT_NE(TemporaryFolder::Read(own / "logs/quenlow.log").find("application directory " + own.string()),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(own / "saves/last_run.log"));
+    std::vector<std::string> besideRunner = Names(bin);
+    std::sort(besideRunner.begin(), besideRunner.end());
+    EXPECT_EQ(besideRunner, (std::vector<std::string>{"quenlow_scene_run", "scene-run"}));
+    EXPECT_FALSE(fs::exists(xdg));
+
+    auto moved = make({"--front-end", rom.string()}, mHome.Path().string());
+    EXPECT_EQ(Fakes::ProgramRun::Run(moved), 1) << moved.Err();
+    EXPECT_TRUE(fs::exists(Home("logs/quenlow.log")));
 }
 
 } // namespace

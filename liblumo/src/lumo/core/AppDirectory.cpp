@@ -109,6 +109,18 @@ AppDirectoryChoice ChooseWritableAppDirectory(const fs::path& resolvedDirectory,
     return {userDirectory, AppDirectoryKind::UserFallback, why};
 }
 
+AppDirectoryChoice ChooseCompanionAppDirectory(const fs::path& resolvedDirectory, const std::string& name,
+                                               const std::string& xdgDataHome, const fs::path& userHome) {
+    const AppDirectoryChoice program = ChooseWritableAppDirectory(resolvedDirectory, xdgDataHome, userHome);
+    const fs::path own = (program.Path / name).lexically_normal();
+    std::error_code error;
+    fs::create_directory(own, error);
+    if (!IsWritableDirectory(own)) {
+        return {own, AppDirectoryKind::UnwritableNoFallback, Unusable(own)};
+    }
+    return {own, program.Kind, program.Why};
+}
+
 std::string StripLastPathElement(std::string_view path) {
     const auto separator = path.rfind('/');
     if (separator == std::string_view::npos) {

@@ -40,6 +40,12 @@ struct AppDirectoryChoice {
 AppDirectoryChoice ChooseWritableAppDirectory(const std::filesystem::path& resolvedDirectory,
                                               const std::string& xdgDataHome, const std::filesystem::path& userHome);
 
+// A companion program's own folder (a demo's), so that it never takes or leaves the program's files: `name` below
+// the folder that ChooseWritableAppDirectory picks for the program, created when missing. Kind UnwritableNoFallback,
+// with Why, when that folder cannot be made or written; otherwise the program's kind and reason.
+AppDirectoryChoice ChooseCompanionAppDirectory(const std::filesystem::path& resolvedDirectory, const std::string& name,
+                                               const std::string& xdgDataHome, const std::filesystem::path& userHome);
+
 // The text before the last "/", or the whole text when it has none.
 std::string StripLastPathElement(std::string_view path);
 

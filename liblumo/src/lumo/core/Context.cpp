@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 
 namespace Lumo {
 
@@ -26,7 +27,7 @@ namespace {
 constinit EnvSwitch sHome("HOME");
 // The user's home where HOME is unset.
 constinit EnvSwitch sUserProfile("USERPROFILE");
-// The application folder (a leading ~ is the home), in place of the program's own folder.
+// The application folder (a leading ~ is the home), in place of the program's own folder and the scene runner's.
 constinit EnvSwitch sLumoHome("LUMO_HOME");
 // The AppImage file the program runs from; the application folder is the one beside it.
 constinit EnvSwitch sAppImage("APPIMAGE");
@@ -60,6 +61,20 @@ void LogAppDirectoryChoiceOnce(const AppDirectoryChoice& choice, const fs::path&
                     choice.Why);
         break;
     }
+}
+
+std::string UserHome() {
+    return sHome.Text().empty() ? sUserProfile.Text() : sHome.Text();
+}
+
+// ResolveAppDirectory's inputs as this process has them.
+fs::path ResolveFromEnvironment(const std::string& userHome) {
+    std::string executableDirectory;
+    if (char* basePath = SDL_GetBasePath()) {
+        executableDirectory = basePath;
+        SDL_free(basePath);
+    }
+    return ResolveAppDirectory(executableDirectory, sLumoHome.Text(), userHome, sAppImage.Text(), {}, false);
 }
 
 } // namespace
@@ -115,20 +130,25 @@ void Context::Tick() {
 }
 
 std::string Context::GetAppDirectoryPath(const std::string& appName) {
-    std::string executableDirectory;
-    if (char* basePath = SDL_GetBasePath()) {
-        executableDirectory = basePath;
-        SDL_free(basePath);
-    }
-    std::string userHome = sHome.Text();
-    if (userHome.empty()) {
-        userHome = sUserProfile.Text();
-    }
-    const fs::path resolved =
-        ResolveAppDirectory(executableDirectory, sLumoHome.Text(), userHome, sAppImage.Text(), {}, false);
+    const std::string userHome = UserHome();
+    const fs::path resolved = ResolveFromEnvironment(userHome);
     const AppDirectoryChoice choice = ChooseWritableAppDirectory(resolved, sXdgDataHome.Text(), userHome);
     LogAppDirectoryChoiceOnce(choice, resolved);
     return choice.Path.string();
+}
+
+std::string Context::UseCompanionAppDirectory(const std::string& name) {
+    const std::string userHome = UserHome();
+    if (sLumoHome.Text().empty()) {
+        const AppDirectoryChoice choice =
+            ChooseCompanionAppDirectory(ResolveFromEnvironment(userHome), name, sXdgDataHome.Text(), userHome);
+        if (choice.Kind == AppDirectoryKind::UnwritableNoFallback) {
+            throw std::runtime_error(choice.Path.string() + " " + choice.Why);
+        }
+        Env::Set(sLumoHome.Name(), choice.Path.string());
+    }
+    // Not logged here: the run logs the choice once its log is open.
+    return ChooseWritableAppDirectory(ResolveFromEnvironment(userHome), sXdgDataHome.Text(), userHome).Path.string();
 }
 
 std::string Context::GetPathRelativeToAppDirectory(const std::string& path, const std::string& appName) {

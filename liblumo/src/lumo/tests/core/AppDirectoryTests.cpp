@@ -140,6 +140,26 @@ TEST(ChooseWritableAppDirectory, SaysWhyTheFolderWasNotUsed) {
     EXPECT_EQ(Lumo::ChooseWritableAppDirectory(folder.Path(), "", "").Why, "");
 }
 
+// A demo's files go to a folder of its own in the one the program would use, never to the program's folder itself.
+TEST(ChooseCompanionAppDirectory, TakesAFolderOfItsOwnInTheProgramsFolder) {
+    TemporaryFolder folder;
+    const fs::path xdg = folder.Path() / "xdg";
+    const auto beside = Lumo::ChooseCompanionAppDirectory(folder.Path(), "demo", xdg.string(), "");
+    EXPECT_EQ(beside.Kind, Lumo::AppDirectoryKind::Resolved);
+    EXPECT_EQ(beside.Path, folder.Path() / "demo");
+    EXPECT_TRUE(fs::is_directory(folder.Path() / "demo"));
+
+    const auto fallback = Lumo::ChooseCompanionAppDirectory(folder.Path() / "not-there", "demo", xdg.string(), "");
+    EXPECT_EQ(fallback.Kind, Lumo::AppDirectoryKind::UserFallback);
+    EXPECT_EQ(fallback.Path, xdg / "quenlow/demo");
+    EXPECT_TRUE(fs::is_directory(xdg / "quenlow/demo"));
+
+    std::ofstream(folder.Path() / "taken") << "x";
+    const auto blocked = Lumo::ChooseCompanionAppDirectory(folder.Path(), "taken", xdg.string(), "");
+    EXPECT_EQ(blocked.Kind, Lumo::AppDirectoryKind::UnwritableNoFallback);
+    EXPECT_EQ(blocked.Why, "is not a folder");
+}
+
 // Runs with LUMO_HOME, HOME, USERPROFILE, APPIMAGE and XDG_DATA_HOME under the test's control.
 class AppDirectoryEnv : public ::testing::Test {
 protected:
