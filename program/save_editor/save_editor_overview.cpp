@@ -139,11 +139,15 @@ void SaveEditor::Impl::PageOverview() {
         }
     }
     if (bad > 0) {
-        Hint(std::to_string(bad) + " of " + std::to_string(total) +
-                 " parts of this save are unreadable or out of sync. The game repairs them from their other copy, "
-                 "or resets them, when it loads the save. Editing a part fixes it; Repair fixes all of them now, "
-                 "the way the game would.",
-             kWarn);
+        // One bad part is told in the singular: "1 of 27 parts ... are" and "all of them" read wrong.
+        const std::string told =
+            bad == 1 ? " parts of this save is unreadable or out of sync. The game repairs it from its other copy, "
+                       "or resets it, when it loads the save. Editing a part fixes it; Repair fixes it now, the way "
+                       "the game would."
+                     : " parts of this save are unreadable or out of sync. The game repairs them from their other "
+                       "copy, or resets them, when it loads the save. Editing a part fixes it; Repair fixes all of "
+                       "them now, the way the game would.";
+        Hint(std::to_string(bad) + " of " + std::to_string(total) + told, kWarn);
         if (Btn("Repair", 100)) {
             Repair();
         }

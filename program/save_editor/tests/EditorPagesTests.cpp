@@ -184,15 +184,34 @@ TEST_F(EditorPages, OverviewShowsHealthCardsAndSkippedSaves) {
     EXPECT_NE(text.find("Saved tournament | None | nothing to continue"), std::string::npos) << text;
     EXPECT_NE(text.find("Player 3's Japanese"), std::string::npos) << text;
 
-    // One record whose copies disagree: 1 of 27, and Repair puts it right in the edited dictionary only.
+    // Two records whose copies disagree are told in the plural, one in the singular.
     Bytes image = tarvel_save::NewSaveBytes();
-    uint8_t* backup = Fakes::SramRecord(image, 0, 4, 1);
-    backup[10] ^= 0x5A;
-    Fakes::SealSramRecord(backup, Fakes::kSramKinds[0].size);
+    const auto unsync = [&](int slot) {
+        uint8_t* backup = Fakes::SramRecord(image, 0, slot, 1);
+        backup[10] ^= 0x5A;
+        Fakes::SealSramRecord(backup, Fakes::kSramKinds[0].size);
+    };
+    unsync(3);
+    unsync(4);
     EditorTesting::WriteBytes(Console(), image);
     OpenEditor();
     text = Frame([&] { State().PageOverview(); });
-    EXPECT_NE(text.find("1 of 27 parts of this save are unreadable or out of sync"), std::string::npos) << text;
+    EXPECT_NE(text.find("2 of 27 parts of this save are unreadable or out of sync. The game repairs them from their "
+                        "other copy, or resets them, when it loads the save. Editing a part fixes it; Repair fixes "
+                        "all of them now, the way the game would."),
+              std::string::npos)
+        << text;
+    image = tarvel_save::NewSaveBytes();
+    unsync(4);
+    EditorTesting::WriteBytes(Console(), image);
+    OpenEditor();
+    text = Frame([&] { State().PageOverview(); });
+    EXPECT_NE(text.find("1 of 27 parts of this save is unreadable or out of sync. The game repairs it from its other "
+                        "copy, or resets it, when it loads the save. Editing a part fixes it; Repair fixes it now, "
+                        "the way the game would."),
+              std::string::npos)
+        << text;
+    // Repair puts it right in the edited dictionary only.
     Frame([&] { State().PageOverview(); }, 0); // Repair
     text = Frame([&] { State().PageOverview(); });
     EXPECT_NE(text.find("This save is healthy"), std::string::npos) << text;
