@@ -37,6 +37,23 @@ bool Occupied(const fs::path& path) {
     return fs::exists(fs::symlink_status(path, error)) && !error;
 }
 
+constexpr const char* kNotARawSave = "Cannot read a raw 32 KiB Pellaroo Tarvel SRAM save (.sra) from that file.";
+
+// "1,000": the way the sizes of saves are written for people.
+std::string GroupedDigits(uintmax_t value) {
+    std::string digits = std::to_string(value);
+    for (size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, 1, ',');
+    }
+    return digits;
+}
+
+// The refusal alone read like a file that could not be opened: one of another size says its size.
+std::string WrongSizeImport(uintmax_t size) {
+    return std::string(kNotARawSave) + " It holds " + GroupedDigits(size) + (size == 1 ? " byte" : " bytes") +
+           ", not " + GroupedDigits(FristSram::kImageSize) + ".";
+}
+
 void RemoveQuietly(const fs::path& path) {
     std::error_code ignored;
     fs::remove(path, ignored);
@@ -104,13 +121,14 @@ bool ImportFristSave(const fs::path& source, const fs::path& directory, std::str
     if (!Launcher::ReadWithin(source, bytes, FristSram::kImageSize)) {
         // A file that opens but cannot be read whole is told apart from one of the wrong size.
         std::error_code ec;
-        const bool rightSize = fs::file_size(source, ec) == FristSram::kImageSize && !ec;
-        error = rightSize ? "Could not read the complete save file."
-                          : "Cannot read a raw 32 KiB Pellaroo Tarvel SRAM save (.sra) from that file.";
+        const uintmax_t size = fs::file_size(source, ec);
+        error = ec                              ? kNotARawSave
+                : size == FristSram::kImageSize ? "Could not read the complete save file."
+                                                : WrongSizeImport(size);
         return false;
     }
     if (bytes.size() != FristSram::kImageSize) {
-        error = "Cannot read a raw 32 KiB Pellaroo Tarvel SRAM save (.sra) from that file.";
+        error = WrongSizeImport(bytes.size());
         return false;
     }
     std::vector<uint8_t> normalized;

@@ -72,9 +72,19 @@ TEST_F(SaveTransfer, RefusedImportsLeaveNothingBehind) {
         size_t size;
         const char* error;
     };
+    // The size is told, so that a refusal does not read like a file that could not be opened.
     const Case cases[] = {
-        {"one byte short", 32767, "Cannot read a raw 32 KiB Pellaroo Tarvel SRAM save (.sra) from that file."},
-        {"one byte over", 32769, "Cannot read a raw 32 KiB Pellaroo Tarvel SRAM save (.sra) from that file."},
+        {"one byte short", 32767,
+         "Cannot read a raw 32 KiB Pellaroo Tarvel SRAM save (.sra) from that file. It holds 32,767 bytes, not "
+         "32,768."},
+        {"one byte over", 32769,
+         "Cannot read a raw 32 KiB Pellaroo Tarvel SRAM save (.sra) from that file. It holds 32,769 bytes, not "
+         "32,768."},
+        {"small", 1000,
+         "Cannot read a raw 32 KiB Pellaroo Tarvel SRAM save (.sra) from that file. It holds 1,000 bytes, not "
+         "32,768."},
+        {"one byte", 1,
+         "Cannot read a raw 32 KiB Pellaroo Tarvel SRAM save (.sra) from that file. It holds 1 byte, not 32,768."},
     };
     for (const auto& c : cases) {
         PutFile(At("bad.sra"), std::vector<uint8_t>(c.size, 0));
@@ -83,6 +93,7 @@ TEST_F(SaveTransfer, RefusedImportsLeaveNothingBehind) {
         EXPECT_EQ(mPath, "");
     }
     EXPECT_FALSE(Port::ImportFristSave(At("missing.sra"), App(), mPath, mError));
+    EXPECT_EQ(mError, "Cannot read a raw 32 KiB Pellaroo Tarvel SRAM save (.sra) from that file.");
     EXPECT_FALSE(fs::exists(App() / "saves"));
 }
 
