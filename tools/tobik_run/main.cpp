@@ -92,6 +92,11 @@ bool LoadRom(const std::string& path, std::vector<u8>& rom) {
 
 int main(int argc, char** argv) {
     unsigned long frames = 0;
+    // Asked for, the usage is the answer: standard output and success.
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::cout << kUsage;
+        return 0;
+    }
     if (argc != 3) {
         std::cerr << kUsage;
         return 1;

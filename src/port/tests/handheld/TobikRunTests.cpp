@@ -83,6 +83,13 @@ TEST_F(TobikRun, ServesBankedCartridgesAndStopsWhenTheProgramTraps) {
     EXPECT_NE(mRun->Err().find("tobik_run: the program trapped in frame 1"), std::string::npos) << mRun->Err();
 }
 
+// Asked for, the usage goes to standard output and the run succeeds; only a wrong command line is an error.
+TEST_F(TobikRun, HelpPrintsTheUsageOnStandardOutput) {
+    EXPECT_EQ(Run({"--help"}), 0);
+    EXPECT_TRUE(mRun->Out().starts_with("Usage: tobik_run ROM FRAMES\n")) << mRun->Out();
+    EXPECT_EQ(mRun->Err(), "");
+}
+
 struct BadInput {
     const char* name;
     std::vector<std::string> args; // "@" stands for the folder of the test
