@@ -119,10 +119,12 @@ void LauncherWindow::Draw() {
         ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ThemeColorVec(Theme::buttonHover));
         ImGui::PushStyleColor(ImGuiCol_ButtonActive, ThemeColorVec(Theme::button));
         ImGui::PushStyleColor(ImGuiCol_CheckMark, ThemeColorVec(Theme::text));
+        // ImGui's own tip fill is see-through: the buttons under a tip showed through its text.
+        ImGui::PushStyleColor(ImGuiCol_PopupBg, ThemeColorVec(Theme::window));
         ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 5.0f * mScale);
         DrawElement();
         ImGui::PopStyleVar();
-        ImGui::PopStyleColor(7);
+        ImGui::PopStyleColor(8);
         if (gLauncherRun.fonts.body != nullptr) {
             ImGui::PopFont();
         }

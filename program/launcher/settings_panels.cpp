@@ -379,7 +379,8 @@ void LauncherWindow::PanelButtons() {
             mSound = false;
             panel = open;
         }
-        if (tip != nullptr) {
+        // Reading "Players", the button leads back: its panel's tip would describe the panel that is open.
+        if (tip != nullptr && !panel) {
             Tip(tip);
         }
     };

@@ -146,4 +146,21 @@ TEST_F(LauncherMainScreen, EnterPlaysOnlyWithAPassingRomAndNoPickOrPanelOpen) {
     Port::Launcher::SetRomIdentityCheckForTesting(nullptr);
 }
 
+// A tip hides what lies under it: the "Graphics" tip over "Load ROM" and "Import save" let their labels show
+// through. With the Sound panel open its button reads "Players" and tells nothing about volumes.
+TEST_F(LauncherMainScreen, TipsAreOpaqueAndTheButtonBackToThePlayersHasNone) {
+    mGui.Frame([&] { mWindow.Draw(); });
+    const auto hover = [&](float x, float y) {
+        ImGui::GetIO().MousePos = ImVec2(x, y);
+        mGui.Frame([&] { mWindow.Draw(); });
+        mGui.Frame([&] { mWindow.Draw(); });
+        return Fakes::ImGuiHeadless::VerticesOf("##Tooltip_00");
+    };
+    const std::vector<ImDrawVert> tip = hover(390, 539);
+    ASSERT_FALSE(tip.empty()) << "the Graphics tip";
+    EXPECT_EQ(tip.front().col >> IM_COL32_A_SHIFT, 0xFFu) << "its fill";
+    Click(282, 539);
+    EXPECT_TRUE(hover(282, 539).empty()) << "a tip on the Players button";
+}
+
 } // namespace
