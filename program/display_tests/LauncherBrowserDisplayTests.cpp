@@ -95,7 +95,7 @@ TEST_F(LauncherBrowserRun, ListIsOpaqueOverTheCards) {
     const auto at = [&](uint32_t x, uint32_t y) { return (static_cast<size_t>(y) * picture->Width + x) * 4u; };
     // Below the one name, down to the count: the list's fill alone, in the launcher's window colour.
     size_t other = 0;
-    for (uint32_t y = 90; y < 440; ++y) {
+    for (uint32_t y = 100; y < 440; ++y) {
         for (uint32_t x = 60; x < 900; ++x) {
             const size_t i = at(x, y);
             other += std::abs(picture->Pixels[i] - 0x12) > 8 || std::abs(picture->Pixels[i + 1] - 0x16) > 8 ||
@@ -106,8 +106,8 @@ TEST_F(LauncherBrowserRun, ListIsOpaqueOverTheCards) {
     }
     EXPECT_EQ(other, 0u);
     // The path field names the test's own temporary folder, whose name changes with every run: painted over.
-    for (uint32_t y = 44; y < 63; ++y) {
-        for (uint32_t x = 70; x < 920; ++x) {
+    for (uint32_t y = 50; y < 72; ++y) {
+        for (uint32_t x = 74; x < 920; ++x) {
             const size_t i = at(x, y);
             picture->Pixels[i] = 0xFF;
             picture->Pixels[i + 1] = 0x00;

@@ -62,8 +62,8 @@ protected:
     }
 
     // Player 1's slot on, with a made-up ROM of the Uzo edition whose cover picture has four colours (white,
-    // green, blue, red), and the save file named (none when empty).
-    void PutSlot1(bool western, const std::string& save) {
+    // green, blue, red), and the save file named (none when empty); Debug on or off.
+    void PutSlot1(bool western, const std::string& save, bool debug = false) {
         Fakes::CartArtRom spec;
         spec.picture = Fakes::CartCompress(Fakes::CartTestShades(5, 5), 5, 5);
         spec.colours = {0x7FFF, 0x03E0, 0x7C00, 0x001F};
@@ -79,6 +79,7 @@ protected:
         if (!save.empty()) {
             config["CVars"]["gLauncher"]["Tobik1"]["Save"] = save;
         }
+        config["CVars"]["gLauncher"]["Debug"] = debug ? 1 : 0;
         std::ofstream(mHome.Path() / "quenlow.cfg.json") << config.dump();
     }
 
@@ -106,9 +107,10 @@ TEST_F(LauncherCards, CardShowsTheCartridgeColourAndItsCoverPicture) {
     EXPECT_TRUE(Near(*picture, 252 + 50, 58 + 150, 0x7B8089));
 }
 
-// A Western save's trainer with an umlaut in the name: the card shows the name with its Latin-1 letter.
+// A Western save's trainer with an umlaut in the name: the card shows the name with its Latin-1 letter. With Debug
+// on, the card's "Edit save" keeps clear of its footer.
 TEST_F(LauncherCards, CardShowsAWesternTrainerNameWithItsUmlaut) {
-    PutSlot1(true, "uzo.sav");
+    PutSlot1(true, "uzo.sav", true);
     // "Jürgen" in the handheld's Western character set.
     const std::basic_string<uint8_t> name = {0x89, 0xC5, 0xB1, 0xA6, 0xA4, 0xAD};
     const auto save = Fakes::TobikSaves::MakeSave(Fakes::TobikSaves::kWestern, name, {}, {}, 0, true);
@@ -119,6 +121,8 @@ TEST_F(LauncherCards, CardShowsAWesternTrainerNameWithItsUmlaut) {
     ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
     const auto picture = Fakes::ReadPpm(shot);
     ASSERT_TRUE(picture.has_value()) << run.Err();
+    // Between "Dovel · controller 1", which ends about 129 units into the card, and the button: the card's fill.
+    EXPECT_EQ(CountNear(*picture, 16 + 132, 58 + 335, 16 + 138, 58 + 357, 0x1A1F27), 6 * 22);
     EXPECT_TRUE(Fakes::MatchesGolden("launcher_card_western_name", *picture, {.Channel = 24, .Pixels = 20}));
 }
 

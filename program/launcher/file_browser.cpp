@@ -198,9 +198,12 @@ void FileBrowser::Draw(ImVec2 min, ImVec2 max, float scale, const BrowserNav* na
     for (size_t i = 0; i < std::size(kColours); ++i) {
         ImGui::PushStyleColor(kColours[i], ThemeColorVec(kThemed[i]));
     }
+    // The launcher's window has none: the panel's and the list's text touched their left borders.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8.0f * scale, 8.0f * scale));
     if (!ImGui::BeginPopupModal(kBrowserTitle, nullptr,
                                 ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                                     ImGuiWindowFlags_NoCollapse)) {
+        ImGui::PopStyleVar();
         ImGui::PopStyleColor(static_cast<int>(std::size(kColours)));
         // Something else closed it: as a cancelled dialog.
         Answer("");
@@ -231,6 +234,7 @@ void FileBrowser::Draw(ImVec2 min, ImVec2 max, float scale, const BrowserNav* na
         ImGui::CloseCurrentPopup();
     }
     ImGui::EndPopup();
+    ImGui::PopStyleVar();
     ImGui::PopStyleColor(static_cast<int>(std::size(kColours)));
 }
 

@@ -167,7 +167,8 @@ void LauncherWindow::PlayerCard(int slot, float x, float y) {
     }
     Text(x + 12, y + kCardH - 26, "Dovel \xC2\xB7 controller " + std::to_string(slot + 1), gLauncherRun.fonts.small,
          Theme::dim);
-    if (state.debug && !TobikSave(cart).empty() && Button("Edit save", x + kCardW - 90, y + kCardH - 33, 80, 26)) {
+    // The footer runs to about 129 units: 80 units wide at 132, the button touched it.
+    if (state.debug && !TobikSave(cart).empty() && Button("Edit save", x + kCardW - 82, y + kCardH - 33, 72, 26)) {
         OpenSaveEditor(state, slot);
     }
     ImGui::PopID();

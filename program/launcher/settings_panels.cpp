@@ -126,7 +126,12 @@ bool LauncherWindow::GraphicsResolutionRow(ResolutionSetting& setting) {
         // The combo's own popup: ImGui derives its id from the combo's, which names no popup.
         ImGui::OpenPopupEx(ImHashStr("##ComboPopup", 0, ImGui::GetID("##internalres")));
     }
-    if (ImGui::BeginCombo("##internalres", preview.c_str(), ImGuiComboFlags_HeightLargest)) {
+    // The list takes its height padding from the window's, which the launcher sets to none: its first and last rows
+    // touched its edges.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8.0f * mScale, 4.0f * mScale));
+    const bool listOpen = ImGui::BeginCombo("##internalres", preview.c_str(), ImGuiComboFlags_HeightLargest);
+    ImGui::PopStyleVar();
+    if (listOpen) {
         // The launcher window is brought to the front every frame: the list goes above it again, so that it shows
         // and a click on a row reaches it.
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());

@@ -37,7 +37,10 @@ void LauncherWindow::ToolsPanel(float y, float height) {
     ImGui::SetCursorScreenPos(P(16, y));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ThemeColorVec(Theme::card));
     ImGui::PushStyleColor(ImGuiCol_Border, ThemeColorVec(Theme::cardBorder));
+    // The launcher's window has no padding; its panel's text and buttons need some inside the border.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14.0f * mScale, 10.0f * mScale));
     const bool shown = ImGui::BeginChild("launcher-files", ImVec2(928.0f * mScale, height * mScale), true);
+    ImGui::PopStyleVar();
     ImGui::PopStyleColor(2);
     if (!shown) {
         ImGui::EndChild();

@@ -163,4 +163,30 @@ TEST_F(LauncherMainScreen, TipsAreOpaqueAndTheButtonBackToThePlayersHasNone) {
     EXPECT_TRUE(hover(282, 539).empty()) << "a tip on the Players button";
 }
 
+// Text keeps off the left border of the boxes it is written in: the Files & help panel, the file browser and its
+// list.
+TEST_F(LauncherMainScreen, PanelsAndTheBrowserKeepTheirTextOffTheirBorders) {
+    const auto window = [](const std::string& name) -> const ImGuiWindow* {
+        for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+            if (w->Active && std::string(w->Name).find(name) != std::string::npos) {
+                return w;
+            }
+        }
+        return nullptr;
+    };
+    const auto inset = [](const ImGuiWindow* w) { return w->DC.CursorStartPos.x - w->Pos.x; };
+    Click(872, 23); // Files & help
+    const ImGuiWindow* tools = window("launcher-files");
+    ASSERT_NE(tools, nullptr);
+    EXPECT_GE(inset(tools), 8.0f);
+    Click(872, 23);
+    Click(202, 509); // Load ROM
+    mGui.Frame([&] { mWindow.Draw(); });
+    const ImGuiWindow* browser = window("Choose a file");
+    const ImGuiWindow* list = window("##entries");
+    ASSERT_TRUE(browser != nullptr && list != nullptr);
+    EXPECT_GE(inset(browser), 8.0f);
+    EXPECT_GE(inset(list), 8.0f);
+}
+
 } // namespace

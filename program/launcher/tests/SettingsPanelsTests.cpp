@@ -290,6 +290,9 @@ TEST_F(SettingsPanels, AClickOnAResolutionRowPicksIt) {
     ASSERT_NE(list, nullptr) << "the click opened the list";
     EXPECT_TRUE(ResolutionListInFront(list));
     EXPECT_GE(list->Pos.y, 172.0f) << "below the combo";
+    // Its rows keep off its edges: the first below its top, the last (2160p) above its bottom.
+    EXPECT_GE(list->DC.CursorStartPos.y - list->Pos.y, 3.0f);
+    EXPECT_GE(list->Pos.y + list->Size.y - list->DC.CursorMaxPos.y, 3.0f);
     // Its first row, "match the window", at the top of the list.
     Click(list->Pos.x + list->Size.x / 2.0f, list->DC.CursorStartPos.y + 4.0f);
     EXPECT_EQ(Port::GetResolutionSetting().mode, 0) << "the row took the click, not the launcher under it";
