@@ -112,9 +112,12 @@ void RouteAlsaMessagesToLog() {
         if (alsa == nullptr) {
             return;
         }
+        // Both where the library has both: which of them a line takes is the library's choice, and a line that
+        // came through both would still be logged once.
         if (const auto setLog = reinterpret_cast<AlsaSetLogHandler>(dlsym(alsa, "snd_lib_log_set_handler"))) {
             setLog(&AlsaLogToLog);
-        } else if (const auto set = reinterpret_cast<AlsaSetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+        }
+        if (const auto set = reinterpret_cast<AlsaSetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
             set(&AlsaErrorToLog);
         }
     });
