@@ -74,7 +74,7 @@ void WriteWithBackup(const std::string& path, const Bytes& bytes, std::string* n
         throw Error("cannot replace " + path + ": it " + why);
     }
     const std::string temporary = AtomicFile::TemporaryPathFor(*target);
-    if (!AtomicFile::WriteSynced(temporary, View(bytes)).Written()) {
+    if (!AtomicFile::WriteSynced(temporary, View(bytes), AtomicFile::Create::Exclusive, *target).Written()) {
         throw Error("cannot write " + temporary);
     }
     const AtomicFile::Outcome replaced = AtomicFile::Replace(temporary, *target);

@@ -140,11 +140,13 @@ void SweepOnce(ProtectedSavesState& state, const fs::path& folder) {
     }
 }
 
-// Creates the new file `p` and syncs the bytes into it; false with the messages of WriteNew.
-bool WriteSyncedFile(const fs::path& p, const fs::path& named, const uint8_t* data, size_t size, std::string& error) {
+// Creates the new file `p` and syncs the bytes into it, with the permissions of `replacing` when that is a file;
+// false with the messages of WriteNew.
+bool WriteSyncedFile(const fs::path& p, const fs::path& named, const uint8_t* data, size_t size, std::string& error,
+                     const fs::path& replacing = {}) {
     const auto bytes = std::string_view(reinterpret_cast<const char*>(data), size);
     const Lumo::AtomicFile::Outcome outcome =
-        Lumo::AtomicFile::WriteSynced(PathUtf8(p), bytes, Lumo::AtomicFile::Create::Exclusive);
+        Lumo::AtomicFile::WriteSynced(PathUtf8(p), bytes, Lumo::AtomicFile::Create::Exclusive, PathUtf8(replacing));
     switch (outcome.Result) {
     case Lumo::AtomicFile::WriteResult::Written:
         return true;
@@ -312,7 +314,7 @@ bool WriteProtectedSave(const fs::path& source, const uint8_t* data, size_t size
         SweepOnce(state, folder);
         const fs::path temporary = TemporaryIn(folder);
         // The message names the save: the hidden temporary is a name the user never chose, and it is gone again.
-        if (!WriteSyncedFile(temporary, save, data, size, error)) {
+        if (!WriteSyncedFile(temporary, save, data, size, error, target)) {
             return false;
         }
         AtStage(ProtectedSaveStage::TemporaryWritten);

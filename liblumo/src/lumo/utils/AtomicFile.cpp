@@ -81,9 +81,26 @@ int SyncParentFolder(const std::string& path) {
 }
 } // namespace
 
-Outcome WriteSynced(const std::string& tempPath, std::string_view bytes, Create create) {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (create == Create::Exclusive ? O_EXCL : O_TRUNC | O_NOFOLLOW);
-    const int fd = ::open(tempPath.c_str(), flags, 0666);
+int OpenTemporary(const std::string& tempPath, Create create, const std::string& replacing) {
+    struct stat old {};
+    const bool keepMode = !replacing.empty() && ::stat(replacing.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const mode_t mode = keepMode ? old.st_mode & 0777 : 0666;
+    const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (create == Create::Exclusive ? O_EXCL : O_TRUNC | O_NOFOLLOW);
+    // Made with no more permissions than the file it replaces, then given exactly those, past the umask: through the
+    // descriptor, since a link renamed over the temporary's name would hand a chmod by name to the file it names.
+    const int fd = ::open(tempPath.c_str(), flags, mode);
+    if (fd >= 0 && keepMode && ::fchmod(fd, mode) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(tempPath.c_str());
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+Outcome WriteSynced(const std::string& tempPath, std::string_view bytes, Create create, const std::string& replacing) {
+    const int fd = OpenTemporary(tempPath, create, replacing);
     if (fd < 0) {
         return Failed(WriteResult::CannotCreate, errno);
     }
@@ -117,13 +134,19 @@ Outcome Renamed(int result, const std::string& tempPath, const std::string& path
 } // namespace
 
 Outcome Replace(const std::string& tempPath, const std::string& path) {
-    // The new file keeps the permissions of the one it replaces: a read-only or private file stays so.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        ::chmod(tempPath.c_str(), info.st_mode & 0777) != 0) {
-        return Renamed(-1, tempPath, path);
-    }
     return Renamed(::rename(tempPath.c_str(), path.c_str()), tempPath, path);
+}
+
+Outcome Commit(int fd, const std::string& tempPath, const std::string& path) {
+    int error = Sync(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(tempPath.c_str());
+        return Failed(WriteResult::WriteFailed, error);
+    }
+    return Replace(tempPath, path);
 }
 
 Outcome Place(const std::string& tempPath, const std::string& path) {
@@ -188,7 +211,7 @@ Outcome Write(const std::string& path, std::string_view bytes) {
         return outcome;
     }
     std::string tempPath = TemporaryPathFor(*target);
-    Outcome outcome = WriteSynced(tempPath, bytes, Create::Exclusive);
+    Outcome outcome = WriteSynced(tempPath, bytes, Create::Exclusive, *target);
     if (outcome.Written()) {
         outcome = Replace(tempPath, *target);
     }
@@ -204,7 +227,7 @@ Outcome WriteOwn(const std::string& path, std::string_view bytes) {
         return outcome;
     }
     std::string tempPath = TemporaryPathFor(path);
-    Outcome outcome = WriteSynced(tempPath, bytes, Create::Exclusive);
+    Outcome outcome = WriteSynced(tempPath, bytes, Create::Exclusive, path);
     if (outcome.Written()) {
         outcome = Replace(tempPath, path);
     }

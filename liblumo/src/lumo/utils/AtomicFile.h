@@ -73,11 +73,21 @@ Outcome CopySynced(const std::string& from, const std::string& tempPath,
 
 // The two halves of Write, for callers that have work to do between them (a backup of the old file); the
 // temporary file should come from TemporaryPathFor.
-// Writes `bytes` to `tempPath` and syncs them; on failure nothing of `tempPath` is left that this call made.
-Outcome WriteSynced(const std::string& tempPath, std::string_view bytes, Create create = Create::Exclusive);
-// Renames `tempPath` over `path` and syncs the folder; on failure `tempPath` is removed. The new file takes the
-// permissions of the regular file it replaces (a read-only save stays read-only).
+// Writes `bytes` to `tempPath` and syncs them; on failure nothing of `tempPath` is left that this call made. With
+// `replacing`, the regular file that the temporary will replace, the new file takes its permissions (a read-only save
+// stays read-only), set on the open file before a byte is written: never on a name that something may have been
+// renamed to meanwhile.
+Outcome WriteSynced(const std::string& tempPath, std::string_view bytes, Create create = Create::Exclusive,
+                    const std::string& replacing = {});
+// Renames `tempPath` over `path` and syncs the folder; on failure `tempPath` is removed.
 Outcome Replace(const std::string& tempPath, const std::string& path);
+
+// The same steps for a caller that writes the temporary itself (a stream). A descriptor for reading and writing of
+// the new file `tempPath`, with the permissions of `replacing` as WriteSynced gives them; -1 with errno set.
+int OpenTemporary(const std::string& tempPath, Create create = Create::Exclusive, const std::string& replacing = {});
+// Syncs and closes the temporary that `fd` writes, then renames it over `path` (Replace); on any failure the
+// temporary is removed and `path` keeps what it held.
+Outcome Commit(int fd, const std::string& tempPath, const std::string& path);
 // Gives `tempPath` the name `path`, which must not exist yet (CannotReplace with EEXIST otherwise), and syncs the
 // folder; on failure `tempPath` is removed. A copy kept this way (a backup) is therefore whole or absent.
 Outcome Place(const std::string& tempPath, const std::string& path);

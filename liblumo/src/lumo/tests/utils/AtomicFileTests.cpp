@@ -341,6 +341,45 @@ TEST_F(AtomicFile, TheNewFileKeepsThePermissionsOfTheOneItReplaces) {
     EXPECT_TRUE(fs::is_symlink(mFolder.File("link.sra")));
 }
 
+// Where the sync hook puts a link in the place of the temporary it syncs, and the file the link names.
+std::string sSwapFolder;
+std::string sSwapVictim;
+
+// Syncs after a link to sSwapVictim took the name of each temporary file in sSwapFolder: what someone with a hand in
+// the folder can do between the write and the rename.
+int SyncAfterALinkTookTheTemporarysName(int fd) {
+    for (const auto& entry : fs::directory_iterator(sSwapFolder)) {
+        if (entry.path().string().ends_with(".tmp")) {
+            const fs::path link = fs::path(sSwapFolder) / "swapped-in";
+            fs::create_symlink(sSwapVictim, link);
+            fs::rename(link, entry.path());
+        }
+    }
+    return ::fsync(fd);
+}
+
+// The temporary got the replaced file's permissions by a chmod of its name just before the rename: a link renamed
+// over the temporary meanwhile gave the file it named those permissions (a private file of the user's became readable
+// by all). They are now set on the open temporary before a byte is written.
+TEST_F(AtomicFile, ALinkTakingTheTemporarysNameNeverGetsThePermissions) {
+    Fakes::TemporaryFolder elsewhere("quenlow-victim");
+    sSwapFolder = mFolder.Path().string();
+    sSwapVictim = elsewhere.File("private.txt");
+    Lumo::AtomicFile::SetSyncForTesting(&SyncAfterALinkTookTheTemporarysName);
+    for (const bool own : {false, true}) {
+        fs::remove(Target());
+        Fakes::TemporaryFolder::Write(Target(), kOld);
+        ASSERT_EQ(::chmod(Target().c_str(), 0666), 0);
+        Fakes::TemporaryFolder::Write(sSwapVictim, kOld);
+        ASSERT_EQ(::chmod(sSwapVictim.c_str(), 0600), 0);
+        own ? Lumo::AtomicFile::WriteOwn(Target(), kNew) : Lumo::AtomicFile::Write(Target(), kNew);
+        struct stat info {};
+        ASSERT_EQ(::stat(sSwapVictim.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << (own ? "WriteOwn" : "Write");
+        EXPECT_EQ(Fakes::TemporaryFolder::Read(sSwapVictim), kOld);
+    }
+}
+
 // A backup copied a sparse gigabyte whole because nothing bounded the copy.
 TEST_F(AtomicFile, ACopyOfAFileAboveTheLimitIsRefusedBeforeAByteIsWritten) {
     const std::string temporary = Lumo::AtomicFile::TemporaryPathFor(mFolder.File("copy"));
