@@ -49,7 +49,7 @@ std::FILE* OpenLog(const Lumo::EnvSwitch& name) {
         return nullptr;
     }
     std::string why;
-    std::FILE* file = Lumo::RegularFile::OpenStream(name.Text(), "w", &why);
+    std::FILE* file = Lumo::RegularFile::OpenAnew(name.Text(), &why);
     if (file == nullptr) {
         std::fprintf(stderr, "[log] cannot write %s (%s)\n", name.CString(), why.c_str());
     }

@@ -128,9 +128,9 @@ void Dump(AudioOutState& s, const void* data, uint32_t bytes) {
         if (const char* path = sDump.CString(); path != nullptr && path[0] != '\0') {
             std::string why;
             const std::string frames = std::string(path) + ".frames";
-            s.gDump = Lumo::RegularFile::OpenStream(path, "wb", &why);
+            s.gDump = Lumo::RegularFile::OpenAnew(path, &why);
             // The list beside it is made only for a dump that opened.
-            s.gDumpFrames = s.gDump != nullptr ? Lumo::RegularFile::OpenStream(frames, "w", &why) : nullptr;
+            s.gDumpFrames = s.gDump != nullptr ? Lumo::RegularFile::OpenAnew(frames, &why) : nullptr;
             if (s.gDump == nullptr || s.gDumpFrames == nullptr) {
                 std::fprintf(stderr, "[audio] cannot write the sound dump %s (%s)\n",
                              s.gDump == nullptr ? path : frames.c_str(), why.c_str());

@@ -129,8 +129,11 @@ void Record(uint64_t id0, uint64_t id1) {
 void BeginShaderWarmup() {
     TheShaderWarmupState().listPath =
         sShaderList.IsSet() ? sShaderList.Text() : Lumo::Context::GetPathRelativeToAppDirectory("shaders.txt");
-    // Its reads and appends pass over anything but a regular file; the user learns why the list stays as it is.
-    if (std::string why; !Lumo::RegularFile::CanHoldFile(TheShaderWarmupState().listPath, &why)) {
+    // Its reads and appends pass over anything but a regular file of its own; the user learns why the list stays as
+    // it is.
+    std::string why;
+    const bool listUsable = Lumo::RegularFile::CanAppendTo(TheShaderWarmupState().listPath, &why);
+    if (!listUsable) {
         SPDLOG_WARN("The shader list {} {}; it is neither read nor added to", TheShaderWarmupState().listPath, why);
     }
 
@@ -144,7 +147,9 @@ void BeginShaderWarmup() {
         }
     }
     const size_t shipped = keys.size();
-    Parse(ReadText(TheShaderWarmupState().listPath), keys);
+    if (listUsable) {
+        Parse(ReadText(TheShaderWarmupState().listPath), keys);
+    }
 
     Rastra::gPortServices.shaderCreated = RecordHook;
 

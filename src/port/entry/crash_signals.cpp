@@ -1,6 +1,7 @@
 #include "port/entry/crash_signals.h"
 
 #include "lumo/debug/CrashHandler.h"
+#include "lumo/utils/RegularFile.h"
 #include "port/entry/crash_symbols.h"
 #include "port/os/address_space.h"
 #include "port/os/os_hooks.h"
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <execinfo.h>
-#include <fcntl.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -121,8 +121,8 @@ void WriteOut(const char* text, size_t length) {
     if (!sCrashSignals.hasLogFile.load()) {
         return;
     }
-    // The log is the program's own: a link in its place is not appended through.
-    const int log = ::open(sCrashSignals.logFile, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    // The log is the program's own: a link in its place, symbolic or hard, is not appended through.
+    const int log = Lumo::RegularFile::OpenToAppend(sCrashSignals.logFile, false);
     if (log >= 0) {
         WriteAll(log, text, length);
         ::close(log);
@@ -146,9 +146,8 @@ void LogEndLine(int status, const char* why, int sig) {
     line.Text(")");
     RunJournal::AppendFromSignal(end);
     line.Text("\n");
-    const int log = sCrashSignals.hasLogFile.load()
-                        ? ::open(sCrashSignals.logFile, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW)
-                        : -1;
+    const int log =
+        sCrashSignals.hasLogFile.load() ? Lumo::RegularFile::OpenToAppend(sCrashSignals.logFile, false) : -1;
     if (log >= 0) {
         WriteAll(log, end, line.Length());
         ::close(log);

@@ -185,7 +185,7 @@ void Init() {
     g.read = true;
     if (sXcheckSwitch.IsSet()) {
         std::string why;
-        g.out = Lumo::RegularFile::OpenStream(sXcheckSwitch.Text(), "w", &why);
+        g.out = Lumo::RegularFile::OpenAnew(sXcheckSwitch.Text(), &why);
         if (g.out == nullptr) {
             std::fprintf(stderr, "[xcheck] cannot write the event log %s (%s)\n", sXcheckSwitch.CString(), why.c_str());
         }

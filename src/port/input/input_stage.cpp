@@ -282,7 +282,7 @@ void StartRecording() {
     }
     std::lock_guard lock(gRecordLock);
     sInput.recordPath = path;
-    sInput.record = Lumo::RegularFile::OpenStream(path, "w", &why);
+    sInput.record = Lumo::RegularFile::OpenAnew(path, &why);
     if (sInput.record == nullptr) {
         std::fprintf(stderr, "[input] cannot write recording %s (%s); recording stops\n", path.c_str(), why.c_str());
         return;
@@ -333,7 +333,7 @@ void LoadSyncPoints() {
     sInput.sync = std::move(points);
     if (sSyncLogSwitch.IsSet()) {
         std::string why;
-        sInput.syncLog = Lumo::RegularFile::OpenStream(sSyncLogSwitch.Text(), "w", &why);
+        sInput.syncLog = Lumo::RegularFile::OpenAnew(sSyncLogSwitch.Text(), &why);
         if (sInput.syncLog == nullptr) {
             std::fprintf(stderr, "[sync] cannot write sync log %s (%s)\n", sSyncLogSwitch.CString(), why.c_str());
         }

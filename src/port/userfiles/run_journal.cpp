@@ -6,7 +6,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -30,9 +29,9 @@ struct JournalState {
 constinit JournalState sJournal;
 
 void WriteLine(const char* stamp, size_t stampLength, const char* text, size_t length) {
-    // Never through a link put in its place since Open judged it: the file it names is not the program's.
-    const int fd =
-        ::open(sJournal.path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0644);
+    // Never through a link, symbolic or hard, put in its place since Open judged it: the file it names is not the
+    // program's.
+    const int fd = Lumo::RegularFile::OpenToAppend(sJournal.path, true, 0644);
     if (fd < 0) {
         return;
     }
@@ -121,7 +120,7 @@ void Open(const std::string& path, std::string_view startLine) {
     std::string why;
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    if (path.size() >= sizeof(sJournal.path) || !Lumo::RegularFile::CanHoldFile(path, &why)) {
+    if (path.size() >= sizeof(sJournal.path) || !Lumo::RegularFile::CanAppendTo(path, &why)) {
         SPDLOG_WARN("No run journal: {} {}", Lumo::EscapeForLog(path), why.empty() ? "is too long a path" : why);
         return;
     }

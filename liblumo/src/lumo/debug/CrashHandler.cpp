@@ -7,12 +7,12 @@
 #include "lumo/utils/Env.h"
 #include "lumo/utils/GuardedLog.h"
 #include "lumo/utils/MessageBox.h"
+#include "lumo/utils/RegularFile.h"
 
 #include <SDL.h>
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
-#include <fcntl.h>
 #include <spdlog/spdlog.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
@@ -327,8 +327,8 @@ void CrashHandler::ReportAndExit(int sig, ucontext_t* ctx, int frameCount) {
     setitimer(ITIMER_REAL, &timer, nullptr);
 
     const char* logPath = Logger::GetActiveLogFilePath();
-    // The log is the program's own: never appended through a link put in its place meanwhile.
-    mLogFd = *logPath != '\0' ? open(logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644) : -1;
+    // The log is the program's own: never appended through a link, symbolic or hard, put in its place meanwhile.
+    mLogFd = *logPath != '\0' ? RegularFile::OpenToAppend(logPath, true, 0644) : -1;
 
     char line[16];
     CrashReportFormat::FormatSignalLine(line, sizeof(line), sig);

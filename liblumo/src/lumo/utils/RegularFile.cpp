@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -137,15 +138,22 @@ int Open(const std::string& path, uint64_t* size) {
 
 namespace {
 
-// 0 when the program may put a file of its own at `path` (CanHoldFile), else the errno that says why not (ELOOP for a
-// symbolic link, EINVAL for a folder, FIFO, device or socket), with the reason in `why`.
-int OwnFileRefusal(const std::string& path, std::string* why) {
+// 0 when the program may put a file of its own at `path` (CanHoldFile; CanAppendTo when `appending`), else the errno
+// that says why not (ELOOP for a symbolic link, EMLINK for a hard link to be appended to, EINVAL for a folder, FIFO,
+// device or socket), with the reason in `why`.
+int OwnFileRefusal(const std::string& path, std::string* why, bool appending = false) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
         if (why != nullptr) {
             *why = kLinkNotTruncated;
         }
         return ELOOP;
+    }
+    if (appending && S_ISREG(info.st_mode) && info.st_nlink > 1) {
+        if (why != nullptr) {
+            *why = kHardLinkNotAppended;
+        }
+        return EMLINK;
     }
     const Judgement judged = Judge(path);
     if (judged.What == Kind::Missing || judged.What == Kind::Regular) {
@@ -158,21 +166,126 @@ int OwnFileRefusal(const std::string& path, std::string* why) {
     return judged.What == Kind::Unknown && judged.Error != 0 ? judged.Error : EINVAL;
 }
 
-// A new empty file, opened with `flags`, renamed into the place of `path` (no link, judged by OwnFileRefusal):
-// a file that was there is let go of whole, so its other names keep their bytes, where emptying it in place would
-// empty them too. It keeps the old file's permissions, as a replaced file does.
-int OpenReplacing(const std::string& path, int flags) {
+// A new empty file renamed into the place of `path` at once (no link, judged by OwnFileRefusal): a file that was
+// there is let go of whole, so its other names keep their bytes, where emptying it in place would empty them too. It
+// keeps the old file's permissions, as a replaced file does.
+int OpenReplacing(const std::string& path) {
     const std::string temporary = AtomicFile::TemporaryPathFor(path);
-    const int fd = ::open(temporary.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd = AtomicFile::OpenTemporary(temporary, AtomicFile::Create::Exclusive, path);
     if (fd < 0) {
         return -1;
     }
-    struct stat old {};
-    const bool keepMode = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    if ((keepMode && ::fchmod(fd, old.st_mode & 0777) != 0) || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
         const int error = errno;
         ::close(fd);
         ::unlink(temporary.c_str());
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+// The stream of a "w" mode: its bytes go to a temporary file that its close renames over the path.
+struct Replacement {
+    int fd = -1;
+    std::string temporary;
+    std::string path;
+    int error = 0; // of the first write that failed: the close then leaves the path as it was
+};
+
+ssize_t ReplacementRead(void* cookie, char* buffer, size_t size) {
+    return ::read(static_cast<Replacement*>(cookie)->fd, buffer, size);
+}
+
+ssize_t ReplacementWrite(void* cookie, const char* data, size_t size) {
+    auto& replacement = *static_cast<Replacement*>(cookie);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t written = ::write(replacement.fd, data + done, size - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            replacement.error = written < 0 ? errno : EIO;
+            errno = replacement.error;
+            return -1;
+        }
+        done += static_cast<size_t>(written);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+int ReplacementSeek(void* cookie, off64_t* offset, int whence) {
+    const off64_t at = ::lseek64(static_cast<Replacement*>(cookie)->fd, *offset, whence);
+    if (at < 0) {
+        return -1;
+    }
+    *offset = at;
+    return 0;
+}
+
+int ReplacementClose(void* cookie) {
+    const std::unique_ptr<Replacement> replacement(static_cast<Replacement*>(cookie));
+    if (replacement->error != 0) {
+        ::close(replacement->fd);
+        ::unlink(replacement->temporary.c_str());
+        errno = replacement->error;
+        return -1;
+    }
+    const AtomicFile::Outcome outcome = AtomicFile::Commit(replacement->fd, replacement->temporary, replacement->path);
+    if (!outcome.Written()) {
+        errno = outcome.Error;
+        return -1;
+    }
+    return 0;
+}
+
+// A stream whose close puts what was written in the place of `path` (judged by OwnFileRefusal); null with errno set.
+std::FILE* OpenReplacement(const std::string& path, bool plus) {
+    auto replacement = std::make_unique<Replacement>();
+    replacement->path = path;
+    replacement->temporary = AtomicFile::TemporaryPathFor(path);
+    replacement->fd = AtomicFile::OpenTemporary(replacement->temporary, AtomicFile::Create::Exclusive, path);
+    if (replacement->fd < 0) {
+        return nullptr;
+    }
+    const cookie_io_functions_t functions{plus ? &ReplacementRead : nullptr, &ReplacementWrite, &ReplacementSeek,
+                                          &ReplacementClose};
+    std::FILE* file = ::fopencookie(replacement.get(), plus ? "w+" : "w", functions);
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(replacement->fd);
+        ::unlink(replacement->temporary.c_str());
+        errno = error;
+        return nullptr;
+    }
+    replacement.release();
+    return file;
+}
+
+std::FILE* FailedStream(std::string* why, int error, const std::string& reason) {
+    if (why != nullptr) {
+        *why = reason;
+    }
+    errno = error;
+    return nullptr;
+}
+
+// OpenToAppend's open, with `flags` (O_RDWR for "a+"), without the judgement before it: whatever is at the path when
+// it opens must be a regular file of one name.
+int OpenAlone(const char* path, int flags, mode_t mode) {
+    const int fd = ::open(path, flags | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, mode);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat info {};
+    int error = ::fstat(fd, &info) != 0 ? errno : !S_ISREG(info.st_mode) ? EINVAL : info.st_nlink > 1 ? EMLINK : 0;
+    if (error == 0) {
+        const int status = ::fcntl(fd, F_GETFL);
+        error = status >= 0 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0 ? 0 : errno;
+    }
+    if (error != 0) {
+        ::close(fd);
         errno = error;
         return -1;
     }
@@ -187,6 +300,46 @@ bool CanHoldFile(const std::string& path, std::string* why) {
         errno = error;
     }
     return error == 0;
+}
+
+bool CanAppendTo(const std::string& path, std::string* why) {
+    const int error = OwnFileRefusal(path, why, true);
+    if (error != 0) {
+        errno = error;
+    }
+    return error == 0;
+}
+
+int OpenToAppend(const char* path, bool make, mode_t mode) {
+    struct stat info {};
+    if (::lstat(path, &info) == 0) {
+        const int refusal = S_ISLNK(info.st_mode)    ? ELOOP
+                            : !S_ISREG(info.st_mode) ? EINVAL
+                            : info.st_nlink > 1      ? EMLINK
+                                                     : 0;
+        if (refusal != 0) {
+            errno = refusal;
+            return -1;
+        }
+    }
+    return OpenAlone(path, O_WRONLY | (make ? O_CREAT : 0), mode);
+}
+
+std::string AppendRefusal(const std::string& path, int error) {
+    switch (error) {
+    case ELOOP:
+        return kLinkNotTruncated;
+    case EMLINK:
+        return kHardLinkNotAppended;
+    case EINVAL:
+        if (const Kind what = Judge(path).What; what != Kind::Missing && what != Kind::Regular) {
+            return NotRegularText(what);
+        }
+        break;
+    default:
+        break;
+    }
+    return std::string("cannot be opened (") + std::strerror(error) + ")";
 }
 
 std::FILE* OpenStream(const std::string& path, const char* mode, std::string* why) {
@@ -212,26 +365,29 @@ std::FILE* OpenStream(const std::string& path, const char* mode, std::string* wh
         }
         return nullptr;
     }
-    const auto failed = [why](int error, const std::string& reason) -> std::FILE* {
-        if (why != nullptr) {
-            *why = reason;
-        }
-        errno = error;
-        return nullptr;
-    };
     if (kind != 'r') {
         std::string refusal;
-        if (const int error = OwnFileRefusal(path, &refusal); error != 0) {
-            return failed(error, refusal);
+        if (const int error = OwnFileRefusal(path, &refusal, kind == 'a'); error != 0) {
+            return FailedStream(why, error, refusal);
         }
     }
+    if (kind == 'w' && !exclusive) {
+        std::FILE* file = OpenReplacement(path, plus);
+        return file != nullptr ? file : FailedStream(why, errno, std::strerror(errno));
+    }
     Kind what = Kind::Missing;
-    const int fd = kind == 'w' && !exclusive ? OpenReplacing(path, flags)
-                                             : OpenJudged(path, kind == 'r' ? flags : flags | O_NOFOLLOW, what);
+    // An append judged again on the opened file: a hard link made since the judgement is caught too.
+    const int fd = kind == 'a' ? OpenAlone(path.c_str(), flags, 0666)
+                               : OpenJudged(path, kind == 'r' ? flags : flags | O_NOFOLLOW, what);
     if (fd < 0) {
         const int error = errno;
-        return failed(error, error == EINVAL && what != Kind::Regular && what != Kind::Missing ? NotRegularText(what)
-                                                                                               : std::strerror(error));
+        if (kind == 'a') {
+            return FailedStream(why, error,
+                                error == EMLINK || error == ELOOP ? AppendRefusal(path, error) : std::strerror(error));
+        }
+        return FailedStream(why, error,
+                            error == EINVAL && what != Kind::Regular && what != Kind::Missing ? NotRegularText(what)
+                                                                                              : std::strerror(error));
     }
     std::string streamMode(1, kind);
     if (plus) {
@@ -241,7 +397,24 @@ std::FILE* OpenStream(const std::string& path, const char* mode, std::string* wh
     if (file == nullptr) {
         const int error = errno;
         ::close(fd);
-        return failed(error, std::strerror(error));
+        return FailedStream(why, error, std::strerror(error));
+    }
+    return file;
+}
+
+std::FILE* OpenAnew(const std::string& path, std::string* why) {
+    std::string refusal;
+    if (const int error = OwnFileRefusal(path, &refusal); error != 0) {
+        return FailedStream(why, error, refusal);
+    }
+    const int fd = OpenReplacing(path);
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+    if (file == nullptr) {
+        const int error = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return FailedStream(why, error, std::strerror(error));
     }
     return file;
 }

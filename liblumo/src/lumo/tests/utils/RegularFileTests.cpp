@@ -1,6 +1,7 @@
 #include "lumo/utils/RegularFile.h"
 
 #include "fakes/LogCapture.h"
+#include "fakes/SmallDisk.h"
 #include "fakes/TemporaryFolder.h"
 #include "fakes/Watchdog.h"
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,97 @@ TEST(RegularFile, WritingAnewLetsAHardLinkedFileKeepItsBytes) {
         EXPECT_EQ(info.st_mode & 0777, 0640u) << mode;
         EXPECT_EQ(info.st_nlink, 1u) << mode;
     }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"marker.txt"}) << "no temporary file left";
+}
+
+// A list, the run journal or the log appended to through a hard link in its place gave the file's other name the
+// program's lines: a file with other names is refused like a symbolic link, and only where it is appended to.
+TEST(RegularFile, AppendingRefusesAFileWithOtherNames) {
+    Fakes::TemporaryFolder folder;
+    Fakes::TemporaryFolder elsewhere("quenlow-victim");
+    const std::string shared = elsewhere.File("mine.txt");
+    const std::string path = folder.File("list.txt");
+    Fakes::TemporaryFolder::Write(shared, "keep me\n");
+    std::filesystem::create_hard_link(shared, path);
+    struct Appender {
+        const char* name;
+        std::function<bool()> append; // true when a line went in
+        const char* why;              // what the refusal said, where it says anything
+    };
+    std::string why;
+    const auto stream = [&](const char* mode) {
+        std::FILE* file = Lumo::RegularFile::OpenStream(path, mode, &why);
+        return file != nullptr && std::fputs("program line\n", file) >= 0 && std::fclose(file) == 0;
+    };
+    const auto descriptor = [&](bool make) {
+        const int fd = Lumo::RegularFile::OpenToAppend(path.c_str(), make);
+        const bool written = fd >= 0 && ::write(fd, "program line\n", 13) == 13;
+        why = Lumo::RegularFile::AppendRefusal(path, errno);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return written;
+    };
+    Fakes::LogCapture log;
+    const Appender appenders[] = {
+        {"a", [&] { return stream("a"); }, Lumo::RegularFile::kHardLinkNotAppended},
+        {"ab", [&] { return stream("ab"); }, Lumo::RegularFile::kHardLinkNotAppended},
+        {"a+", [&] { return stream("a+"); }, Lumo::RegularFile::kHardLinkNotAppended},
+        {"a descriptor", [&] { return descriptor(true); }, Lumo::RegularFile::kHardLinkNotAppended},
+        {"a descriptor of a file that is there", [&] { return descriptor(false); },
+         Lumo::RegularFile::kHardLinkNotAppended},
+        {"a list", [&] { return Lumo::RegularFile::OpenForAppend(path) != nullptr; }, nullptr},
+    };
+    for (const Appender& appender : appenders) {
+        why.clear();
+        EXPECT_FALSE(appender.append()) << appender.name;
+        EXPECT_EQ(errno, EMLINK) << appender.name;
+        if (appender.why != nullptr) {
+            EXPECT_EQ(why, appender.why) << appender.name;
+        }
+    }
+    EXPECT_EQ(
+        log.Count("[warning] Nothing is added to " + path + ": it " + Lumo::RegularFile::kHardLinkNotAppended + "\n"),
+        1u)
+        << log.Text();
+    EXPECT_FALSE(Lumo::RegularFile::CanAppendTo(path, &why));
+    EXPECT_EQ(why, Lumo::RegularFile::kHardLinkNotAppended);
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(shared), "keep me\n");
+    // A file that is replaced may have other names: they keep the old bytes.
+    EXPECT_TRUE(Lumo::RegularFile::CanHoldFile(path));
+}
+
+// A stream opened with "w" renamed an empty file over its path as it opened: until it was closed the name held
+// neither the old file nor the new one, and a write that failed left a part of the new one. The name now holds the
+// old file until the stream is closed whole.
+TEST(RegularFile, AStreamWritingAnewTakesThePathOnlyWhenClosedAfterWholeWrites) {
+    Fakes::TemporaryFolder folder;
+    const std::string path = folder.File("marker.txt");
+    Fakes::TemporaryFolder::Write(path, "old contents\n");
+    std::FILE* file = Lumo::RegularFile::OpenStream(path, "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("new contents\n", file);
+    std::fflush(file);
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(path), "old contents\n");
+    EXPECT_EQ(std::fclose(file), 0);
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(path), "new contents\n");
+
+    // Past the file-size limit a write fails; the close that follows says so and leaves the file as it was.
+    const int status = Fakes::SmallDisk::RunWithFileSizeLimit(4096, false, [&path] {
+        std::FILE* stream = Lumo::RegularFile::OpenStream(path, "w");
+        if (stream == nullptr) {
+            return 2;
+        }
+        const std::string big(65536, 'x');
+        std::fwrite(big.data(), 1, big.size(), stream);
+        return std::fclose(stream) == EOF ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(path), "new contents\n");
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
         names.push_back(entry.path().filename().string());
