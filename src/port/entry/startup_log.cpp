@@ -2,13 +2,12 @@
 
 #include "lumo/core/AppDirectory.h"
 #include "lumo/log/Logger.h"
-#include "lumo/utils/RegularFile.h"
 
-#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace Port {
@@ -17,16 +16,17 @@ void OpenStartupLog(const std::string& path) {
     std::vector<spdlog::sink_ptr> sinks;
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    // Warnings reach the terminal when the file cannot be written (the framework's logger reports it once it is
+    // composed), and so does what goes wrong with the file later.
+    spdlog::sink_ptr terminal = Lumo::Logger::MakeTerminalSink();
+    terminal->set_level(spdlog::level::warn);
+    terminal->set_formatter(Lumo::Logger::MakeFormatter());
     try {
-        // Judged first: spdlog's own open would wait for ever on a FIFO in the log's place.
-        if (!Lumo::RegularFile::CanHoldFile(path)) {
-            throw spdlog::spdlog_ex("not a regular file");
-        }
-        sinks.push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false));
+        // The log file's own sink: a link in its place, or a FIFO, is refused, and it is never opened by spdlog's
+        // file sinks, which follow links and wait on a FIFO.
+        sinks.push_back(Lumo::Logger::MakeFileSink(path, terminal));
     } catch (const spdlog::spdlog_ex&) {
-        // Warnings reach the terminal then; the framework's logger reports the file once it is composed.
-        sinks.push_back(Lumo::Logger::MakeTerminalSink());
-        sinks.back()->set_level(spdlog::level::warn);
+        sinks.push_back(std::move(terminal));
     }
     // Not the framework logger's name: that one registers itself later and replaces this one.
     auto logger = std::make_shared<spdlog::logger>("quenlow-startup", sinks.begin(), sinks.end());

@@ -1,7 +1,6 @@
 #include "lumo/log/Logger.h"
 
-#include "lumo/utils/RegularFile.h"
-
+#include "lumo/log/LogFileSink.h"
 #include "lumo/utils/GuardedLog.h"
 
 #include <spdlog/async.h>
@@ -9,7 +8,6 @@
 #include <spdlog/details/thread_pool.h>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/ansicolor_sink.h>
-#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -97,6 +95,10 @@ spdlog::sink_ptr Logger::MakeTerminalSink() {
     return std::make_shared<TerminalSink>(TerminalStream(), spdlog::color_mode::automatic);
 }
 
+spdlog::sink_ptr Logger::MakeFileSink(const std::string& path, spdlog::sink_ptr terminal) {
+    return std::make_shared<LogFileSink>(path, kMaxFileSize, kRotatedFiles, std::move(terminal));
+}
+
 std::unique_ptr<spdlog::formatter> Logger::MakeFormatter() {
     auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::local);
     formatter->add_flag<TreeRelativeSource>('@').set_pattern(kPattern);
@@ -136,6 +138,7 @@ void Logger::OnInit(const nlohmann::json& initArgs) {
         std::vector<spdlog::sink_ptr> sinks;
         sinks.push_back(MakeTerminalSink());
         sinks.back()->set_level(spdlog::level::warn);
+        const spdlog::sink_ptr terminal = sinks.back();
 
         // A log file that cannot be written must not keep the program from starting.
         std::error_code ec;
@@ -143,16 +146,11 @@ void Logger::OnInit(const nlohmann::json& initArgs) {
         if (!directory.empty()) {
             std::filesystem::create_directories(directory, ec);
         }
-        std::string notAFile;
         if (ec) {
             fileProblem = ec.message();
-        } else if (!RegularFile::CanHoldFile(mLogFilePath, &notAFile)) {
-            // spdlog's own open would wait for ever on a FIFO in the log's place.
-            fileProblem = "it " + notAFile;
         } else {
             try {
-                sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(mLogFilePath, kMaxFileSize,
-                                                                                       kRotatedFiles, false));
+                sinks.push_back(MakeFileSink(mLogFilePath, terminal));
                 sinks.back()->set_level(std::min(mFileLevel, spdlog::level::warn));
             } catch (const spdlog::spdlog_ex& e) {
                 fileProblem = e.what();

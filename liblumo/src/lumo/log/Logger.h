@@ -16,8 +16,8 @@
 namespace Lumo {
 
 // Sets up the process-wide logging service: spdlog's default logger becomes one asynchronous logger named after
-// the program, writing warnings to standard error in colour and to a rotating log file. Everything else logs through
-// the SPDLOG_* macros and never holds this component.
+// the program, writing warnings to standard error in colour and to a rotating log file (LogFileSink). Everything else
+// logs through the SPDLOG_* macros and never holds this component.
 class Logger : public Component {
 public:
     // Each slot is a message buffer made when the logger starts (8192 of them took a twentieth of the launcher's
@@ -32,6 +32,10 @@ public:
     static std::unique_ptr<spdlog::formatter> MakeFormatter();
     // Coloured lines on TerminalStream (standard error): warnings are diagnostics, not the program's output.
     static spdlog::sink_ptr MakeTerminalSink();
+    // The log file at `path`, rotated at kMaxFileSize into kRotatedFiles older files and never written through a link
+    // (LogFileSink); what goes wrong with it later is told on `terminal`. Throws spdlog::spdlog_ex with the reason
+    // when it cannot be opened.
+    static spdlog::sink_ptr MakeFileSink(const std::string& path, spdlog::sink_ptr terminal);
     // A synchronous default logger of warnings on the terminal alone: before a log file is opened (spdlog's own
     // default writes to standard output), and once the logger is shut down (the SPDLOG_* macros would otherwise
     // dereference a null default logger).

@@ -1,0 +1,50 @@
+#pragma once
+
+// The log file's sink: the program's own file, appended to and rotated, never written through a link.
+
+#include <spdlog/details/log_msg.h>
+#include <spdlog/sinks/base_sink.h>
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+
+namespace Lumo {
+
+// Lines appended to the log file, which rotates when a line would take it past `maxBytes`: quenlow.log becomes
+// quenlow.1.log, quenlow.1.log becomes quenlow.2.log and so on up to `rotatedFiles`, the oldest dropped, as
+// spdlog's rotating sink names them. The log is the program's own file (RegularFile: "The program's own files"):
+// every open of it, the first and the one after each rotation, goes through RegularFile::OpenToAppend, which refuses
+// a symbolic link or a hard link in its place, and it is never emptied in place: a rotation whose renames fail puts
+// a new empty file in the log's place by a rename (AtomicFile::WriteOwn) before opening it again, where spdlog's sink
+// truncated whatever the name led to. What goes wrong after the first open is told on `terminal` (a log that cannot
+// be opened again gets no more lines).
+class LogFileSink final : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    // Throws spdlog::spdlog_ex when the file cannot be opened, with the reason after "it " ("it is a symbolic link,
+    // which is not written through").
+    LogFileSink(std::string path, std::size_t maxBytes, std::size_t rotatedFiles, spdlog::sink_ptr terminal);
+    ~LogFileSink() override;
+    LogFileSink(const LogFileSink&) = delete;
+    LogFileSink& operator=(const LogFileSink&) = delete;
+
+    // The name of the `index`th older file: the path itself for 0, "logs/quenlow.3.log" for 3.
+    static std::string RotatedName(const std::string& path, std::size_t index);
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override;
+    void flush_() override;
+
+private:
+    void Rotate();
+    void Tell(const std::string& text);
+
+    const std::string mPath;
+    const std::size_t mMaxBytes;
+    const std::size_t mRotatedFiles;
+    const spdlog::sink_ptr mTerminal;
+    int mFd = -1;          // guarded by mutex_; -1 once the file could not be opened again
+    std::size_t mSize = 0; // guarded by mutex_: the bytes the open file holds
+};
+
+} // namespace Lumo
