@@ -77,7 +77,8 @@ size_t Count(const fs::path& path, const std::string& text) {
 // A link in the place of a file the program keeps for itself was written through: the journal cut the file a link
 // named back to its last 32 KiB (or to one line when it was larger than 256 KiB), a dangling lock or controller
 // database made a file where it pointed, the log took lines, and a hard-linked session marker was emptied in place to
-// one word. Each file outside the folder now keeps its bytes, and nothing is made where a link points.
+// one word. The journal and the log, appended to, gave a hard-linked file their lines too. Each file outside the
+// folder now keeps its bytes, and nothing is made where a link points.
 TEST_F(ProgramFiles, ALinkInThePlaceOfAFileOfTheProgramsOwnLeavesTheFileItNamesAlone) {
     enum class Link { Symbolic, Dangling, Hard };
     struct Case {
@@ -88,12 +89,15 @@ TEST_F(ProgramFiles, ALinkInThePlaceOfAFileOfTheProgramsOwnLeavesTheFileItNamesA
         std::string line; // the one warning of the refusal; empty where nothing is refused
     };
     const std::string refused = " is a symbolic link, which is not written through";
+    const std::string hardRefused = " is a hard link to a file with other names, which is not written through";
     const Case cases[] = {
         {"saves/last_run.log", Link::Symbolic, 105000, {"missing.qzb"}, "No run journal: <place>" + refused},
         {"saves/last_run.log", Link::Symbolic, 420000, {"missing.qzb"}, "No run journal: <place>" + refused},
         {"saves/last_run.log", Link::Dangling, 0, {"missing.qzb"}, "No run journal: <place>" + refused},
-        {"saves/last_run.log", Link::Hard, 105000, {"missing.qzb"}, ""},
+        {"saves/last_run.log", Link::Hard, 105000, {"missing.qzb"}, "No run journal: <place>" + hardRefused},
+        {"saves/last_run.log", Link::Hard, 5000, {"missing.qzb"}, "No run journal: <place>" + hardRefused},
         {"logs/quenlow.log", Link::Symbolic, 5000, {}, "Cannot write the log file <place> (it" + refused},
+        {"logs/quenlow.log", Link::Hard, 5000, {}, "Cannot write the log file <place> (it" + hardRefused},
         {"quenlow.lock", Link::Dangling, 0, {}, "the run lock <place>" + refused + "; this copy ends."},
         {"gamecontrollerdb.txt", Link::Dangling, 0, {}, "No controller database is made at \"<place>\": it" + refused},
         {"launcher-session.txt", Link::Hard, 5250, {}, ""},
