@@ -15,6 +15,7 @@
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/memory/memory_main.h"
+#include "game/ui/ui_graphics.h"
 #include "lumo/utils/StateRecords.h"
 
 #include <spdlog/spdlog.h>
@@ -190,7 +191,7 @@ void LabTerminal_DrawMenuRow(s32 x, s32 y, void* text, s32 /*index*/, s32 flags,
     if ((flags & 0x08) != 0) {
         Ui_DrawFilledFrame(x + 3, y + 3, w - 6, 26, &gLabTerminalData.selection);
     } else if ((flags & 0x02) != 0) {
-        Ui_DrawFilledFrame(x + 2, y + 2, w - 4, 28, &gLabTerminalData.cursor);
+        Ui_DrawRoundedFrame(x + 2, y + 2, w - 4, 28, &gLabTerminalData.cursor);
     }
     UiKit::BeginText(kFont24, 0, gUiTextColors[UI_TEXT_NORMAL]);
     Font_SetColorForFlags(flags);

@@ -1,7 +1,10 @@
 #include "fakes/LabDecks.h"
 
+#include "../../ui/UiChromeFixture.h"
 #include "fakes/LogCapture.h"
 #include "fakes/ScreenFrameFixture.h"
+#include "fakes/TextServices.h"
+#include "fakes/UiServices.h"
 
 #include "game/gfx/gfx_buffer.h"
 #include "game/modes/game_state.h"
@@ -12,11 +15,13 @@
 #include "game/modes/stage_loader.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/port_fragments.h"
+#include "game/ui/ui_graphics.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +139,52 @@ TEST_F(LabTerminalRun, TheBoxScreenPopsItsPoolStateWhenLeft) {
     MainPool_SetPopHook(nullptr);
     EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
     EXPECT_EQ(sLabPops.load(), 2);
+}
+
+// The terminal's menu window drawn into a list of its own, settled, its row 1 under the cursor and row 2 selected.
+class LabTerminalMenuRows : public ChromeTesting::ChromeTest {
+protected:
+    void SetUp() override {
+        ChromeTest::SetUp();
+        static const char* names[LAB_TERMINAL_ROWS] = {"SORT", "ITEMS", "BOXES"};
+        LabTerminal_InitMenuWindow(mWin.get(), 48, 92, 368, 206, names, LAB_TERMINAL_ROWS, nullptr, 3, nullptr);
+        mWin->window.animTimer = 6;
+        mWin->menu.cursor = 1;
+        mWin->itemFlags[2] = 0x08;
+    }
+    // The words a drawing call appends on its own, to be found among the menu's.
+    std::vector<Gfx> WordsOf(const std::function<void()>& draw) {
+        gGfxBuffer.displayListHead = mList.data();
+        draw();
+        std::vector<Gfx> words = Drawn();
+        gGfxBuffer.displayListHead = mList.data();
+        return words;
+    }
+    static bool Contains(const std::vector<Gfx>& words, const std::vector<Gfx>& part) {
+        return std::search(words.begin(), words.end(), part.begin(), part.end(),
+                           [](const Gfx& a, const Gfx& b) { return a.w0 == b.w0 && a.w1 == b.w1; }) != words.end();
+    }
+
+    Fakes::ServiceLog mServices;
+    Fakes::UiServices mUi{mServices};
+    Fakes::TextServices mText{mServices};
+    std::unique_ptr<LabTerminalMenuWindow> mWin = std::make_unique<LabTerminalMenuWindow>();
+};
+
+// Rows start at (54, 102), 356 wide and 32 high: the cursor row gets the menus' rounded cursor frame in the
+// terminal's cursor colour, the selected row its filled frame; no other row is framed.
+TEST_F(LabTerminalMenuRows, TheCursorRowHasTheRoundedFrameAndTheSelectedRowItsFill) {
+    const std::vector<Gfx> cursorFrame =
+        WordsOf([] { Ui_DrawRoundedFrame(56, 136, 352, 28, &gLabTerminalData.cursor); });
+    const std::vector<Gfx> selectedFrame =
+        WordsOf([] { Ui_DrawFilledFrame(57, 169, 350, 26, &gLabTerminalData.selection); });
+    const std::vector<Gfx> menu = WordsOf([this] { LabTerminal_DrawMenuWindow(mWin.get()); });
+    EXPECT_TRUE(Contains(menu, cursorFrame)) << "the cursor row's rounded frame";
+    EXPECT_TRUE(Contains(menu, selectedFrame)) << "the selected row's filled frame";
+    EXPECT_EQ(
+        std::count_if(menu.begin(), menu.end(), [](const Gfx& g) { return g.w0 >> 24 == 0xFD && g.w1 == 0x04009E98; }),
+        1)
+        << "one cursor frame";
 }
 
 // The cartridge's changed lists are written first; when that write finally fails the console's box is neither
