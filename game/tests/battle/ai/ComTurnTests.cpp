@@ -171,6 +171,16 @@ TEST_F(ComTurn, ItHealsWhenNoMoveHitsHardEnoughAndAttacksWhenOneDoes) {
     EXPECT_EQ(Decide(), 0);
 }
 
+// Two moves that both deal the creature's level: of equally strong moves the earlier slot is used.
+TEST_F(ComTurn, OfTwoEquallyStrongMovesTheEarlierSlotIsUsed) {
+    for (const std::array<u8, 2> moves :
+         {std::array<u8, 2>{kMoveSeismicToss, kMoveLevelToo}, std::array<u8, 2>{kMoveLevelToo, kMoveSeismicToss}}) {
+        const ComWorld::CrinSpec levelDamage{.species = kSpeciesNormal, .moves = {moves[0], moves[1], 0, 0}};
+        Start(1, {levelDamage, kTackler, kTackler});
+        EXPECT_EQ(Decide(), 0) << "move " << int{moves[0]} << " first";
+    }
+}
+
 TEST_F(ComTurn, UsedMovesTeachTheModelTheOpponentsMovesButNotASwitch) {
     Start(1, {kTackler, kTackler, kTackler});
     mFoe.usedMove = kMoveTackle;

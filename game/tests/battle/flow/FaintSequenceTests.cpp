@@ -167,6 +167,33 @@ TEST_F(FaintSequence, ADoubleKnockOutPresentsBothFaintsAndTheFirstPresentedSideW
     EXPECT_EQ(Scene().winner, 1) << "side 0, presented first";
 }
 
+// Side 0 knocked itself out with creatures left, and side 1 fainted too: after side 0's faint, side 1's is presented
+// whether side 1 has creatures left (the turn ends) or not (side 0 wins).
+TEST_F(FaintSequence, AfterAFaintWithReplacementsLeftTheOtherSidesFaintIsPresentedToo) {
+    struct Case {
+        u8 side1State;
+        s32 phase, winner;
+    };
+    const Case cases[] = {{FAINT_IN_THIS_ACTION, 4, 0}, {FAINT_SIDE_DEFEATED, 5, 1}};
+    for (const Case& c : cases) {
+        Scene().phase = 5;
+        Scene().phaseStep = 0;
+        Scene().winner = 0;
+        Scene().actingSide = 1;
+        P(0).state.faintState = FAINT_IN_THIS_ACTION;
+        P(1).state.faintState = c.side1State;
+        mBodyFrame = 0;
+        Run(BattleScene_PhaseFaint);
+        EXPECT_EQ(Scene().phase, 5) << int(c.side1State);
+        EXPECT_EQ(Scene().actingSide, 0) << "the second faint, of side 1: " << int(c.side1State);
+        mBodyFrame = 0;
+        Run(BattleScene_PhaseFaint);
+        EXPECT_EQ(Scene().phase, c.phase) << int(c.side1State);
+        EXPECT_EQ(Scene().winner, c.winner) << int(c.side1State);
+        EXPECT_EQ(P(0).state.faintState, FAINT_WAITING_FOR_REPLACEMENT) << int(c.side1State);
+    }
+}
+
 TEST_F(FaintSequence, PhaseThirtyFourEndsTheTurnOrTheBattleWithoutTheDoubleFaintCheck) {
     struct Case {
         u8 faintState;
