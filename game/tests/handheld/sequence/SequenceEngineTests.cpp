@@ -405,6 +405,23 @@ TEST_F(SequenceEngine, AFontLoadRelocatesItsSamplesIntoTheBankInRom) {
     EXPECT_EQ(back.medium, AUDIO_MEDIUM_CART);
 }
 
+// A font of two banks: a sample of the second (medium 1 before relocation) is placed in that bank and takes its
+// medium.
+TEST_F(SequenceEngine, ASampleOfTheSecondBankIsRelocatedAgainstThatBank) {
+    s32 allocated = 0;
+    const u32 font = Addr(AudioLoad_SyncLoad(AUDIO_TABLE_FONT, 0, &allocated));
+    ASSERT_NE(font, 0u);
+    AudioSampleHeader sample = AudioEngine::ReadSample(font + 0x60);
+    sample.medium = 1;
+    sample.sampleAddr = 0x40;
+    AudioEngine::WriteSample(font + 0x60, sample);
+    const RelocInfo8110EF7C banks = {0, 1, 0x1000, 0x8000, AUDIO_MEDIUM_CART, AUDIO_MEDIUM_DISK_DRIVE};
+    AudioLoad_RelocateFont(0, font, &banks);
+    const AudioSampleHeader relocated = AudioEngine::ReadSample(AudioLoad_GetFontSample(0, 0));
+    EXPECT_EQ(relocated.sampleAddr, 0x8040u);
+    EXPECT_EQ(relocated.medium, AUDIO_MEDIUM_DISK_DRIVE);
+}
+
 TEST_F(SequenceEngine, TheTemporarySampleCacheRefusesASecondUnrelatedEntry) {
     ASSERT_NE(AudioHeap_AllocTemporarySampleCache(0x100, 0, 0x1000, AUDIO_MEDIUM_CART), nullptr);
     u8* cursor = E().temporarySampleCache.pool.curRamAddr;

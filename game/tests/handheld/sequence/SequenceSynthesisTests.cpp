@@ -150,6 +150,21 @@ TEST_F(SequenceSynthesis, AStartingNoteLoadsDecodesResamplesAndMixes) {
     EXPECT_EQ(next[4], (std::pair<u32, u32>{0x05008000, resampleState}));
 }
 
+// 176 output frames at a rate that needs 177 decoded ones: in a two-part note the first part decodes 176 and the
+// second 178, each kept every second frame after the part before it.
+TEST_F(SequenceSynthesis, ATwoPartNoteOfAnOddFrameCountDecodesOneLessThenOneMore) {
+    NoteSampleState copy = Copy(MemorySample(1000), 0x80BB);
+    copy.Set(SAMPLE_STATE_TWO_PARTS, true);
+    SynthWords halves;
+    for (const auto& word : Process(copy, 176)) {
+        if (word.first >> 24 == 0x11) {
+            halves.emplace_back(word.first, word.second & 0xFFFF);
+        }
+    }
+    const SynthWords golden = {{0x11000058, 0x3E0}, {0x11000060, 0x3E0 + 176}};
+    EXPECT_EQ(halves, golden);
+}
+
 TEST_F(SequenceSynthesis, ASampleThatEndsClearsTheRestAndFinishesItsNote) {
     const u32 sound = MemorySample(100);
     NoteSampleState copy = Copy(sound, 0x8000);
