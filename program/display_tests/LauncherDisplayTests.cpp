@@ -1,4 +1,5 @@
 #include "fakes/GoldenImage.h"
+#include "fakes/HeaderRom.h"
 #include "fakes/PpmImage.h"
 #include "fakes/ProgramRun.h"
 #include "fakes/TemporaryFolder.h"
@@ -75,16 +76,7 @@ protected:
     // A 16 MiB image with the game's console header, chosen in the launcher; PORT_ANY_ROM lets it past the digest.
     fs::path ChooseHeaderRom(bool autoPlay) {
         const fs::path rom = mHome.Path() / "tarvel.qzb";
-        {
-            std::ofstream file(rom, std::ios::binary);
-            std::string header(64, '\0');
-            header[0] = '\x80';
-            header[1] = '\x37';
-            header.replace(0x20, 14, "VORPLIN TARVEL");
-            header[0x3E] = 'J';
-            file << header;
-        }
-        fs::resize_file(rom, 16u << 20);
+        Fakes::WriteHeaderRom(rom);
         nlohmann::json config;
         config["CVars"]["gLauncher"]["Rom"] = "tarvel.qzb";
         config["CVars"]["gLauncher"]["AutoPlay"] = autoPlay ? 1 : 0;

@@ -1,3 +1,4 @@
+#include "fakes/HeaderRom.h"
 #include "fakes/PpmImage.h"
 #include "fakes/ProgramRun.h"
 #include "fakes/TemporaryFolder.h"
@@ -58,16 +59,7 @@ protected:
         nlohmann::json config = nlohmann::json::object();
         if (std::string(kind.name) != "Information") {
             const fs::path rom = mHome.Path() / "tarvel.qzb";
-            {
-                std::ofstream file(rom, std::ios::binary);
-                std::string header(64, '\0');
-                header[0] = '\x80';
-                header[1] = '\x37';
-                header.replace(0x20, 14, "VORPLIN TARVEL");
-                header[0x3E] = 'J';
-                file << header;
-            }
-            fs::resize_file(rom, 16u << 20);
+            Fakes::WriteHeaderRom(rom);
             config["CVars"]["gLauncher"]["Rom"] = "tarvel.qzb";
         }
         if (std::string(kind.name) == "Error") {
