@@ -77,10 +77,16 @@ void SweepNamesTemporaries(const fs::path& folder) {
     }
 }
 
-// Copies the names side file of `save` beside `destination`, when `save` has one (`carried` then says so); false
-// with a sentence in `error`, nothing written.
-bool CarryNames(const fs::path& save, const fs::path& destination, bool& carried, std::string& error) {
-    carried = false;
+} // namespace
+
+bool NormalizeFristSave(const std::vector<uint8_t>& source, std::vector<uint8_t>& normalized, std::string& error) {
+    return FristSram::Normalize(source, normalized, nullptr, error);
+}
+
+bool CopyWesternSideFile(const fs::path& save, const fs::path& destination, std::string& error, bool* carried) {
+    if (carried != nullptr) {
+        *carried = false;
+    }
     const fs::path side = FristSram::WesternSidePath(PathUtf8(save));
     std::error_code ec;
     const fs::file_status status = fs::status(side, ec);
@@ -100,19 +106,10 @@ bool CarryNames(const fs::path& save, const fs::path& destination, bool& carried
         error = failed + (copied.Why.empty() ? std::generic_category().message(copied.Error) : "it " + copied.Why);
         return false;
     }
-    carried = true;
+    if (carried != nullptr) {
+        *carried = true;
+    }
     return true;
-}
-
-} // namespace
-
-bool NormalizeFristSave(const std::vector<uint8_t>& source, std::vector<uint8_t>& normalized, std::string& error) {
-    return FristSram::Normalize(source, normalized, nullptr, error);
-}
-
-bool CopyWesternSideFile(const fs::path& save, const fs::path& destination, std::string& error) {
-    bool carried = false;
-    return CarryNames(save, destination, carried, error);
 }
 
 bool ImportFristSave(const fs::path& source, const fs::path& directory, std::string& imported, std::string& error) {
@@ -154,7 +151,7 @@ bool ImportFristSave(const fs::path& source, const fs::path& directory, std::str
         // The names go first: an import cut between the two files leaves a names file that no save adopts (the
         // next import passes its name by), never the save without the names of its Western creatures.
         bool carried = false;
-        if (!CarryNames(source, candidate, carried, error)) {
+        if (!CopyWesternSideFile(source, candidate, error, &carried)) {
             return false;
         }
         std::string writeError;
@@ -205,7 +202,7 @@ bool ExportFristSave(const fs::path& source, const fs::path& directory, std::str
     const fs::path target = folder / ("tarvel-" + Unique() + ".sra");
     // The names first, as for an import.
     bool carried = false;
-    if (!CarryNames(source, target, carried, error)) {
+    if (!CopyWesternSideFile(source, target, error, &carried)) {
         return false;
     }
     if (!WriteNew(target, normalized.data(), normalized.size(), error)) {

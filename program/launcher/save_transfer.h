@@ -13,9 +13,10 @@ namespace Port {
 
 // The 32 KiB image in the console's byte order, or false with the normaliser's message.
 bool NormalizeFristSave(const std::vector<uint8_t>& source, std::vector<uint8_t>& normalized, std::string& error);
-// Copies the names side file of `save` beside `destination`, when `save` has one.
+// Copies the names side file of `save` beside `destination`, when `save` has one (`carried`, when given, then says
+// so); false with a sentence in `error`, nothing written.
 bool CopyWesternSideFile(const std::filesystem::path& save, const std::filesystem::path& destination,
-                         std::string& error);
+                         std::string& error, bool* carried = nullptr);
 // `directory` is the application directory; `imported` / `exported` receive the new file's path.
 bool ImportFristSave(const std::filesystem::path& source, const std::filesystem::path& directory, std::string& imported,
                      std::string& error);
