@@ -13,6 +13,7 @@
 #include "port/os/os_pads.h"
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -99,6 +100,22 @@ protected:
     // Runs body on the game-state thread with the controllers set up, player 1's pad following the script; the test
     // thread is the main loop.
     void RunScreens(const std::function<void()>& body, const PadScript& script) {
+        {
+            std::lock_guard lock(sScriptLock);
+            sScript = &script;
+        }
+        // The game reads the pads latched at each retrace: player 1's buttons are the script's for the frames drawn
+        // by then, taken at the latch itself. Published from the main loop instead, a two-frame press could come and
+        // go between two latches on a loaded machine, and a player who waits for the screen to answer waited on.
+        // Added to the hooks in force, whichever draw hook the fixture set.
+        Port::OsHooks hooks = Port::Hooks();
+        hooks.filterLatchedPads = [](uint64_t, OSContPad pads[4]) {
+            std::lock_guard lock(sScriptLock);
+            if (sScript != nullptr) {
+                pads[0].button = (*sScript)(Draws().size());
+            }
+        };
+        Port::SetOsHooks(hooks);
         std::atomic<bool> done{false};
         Start(6, 20, [&] {
             Storage_StartThread();
@@ -115,12 +132,17 @@ protected:
         while (!done.load()) {
             Port::PumpZspTasks();
             FrameTesting::Recorder::Instance().TakeSwap();
-            std::array<OSContPad, MAXCONTROLLERS> pads{};
-            pads[0].button = script(Draws().size());
-            Port::PublishPads(pads.data());
+            if (!Port_Lockstep()) {
+                // In real time nothing is latched: the game reads the pads as they are published.
+                std::array<OSContPad, MAXCONTROLLERS> pads{};
+                pads[0].button = script(Draws().size());
+                Port::PublishPads(pads.data());
+            }
             Port::WaitForZspTasks(1);
         }
         StopGame();
+        std::lock_guard lock(sScriptLock);
+        sScript = nullptr;
     }
 
     static std::vector<Frame> DrawnFrames() { return FrameWords::Instance().Frames(); }
@@ -135,6 +157,10 @@ protected:
 
     u8 mConnected = 1; // the connected-port mask the controllers start with
     Fakes::ScreenServices mServices;
+
+private:
+    static inline std::mutex sScriptLock;
+    static inline const PadScript* sScript = nullptr; // guarded by sScriptLock: RunScreens's, while it runs
 };
 
 } // namespace ScreenTesting
