@@ -3,17 +3,20 @@
 #include "fakes/PpmImage.h"
 #include "fakes/ProgramRun.h"
 #include "fakes/TemporaryFolder.h"
+#include "fakes/XDisplay.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -444,6 +447,84 @@ TEST_F(LauncherRun, EditsKeptAsideOverrideAutoPlay) {
     EXPECT_EQ(run.Err().find("PORT_ANY_ROM is set"), std::string::npos) << "the game was started: " << run.Err();
     EXPECT_NE(Fakes::TemporaryFolder::Read(mHome.Path() / "logs" / "quenlow.log").find("are kept in " + kept),
               std::string::npos);
+}
+
+// The launcher's window on the X server, found by its owner, with the canvas placed as the launcher places it.
+class LauncherOnScreen {
+public:
+    LauncherOnScreen(Fakes::XDisplay& x, Fakes::ProgramRun& run) : mX(x) {
+        run.WaitFor(
+            [&] {
+                mWindow = mX.FindByTitlePrefix("Pellaroo Tarvel", run.Pid());
+                return mWindow != 0;
+            },
+            60s);
+        int width = 0;
+        int height = 0;
+        if (mWindow != 0 && mX.Geometry(mWindow, mLeft, mTop, width, height)) {
+            mScale = std::min(width / 960.0, height / 556.0);
+            mLeft += static_cast<int>(std::lround((width - 960.0 * mScale) / 2));
+            mTop += static_cast<int>(std::lround((height - 556.0 * mScale) / 2));
+        }
+    }
+
+    Window Id() const { return mWindow; }
+
+    // The screen point of a canvas point.
+    int ScreenX(double x) const { return mLeft + static_cast<int>(std::lround(x * mScale)); }
+    int ScreenY(double y) const { return mTop + static_cast<int>(std::lround(y * mScale)); }
+
+    std::vector<uint32_t> Grab() {
+        mX.Raise(mWindow);
+        int width = 0;
+        int height = 0;
+        std::vector<uint32_t> pixels = mX.Grab(mWindow, width, height);
+        mWidth = width;
+        return pixels;
+    }
+
+    // The colour at a canvas point of a picture from Grab.
+    uint32_t At(const std::vector<uint32_t>& pixels, double x, double y) const {
+        const size_t at = static_cast<size_t>(ScreenY(y) - mTop) * static_cast<size_t>(mWidth) +
+                          static_cast<size_t>(ScreenX(x) - mLeft);
+        return at < pixels.size() ? pixels[at] : 0u;
+    }
+
+    // Grabs until the picture meets the condition or `limit` passes; the last picture.
+    std::vector<uint32_t> WaitFor(const std::function<bool(const std::vector<uint32_t>&)>& condition,
+                                  std::chrono::milliseconds limit = 10s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        std::vector<uint32_t> pixels = Grab();
+        while (!condition(pixels) && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(100ms);
+            pixels = Grab();
+        }
+        return pixels;
+    }
+
+private:
+    Fakes::XDisplay& mX;
+    Window mWindow = 0;
+    int mLeft = 0;
+    int mTop = 0;
+    int mWidth = 0;
+    double mScale = 1.0;
+};
+
+// The window's title reaches the window manager whole, em dash included: in the UTF-8 _NET_WM_NAME that taskbars
+// show and in the older WM_NAME.
+TEST_F(LauncherRun, TitleReachesBothNameProperties) {
+    auto run = Make({}, {"--launcher"});
+    run.Start();
+    Fakes::XDisplay x;
+    ASSERT_TRUE(x.Open());
+    LauncherOnScreen launcher(x, run);
+    ASSERT_NE(launcher.Id(), 0u) << run.Err();
+    const std::string title = "Pellaroo Tarvel \xE2\x80\x94 Launcher";
+    EXPECT_EQ(x.NetWmName(launcher.Id()), title);
+    EXPECT_EQ(x.WmName(launcher.Id()), title);
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(30s), 0) << run.Err();
 }
 
 } // namespace
