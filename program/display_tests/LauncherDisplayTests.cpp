@@ -511,6 +511,27 @@ private:
     double mScale = 1.0;
 };
 
+// Pixels of two pictures of one size that differ by more than a small step in a channel.
+size_t LauncherPixelsApart(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.size() != b.size()) {
+        return std::max(a.size(), b.size());
+    }
+    size_t apart = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        for (int shift : {0, 8, 16}) {
+            if (std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)) > 8) {
+                ++apart;
+                break;
+            }
+        }
+    }
+    return apart;
+}
+
+bool LauncherColourNear(uint32_t colour, uint32_t rgb) {
+    return LauncherPixelsApart({colour}, {rgb}) == 0;
+}
+
 // The window's title reaches the window manager whole, em dash included: in the UTF-8 _NET_WM_NAME that taskbars
 // show and in the older WM_NAME.
 TEST_F(LauncherRun, TitleReachesBothNameProperties) {
@@ -523,6 +544,67 @@ TEST_F(LauncherRun, TitleReachesBothNameProperties) {
     const std::string title = "Pellaroo Tarvel \xE2\x80\x94 Launcher";
     EXPECT_EQ(x.NetWmName(launcher.Id()), title);
     EXPECT_EQ(x.WmName(launcher.Id()), title);
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(30s), 0) << run.Err();
+}
+
+// Without a window manager, buttons light up under the pointer and their tips go when it leaves, whether the pointer
+// is moved by the input device or put somewhere without one (as window managers and input tools warp it), also after
+// a click.
+TEST_F(LauncherRun, HoverAndTipsFollowThePointer) {
+    auto run = Make({}, {"--launcher"});
+    run.Start();
+    Fakes::XDisplay x;
+    ASSERT_TRUE(x.Open());
+    LauncherOnScreen launcher(x, run);
+    ASSERT_NE(launcher.Id(), 0u) << run.Err();
+    const struct {
+        const char* name;
+        void (Fakes::XDisplay::*move)(int, int);
+    } kWays[] = {{"by the device", &Fakes::XDisplay::MovePointerByDevice},
+                 {"by a warp", &Fakes::XDisplay::WarpPointer}};
+    // A point of "Sound"'s face beside its label.
+    constexpr double kSoundX = 240;
+    constexpr double kSoundY = 539;
+    for (const auto& way : kWays) {
+        SCOPED_TRACE(way.name);
+        const auto moveTo = [&](int sx, int sy) { (x.*way.move)(sx, sy); };
+        moveTo(0, 0);
+        // Drawn and settled: "Sound" plain, and two pictures in a row alike.
+        std::vector<uint32_t> previous;
+        const std::vector<uint32_t> plain = launcher.WaitFor(
+            [&](const std::vector<uint32_t>& pixels) {
+                const bool settled = LauncherColourNear(launcher.At(pixels, kSoundX, kSoundY), 0x2A313C) &&
+                                     LauncherPixelsApart(pixels, previous) == 0;
+                previous = pixels;
+                return settled;
+            },
+            60s);
+        ASSERT_TRUE(LauncherColourNear(launcher.At(plain, kSoundX, kSoundY), 0x2A313C));
+
+        moveTo(launcher.ScreenX(kSoundX), launcher.ScreenY(kSoundY));
+        const auto hovered = launcher.WaitFor([&](const std::vector<uint32_t>& pixels) {
+            return LauncherColourNear(launcher.At(pixels, kSoundX, kSoundY), 0x353D4A);
+        });
+        EXPECT_TRUE(LauncherColourNear(launcher.At(hovered, kSoundX, kSoundY), 0x353D4A));
+
+        // Onto the bar's empty middle, inside the window: the button and its tip go back.
+        moveTo(launcher.ScreenX(480), launcher.ScreenY(470));
+        const auto left = launcher.WaitFor(
+            [&](const std::vector<uint32_t>& pixels) { return LauncherPixelsApart(pixels, plain) == 0; });
+        EXPECT_EQ(LauncherPixelsApart(left, plain), 0u);
+
+        // A click on "4:3" (already chosen) shows its tip; the pointer leaving the window takes it away.
+        moveTo(launcher.ScreenX(642), launcher.ScreenY(541));
+        x.ClickByDevice();
+        const auto tip = launcher.WaitFor(
+            [&](const std::vector<uint32_t>& pixels) { return LauncherPixelsApart(pixels, plain) > 200; });
+        EXPECT_GT(LauncherPixelsApart(tip, plain), 200u);
+        moveTo(0, 0);
+        const auto gone = launcher.WaitFor(
+            [&](const std::vector<uint32_t>& pixels) { return LauncherPixelsApart(pixels, plain) == 0; });
+        EXPECT_EQ(LauncherPixelsApart(gone, plain), 0u);
+    }
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(30s), 0) << run.Err();
 }

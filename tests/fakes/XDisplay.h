@@ -1,11 +1,13 @@
 #pragma once
 
 // The X display a program under test runs on, seen from the test: finds the program's windows by title, reads them
-// and their names back, and asks them to close the way a window manager does. Display tests only (they link X11).
+// and their names back, moves the pointer and presses its button, and asks windows to close the way a window manager
+// does. Display tests only (they link X11 and its test extension).
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <sys/types.h>
 
 #include <clocale>
@@ -103,6 +105,25 @@ public:
     }
 
     int ScreenWidth() const { return DisplayWidth(mDisplay, DefaultScreen(mDisplay)); }
+
+    // The pointer moved by the server's input device, as a mouse moves it.
+    void MovePointerByDevice(int x, int y) {
+        XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), x, y, CurrentTime);
+        XSync(mDisplay, False);
+    }
+
+    // The pointer put at a place with no device behind it, as window managers and input tools warp it.
+    void WarpPointer(int x, int y) {
+        XWarpPointer(mDisplay, None, DefaultRootWindow(mDisplay), 0, 0, 0, 0, x, y);
+        XSync(mDisplay, False);
+    }
+
+    // The first button pressed and released where the pointer is, through the server's input device.
+    void ClickByDevice() {
+        XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
+        XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
+        XSync(mDisplay, False);
+    }
 
     // The window's title in _NET_WM_NAME, UTF-8 by definition; empty when it is missing or of another type.
     std::string NetWmName(Window window) {
