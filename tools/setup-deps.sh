@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config git clang-format
     clang-14 libclang-rt-14-dev lld
-    libsdl2-dev libx11-dev libxdamage-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
+    libsdl2-dev libx11-dev libxdamage-dev libxtst-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libzip-dev zlib1g-dev libbz2-dev libtinyxml2-dev
     libepoxy-dev libxxhash-dev libssl-dev liblz4-dev

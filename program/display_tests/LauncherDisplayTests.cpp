@@ -3,17 +3,20 @@
 #include "fakes/PpmImage.h"
 #include "fakes/ProgramRun.h"
 #include "fakes/TemporaryFolder.h"
+#include "fakes/XDisplay.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -444,6 +447,166 @@ TEST_F(LauncherRun, EditsKeptAsideOverrideAutoPlay) {
     EXPECT_EQ(run.Err().find("PORT_ANY_ROM is set"), std::string::npos) << "the game was started: " << run.Err();
     EXPECT_NE(Fakes::TemporaryFolder::Read(mHome.Path() / "logs" / "quenlow.log").find("are kept in " + kept),
               std::string::npos);
+}
+
+// The launcher's window on the X server, found by its owner, with the canvas placed as the launcher places it.
+class LauncherOnScreen {
+public:
+    LauncherOnScreen(Fakes::XDisplay& x, Fakes::ProgramRun& run) : mX(x) {
+        run.WaitFor(
+            [&] {
+                mWindow = mX.FindByTitlePrefix("Pellaroo Tarvel", run.Pid());
+                return mWindow != 0;
+            },
+            60s);
+        int width = 0;
+        int height = 0;
+        if (mWindow != 0 && mX.Geometry(mWindow, mLeft, mTop, width, height)) {
+            mScale = std::min(width / 960.0, height / 556.0);
+            mLeft += static_cast<int>(std::lround((width - 960.0 * mScale) / 2));
+            mTop += static_cast<int>(std::lround((height - 556.0 * mScale) / 2));
+        }
+    }
+
+    Window Id() const { return mWindow; }
+
+    // The screen point of a canvas point.
+    int ScreenX(double x) const { return mLeft + static_cast<int>(std::lround(x * mScale)); }
+    int ScreenY(double y) const { return mTop + static_cast<int>(std::lround(y * mScale)); }
+
+    std::vector<uint32_t> Grab() {
+        mX.Raise(mWindow);
+        int width = 0;
+        int height = 0;
+        std::vector<uint32_t> pixels = mX.Grab(mWindow, width, height);
+        mWidth = width;
+        return pixels;
+    }
+
+    // The colour at a canvas point of a picture from Grab.
+    uint32_t At(const std::vector<uint32_t>& pixels, double x, double y) const {
+        const size_t at = static_cast<size_t>(ScreenY(y) - mTop) * static_cast<size_t>(mWidth) +
+                          static_cast<size_t>(ScreenX(x) - mLeft);
+        return at < pixels.size() ? pixels[at] : 0u;
+    }
+
+    // Grabs until the picture meets the condition or `limit` passes; the last picture.
+    std::vector<uint32_t> WaitFor(const std::function<bool(const std::vector<uint32_t>&)>& condition,
+                                  std::chrono::milliseconds limit = 10s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        std::vector<uint32_t> pixels = Grab();
+        while (!condition(pixels) && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(100ms);
+            pixels = Grab();
+        }
+        return pixels;
+    }
+
+private:
+    Fakes::XDisplay& mX;
+    Window mWindow = 0;
+    int mLeft = 0;
+    int mTop = 0;
+    int mWidth = 0;
+    double mScale = 1.0;
+};
+
+// Pixels of two pictures of one size that differ by more than a small step in a channel.
+size_t LauncherPixelsApart(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.size() != b.size()) {
+        return std::max(a.size(), b.size());
+    }
+    size_t apart = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        for (int shift : {0, 8, 16}) {
+            if (std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)) > 8) {
+                ++apart;
+                break;
+            }
+        }
+    }
+    return apart;
+}
+
+bool LauncherColourNear(uint32_t colour, uint32_t rgb) {
+    return LauncherPixelsApart({colour}, {rgb}) == 0;
+}
+
+// The window's title reaches the window manager whole, em dash included: in the UTF-8 _NET_WM_NAME that taskbars
+// show and in the older WM_NAME.
+TEST_F(LauncherRun, TitleReachesBothNameProperties) {
+    auto run = Make({}, {"--launcher"});
+    run.Start();
+    Fakes::XDisplay x;
+    ASSERT_TRUE(x.Open());
+    LauncherOnScreen launcher(x, run);
+    ASSERT_NE(launcher.Id(), 0u) << run.Err();
+    const std::string title = "Pellaroo Tarvel \xE2\x80\x94 Launcher";
+    EXPECT_EQ(x.NetWmName(launcher.Id()), title);
+    EXPECT_EQ(x.WmName(launcher.Id()), title);
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(30s), 0) << run.Err();
+}
+
+// Without a window manager, buttons light up under the pointer and their tips go when it leaves, whether the pointer
+// is moved by the input device or put somewhere without one (as window managers and input tools warp it), also after
+// a click.
+TEST_F(LauncherRun, HoverAndTipsFollowThePointer) {
+    auto run = Make({}, {"--launcher"});
+    run.Start();
+    Fakes::XDisplay x;
+    ASSERT_TRUE(x.Open());
+    LauncherOnScreen launcher(x, run);
+    ASSERT_NE(launcher.Id(), 0u) << run.Err();
+    const struct {
+        const char* name;
+        void (Fakes::XDisplay::*move)(int, int);
+    } kWays[] = {{"by the device", &Fakes::XDisplay::MovePointerByDevice},
+                 {"by a warp", &Fakes::XDisplay::WarpPointer}};
+    // A point of "Sound"'s face beside its label.
+    constexpr double kSoundX = 240;
+    constexpr double kSoundY = 539;
+    for (const auto& way : kWays) {
+        SCOPED_TRACE(way.name);
+        const auto moveTo = [&](int sx, int sy) { (x.*way.move)(sx, sy); };
+        moveTo(0, 0);
+        // Drawn and settled: "Sound" plain, and two pictures in a row alike.
+        std::vector<uint32_t> previous;
+        const std::vector<uint32_t> plain = launcher.WaitFor(
+            [&](const std::vector<uint32_t>& pixels) {
+                const bool settled = LauncherColourNear(launcher.At(pixels, kSoundX, kSoundY), 0x2A313C) &&
+                                     LauncherPixelsApart(pixels, previous) == 0;
+                previous = pixels;
+                return settled;
+            },
+            60s);
+        ASSERT_TRUE(LauncherColourNear(launcher.At(plain, kSoundX, kSoundY), 0x2A313C));
+
+        moveTo(launcher.ScreenX(kSoundX), launcher.ScreenY(kSoundY));
+        const auto hovered = launcher.WaitFor([&](const std::vector<uint32_t>& pixels) {
+            return LauncherColourNear(launcher.At(pixels, kSoundX, kSoundY), 0x353D4A);
+        });
+        EXPECT_TRUE(LauncherColourNear(launcher.At(hovered, kSoundX, kSoundY), 0x353D4A));
+
+        // Onto the bar's empty middle, inside the window: the button and its tip go back.
+        moveTo(launcher.ScreenX(480), launcher.ScreenY(470));
+        const auto left = launcher.WaitFor(
+            [&](const std::vector<uint32_t>& pixels) { return LauncherPixelsApart(pixels, plain) == 0; });
+        EXPECT_EQ(LauncherPixelsApart(left, plain), 0u);
+
+        // A click on "4:3" (already chosen) shows its tip; the pointer leaving the window takes it away.
+        moveTo(launcher.ScreenX(642), launcher.ScreenY(541));
+        x.ClickByDevice();
+        const auto tip = launcher.WaitFor(
+            [&](const std::vector<uint32_t>& pixels) { return LauncherPixelsApart(pixels, plain) > 200; });
+        EXPECT_GT(LauncherPixelsApart(tip, plain), 200u);
+        moveTo(0, 0);
+        const auto gone = launcher.WaitFor(
+            [&](const std::vector<uint32_t>& pixels) { return LauncherPixelsApart(pixels, plain) == 0; });
+        EXPECT_EQ(LauncherPixelsApart(gone, plain), 0u);
+    }
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(30s), 0) << run.Err();
 }
 
 } // namespace

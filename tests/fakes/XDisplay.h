@@ -1,13 +1,16 @@
 #pragma once
 
 // The X display a program under test runs on, seen from the test: finds the program's windows by title, reads them
-// back and asks them to close the way a window manager does. Display tests only (they link X11).
+// and their names back, moves the pointer and presses its button, and asks windows to close the way a window manager
+// does. Display tests only (they link X11 and its test extension).
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <sys/types.h>
 
+#include <clocale>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -102,6 +105,67 @@ public:
     }
 
     int ScreenWidth() const { return DisplayWidth(mDisplay, DefaultScreen(mDisplay)); }
+
+    // The pointer moved by the server's input device, as a mouse moves it.
+    void MovePointerByDevice(int x, int y) {
+        XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), x, y, CurrentTime);
+        XSync(mDisplay, False);
+    }
+
+    // The pointer put at a place with no device behind it, as window managers and input tools warp it.
+    void WarpPointer(int x, int y) {
+        XWarpPointer(mDisplay, None, DefaultRootWindow(mDisplay), 0, 0, 0, 0, x, y);
+        XSync(mDisplay, False);
+    }
+
+    // The first button pressed and released where the pointer is, through the server's input device.
+    void ClickByDevice() {
+        XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
+        XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
+        XSync(mDisplay, False);
+    }
+
+    // The window's title in _NET_WM_NAME, UTF-8 by definition; empty when it is missing or of another type.
+    std::string NetWmName(Window window) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const Atom name = XInternAtom(mDisplay, "_NET_WM_NAME", False);
+        const Atom utf8 = XInternAtom(mDisplay, "UTF8_STRING", False);
+        if (XGetWindowProperty(mDisplay, window, name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) !=
+                Success ||
+            data == nullptr) {
+            return {};
+        }
+        std::string text = type == utf8 && format == 8 ? std::string(reinterpret_cast<char*>(data), count) : "";
+        XFree(data);
+        return text;
+    }
+
+    // The window's WM_NAME as a desktop in a UTF-8 locale reads it, whichever encoding it was set in; empty when it
+    // cannot be read so.
+    std::string WmName(Window window) {
+        XTextProperty property{};
+        if (XGetWMName(mDisplay, window, &property) == 0 || property.value == nullptr) {
+            return {};
+        }
+        const std::string locale = std::setlocale(LC_CTYPE, nullptr);
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+        char** list = nullptr;
+        int count = 0;
+        std::string text;
+        if (XmbTextPropertyToTextList(mDisplay, &property, &list, &count) == Success && count > 0) {
+            text = list[0];
+        }
+        std::setlocale(LC_CTYPE, locale.c_str());
+        if (list != nullptr) {
+            XFreeStringList(list);
+        }
+        XFree(property.value);
+        return text;
+    }
 
     void Raise(Window window) {
         XRaiseWindow(mDisplay, window);

@@ -22,6 +22,7 @@
 #include <epoxy/gl.h>
 #include <spdlog/spdlog.h>
 
+#include <cfloat>
 #include <stdexcept>
 
 namespace Rastra {
@@ -51,6 +52,23 @@ struct GuiSamplerState {
 };
 GuiSamplerState sGuiSampler;
 [[maybe_unused]] const bool kGuiSamplerRegistered = Lumo::StateRecords::Register("renderer GUI sampler", sGuiSampler);
+
+// The pointer as SDL's own events place it over the window. The SDL back end reads the desktop's pointer instead,
+// which SDL's X11 driver refreshes only on a device's raw motion or button: a pointer moved any other way (a warp,
+// as window managers and input tools do) left hover and tooltips where the last click was, also after the pointer
+// had gone.
+void FollowPointer(SDL_Window* window) {
+    ImGuiIO& io = ImGui::GetIO();
+    if (window != nullptr && SDL_GetMouseFocus() == window) {
+        int x = 0;
+        int y = 0;
+        SDL_GetMouseState(&x, &y);
+        io.MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+    } else if (!io.MouseDown[0] && !io.MouseDown[1] && !io.MouseDown[2]) {
+        // Outside the window nothing is hovered; a drag that left it keeps the back end's reading.
+        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    }
+}
 
 } // namespace
 
@@ -211,6 +229,7 @@ void RastraGui::ImGuiBackendNewFrame() {
 void RastraGui::ImGuiWMNewFrame() {
     if (mPlatformStarted) {
         ImGui_ImplSDL2_NewFrame();
+        FollowPointer(mImpl.Window);
     } else if (ImGui::GetIO().DisplaySize.x <= 0.0f) {
         // Without a platform back end ImGui still needs a display to lay windows out in.
         const auto window = mWindow.lock();

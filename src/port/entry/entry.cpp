@@ -37,6 +37,7 @@
 #include <SDL.h>
 #include <spdlog/spdlog.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -297,8 +298,18 @@ bool RomIsOriginal(const std::string& path) {
 
 namespace {
 
+// Xlib converts window titles through the C library's character type: in the "C" locale a title past ASCII reaches
+// the window manager garbled or not at all. UTF-8 and nothing else: the environment's character type would bring its
+// case rules into the byte-wise helpers (a Turkish 'I'), and numbers keep the "C" format in the files we write.
+void UseUtf8Characters() {
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
+        SPDLOG_WARN("No C.UTF-8 locale: window titles show ASCII only");
+    }
+}
+
 // `why` names what ended a run that returns a status.
 int RunGameSteps(int argc, const char* const* argv, std::string& why) {
+    UseUtf8Characters();
     // Before anything is written: a write past a file-size limit must fail like any other, not end the program.
     IgnoreFileSizeSignal();
     // Until the logger is composed only warnings reach the terminal, so the tool options print their result alone.
