@@ -119,8 +119,9 @@ TEST_F(SaveEditorRun, TestSwitchPrintsWhyTheEditorDidNotOpen) {
     ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
     EXPECT_NE(run.Err().find("[launcher] save editor: No save yet: start the game once\n"), std::string::npos)
         << run.Err();
-    // The status wraps in the room between its button and PLAY: its text reaches no further than x 748, the gap
-    // before PLAY keeps the bar's fill, and the room shows text.
+    // The status stands on one line above the button row, ending at the button's right edge: beside the button it
+    // took three lines that touched the screen shape's buttons. The room between the button and PLAY keeps the bar's
+    // fill down to those buttons.
     const auto picture = Fakes::ReadPpm(shot);
     ASSERT_TRUE(picture.has_value()) << run.Err();
     const auto bar = [&](uint32_t x, uint32_t y) {
@@ -128,16 +129,20 @@ TEST_F(SaveEditorRun, TestSwitchPrintsWhyTheEditorDidNotOpen) {
         return std::abs(picture->Pixels[at] - 0x1A) <= 8 && std::abs(picture->Pixels[at + 1] - 0x1F) <= 8 &&
                std::abs(picture->Pixels[at + 2] - 0x27) <= 8;
     };
-    int textInRoom = 0;
-    for (uint32_t y = 486; y < 526; ++y) {
-        for (uint32_t x = 749; x < 753; ++x) {
-            EXPECT_TRUE(bar(x, y)) << "at " << x << ", " << y;
-        }
-        for (uint32_t x = 658; x < 748; ++x) {
-            textInRoom += bar(x, y) ? 0 : 1;
+    int textAbove = 0;
+    for (uint32_t y = 483; y < 495; ++y) {
+        for (uint32_t x = 440; x < 653; ++x) {
+            textAbove += bar(x, y) ? 0 : 1;
         }
     }
-    EXPECT_GT(textInRoom, 40);
+    EXPECT_GT(textAbove, 100);
+    int besideButton = 0;
+    for (uint32_t y = 481; y < 528; ++y) {
+        for (uint32_t x = 656; x < 753; ++x) {
+            besideButton += bar(x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(besideButton, 0);
     EXPECT_TRUE(Fakes::MatchesGolden("launcher_editor_status", *picture, {.Channel = 24, .Pixels = 2000}));
 }
 

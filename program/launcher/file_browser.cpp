@@ -200,9 +200,17 @@ void FileBrowser::Draw(ImVec2 min, ImVec2 max, float scale, const BrowserNav* na
     }
     // The launcher's window has none: the panel's and the list's text touched their left borders.
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8.0f * scale, 8.0f * scale));
-    if (!ImGui::BeginPopupModal(kBrowserTitle, nullptr,
-                                ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                                    ImGuiWindowFlags_NoCollapse)) {
+    // The title bar is drawn inside BeginPopupModal, before the browser can scale its own font, in the browser's
+    // scale times that of the window it opens over: scaled there for the call, it shrinks with the rest on a small
+    // window instead of keeping its full size.
+    ImGuiWindow* over = ImGui::GetCurrentWindow();
+    const float overScale = over->FontWindowScale;
+    over->FontWindowScale = scale;
+    const bool shown = ImGui::BeginPopupModal(kBrowserTitle, nullptr,
+                                              ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse);
+    over->FontWindowScale = overScale;
+    if (!shown) {
         ImGui::PopStyleVar();
         ImGui::PopStyleColor(static_cast<int>(std::size(kColours)));
         // Something else closed it: as a cancelled dialog.

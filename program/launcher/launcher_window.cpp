@@ -147,9 +147,14 @@ void LauncherWindow::Tip(const std::string& text) {
         {viewport->Pos.x, viewport->Pos.y, viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y},
         4.0f * mScale);
     ImGui::SetNextWindowPos(ImVec2(anchor.x, anchor.y), ImGuiCond_Always, ImVec2(anchor.pivotX, anchor.pivotY));
+    TipBox(text);
+}
+
+void LauncherWindow::TipBox(const std::string& text) {
+    // The launcher's window has no padding, and a tip takes the style's: its text touched its frame.
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.0f * mScale, 4.0f * mScale));
     ImGui::BeginTooltip();
-    ImGui::PushTextWrapPos(viewport->Size.x * 0.45f);
+    ImGui::PushTextWrapPos(ImGui::GetMainViewport()->Size.x * 0.45f);
     ImGui::TextUnformatted(text.c_str());
     ImGui::PopTextWrapPos();
     ImGui::EndTooltip();
@@ -350,8 +355,26 @@ void LauncherWindow::SaveEditorButton() {
         }
     }
     if (!gLauncherRun.editorStatus.empty()) {
-        // In the room between the button and PLAY, above the screen shape's row.
-        WrappedText(658, 497, 748, 527, gLauncherRun.editorStatus, gLauncherRun.fonts.small, Theme::dim);
+        EditorStatusLine(gLauncherRun.editorStatus);
+    }
+}
+
+void LauncherWindow::EditorStatusLine(const std::string& status) {
+    // Beside the button, between it and PLAY, the status took three lines that touched the screen shape's buttons.
+    // One line above the button row instead, ending at the button's right edge, or left of the renderer's note while
+    // that shows; a longer one wraps from the bar's left column.
+    constexpr float kLeft = 164.0f;
+    constexpr float kTop = 483.0f;
+    constexpr float kBottom = 495.0f;
+    const float right = mRun.state->renderer != mRun.renderers.active ? 610.0f : 652.0f;
+    ImFont* font = gLauncherRun.fonts.small != nullptr ? gLauncherRun.fonts.small : ImGui::GetFont();
+    const float size = font->FontSize * font->Scale * mScale;
+    const float width =
+        font->CalcTextSizeA(size, FLT_MAX, 0.0f, status.data(), status.data() + status.size()).x / mScale;
+    if (width <= right - kLeft) {
+        Text(right - width, kTop, status, font, Theme::dim);
+    } else {
+        WrappedText(kLeft, kTop, right, kBottom, status, font, Theme::dim);
     }
 }
 
@@ -432,9 +455,7 @@ bool LauncherWindow::PlayFace(bool romOk, const std::string& romProblem, float x
     const bool focused = Handheld() && !mNavItems.empty() && static_cast<int>(mNavItems.size()) - 1 == mFocus;
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled) || focused) {
         ImGui::SetNextWindowPos(P(x + w, y - 4), ImGuiCond_Always, ImVec2(1.0f, 1.0f));
-        ImGui::BeginTooltip();
-        ImGui::TextUnformatted(romProblem.c_str());
-        ImGui::EndTooltip();
+        TipBox(romProblem);
     }
     return false;
 }

@@ -161,6 +161,8 @@ public:
     // The tip of the item drawn just before, while it is hovered: wrapped at about half the window, beside the item
     // (above it in the window's lower half) and inside the window.
     void Tip(const std::string& text);
+    // A tip's box where the next window was placed: padded and wrapped as every launcher tip.
+    void TipBox(const std::string& text);
     bool NavItem();
     // The launcher's file browser, while a pick is pending; once per frame. With `pad` the handheld navigation moves
     // through the browser's items, and `back` (the frame's Back press) cancels it.
@@ -266,8 +268,13 @@ protected:
     bool PlayFace(bool romOk, const std::string& romProblem, float x, float y, float w, float h, float rounding);
     void Play();
     void SaveEditorButton();
+    // The save editor's last status (why it did not open), above the bottom bar's button row.
+    void EditorStatusLine(const std::string& status);
     // Hosts the save editor in the canvas rectangle from (16, y) to (944, y + h).
     void EditorPanel(float y, float h);
+    // Files & help: the last action's result, beside the actions from `actionsTop`, right of `actionsRight`
+    // (screen points).
+    void ToolsStatus(ImVec2 actionsTop, float actionsRight);
     // The Graphics panel's rows; each step is true when it changed a console variable.
     float GraphicsRow(int index, const char* label, const std::string& hint);
     int GraphicsOnOff(const char* id, bool on, float y);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace Port::Launcher {
 
@@ -20,6 +21,8 @@ namespace {
 constexpr float kToolsActionWidth = 280.0f;
 constexpr float kToolsActionHeight = 26.0f;
 constexpr float kToolsActionHeightHandheld = 44.0f;
+// Between the actions and their result beside them.
+constexpr float kToolsStatusGap = 24.0f;
 
 } // namespace
 
@@ -29,6 +32,25 @@ bool LauncherWindow::ToolAction(const char* label) {
     const bool clicked = ImGui::Button(label, ImVec2(width, height));
     const bool accepted = NavItem();
     return clicked || accepted;
+}
+
+void LauncherWindow::ToolsStatus(ImVec2 actionsTop, float actionsRight) {
+    // Beside the actions, from the first one's row: under them, a result of two lines pushed its second line and
+    // "Back to players" below the panel's edge with Debug on. A result taller than the actions pushes the rest down.
+    const ImVec2 below = ImGui::GetCursorScreenPos();
+    std::string_view shown = mToolsStatus;
+    // The setup check's text ends with a blank line, which is for its message box.
+    while (!shown.empty() && shown.back() == '\n') {
+        shown.remove_suffix(1);
+    }
+    // Its first line level with the first action's label.
+    const float actionHeight = (Handheld() ? kToolsActionHeightHandheld : kToolsActionHeight) * mScale;
+    const float level = std::max(0.0f, (actionHeight - ImGui::GetTextLineHeight()) / 2.0f);
+    ImGui::SetCursorScreenPos(ImVec2(actionsRight + kToolsStatusGap * mScale, actionsTop.y + level));
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
+    ImGui::PopTextWrapPos();
+    ImGui::SetCursorScreenPos(ImVec2(below.x, std::max(below.y, ImGui::GetCursorScreenPos().y)));
 }
 
 void LauncherWindow::ToolsPanel(float y, float height) {
@@ -49,6 +71,8 @@ void LauncherWindow::ToolsPanel(float y, float height) {
     ImGui::SetWindowFontScale(mScale);
     ImGui::TextWrapped("Settings folder: %s", PathUtf8(directory).c_str());
     ImGui::TextWrapped("Active Tarvel save: %s", state.save.c_str());
+    const ImVec2 actionsTop = ImGui::GetCursorScreenPos();
+    float actionsRight = actionsTop.x + std::min(ImGui::GetContentRegionAvail().x, kToolsActionWidth * mScale);
 
     if (ToolAction("Check setup")) {
         LauncherCheck check = CheckLauncherFiles(directory, state.save, PreflightSlots(state));
@@ -92,6 +116,7 @@ void LauncherWindow::ToolsPanel(float y, float height) {
     if (state.debug) {
         bool weak = CVarGet(kCVarLauncherDebugWeakCom) != 0;
         bool changed = ImGui::Checkbox("Debug: COM Vorplin at 1 HP (one hit wins a round)", &weak);
+        actionsRight = std::max(actionsRight, ImGui::GetItemRectMax().x);
         if (NavItem()) {
             weak = !weak;
             changed = !changed;
@@ -112,13 +137,13 @@ void LauncherWindow::ToolsPanel(float y, float height) {
         mChanged = true;
         mToolsStatus = "Auto-play disabled and safe renderer selected. Restart to apply.";
     }
+    if (!mToolsStatus.empty()) {
+        ToolsStatus(actionsTop, actionsRight);
+    }
     ImGui::TextWrapped("Recovery: start with --launcher to bypass Auto-play, or --safe-mode to reset the renderer. "
                        "Saves and controller mappings are kept.");
     ImGui::TextWrapped("Five previous session saves are kept in <save>.backups. Exports are under exports/; reports "
                        "under diagnostics/.");
-    if (!mToolsStatus.empty()) {
-        ImGui::TextWrapped("%s", mToolsStatus.c_str());
-    }
     if (ToolAction("Back to players")) {
         mTools = false;
         if (Handheld()) {

@@ -116,9 +116,17 @@ bool SaveEditor::Impl::InfoCard(const char* id, const std::string& title, const 
     draw->PushClipRect(min, max, true);
     draw->AddText(ImVec2(min.x + S(10), min.y + S(7)), Col(kDim), title.c_str());
     ImFont* valueFont = st->game != nullptr ? st->game : ImGui::GetFont();
-    draw->AddText(valueFont, valueFont->FontSize * st->scale, ImVec2(min.x + S(10), min.y + S(24)), Col(kText),
-                  value.c_str());
-    draw->AddText(ImVec2(min.x + S(10), min.y + S(50)), Col(kDim), sub.c_str());
+    // The font's own scale too: the launcher's fonts are rasterised near the screen's scale and scaled back by it,
+    // and without it the value shrank below its label on a small window.
+    draw->AddText(valueFont, valueFont->FontSize * valueFont->Scale * st->scale, ImVec2(min.x + S(10), min.y + S(24)),
+                  Col(kText), value.c_str());
+    // Wrapped inside the card: cut at its edge, "2 of 4 cups, Zenith Ball Cup won" read as if that cup were one of
+    // the two. A sub of two lines rises to end just inside the card.
+    const float wrap = size.x - S(20);
+    const float subHeight = ImGui::CalcTextSize(sub.c_str(), nullptr, false, wrap).y;
+    const float subTop = std::min(S(50), S(kOverviewCardH - 3) - subHeight);
+    draw->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(min.x + S(10), min.y + subTop), Col(kDim), sub.c_str(),
+                  nullptr, wrap);
     draw->PopClipRect();
     // A copied or captured page names its cards too.
     ImGui::LogText("%s | %s | %s\n", title.c_str(), value.c_str(), sub.c_str());

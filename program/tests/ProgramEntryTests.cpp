@@ -238,6 +238,9 @@ TEST_F(Program, TextSelfTestOnASyntheticRomEndsWithItsOwnStatus) {
         << log;
     EXPECT_NE(log.find("[info] Quenlow ends with status 1 (the text self-test's result)\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("ends with status", log.find("ends with status") + 1), std::string::npos) << "one end line";
+    // The framework's components are made and dropped without a line each: those are for a log at warning.
+    EXPECT_EQ(log.find("Constructing component"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Destructing component"), std::string::npos) << log;
 }
 
 TEST_F(Program, InvalidConfigurationIsPreservedAndEndsTheRun) {

@@ -102,6 +102,37 @@ public:
         return vertices;
     }
 
+    // A glyph drawn: its quad's corners on the screen and the font's glyph it samples.
+    struct GlyphQuad {
+        ImVec2 min;
+        ImVec2 max;
+        const ImFontGlyph* glyph;
+    };
+
+    // The glyphs of `font` that the named window drew in the last rendered frame, in drawing order: four vertices
+    // whose corners sample one of its glyphs.
+    static std::vector<GlyphQuad> GlyphQuadsOf(const char* windowName, const ImFont* font) {
+        std::vector<GlyphQuad> quads;
+        const std::vector<ImDrawVert> vertices = VerticesOf(windowName);
+        for (size_t i = 0; i + 3 < vertices.size(); ++i) {
+            const ImVec2 first = vertices[i].uv;
+            const ImVec2 third = vertices[i + 2].uv;
+            for (const ImFontGlyph& g : font->Glyphs) {
+                if (g.Visible && g.U0 == first.x && g.V0 == first.y && g.U1 == third.x && g.V1 == third.y) {
+                    quads.push_back({vertices[i].pos, vertices[i + 2].pos, &g});
+                    i += 3;
+                    break;
+                }
+            }
+        }
+        return quads;
+    }
+
+    // The size in pixels a glyph was drawn at: its quad's height over its height at the font's own size.
+    static float DrawnSize(const GlyphQuad& quad, const ImFont* font) {
+        return (quad.max.y - quad.min.y) / (quad.glyph->Y1 - quad.glyph->Y0) * font->FontSize;
+    }
+
     // The font bytes of the library's built-in font, decompressed: a real TrueType file made in memory.
     static std::vector<char> DefaultFontFile() {
         ImFontAtlas atlas;

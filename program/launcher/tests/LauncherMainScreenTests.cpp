@@ -163,6 +163,102 @@ TEST_F(LauncherMainScreen, TipsAreOpaqueAndTheButtonBackToThePlayersHasNone) {
     EXPECT_TRUE(hover(282, 539).empty()) << "a tip on the Players button";
 }
 
+// Why the editor did not open stands on one line above the button row, ending at the button's right edge, or left
+// of the renderer's note while that shows: beside the button it took three lines down to the screen shape's buttons.
+TEST_F(LauncherMainScreen, EditorStatusStandsOnOneLineAboveTheButtonRow) {
+    mState.debug = true;
+    struct Case {
+        const char* name;
+        int renderer;
+        float right;
+    };
+    const Case cases[] = {{"the running renderer chosen", 2, 653.0f},
+                          {"another one chosen: its note shows", 4, 613.0f}};
+    const ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+    for (const Case& c : cases) {
+        mState.renderer = c.renderer;
+        Click(604, 509); // Save editor
+        ASSERT_EQ(Port::Launcher::gLauncherRun.editorStatus, "No save yet: start the game once");
+        int line = 0;
+        int beside = 0;
+        for (const auto& quad : Fakes::ImGuiHeadless::GlyphQuadsOf("##launcher", font)) {
+            line += quad.min.y >= 481 && quad.max.y <= 497 && quad.min.x >= 164 && quad.max.x <= c.right ? 1 : 0;
+            beside += quad.min.y >= 496 && quad.max.y <= 528 && quad.min.x >= 653 && quad.max.x <= 752 ? 1 : 0;
+        }
+        EXPECT_EQ(line, 26) << c.name << ": its letters, blanks aside";
+        EXPECT_EQ(beside, 0) << c.name;
+    }
+    Port::Launcher::gLauncherRun = {};
+}
+
+// Every tip keeps its text off its frame: the tip of the PLAY that is off had no padding.
+TEST_F(LauncherMainScreen, TipsKeepTheirTextOffTheirFrames) {
+    mGui.Frame([&] { mWindow.Draw(); });
+    struct Pointed {
+        const char* item;
+        float x, y;
+    };
+    for (const Pointed& pointed : {Pointed{"Import save", 500, 509}, Pointed{"PLAY, off without a ROM", 845, 485}}) {
+        ImGui::GetIO().MousePos = ImVec2(pointed.x, pointed.y);
+        mGui.Frame([&] { mWindow.Draw(); });
+        mGui.Frame([&] { mWindow.Draw(); });
+        const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+        ASSERT_TRUE(tip != nullptr && tip->Active) << pointed.item;
+        EXPECT_GE(tip->DC.CursorStartPos.x - tip->Pos.x, 4.0f) << pointed.item;
+        EXPECT_GE(tip->DC.CursorStartPos.y - tip->Pos.y, 3.0f) << pointed.item;
+    }
+}
+
+// With Debug on the panel holds one more row: an action's result of two lines (the setup check's, an export's) and
+// "Back to players" still show inside it, with nothing to scroll.
+TEST_F(LauncherMainScreen, FilesAndHelpShowsItsResultsAndItsWayBackWithDebugOn) {
+    mState.debug = true;
+    const auto panel = []() -> const ImGuiWindow* {
+        for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+            if (w->Active && std::string(w->Name).find("launcher-files") != std::string::npos) {
+                return w;
+            }
+        }
+        return nullptr;
+    };
+    struct Action {
+        const char* label;
+        float y;
+    };
+    for (const Action& action : {Action{"Check setup", 115}, Action{"Export diagnostics", 235}}) {
+        Click(872, 23); // Files & help
+        Click(170, action.y);
+        mGui.Frame([&] { mWindow.Draw(); });
+        const ImGuiWindow* tools = panel();
+        ASSERT_NE(tools, nullptr) << action.label;
+        EXPECT_EQ(tools->ScrollMax.y, 0.0f) << action.label;
+        Click(170, 395); // Back to players, where it stands without a result
+        mGui.Frame([&] { mWindow.Draw(); });
+        EXPECT_EQ(panel(), nullptr) << action.label;
+    }
+}
+
+// On a window of 640 x 400 the file browser's title is drawn at the size of its other text, both scaled with the
+// canvas: the title kept its full size, larger than everything under it.
+TEST_F(LauncherMainScreen, BrowserTitleScalesWithTheRestOnASmallWindow) {
+    ImGui::GetIO().DisplaySize = ImVec2(640.0f, 400.0f);
+    const float scale = std::min(640.0f / 960.0f, 400.0f / 556.0f);
+    const float top = (400.0f - 556.0f * scale) / 2.0f;
+    Click(202.0f * scale, top + 509.0f * scale); // Load ROM
+    mGui.Frame([&] { mWindow.Draw(); });
+    const ImGuiWindow* browser = ImGui::FindWindowByName("Choose a file##launcher_browser");
+    ASSERT_TRUE(browser != nullptr && browser->Active);
+    const ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+    const auto quads = Fakes::ImGuiHeadless::GlyphQuadsOf(browser->Name, font);
+    ASSERT_FALSE(quads.empty());
+    // The browser draws its title first.
+    EXPECT_EQ(quads.front().glyph->Codepoint, static_cast<unsigned>('C'));
+    for (const auto& quad : quads) {
+        EXPECT_NEAR(Fakes::ImGuiHeadless::DrawnSize(quad, font), font->FontSize * scale, 0.5f)
+            << "U+" << std::hex << quad.glyph->Codepoint;
+    }
+}
+
 // Text keeps off the left border of the boxes it is written in: the Files & help panel, the file browser and its
 // list.
 TEST_F(LauncherMainScreen, PanelsAndTheBrowserKeepTheirTextOffTheirBorders) {

@@ -234,6 +234,60 @@ TEST_F(EditorPages, QuickActionClearsEveryCupAndMarksTheSaveChanged) {
     EXPECT_NE(text.find("Cups | 4 / 4 | 4 of 4 cups, Zenith Ball Cup won, Lv 50-55 won"), std::string::npos) << text;
 }
 
+// The whole progress line shows on the Cups card: cut at the card's edge, "4 of 4 cups, Zenith Ball Cup" read as if
+// that cup were one of the four. It wraps inside the card.
+TEST_F(EditorPages, CupsCardShowsItsWholeLine) {
+    Options()["progress"] = 772;
+    // A new window fits its contents over its first frames.
+    for (int frame = 0; frame < 3; ++frame) {
+        Frame([&] { State().PageOverview(); });
+    }
+    ASSERT_FALSE(mItems.empty());
+    const auto [min, max] = mItems[0];
+    int inside = 0;
+    int outside = 0;
+    for (const auto& quad : Fakes::ImGuiHeadless::GlyphQuadsOf("page", ImGui::GetFont())) {
+        const bool onCard = quad.min.y >= min.y && quad.max.y <= max.y && quad.min.x >= min.x && quad.min.x < max.x;
+        const bool whole = onCard && quad.max.x <= max.x;
+        inside += whole ? 1 : 0;
+        outside += onCard && !whole ? 1 : 0;
+    }
+    // "Cups", "4 / 4" and the line, blanks aside.
+    const std::string shown = "Cups4/44of4cups,ZenithBallCupwon,Lv50-55won";
+    EXPECT_EQ(inside, static_cast<int>(shown.size()));
+    EXPECT_EQ(outside, 0);
+}
+
+// On a small window the launcher picks fonts rasterised below their size and scales them back up: the cards'
+// values are drawn at the game font's 16 units like the other texts, not at its raster size, which put them below
+// their labels.
+TEST_F(EditorPages, CardValuesScaleWithTheRest) {
+    constexpr float kScale = 400.0f / 600.0f;
+    constexpr float kRaster = 0.625f;
+    ImGuiIO& io = ImGui::GetIO();
+    ImFontConfig config;
+    config.SizePixels = 16.0f * kRaster;
+    ImFont* game = io.Fonts->AddFontDefault(&config);
+    io.Fonts->ClearTexData();
+    Fakes::ImGuiHeadless::BuildFonts();
+    game->Scale = 1.0f / kRaster;
+    State().style.game = game;
+    State().style.scale = kScale;
+    for (int frame = 0; frame < 3; ++frame) {
+        Frame([&] {
+            // As the editor's frame scales its window.
+            ImGui::SetWindowFontScale(kScale);
+            State().PageOverview();
+        });
+    }
+    // The headings and the cards' values.
+    const auto quads = Fakes::ImGuiHeadless::GlyphQuadsOf("page", game);
+    ASSERT_FALSE(quads.empty());
+    for (const auto& quad : quads) {
+        EXPECT_NEAR(Fakes::ImGuiHeadless::DrawnSize(quad, game), 16.0f * kScale, 0.5f);
+    }
+}
+
 // One card per Tobik save after the console's five, with the trainer's name and the creatures it holds; a card
 // opens its save's page.
 TEST_F(EditorPages, TobikSavesGetACardEachAfterTheConsoleCards) {

@@ -6,6 +6,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cstring>
 #include <typeinfo>
 #include <unordered_set>
 
@@ -20,6 +21,11 @@ Component::Component(std::string name, const std::shared_ptr<Context>& context)
 
 Component::~Component() {
     LUMO_LOG(SPDLOG_INFO, "Destructing component {}", ToString());
+}
+
+bool Component::IsLifecycleLogSource(const char* sourceFile) {
+    // Both lines are logged from this file, and nothing else of it logs at info.
+    return sourceFile != nullptr && std::strcmp(sourceFile, __FILE__) == 0;
 }
 
 void Component::Init(const nlohmann::json& initArgs) {

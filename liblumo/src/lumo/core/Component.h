@@ -44,6 +44,10 @@ public:
     // As TryGetSharedComponent, but throws std::bad_weak_ptr when nothing owns the component.
     virtual std::shared_ptr<Component> GetSharedComponent();
 
+    // Whether a log call's source file is the one of the construction and destruction lines, which are written at info
+    // for a log at warning: the log file, which takes the run's own info lines, leaves them out.
+    static bool IsLifecycleLogSource(const char* sourceFile);
+
     // Throws std::runtime_error when the dependency is missing or not initialised yet.
     template <typename T>
     std::shared_ptr<T> RequireDependency(const std::shared_ptr<T>& dependency, const std::string& dependencyName) const;

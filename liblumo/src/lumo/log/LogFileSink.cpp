@@ -1,5 +1,6 @@
 #include "lumo/log/LogFileSink.h"
 
+#include "lumo/core/Component.h"
 #include "lumo/utils/AtomicFile.h"
 #include "lumo/utils/RegularFile.h"
 
@@ -57,6 +58,10 @@ std::string LogFileSink::RotatedName(const std::string& path, std::size_t index)
 
 void LogFileSink::sink_it_(const spdlog::details::log_msg& msg) {
     if (mFd < 0) {
+        return;
+    }
+    // Written at info for a log at warning: a run made some twenty-five of them, most of a short log.
+    if (msg.level <= spdlog::level::info && Component::IsLifecycleLogSource(msg.source.filename)) {
         return;
     }
     spdlog::memory_buf_t formatted;

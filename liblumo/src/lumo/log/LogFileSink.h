@@ -18,7 +18,8 @@ namespace Lumo {
 // a symbolic link or a hard link in its place, and it is never emptied in place: a rotation whose renames fail puts
 // a new empty file in the log's place by a rename (AtomicFile::WriteOwn) before opening it again, where spdlog's sink
 // truncated whatever the name led to. What goes wrong after the first open is told on `terminal` (a log that cannot
-// be opened again gets no more lines).
+// be opened again gets no more lines). The components' construction and destruction lines are left out
+// (Component::IsLifecycleLogSource).
 class LogFileSink final : public spdlog::sinks::base_sink<std::mutex> {
 public:
     // Throws spdlog::spdlog_ex when the file cannot be opened, with the reason after "it " ("it is a symbolic link,

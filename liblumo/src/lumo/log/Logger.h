@@ -44,7 +44,8 @@ public:
     Logger(std::string appName, std::string logFilePath);
     ~Logger() override;
 
-    // Before Init: the lowest level the file receives (warning unless set); the terminal stays at warning.
+    // Before Init: the lowest level the file receives (warning unless set; the components' construction and
+    // destruction lines stay out whatever it is); the terminal stays at warning.
     void SetFileLevel(spdlog::level::level_enum level) { mFileLevel = level; }
 
     // The asynchronous logger; empty before OnInit.

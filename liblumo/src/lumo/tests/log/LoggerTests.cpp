@@ -15,6 +15,7 @@
 
 #include "fakes/TemporaryFolder.h"
 #include "fakes/Watchdog.h"
+#include "lumo/core/Component.h"
 #include "lumo/log/Logger.h"
 
 namespace fs = std::filesystem;
@@ -96,6 +97,26 @@ TEST_F(LoggerTest, FileLevelLetsInfoLinesIntoTheFileButNotTheTerminal) {
     EXPECT_THAT(text, Not(HasSubstr("debug line")));
     EXPECT_THAT(terminal, Not(HasSubstr("info line")));
     EXPECT_THAT(terminal, HasSubstr("[warning] warn line"));
+}
+
+// The components' construction and destruction lines are written at info for a log at warning: a file that takes the
+// run's own info lines leaves them out (they were most of a short run's log).
+TEST_F(LoggerTest, FileAtInfoLeavesOutTheComponentLines) {
+    const fs::path file = mDir / "logs" / "quenlow.log";
+    ::testing::internal::CaptureStderr();
+    auto logger = std::make_unique<Lumo::Logger>("Quenlow", file.string());
+    logger->SetFileLevel(spdlog::level::info);
+    logger->Init(nlohmann::json::object());
+    {
+        Lumo::Component probe("Probe");
+        SPDLOG_INFO("the run's own line");
+    }
+    Finish(logger);
+    ::testing::internal::GetCapturedStderr();
+    const std::string text = TemporaryFolder::Read(file);
+    EXPECT_THAT(text, HasSubstr("[info] the run's own line"));
+    EXPECT_THAT(text, Not(HasSubstr("Constructing component")));
+    EXPECT_THAT(text, Not(HasSubstr("Destructing component")));
 }
 
 // Flushed as written: a line that passes the level is in the file while the program still runs (and so survives a
