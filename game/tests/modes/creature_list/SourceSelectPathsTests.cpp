@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Named rather than anonymous: the tests are built in unity batches.
@@ -55,7 +56,7 @@ protected:
         gLabPCListTexts.sourceNames[1] = "TOBIK";
         gLabPCListTexts.sourceNames[2] = "CONSOLE";
         gLabPCListTexts.boxLabelFormat = "BOX%d";
-        mSortMenu = gLabPCListWindowData;
+        mWindowData = gLabPCListWindowData;
         static const char* const kSortMenu[5] = {"NAME", "NUMBER", "CUP", "CLEAR", "SOURCES"};
         std::copy(kSortMenu, kSortMenu + 5, gLabPCListWindowData.sortMenu);
         std::vector<u8>& party = mDecks.decks[{0x20, kPort, 0}];
@@ -66,7 +67,7 @@ protected:
     }
     void TearDown() override {
         gLabPCListTexts = LabPCListTexts{};
-        gLabPCListWindowData = mSortMenu;
+        gLabPCListWindowData = mWindowData;
         ScreenTest::TearDown();
     }
     // The presses one every kGap frames, then B every kGap frames until the list has been left; the list's result.
@@ -95,13 +96,29 @@ protected:
         });
     }
 
+    // Between two cursor clicks (sound 1), whether the cartridge boxes' list and the console boxes' list were drawn:
+    // the selection at (120, 103) puts their first boxes' labels at (476, 215) and (476, 243).
+    std::vector<std::pair<bool, bool>> BoxListsByCursorStep() const {
+        std::vector<std::pair<bool, bool>> steps(1);
+        for (const std::string& c : mServices.Calls()) {
+            if (c == "sound 1") {
+                steps.emplace_back();
+            } else if (c == "print 476,215 BOX1") {
+                steps.back().first = true;
+            } else if (c == "print 476,243 BOX1") {
+                steps.back().second = true;
+            }
+        }
+        return steps;
+    }
+
     LabTesting::LabDecks mDecks{mServices};
-    LabPCListWindowData mSortMenu{};
+    LabPCListWindowData mWindowData{};
 };
 
-// D-pad right opens nothing on OK or the party row and the cartridge boxes' list on its row; a box checked there and
-// then B cancels the whole window: nothing of the visit is applied, the list shows the party alone, and the next B
-// leaves the list.
+// The box list of the row under the cursor is shown beside it. D-pad right opens nothing on OK or the party row and
+// the cartridge boxes' list on its row; a box checked there and then B cancels the whole window: nothing of the
+// visit is applied, the list shows the party alone, and the next B leaves the list.
 TEST_F(SourceSelectPaths, BInAnOpenBoxListCancelsTheWholeWindow) {
     const std::vector<u16> presses = {kRight,              // on OK: nothing
                                       kUp,    kUp,    kUp, // to the party
@@ -114,7 +131,10 @@ TEST_F(SourceSelectPaths, BInAnOpenBoxListCancelsTheWholeWindow) {
     // The list and the selection opening; three steps up, one down and the box list opening (its own cursor is
     // silent); the check; the two cancels.
     EXPECT_EQ(mServices.Sounds(), (Sounds{4, 4, 1, 1, 1, 1, 1, 2, 3, 3}));
-    EXPECT_TRUE(PrintedText("BOX2")) << "the box list was shown";
+    // On OK, the console row, the cartridge row, the party, the cartridge row, its list open.
+    EXPECT_EQ(BoxListsByCursorStep(),
+              (std::vector<std::pair<bool, bool>>{
+                  {false, false}, {false, true}, {true, false}, {false, false}, {true, false}, {true, false}}));
     EXPECT_TRUE(PrintedText("AAA"));
     EXPECT_FALSE(PrintedText("CCC")) << "the checked box was never applied";
     EXPECT_TRUE(mDecks.Steps().empty());

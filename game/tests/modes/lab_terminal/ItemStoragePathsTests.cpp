@@ -144,6 +144,12 @@ TEST_F(ItemStoragePaths, BackingOutOfFreeingABoxChangesNothing) {
     EXPECT_EQ(Answers(), (Sounds{4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 4, 2, 4, 2, 3, 3, 3, 3, 4, 8, 4, 3, 3, 3}));
     EXPECT_TRUE(PrintedText("FREE A BOX?"));
     EXPECT_TRUE(PrintedText("WHOSE BOX?"));
+    // The owners' list at (43, 92): each box's owner and id on its row.
+    for (int i = 0; i < 4; i++) {
+        const std::string y = std::to_string(104 + 62 * i);
+        EXPECT_TRUE(Printed("132," + y + " " + std::string(1, 'T') + static_cast<char>('A' + i))) << i;
+        EXPECT_TRUE(Printed("137," + std::to_string(134 + 62 * i) + " " + std::to_string(100 + i))) << i;
+    }
     // The box window at (214, 69) names its owner at (402, 83).
     EXPECT_TRUE(Printed("402,83 TD")) << "the fourth box's owner";
     EXPECT_FALSE(Printed("402,83 TA"));
