@@ -21,8 +21,6 @@ constexpr s32 kListRows = 6;
 constexpr s32 kFont20 = 8;
 constexpr s32 kFont24 = 16;
 constexpr s32 kDisabledAlpha = 76;
-constexpr Color_RGBA8 kRefusedRow = {200, 120, 120, 255};
-constexpr Color_RGBA8 kFullRow = {200, 200, 120, 255};
 constexpr Color_RGBA8 kEligibleName = {255, 200, 160, 255};
 
 void SortText(s32 font, s32 x, s32 y, const char* text, const Color_RGBA8& colour) {
@@ -132,13 +130,14 @@ void PcSort_DrawMenuRow(s32 x, s32 y, void* text, s32 /*index*/, s32 flags, void
     if ((flags & 0x10) != 0) {
         UiKit::FlatFill(x + 3, y + 3, 210, 22, gLabTerminalData.selection);
     }
-    Color_RGBA8 colour = gUiTextColors[(flags & 2) != 0 ? UI_TEXT_SELECTED : UI_TEXT_NORMAL];
+    const s32 variant = (flags & 2) != 0 ? 0 : 1;
+    Color_RGBA8 colour = gUiTextColors[variant == 0 ? UI_TEXT_SELECTED : UI_TEXT_NORMAL];
     if ((flags & PC_SORT_ROW_DISABLED) != 0) {
         colour.a = kDisabledAlpha;
     } else if ((flags & (PC_SORT_ROW_EMPTY | PC_SORT_ROW_LAST_CRIN)) != 0) {
-        colour = kRefusedRow;
+        colour = gLabTerminalData.refusedRowText[variant];
     } else if ((flags & PC_SORT_ROW_FULL) != 0) {
-        colour = kFullRow;
+        colour = gLabTerminalData.fullRowText[variant];
     }
     SortText(kFont20, x + 8, y + 4, static_cast<const char*>(text), colour);
 }
@@ -158,7 +157,9 @@ void PcSort_DrawBoxTab(s32 x, s32 y, s32 flags, s32 list) {
         return;
     }
     if (list < 9) {
-        TobikSave_DrawCartridgeIcon(x + 16, y + 2, 0, LabTerminal_PortSummary()->game);
+        LabTerminal_DrawCartridgeIcon(x + 16, y + 2);
+    } else {
+        Ui_DrawImageInStrips(&gLabTerminalData.consoleIcon, x + 2, y + 2);
     }
     SortText(kFont20, x + 43, y + 5, gPcSortTexts.listNames[list], gUiTextColors[UI_TEXT_NORMAL]);
 }
