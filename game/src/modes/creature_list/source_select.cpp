@@ -62,9 +62,10 @@ void DrawMark(const UiImage& image, s32 x, s32 y, bool lit) {
     }
 }
 
+// The kit's rule: the pair's first colour under the cursor, its second elsewhere.
 void RowText(s32 x, s32 y, const char* text, s32 flags) {
     const s32 pair = (flags & LAB_PC_ROW_EMPTY) != 0 ? UI_TEXT_DISABLED : UI_TEXT_NORMAL;
-    const Color_RGBA8 colour = gUiTextColors[pair + ((flags & MENU_ITEM_CURSOR) != 0 ? 1 : 0)];
+    const Color_RGBA8 colour = gUiTextColors[pair + ((flags & MENU_ITEM_CURSOR) != 0 ? 0 : 1)];
     UiKit::BeginText(kFont20, 0, colour);
     UiKit::Print(x, y, text != nullptr ? text : "");
     UiKit::EndText();
@@ -257,8 +258,10 @@ void LabSourceSelect_Init(LabSourceSelectWindow* window, s32 x, s32 y, ByteMatri
     Window_SetRect(&window->listFrame, x + 6, y + 76, kWidth - 12, 124);
     const WindowFrame& list = window->listFrame;
     Window_InitLabeled(&window->okButton, list.x + 112, list.y + 92, 72, colour, gLabPCListTexts.selectOk);
+    // Offsets (10, 12) as every confirmation button takes them: label x 10, font argument 12, so the label stays
+    // inside the 24-high button.
     window->okButton.labelX = 10;
-    window->okButton.labelY = 12;
+    window->okButton.fontSpacing = 12;
     LabPCSource* tobik = LabPCList_GetSource(sourceMatrix, LAB_PC_SOURCE_TOBIK);
     LabPCSource* cart = LabPCList_GetSource(sourceMatrix, LAB_PC_SOURCE_CART);
     LabBoxList_Init(&window->tobikBoxes, x + kWidth, list.y + 28, &tobik->boxes, window->tobikBoxFlags, colour);
