@@ -358,4 +358,59 @@ TEST_F(LabPictures, FlaggedRowsTakeTheirPairsColourByTheCursor) {
     }
 }
 
+// The sort window's footer, while a creature is picked, shows the creature under the left cursor (the right one while
+// an exchange partner is picked) from the footer's corner (44, 339): the stat labels in (255, 200, 200), the level
+// and the four stats through their formats, and each known move's slot picture.
+TEST_F(LabPictures, TheSortFooterShowsTheCreatureUnderTheCursor) {
+    const PcSortTexts saved = gPcSortTexts;
+    Picture first(20, 20), second(20, 20), third(20, 20);
+    gPcSortTexts.statLabels[0] = "ATK";
+    gPcSortTexts.statLabels[3] = "SPC";
+    gPcSortTexts.levelFormat = "L%s";
+    gPcSortTexts.statFormat = "%s";
+    gPcSortTexts.moveSlots[0] = {10, 40, 0, 300, first.image};
+    gPcSortTexts.moveSlots[1] = {20, 60, 1, 320, second.image};
+    gPcSortTexts.moveSlots[2] = {30, 80, 0, 340, third.image};
+    auto sort = std::make_unique<PcSortScreen>();
+    BattleCrin& left = sort->partyCrins[0];
+    left.species.id = 7;
+    left.level = 12;
+    left.attack = 30;
+    left.special = 45;
+    left.moves[0] = 5;
+    left.moves[1] = 9;
+    BattleCrin& right = sort->tobikBoxCrins[0][0];
+    right.species.id = 8;
+    right.level = 34;
+    TableView_Initialize(&sort->tables[0], sort->partyCrins, sizeof(BattleCrin), PC_SORT_PARTY, 1);
+    for (s32 i = 1; i < PC_SORT_LISTS; i++) {
+        TableView_Initialize(&sort->tables[i], sort->tobikBoxCrins[0], sizeof(BattleCrin), PC_SORT_BOX, 1);
+    }
+    PcSort_InitOrganizeWindow(&sort->organizeWindow, 38, 83, sort->tables, sort->dirty);
+    PcSortOrganizeWindow& win = sort->organizeWindow;
+
+    win.state = PC_SORT_OP_PICK;
+    Draw([&] { PcSort_DrawHelpText(&win); });
+    EXPECT_EQ(EnvOfPrintAt("50,425"), "255,200,200,255") << "the first stat label";
+    for (const char* print :
+         {"print 50,425 ATK", "print 467,425 SPC", "print 52,375 L12", "print 114,423 30", "print 531,423 45"}) {
+        EXPECT_TRUE(mServices.Has(print)) << print;
+    }
+    struct Placed {
+        const Picture& picture;
+        int x, y;
+    };
+    for (const Placed& p : {Placed{first, 344, 379}, Placed{second, 364, 399}}) {
+        const std::vector<TexRect> rects = RectsOf(p.picture.pixels.data());
+        ASSERT_EQ(rects.size(), 1u);
+        EXPECT_EQ(std::vector<int>({rects[0].x0, rects[0].y0}), std::vector<int>({p.x, p.y}));
+    }
+    EXPECT_TRUE(RectsOf(third.pixels.data()).empty()) << "two moves known: no third slot";
+
+    win.state = PC_SORT_OP_PARTNER;
+    Draw([&] { PcSort_DrawHelpText(&win); });
+    EXPECT_TRUE(mServices.Has("print 52,375 L34")) << "the exchange partner under the right cursor";
+    gPcSortTexts = saved;
+}
+
 } // namespace LabPicturesTesting
