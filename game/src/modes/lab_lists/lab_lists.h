@@ -42,7 +42,7 @@ extern u32 gLabItemDescriptions[LAB_ITEM_DESCRIPTIONS];
 /* The selector's label and its too-many message: the game's data. */
 extern const char* gLabCountSelectorLabel;
 extern const char* gLabCountSelectorTooMany;
-/* Up, up pressed, down, down pressed (14 x 8); a picture without pixels is drawn as a plain mark. */
+/* Up, up pressed, down, down pressed (14 x 8); a picture without pixels draws nothing. */
 extern UiImage gLabCountSelectorArrows[4];
 /* The slash between a list's row count and its capacity (8 x 10); none without its pixels. */
 extern UiImage gLabListSlash;

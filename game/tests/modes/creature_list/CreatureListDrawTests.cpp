@@ -5,7 +5,9 @@
 
 #include "game/composition/game_modules.h"
 #include "game/modes/creature_list/creature_list.h"
+#include "game/modes/creature_list/filter_windows.h"
 #include "game/modes/creature_list/item_use.h"
+#include "game/modes/lab_lists/lab_lists.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/runtime/memory/memory_main.h"
 
@@ -32,11 +34,15 @@ protected:
         std::memcpy(mTextColors, gUiTextColors, sizeof mTextColors);
         mArrow = gLabItemUseData.arrow;
         mOk = gLabPCListTexts.selectOk;
+        mMarks = gLabSourceSelectData;
+        std::memcpy(mArrows, gLabCountSelectorArrows, sizeof mArrows);
     }
     void TearDown() override {
         std::memcpy(gUiTextColors, mTextColors, sizeof mTextColors);
         gLabItemUseData.arrow = mArrow;
         gLabPCListTexts.selectOk = mOk;
+        gLabSourceSelectData = mMarks;
+        std::memcpy(gLabCountSelectorArrows, mArrows, sizeof mArrows);
         ChromeTest::TearDown();
         Game::Reset();
     }
@@ -79,8 +85,21 @@ protected:
     Fakes::UiServices mUi{mServices};
     Fakes::TextServices mText{mServices};
     Color_RGBA8 mTextColors[UI_TEXT_COLOR_COUNT]{};
+    // Where a picture's pixels were copied to: its rectangles' top-left corners.
+    std::vector<std::pair<int, int>> PlacesOf(const std::vector<u8>& pixels) const {
+        std::vector<std::pair<int, int>> places;
+        for (const ChromeTesting::TexRect& r : TexRects()) {
+            if (r.texture == reinterpret_cast<uintptr_t>(pixels.data())) {
+                places.emplace_back(r.x0, r.y0);
+            }
+        }
+        return places;
+    }
+
     UiImage mArrow{};
     const char* mOk = nullptr;
+    LabSourceSelectData mMarks{};
+    UiImage mArrows[4]{};
 };
 
 // A source or box row takes the kit's colour for its flags: the normal pair, or the disabled pair for an empty
@@ -156,6 +175,36 @@ TEST_F(CreatureListDraw, TheResultArrowIsItsPictureOrNothing) {
     ASSERT_EQ(arrow.size(), 1u);
     EXPECT_EQ(std::vector<int>({arrow[0].x0, arrow[0].y0, arrow[0].x1, arrow[0].y1}),
               std::vector<int>({304, 288, 335, 311}));
+}
+
+// The check marks, the box list's arrow and the level window's arrows are their pictures where the windows place
+// them; without pixels nothing stands in their place.
+TEST_F(CreatureListDraw, MarksAndArrowsArePicturesOrNothing) {
+    LabPCSource source{};
+    LabPCBox box{};
+    DigitSelector level{50, 1, 100, 3, 0};
+    Draw([&] { LabSourceSelect_DrawRow(100, 50, &source, 0, 0x08, nullptr); });
+    EXPECT_TRUE(Fills().empty()) << "no block for a missing check mark";
+    Draw([&] { LabPCList_DrawLevelInput(&level, 100, 50, 2); });
+    EXPECT_TRUE(Fills().empty()) << "no block for a missing arrow";
+
+    std::vector<u8> checked(16 * 16 * 2, 1), unchecked(16 * 16 * 2, 2), arrow(11 * 18 * 2, 3), up(14 * 8 * 2, 4),
+        down(14 * 8 * 2, 5);
+    gLabSourceSelectData.checked = {16, 16, 16, checked.data()};
+    gLabSourceSelectData.unchecked = {16, 16, 16, unchecked.data()};
+    gLabSourceSelectData.arrow = {11, 18, 11, arrow.data()};
+    gLabCountSelectorArrows[0] = {14, 8, 14, up.data()};
+    gLabCountSelectorArrows[2] = {14, 8, 14, down.data()};
+    using Places = std::vector<std::pair<int, int>>;
+    Draw([&] { LabSourceSelect_DrawRow(100, 50, &source, 0, 0x08, nullptr); });
+    EXPECT_EQ(PlacesOf(checked), (Places{{108, 54}}));
+    EXPECT_TRUE(PlacesOf(unchecked).empty());
+    Draw([&] { LabBoxList_DrawBoxName(100, 50, &box, 0, 0x02, nullptr); });
+    EXPECT_EQ(PlacesOf(unchecked), (Places{{108, 54}}));
+    EXPECT_EQ(PlacesOf(arrow), (Places{{129, 55}})) << "the lit box row's arrow";
+    Draw([&] { LabPCList_DrawLevelInput(&level, 100, 50, 2); });
+    EXPECT_EQ(PlacesOf(up), (Places{{147, 40}}));
+    EXPECT_EQ(PlacesOf(down), (Places{{147, 72}}));
 }
 
 } // namespace CreatureListDrawTesting

@@ -413,4 +413,28 @@ TEST_F(LabPictures, TheSortFooterShowsTheCreatureUnderTheCursor) {
     gPcSortTexts = saved;
 }
 
+// The quantity selector's arrows are their pictures above and below the active digit; without pixels nothing stands
+// in their place.
+TEST_F(LabPictures, TheQuantityArrowsArePicturesOrNothing) {
+    const UiImage saved[2] = {gLabCountSelectorArrows[0], gLabCountSelectorArrows[2]};
+    LabItemCountSelector selector{};
+    LabItem_InitCountSelector(&selector, 100, 50, 20, 20);
+    Open(selector.window);
+    Draw([&] { LabItem_DrawCountSelector(&selector); });
+    for (const ChromeTesting::FillRect& f : Fills()) {
+        EXPECT_FALSE(f.x0 == 157 && (f.y0 == 56 || f.y0 == 88)) << "a block where an arrow goes";
+    }
+    Picture up(14, 8), down(14, 8);
+    gLabCountSelectorArrows[0] = up.image;
+    gLabCountSelectorArrows[2] = down.image;
+    Draw([&] { LabItem_DrawCountSelector(&selector); });
+    const std::vector<TexRect> ups = RectsOf(up.pixels.data());
+    const std::vector<TexRect> downs = RectsOf(down.pixels.data());
+    gLabCountSelectorArrows[0] = saved[0];
+    gLabCountSelectorArrows[2] = saved[1];
+    ASSERT_EQ(ups.size(), 1u);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(std::vector<int>({ups[0].x0, ups[0].y0, downs[0].x0, downs[0].y0}), std::vector<int>({157, 56, 157, 88}));
+}
+
 } // namespace LabPicturesTesting
