@@ -330,12 +330,11 @@ LabPCSource* LabPCList_GetSource(const ByteMatrix* sourceMatrix, s32 i);
 LabPCBox* LabPCList_GetBox(const LabPCSource* source, s32 i);
 
 /* ---- Source and box selection (source_select.cpp) ---- */
-/* Its pictures and colours: the game's data; a picture without pixels is drawn as a plain mark. */
+/* Its pictures and colours: the game's data; a picture without pixels draws nothing. */
 typedef struct LabSourceSelectData {
     UiImage checked;
     UiImage unchecked;
     UiImage arrow; /* 11 x 18 */
-    Color_RGBA8 markHole;
     Color_RGBA8 textColors[2];
 } LabSourceSelectData;
 extern LabSourceSelectData gLabSourceSelectData;

@@ -27,8 +27,6 @@ constexpr s32 kCellHeight = 28;
 constexpr s32 kLevelPositions = 7;
 constexpr s32 kButtonsPosition = 6;
 constexpr s32 kFont20 = 8;
-constexpr s32 kArrowWidth = 14;
-constexpr s32 kArrowHeight = 8;
 constexpr s32 kCursorSize = 26;
 constexpr s32 kListMaskClosed = 0xFFED;
 constexpr s32 kListMaskOpen = 0xFFEF;
@@ -65,12 +63,9 @@ void InitWindow(Window* window, s32 x, s32 y, s32 w, s32 h, const char* title, c
     window->title = title;
 }
 
+// Nothing stands in for an arrow without its pixels.
 void DrawArrow(const UiImage& image, s32 x, s32 y) {
-    if (image.pixels != nullptr) {
-        Ui_DrawImageInStrips(&image, x, y);
-    } else {
-        UiKit::PrimFill(x, y, kArrowWidth, kArrowHeight, gUiTextColors[UI_TEXT_NORMAL]);
-    }
+    Ui_DrawImageInStrips(&image, x, y);
 }
 
 // A digit as the console font prints it: the two-byte full-width form.

@@ -5,6 +5,8 @@
 #include "game/modes/lab_lists/lab_lists.h"
 #include "game/modes/lab_terminal/crin_status.h"
 #include "game/modes/services/audio_calls.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/records/battle_data.h"
@@ -467,8 +469,11 @@ void LabPCList_DrawMessageWindow(LabMessageWindow* window) {
     const LabItemResult& r = *window->result;
     if (r.title != nullptr) {
         UiKit::BeginText(kFont24, 0, kMessageTitle);
-        UiKit::PrimColor(kMessageTitlePrim);
+        TextService_Calls()->twoCycleTextOn();
+        UiService_Calls()->setPrimColor(kMessageTitlePrim.r, kMessageTitlePrim.g, kMessageTitlePrim.b,
+                                        kMessageTitlePrim.a);
         UiKit::Print(f.x + 18, f.y + 18, r.title);
+        TextService_Calls()->twoCycleTextOff();
         UiKit::EndText();
     }
     if (r.kind == 1) {
@@ -478,12 +483,7 @@ void LabPCList_DrawMessageWindow(LabMessageWindow* window) {
         PrintNumber(kFont20, f.x + 18, f.y + 54, gLabItemUseData.numberFormats[0], r.left.number);
         PrintNumber(kFont20, f.x + 162, f.y + 54, gLabItemUseData.numberFormats[1], r.right.number);
     }
-    const UiImage& arrow = gLabItemUseData.arrow;
-    if (arrow.pixels != nullptr) {
-        Ui_DrawImageInStrips(&arrow, f.x + 122, f.y + 54);
-    } else {
-        UiKit::PrimFill(f.x + 122, f.y + 54, 32, 24, gUiTextColors[UI_TEXT_NORMAL]);
-    }
+    Ui_DrawImageInStrips(&gLabItemUseData.arrow, f.x + 122, f.y + 54);
 }
 
 s32 LabPCList_UpdateMessageWindow(LabMessageWindow* /*window*/) {

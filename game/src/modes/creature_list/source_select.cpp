@@ -26,7 +26,6 @@ constexpr u16 kB = 0x4000;
 constexpr s32 kSoundCursor = 1;
 constexpr s32 kSoundConfirm = 2;
 constexpr s32 kSoundCancel = 3;
-constexpr s32 kMarkSize = 16;
 
 void Sound(s32 id) {
     AudioService_Calls()->playSystemSound(id);
@@ -50,21 +49,15 @@ s32 ListCount(const LabBoxListWindow* list) {
     return list->menu.items != nullptr ? list->menu.items->count : 0;
 }
 
-// A picture without pixels is drawn as a plain mark.
-void DrawMark(const UiImage& image, s32 x, s32 y, bool lit) {
-    if (image.pixels != nullptr) {
-        Ui_DrawImageInStrips(&image, x, y);
-        return;
-    }
-    UiKit::FlatFill(x, y, kMarkSize, kMarkSize, gUiTextColors[UI_TEXT_NORMAL]);
-    if (!lit) {
-        UiKit::FlatFill(x + 2, y + 2, kMarkSize - 4, kMarkSize - 4, gLabSourceSelectData.markHole);
-    }
+// Nothing stands in for a mark without its pixels.
+void DrawMark(const UiImage& image, s32 x, s32 y) {
+    Ui_DrawImageInStrips(&image, x, y);
 }
 
+// The kit's rule: the pair's first colour under the cursor, its second elsewhere.
 void RowText(s32 x, s32 y, const char* text, s32 flags) {
     const s32 pair = (flags & LAB_PC_ROW_EMPTY) != 0 ? UI_TEXT_DISABLED : UI_TEXT_NORMAL;
-    const Color_RGBA8 colour = gUiTextColors[pair + ((flags & MENU_ITEM_CURSOR) != 0 ? 1 : 0)];
+    const Color_RGBA8 colour = gUiTextColors[pair + ((flags & MENU_ITEM_CURSOR) != 0 ? 0 : 1)];
     UiKit::BeginText(kFont20, 0, colour);
     UiKit::Print(x, y, text != nullptr ? text : "");
     UiKit::EndText();
@@ -129,7 +122,6 @@ s32 UpdateSources(LabSourceSelectWindow* window) {
 extern "C" {
 
 LabSourceSelectData gLabSourceSelectData = {
-    .markHole = {24, 32, 48, 255},
     .textColors = {{48, 56, 96, 255}, {32, 40, 72, 255}},
 };
 
@@ -257,8 +249,10 @@ void LabSourceSelect_Init(LabSourceSelectWindow* window, s32 x, s32 y, ByteMatri
     Window_SetRect(&window->listFrame, x + 6, y + 76, kWidth - 12, 124);
     const WindowFrame& list = window->listFrame;
     Window_InitLabeled(&window->okButton, list.x + 112, list.y + 92, 72, colour, gLabPCListTexts.selectOk);
+    // Offsets (10, 12) as every confirmation button takes them: label x 10, font argument 12, so the label stays
+    // inside the 24-high button.
     window->okButton.labelX = 10;
-    window->okButton.labelY = 12;
+    window->okButton.fontSpacing = 12;
     LabPCSource* tobik = LabPCList_GetSource(sourceMatrix, LAB_PC_SOURCE_TOBIK);
     LabPCSource* cart = LabPCList_GetSource(sourceMatrix, LAB_PC_SOURCE_CART);
     LabBoxList_Init(&window->tobikBoxes, x + kWidth, list.y + 28, &tobik->boxes, window->tobikBoxFlags, colour);
@@ -304,7 +298,7 @@ void LabSourceSelect_Draw(LabSourceSelectWindow* window, s32 flags) {
     if (input && row != kOkRow) {
         mask = 0xEF;
         if (row == LAB_PC_SOURCE_TOBIK || row == LAB_PC_SOURCE_CART) {
-            DrawMark(gLabSourceSelectData.arrow, list.x + list.width - 17, list.y + kRowHeight * row + 9, true);
+            DrawMark(gLabSourceSelectData.arrow, list.x + list.width - 17, list.y + kRowHeight * row + 9);
         }
     }
     Menu_DrawInlineItems(&window->menu, list.x, list.y, mask | 0xFF00, window);
@@ -319,7 +313,7 @@ void LabSourceSelect_DrawRow(s32 x, s32 y, void* item, s32 /*index*/, s32 flags,
     using namespace LabPCSourceSelect;
     const auto* source = static_cast<const LabPCSource*>(item);
     const bool checked = (flags & LAB_PC_ROW_CHECKED) != 0;
-    DrawMark(checked ? gLabSourceSelectData.checked : gLabSourceSelectData.unchecked, x + 8, y + 4, checked);
+    DrawMark(checked ? gLabSourceSelectData.checked : gLabSourceSelectData.unchecked, x + 8, y + 4);
     if ((flags & MENU_ITEM_CURSOR) != 0) {
         Ui_DrawRoundedFrame(x + 42, y + 2, 232, 24, &D_80073520);
     }
@@ -330,10 +324,10 @@ void LabBoxList_DrawBoxName(s32 x, s32 y, void* item, s32 /*index*/, s32 flags, 
     using namespace LabPCSourceSelect;
     const auto* box = static_cast<const LabPCBox*>(item);
     const bool checked = (flags & LAB_PC_ROW_CHECKED) != 0;
-    DrawMark(checked ? gLabSourceSelectData.checked : gLabSourceSelectData.unchecked, x + 8, y + 4, checked);
+    DrawMark(checked ? gLabSourceSelectData.checked : gLabSourceSelectData.unchecked, x + 8, y + 4);
     if ((flags & MENU_ITEM_CURSOR) != 0) {
         Ui_DrawRoundedFrame(x + 42, y + 2, 112, 24, &D_80073520);
-        DrawMark(gLabSourceSelectData.arrow, x + 29, y + 5, true);
+        DrawMark(gLabSourceSelectData.arrow, x + 29, y + 5);
     }
     char label[LAB_PC_LABEL_BYTES];
     PrintBuffer_FormatNumber(label, sizeof(label), gLabPCListTexts.boxLabelFormat, box != nullptr ? box->index + 1 : 0);

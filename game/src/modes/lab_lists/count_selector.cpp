@@ -11,8 +11,6 @@ constexpr s32 kWidth = 84;
 constexpr s32 kHeight = 52;
 constexpr s32 kDigits = 2;
 constexpr s32 kFont20 = 8;
-constexpr s32 kArrowWidth = 14;
-constexpr s32 kArrowHeight = 8;
 constexpr s32 kCursorSize = 26;
 constexpr u16 kA = 0x8000;
 constexpr u16 kB = 0x4000;
@@ -29,12 +27,9 @@ void PrintDigit(s32 x, s32 y, s32 digit) {
     UiKit::Print(x, y, text);
 }
 
+// Nothing stands in for an arrow without its pixels.
 void DrawArrow(const UiImage& image, s32 x, s32 y) {
-    if (image.pixels != nullptr) {
-        Ui_DrawImageInStrips(&image, x, y);
-    } else {
-        UiKit::PrimFill(x, y, kArrowWidth, kArrowHeight, gUiTextColors[UI_TEXT_NORMAL]);
-    }
+    Ui_DrawImageInStrips(&image, x, y);
 }
 
 } // namespace LabCountSelector

@@ -17,6 +17,8 @@ constexpr s32 kSoundCancel = 3;
 
 extern "C" {
 
+UiImage gLabListSlash = {};
+
 s32 LabList_AnswerPressed(s32 accepted) {
     using namespace LabListWindows;
     if (Cont_Player1Pressed(kA)) {
@@ -57,7 +59,7 @@ void LabList_DrawScrollList(ScrollList* list, s32 x, s32 y, s32 mask, s32 insert
 
 void LabList_DrawRowCount(const ScrollList* list, s32 countX, s32 slashX, s32 capacityX, s32 footerY, s32 digits) {
     Ui_DrawNumberZeroPadded(countX, footerY, list->items->count, digits);
-    UiKit::PrimFill(slashX, footerY + 2, 8, 10, gUiTextColors[UI_TEXT_NORMAL]);
+    Ui_DrawImageInStrips(&gLabListSlash, slashX, footerY + 2);
     Ui_DrawNumberZeroPadded(capacityX, footerY, list->items->capacity, digits);
 }
 

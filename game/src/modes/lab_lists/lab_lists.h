@@ -42,8 +42,10 @@ extern u32 gLabItemDescriptions[LAB_ITEM_DESCRIPTIONS];
 /* The selector's label and its too-many message: the game's data. */
 extern const char* gLabCountSelectorLabel;
 extern const char* gLabCountSelectorTooMany;
-/* Up, up pressed, down, down pressed (14 x 8); a picture without pixels is drawn as a plain mark. */
+/* Up, up pressed, down, down pressed (14 x 8); a picture without pixels draws nothing. */
 extern UiImage gLabCountSelectorArrows[4];
+/* The slash between a list's row count and its capacity (8 x 10); none without its pixels. */
+extern UiImage gLabListSlash;
 
 /* ---- Rows at a list's cursor (item lists and creature lists alike) ---- */
 /* Inserts a copy of row at the cursor; 1 when the table is full (nothing inserted), else 0. */

@@ -29,7 +29,6 @@ constexpr s32 kDisabledAlpha = 76;
 constexpr u16 kA = 0x8000;
 constexpr u16 kB = 0x4000;
 constexpr s32 kSoundCancel = 3;
-constexpr Color_RGBA8 kEmptyBoxText = {150, 150, 170, 255};
 
 // The box-number text with its last byte moved on by the box number.
 void BoxNumber(char* out, size_t size, s32 number) {
@@ -44,8 +43,9 @@ void BoxNumber(char* out, size_t size, s32 number) {
 }
 
 Color_RGBA8 RowText(const PcBoxStorage* box, s32 flags) {
-    Color_RGBA8 colour =
-        box->count != 0 ? gUiTextColors[(flags & 2) != 0 ? UI_TEXT_SELECTED : UI_TEXT_NORMAL] : kEmptyBoxText;
+    const bool cursor = (flags & 2) != 0;
+    Color_RGBA8 colour = box->count != 0 ? gUiTextColors[cursor ? UI_TEXT_SELECTED : UI_TEXT_NORMAL]
+                                         : gLabTerminalData.emptyBoxText[cursor ? 0 : 1];
     if ((flags & MENU_ITEM_DISABLED) != 0) {
         colour.a = kDisabledAlpha;
     }
@@ -54,7 +54,7 @@ Color_RGBA8 RowText(const PcBoxStorage* box, s32 flags) {
 
 void Count(s32 x, s32 y, s32 count) {
     Ui_DrawNumberZeroPadded(x, y, count, 2);
-    UiKit::PrimFill(x + 18, y + 2, 8, 10, gUiTextColors[UI_TEXT_NORMAL]);
+    Ui_DrawImageInStrips(&gLabListSlash, x + 18, y + 2);
     Ui_DrawNumberZeroPadded(x + 27, y, PC_BOX_CRINS, 2);
 }
 
@@ -102,7 +102,7 @@ void PcBox_DrawTobikBoxRow(s32 x, s32 y, void* item, s32 index, s32 flags, void*
     UiKit::Print(x + 8, y + 4, number);
     UiKit::EndText();
     if (entry->box->count != 0) {
-        UiKit::PrimFill(x + 120, y + 4, 20, 20, gLabTerminalData.cursor);
+        Ui_DrawImageInStrips(&gLabTerminalData.heldBoxImage, x + 120, y + 4);
     }
     Count(x + 152, y + 8, entry->box->count);
 }
@@ -133,7 +133,7 @@ void PcBox_DrawTarvelBoxRow(s32 x, s32 y, void* item, s32 index, s32 flags, void
     UiKit::Print(x + 176, y + 20, line);
     UiKit::EndText();
     if (entry->box->count != 0) {
-        UiKit::PrimFill(x + 140, y + 16, 20, 20, gLabTerminalData.cursor);
+        Ui_DrawImageInStrips(&gLabTerminalData.heldBoxImage, x + 140, y + 16);
     }
 }
 
@@ -143,7 +143,9 @@ void PcBox_DrawStorageLabel(s32 x, s32 y, s32 flags, s32 kind) {
                             (flags & 2) != 0 ? &gLabTerminalData.cursor : &gLabTerminalData.panelPrim,
                             &gLabTerminalData.panelEnv);
     if (kind == 0) {
-        TobikSave_DrawCartridgeIcon(x + 1, y + 9, 0, LabTerminal_PortSummary()->game);
+        LabTerminal_DrawCartridgeIcon(x + 1, y + 9);
+    } else {
+        Ui_DrawImageInStrips(&gLabTerminalData.consoleIcon, x + 2, y + 9);
     }
     UiKit::BeginText(kFont20, 0, gUiTextColors[UI_TEXT_NORMAL]);
     UiKit::Print(kind == 0 ? x + 25 : x + 44, y + 12, gPcBoxTexts.storageLabels[kind == 0 ? 0 : 1]);
@@ -241,6 +243,7 @@ void PcBox_DrawListCell(s32 x, s32 y, void* item, s32 index, s32 flags, void* re
         UiKit::FlatFill(x + 3, y + 3, 84, 44, gLabTerminalData.selection);
         UiKit::FlatFill(x + 3, y + 47, 84, 16, gLabTerminalData.selection);
     }
+    Ui_DrawImageInStrips(&gLabTerminalData.levelGlyph, x + 4, y + 36);
     Ui_DrawNumber(x + 14, y + 34, crin->level, 3);
     char nickname[sizeof crin->nickname + 1] = {};
     std::memcpy(nickname, crin->nickname, sizeof crin->nickname);

@@ -15,9 +15,6 @@ constexpr s32 kWidth = 564;
 constexpr s32 kHeight = 370;
 constexpr s32 kStyle = 0x801;
 constexpr s32 kFooterStyle = 6;
-constexpr s32 kButtonSize = 54;
-constexpr s32 kButtonHeight = 42;
-constexpr s32 kImageWidth = 48;
 constexpr s32 kOperations = 6;
 constexpr u16 kA = 0x8000;
 constexpr u16 kB = 0x4000;
@@ -210,7 +207,7 @@ void PcBox_InitOperationWindow(PcBoxOperationWindow* win, s32 x, s32 y, ByteMatr
     ImageButton* buttons[6] = {&win->backButton,    &win->moveToQZXButton, &win->moveToTobikButton,
                                &win->reorderButton, &win->exchangeButton,  &win->viewButton};
     for (s32 i = 0; i < 6; i++) {
-        ImageButton_Init(buttons[i], x + 228, y + 14 + 46 * i, kButtonSize, kButtonHeight, kImageWidth, nullptr);
+        LabTerminal_InitImageButton(buttons[i], x + 228, y + 14 + 46 * i, &gLabTerminalData.boxButtons[(i + 5) % 6]);
     }
     win->operationCursor = {gPlayer1Controller, 0, kOperations};
     Input_SetRepeatController(gPlayer1Controller);

@@ -17,9 +17,6 @@ constexpr s32 kWidth = 564;
 constexpr s32 kHeight = 372;
 constexpr s32 kStyle = 0x801;
 constexpr s32 kFooterStyle = 6;
-constexpr s32 kButtonSize = 54;
-constexpr s32 kButtonHeight = 42;
-constexpr s32 kImageWidth = 48;
 constexpr s32 kOperations = 4;
 constexpr u16 kA = 0x8000;
 constexpr u16 kB = 0x4000;
@@ -235,13 +232,14 @@ void LabItem_InitOrganizeWindow(LabItemOrganizeWindow* win, s32 x, s32 y, ByteMa
     win->footerFrame.style = kFooterStyle;
     win->footerFrame.color = gLabTerminalData.panelPrim;
     win->footerFrame.color2 = gLabTerminalData.panelEnv;
-    ImageButton_Init(&win->backButton, x + 255, y + 58, kButtonSize, kButtonHeight, kImageWidth, nullptr);
-    ImageButton_Init(&win->moveButton, x + 255, y + 116, kButtonSize, kButtonHeight, kImageWidth, nullptr);
-    ImageButton_Init(&win->reorderButton, x + 255, y + 174, kButtonSize, kButtonHeight, kImageWidth, nullptr);
-    ImageButton_Init(&win->exchangeButton, x + 255, y + 232, kButtonSize, kButtonHeight, kImageWidth, nullptr);
+    const LabButtonArt* art = gLabTerminalData.itemButtons;
+    LabTerminal_InitImageButton(&win->backButton, x + 255, y + 58, &art[LAB_OP_BACK]);
+    LabTerminal_InitImageButton(&win->moveButton, x + 255, y + 116, &art[LAB_OP_MOVE]);
+    LabTerminal_InitImageButton(&win->reorderButton, x + 255, y + 174, &art[LAB_OP_REORDER]);
+    LabTerminal_InitImageButton(&win->exchangeButton, x + 255, y + 232, &art[LAB_OP_EXCHANGE]);
     if (gLabItemTexts.consoleListFormat != nullptr) {
-        PrintBuffer_FormatText(win->consoleListName, sizeof win->consoleListName, gLabItemTexts.consoleListFormat,
-                               LabTerminal_PortSummary()->name);
+        LabItem_NoteFormatted(win->consoleListName, sizeof win->consoleListName, gLabItemTexts.consoleListFormat,
+                              LabTerminal_PortSummary()->name);
     }
     for (s32 i = 0; i < LAB_ITEM_LISTS; i++) {
         win->boxNames[i] = gLabItemTexts.listNames[i];
@@ -261,6 +259,10 @@ void LabItem_InitOrganizeWindow(LabItemOrganizeWindow* win, s32 x, s32 y, ByteMa
     LabItem_InitItemList(&win->leftList, x + 12, y + 42, &tables[win->leftBox]);
     LabItem_InitItemList(&win->rightList, x + 316, y + 42, &tables[win->rightBox]);
     TableView_Initialize(&win->reorderView, tables[LAB_LIST_BAG].rows, LAB_ITEM_ROW_BYTES, LAB_ITEM_BAG_ROWS, 0);
+}
+
+s32 LabItem_NoteFormatted(char* buffer, s32 capacity, const char* format, const char* name) {
+    return PrintBuffer_FormatText(buffer, capacity, format, name);
 }
 
 void LabItem_OpenTargetList(LabItemOrganizeWindow* win) {

@@ -32,8 +32,11 @@ constexpr s32 kLineHeight = 28;
 constexpr s32 kDisabledAlpha = 76;
 constexpr s32 kDescriptionBytes = 160;
 constexpr s32 kItemNameBytes = 64;
-constexpr Color_RGBA8 kQuantitylessText = {160, 220, 255, 255};
-constexpr Color_RGBA8 kEmptyListText = {200, 120, 120, 255};
+
+// A colour pair's first colour under the cursor, its second elsewhere.
+const Color_RGBA8& PairColour(const Color_RGBA8 (&pair)[2], s32 flags) {
+    return pair[(flags & UI_ITEM_CURSOR) != 0 ? 0 : 1];
+}
 
 s32 TextBytes(const char* text) {
     return text != nullptr ? static_cast<s32>(std::strlen(text)) : 0;
@@ -89,7 +92,9 @@ void LabItem_DrawItemCountRow(s32 x, s32 y, void* item, s32 /*index*/, s32 flags
     }
     const u8* row = static_cast<const u8*>(item);
     const bool quantityless = LabItem_IsQuantitylessItem(row[0]) != 0;
-    UiKit::BeginText(kFont20, 0, quantityless ? kQuantitylessText : gUiTextColors[UI_TEXT_NORMAL]);
+    UiKit::BeginText(kFont20, 0,
+                     quantityless ? PairColour(gLabTerminalData.quantitylessText, flags)
+                                  : gUiTextColors[UI_TEXT_NORMAL]);
     if (!quantityless) {
         Font_SetColorForFlags(flags);
     }
@@ -150,7 +155,7 @@ void LabItem_DrawMenuRow(s32 x, s32 y, void* text, s32 /*index*/, s32 flags, voi
     if ((flags & LAB_ROW_DISABLED) != 0) {
         colour.a = kDisabledAlpha;
     } else if ((flags & LAB_ROW_EMPTY) != 0) {
-        colour = kEmptyListText;
+        colour = PairColour(gLabTerminalData.emptyListText, flags);
     }
     UiKit::BeginText(kFont20, 0, colour);
     UiKit::Print(x + 8, y + 4, static_cast<const char*>(text));
@@ -164,7 +169,9 @@ void LabItem_DrawListTab(LabItemOrganizeWindow* win, s32 x, s32 y, s32 flags, s3
         return;
     }
     if (list != LAB_LIST_CONSOLE) {
-        TobikSave_DrawCartridgeIcon(x + 5, y + 2, 0, LabTerminal_PortSummary()->game);
+        LabTerminal_DrawCartridgeIcon(x + 5, y + 2);
+    } else {
+        Ui_DrawImageInStrips(&gLabTerminalData.consoleImage, x + 5, y + 2);
     }
     UiKit::BeginText(LabItemOrganizeDraw::kFont20, 0, gUiTextColors[UI_TEXT_NORMAL]);
     UiKit::Print(x + 33, y + 4, win->boxNames[list]);

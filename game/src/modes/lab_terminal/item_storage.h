@@ -243,6 +243,8 @@ void LabItem_DrawSmallText(s32 x, s32 y, const char* text);
 void LabItem_DrawHelpText(LabItemOrganizeWindow* win);
 void LabItem_DrawMenuRow(s32 x, s32 y, void* text, s32 index, s32 flags, void* arg);
 void LabItem_DrawItemCountRow(s32 x, s32 y, void* row, s32 index, s32 flags, void* arg);
+/* Formats a list name with a name into buffer and records the text for the port's translation; returns its length. */
+s32 LabItem_NoteFormatted(char* buffer, s32 capacity, const char* format, const char* name);
 
 #ifdef __cplusplus
 }

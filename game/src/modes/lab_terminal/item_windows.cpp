@@ -26,9 +26,6 @@ constexpr s32 kSaveDataWidth = 388;
 constexpr s32 kSaveDataHeight = 384;
 constexpr s32 kSaveDataStyle = 0x1001;
 constexpr s32 kFooterStyle = 6;
-constexpr s32 kButtonSize = 54;
-constexpr s32 kButtonHeight = 42;
-constexpr s32 kImageWidth = 48;
 constexpr s32 kRowMask = 0xFFEF;
 constexpr s32 kFont16 = 4;
 constexpr s32 kFont20 = 8;
@@ -167,6 +164,7 @@ void LabItem_DrawTrainerInfo(s32 x, s32 y, void* item, s32 /*index*/, s32 flags,
     if (slot == nullptr || slot->present == 0) {
         return;
     }
+    Ui_DrawImageInStrips(&gLabTerminalData.trainerImage, x + 11, y + 11);
     char line[64];
     PrintBuffer_FormatText(line, sizeof line,
                            gLabItemTexts.trainerNameFormat != nullptr ? gLabItemTexts.trainerNameFormat : "%s",
@@ -187,9 +185,10 @@ void LabItem_InitSaveDataWindow(LabItemSaveDataWindow* win, s32 x, s32 y, const 
     win->window.frame.style = kSaveDataStyle;
     win->window.frame.color = gLabTerminalData.fill;
     Footer(win->footerFrame, win->window.frame, y + 322, 56);
-    ImageButton_Init(&win->backButton, x + 43, y + 71, kButtonSize, kButtonHeight, kImageWidth, nullptr);
-    ImageButton_Init(&win->discardButton, x + 43, y + 159, kButtonSize, kButtonHeight, kImageWidth, nullptr);
-    ImageButton_Init(&win->viewButton, x + 43, y + 247, kButtonSize, kButtonHeight, kImageWidth, nullptr);
+    const LabButtonArt* art = gLabTerminalData.saveDataButtons;
+    LabTerminal_InitImageButton(&win->backButton, x + 43, y + 71, &art[2]);
+    LabTerminal_InitImageButton(&win->discardButton, x + 43, y + 159, &art[0]);
+    LabTerminal_InitImageButton(&win->viewButton, x + 43, y + 247, &art[1]);
     win->operationCursor = {gPlayer1Controller, 0, 3};
     Input_SetRepeatController(gPlayer1Controller);
     LabItem_InitItemList(&win->itemList, x + 136, y + 54, items);
@@ -231,6 +230,7 @@ void LabItem_DrawSaveDataOwner(s32 x, s32 y, const LabItemSaveSlot* slot, s32 fl
     using namespace LabItemWindows;
     Ui_FillRectPrimEnvColor(x, y, 236, 42, (flags & 2) != 0 ? &gLabTerminalData.cursor : &gLabTerminalData.panelPrim,
                             &gLabTerminalData.panelEnv);
+    Ui_DrawImageInStrips(&gLabTerminalData.consoleImage, x + 6, y + 8);
     if (slot == nullptr) {
         return;
     }

@@ -41,6 +41,9 @@ constexpr u16 kA = 0x8000;
 constexpr u16 kB = 0x4000;
 constexpr s32 kSoundConfirm = 2;
 constexpr s32 kSoundCancel = 3;
+constexpr s32 kButtonWidth = 54;
+constexpr s32 kButtonHeight = 42;
+constexpr s32 kButtonImageWidth = 48;
 
 // The fragment's data: reset on every load.
 struct TerminalState {
@@ -107,6 +110,11 @@ LabTerminalData gLabTerminalData = {
     .panelEnv = {48, 72, 120, 255},
     .selection = {200, 120, 40, 255},
     .cursor = {255, 200, 80, 255},
+    .quantitylessText = {{200, 240, 255, 255}, {160, 220, 255, 255}},
+    .emptyListText = {{240, 160, 160, 255}, {200, 120, 120, 255}},
+    .emptyBoxText = {{190, 190, 210, 255}, {150, 150, 170, 255}},
+    .refusedRowText = {{240, 160, 160, 255}, {200, 120, 120, 255}},
+    .fullRowText = {{240, 240, 160, 255}, {200, 200, 120, 255}},
     .assets = {{kCommonMenu1Ui.romStart, kCommonMenu1Ui.romEnd}, {0, 0}},
 };
 
@@ -126,6 +134,20 @@ void LabItem_DrawBackground(void) {
     const Color_RGBA8& c = gLabTerminalData.background;
     Ui_DrawTintedScreenBackground(LabTerminalFragment::kBackgroundFirst, LabTerminalFragment::kBackgroundEnd, c.r, c.g,
                                   c.b);
+}
+
+void LabTerminal_InitImageButton(ImageButton* button, s32 x, s32 y, const LabButtonArt* art) {
+    ImageButton_Init(button, x, y, LabTerminalFragment::kButtonWidth, LabTerminalFragment::kButtonHeight,
+                     LabTerminalFragment::kButtonImageWidth, art->image);
+    button->selectedColor = art->selected;
+    button->color = gLabTerminalData.fill;
+}
+
+void LabTerminal_DrawCartridgeIcon(s32 x, s32 y) {
+    const s32 category = TobikSave_GameToCategoryIndex(LabTerminalFragment::sTerminal.summary.game);
+    if (category >= 0 && category < TOBIK_CATEGORIES) {
+        Ui_DrawImageInStrips(&gLabTerminalData.cartridgeIcons[category], x, y);
+    }
 }
 
 void LabTerminal_InitMenuWindow(LabTerminalMenuWindow* win, s32 x, s32 y, s32 width, s32 height, const char** names,

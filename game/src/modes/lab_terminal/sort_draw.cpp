@@ -6,8 +6,10 @@
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/records/tobik_data.h"
+#include "game/text/print_buffer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -21,9 +23,28 @@ constexpr s32 kListRows = 6;
 constexpr s32 kFont20 = 8;
 constexpr s32 kFont24 = 16;
 constexpr s32 kDisabledAlpha = 76;
-constexpr Color_RGBA8 kRefusedRow = {200, 120, 120, 255};
-constexpr Color_RGBA8 kFullRow = {200, 200, 120, 255};
 constexpr Color_RGBA8 kEligibleName = {255, 200, 160, 255};
+constexpr Color_RGBA8 kStatLabel = {255, 200, 200, 255};
+constexpr s32 kFont16 = 4;
+constexpr s32 kStatSpacing = 139;
+constexpr s32 kNameBytes = 32;
+
+// The creature under a list's cursor, null for none.
+const BattleCrin* CursorCrin(const PcSortCrinList& list) {
+    const ScrollList& l = list.list;
+    if (l.items == nullptr || l.cursor < 0 || l.cursor >= l.items->count) {
+        return nullptr;
+    }
+    return reinterpret_cast<const BattleCrin*>(l.items->rows + l.cursor * l.items->rowSize);
+}
+
+void Formatted(s32 x, s32 y, const char* format, s32 value) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
+    char text[32];
+    PrintBuffer_FormatText(text, sizeof text, format != nullptr ? format : "%s", digits);
+    UiKit::Print(x, y, text);
+}
 
 void SortText(s32 font, s32 x, s32 y, const char* text, const Color_RGBA8& colour) {
     UiKit::BeginText(font, 0, colour);
@@ -132,13 +153,14 @@ void PcSort_DrawMenuRow(s32 x, s32 y, void* text, s32 /*index*/, s32 flags, void
     if ((flags & 0x10) != 0) {
         UiKit::FlatFill(x + 3, y + 3, 210, 22, gLabTerminalData.selection);
     }
-    Color_RGBA8 colour = gUiTextColors[(flags & 2) != 0 ? UI_TEXT_SELECTED : UI_TEXT_NORMAL];
+    const s32 variant = (flags & 2) != 0 ? 0 : 1;
+    Color_RGBA8 colour = gUiTextColors[variant == 0 ? UI_TEXT_SELECTED : UI_TEXT_NORMAL];
     if ((flags & PC_SORT_ROW_DISABLED) != 0) {
         colour.a = kDisabledAlpha;
     } else if ((flags & (PC_SORT_ROW_EMPTY | PC_SORT_ROW_LAST_CRIN)) != 0) {
-        colour = kRefusedRow;
+        colour = gLabTerminalData.refusedRowText[variant];
     } else if ((flags & PC_SORT_ROW_FULL) != 0) {
-        colour = kFullRow;
+        colour = gLabTerminalData.fullRowText[variant];
     }
     SortText(kFont20, x + 8, y + 4, static_cast<const char*>(text), colour);
 }
@@ -158,7 +180,9 @@ void PcSort_DrawBoxTab(s32 x, s32 y, s32 flags, s32 list) {
         return;
     }
     if (list < 9) {
-        TobikSave_DrawCartridgeIcon(x + 16, y + 2, 0, LabTerminal_PortSummary()->game);
+        LabTerminal_DrawCartridgeIcon(x + 16, y + 2);
+    } else {
+        Ui_DrawImageInStrips(&gLabTerminalData.consoleIcon, x + 2, y + 2);
     }
     SortText(kFont20, x + 43, y + 5, gPcSortTexts.listNames[list], gUiTextColors[UI_TEXT_NORMAL]);
 }
@@ -194,19 +218,83 @@ void PcSort_DrawOrganizeWindow(PcSortOrganizeWindow* win) {
     } else if (s == PC_SORT_OP_TARGET || s == PC_SORT_OP_MESSAGE_TARGET) {
         PcSort_DrawMenu(&win->targetBoxWindow);
     }
-    const s32 op = std::clamp(win->operationMenu.cursor, 0, 5);
-    if (s == PC_SORT_OP_GRID) {
-        LabItem_DrawTitleText(win->footerFrame.x + 88, win->footerFrame.y + 26, gPcSortTexts.operationTitles[op],
-                              &gLabTerminalData.panelPrim);
-    } else if (s == PC_SORT_OP_SOURCE || s == PC_SORT_OP_TARGET) {
-        UiKit::BeginText(kFont24, 0, gUiTextColors[UI_TEXT_NORMAL]);
-        TextService_Calls()->fontSetLineHeight(44);
-        UiKit::Print(win->footerFrame.x + 12, win->footerFrame.y + 20,
-                     s == PC_SORT_OP_SOURCE ? gPcSortTexts.sourcePrompts[op] : gPcSortTexts.targetPrompts[op]);
-        UiKit::EndText();
-    }
+    PcSort_DrawHelpText(win);
     if (s == PC_SORT_OP_MESSAGE_SOURCE || s == PC_SORT_OP_MESSAGE_TARGET) {
         TextBox_Draw(&win->textBox);
+    }
+}
+
+void PcSort_DrawSmallText(s32 x, s32 y, const char* text) {
+    using namespace LabSortDraw;
+    UiKit::BeginText(kFont24, 0, gUiTextColors[UI_TEXT_NORMAL]);
+    TextService_Calls()->fontSetLineHeight(44);
+    UiKit::Print(x + 12, y + 20, text);
+    UiKit::EndText();
+}
+
+void PcSort_DrawCrinStats(s32 x, s32 y, const BattleCrin* crin) {
+    using namespace LabSortDraw;
+    if (crin == nullptr) {
+        return;
+    }
+    UiKit::BeginText(kFont16, 0, kStatLabel);
+    for (s32 i = 0; i < 4; i++) {
+        UiKit::Print(x + 6 + kStatSpacing * i, y + 86, gPcSortTexts.statLabels[i]);
+    }
+    UiKit::EndText();
+    char species[kNameBytes] = {};
+    if (PcBox_IsViewableSpecies(crin) != 0) {
+        Text_CopySpeciesName(species, crin->species.id);
+    }
+    UiKit::BeginText(kFont20, 0, gUiTextColors[UI_TEXT_NORMAL]);
+    UiKit::Print(x + 8, y + 8, PcBox_IsViewableSpecies(crin) != 0 ? species : gPcSortTexts.noSpecies);
+    Formatted(x + 8, y + 36, gPcSortTexts.levelFormat, crin->level);
+    const s32 stats[4] = {crin->attack, crin->defense, crin->speed, crin->special};
+    for (s32 i = 0; i < 4; i++) {
+        Formatted(x + 70 + kStatSpacing * i, y + 84, gPcSortTexts.statFormat, stats[i]);
+    }
+    UiKit::EndText();
+    const TextServiceCalls& textCalls = *TextService_Calls();
+    const s32 moves = BattleCrin_CountMoves(crin);
+    for (s32 i = 0; i < moves; i++) {
+        const LabMoveSlot& slot = gPcSortTexts.moveSlots[i];
+        if (slot.rightAligned != 0) {
+            textCalls.fitNextText(x + 130, x + 140 + slot.textX, 1);
+        } else {
+            textCalls.fitNextText(x + slot.textX, x + 544, 0);
+        }
+        PcBox_DrawMoveName(x + slot.textX, y + slot.textY, BattleCrin_GetMoveIndex(crin, i), slot.rightAligned);
+    }
+    for (s32 i = 0; i < moves; i++) {
+        const LabMoveSlot& slot = gPcSortTexts.moveSlots[i];
+        Ui_DrawImageInStrips(&slot.image, x + slot.imageX, y + slot.textY);
+    }
+}
+
+void PcSort_DrawHelpText(PcSortOrganizeWindow* win) {
+    using namespace LabSortDraw;
+    const WindowFrame& footer = win->footerFrame;
+    const s32 op = std::clamp(win->operationMenu.cursor, 0, 5);
+    switch (win->state) {
+    case PC_SORT_OP_GRID:
+        LabItem_DrawTitleText(footer.x + 88, footer.y + 26, gPcSortTexts.operationTitles[op],
+                              &gLabTerminalData.panelPrim);
+        break;
+    case PC_SORT_OP_SOURCE:
+        PcSort_DrawSmallText(footer.x, footer.y, gPcSortTexts.sourcePrompts[op]);
+        break;
+    case PC_SORT_OP_TARGET:
+        PcSort_DrawSmallText(footer.x, footer.y, gPcSortTexts.targetPrompts[op]);
+        break;
+    case PC_SORT_OP_PICK:
+    case PC_SORT_OP_REORDER:
+        PcSort_DrawCrinStats(footer.x, footer.y, CursorCrin(win->leftList));
+        break;
+    case PC_SORT_OP_PARTNER:
+        PcSort_DrawCrinStats(footer.x, footer.y, CursorCrin(win->rightList));
+        break;
+    default:
+        break;
     }
 }
 

@@ -15,9 +15,6 @@ constexpr s32 kWidth = 564;
 constexpr s32 kHeight = 370;
 constexpr s32 kStyle = 0x801;
 constexpr s32 kFooterStyle = 6;
-constexpr s32 kButtonSize = 54;
-constexpr s32 kButtonHeight = 42;
-constexpr s32 kImageWidth = 48;
 constexpr s32 kMenuWidth = 188;
 constexpr s32 kMenuHeight = 384;
 constexpr u16 kA = 0x8000;
@@ -197,8 +194,8 @@ void PcSort_InitOrganizeWindow(PcSortOrganizeWindow* win, s32 x, s32 y, ByteMatr
     win->footerFrame.color = gLabTerminalData.panelPrim;
     win->footerFrame.color2 = gLabTerminalData.panelEnv;
     for (s32 i = 0; i < 6; i++) {
-        ImageButton_Init(&win->buttons[i], x + 225 + 60 * (i % 2), y + 72 + 48 * (i / 2), kButtonSize, kButtonHeight,
-                         kImageWidth, nullptr);
+        LabTerminal_InitImageButton(&win->buttons[i], x + 225 + 60 * (i % 2), y + 72 + 48 * (i / 2),
+                                    &gLabTerminalData.sortButtons[i]);
     }
     TableView_Initialize(&win->buttonTable, win->buttons, sizeof(ImageButton), 6, 6);
     GridMenu_Init(&win->operationMenu, &win->buttonTable, win->operationFlags, PcSort_DrawOperationButton, 2, 60, 48);

@@ -104,7 +104,7 @@ typedef struct PcSortScreen {
     s32 dirty[PC_SORT_LISTS];
 } PcSortScreen;
 
-/* The screen's texts: the game's data. */
+/* The screen's texts and its footer's move slots: the game's data. */
 typedef struct PcSortTexts {
     const char* title;
     const char* listNames[PC_SORT_LISTS];
@@ -116,6 +116,10 @@ typedef struct PcSortTexts {
     const char* listFull;
     const char* releaseQuestion;
     const char* noSpecies;
+    const char* statLabels[4]; /* attack, defense, speed, special */
+    const char* levelFormat;   /* one %s */
+    const char* statFormat;    /* one %s */
+    LabMoveSlot moveSlots[LAB_STATUS_MOVE_SLOTS];
 } PcSortTexts;
 extern PcSortTexts gPcSortTexts;
 
@@ -164,6 +168,13 @@ void PcSort_DrawMenuRow(s32 x, s32 y, void* text, s32 index, s32 flags, void* ar
 void PcSort_DrawCrinRow(s32 x, s32 y, void* crin, s32 index, s32 flags, void* arg);
 void PcSort_DrawOperationButton(s32 x, s32 y, void* button, s32 index, s32 flags, void* arg);
 void PcSort_DrawBoxTab(s32 x, s32 y, s32 flags, s32 list);
+/* The footer by state: the operation's title, the source or target prompt, or the stats and moves of the creature
+ * under the left cursor (the right one while an exchange partner is picked). */
+void PcSort_DrawHelpText(PcSortOrganizeWindow* win);
+/* A prompt in the footer's font and place. */
+void PcSort_DrawSmallText(s32 x, s32 y, const char* text);
+/* A creature's species, level, four stats and moves with their slot pictures, from the footer's corner (x, y). */
+void PcSort_DrawCrinStats(s32 x, s32 y, const BattleCrin* crin);
 
 #ifdef __cplusplus
 }

@@ -24,7 +24,7 @@ namespace Species025Reward {
 
 namespace {
 
-constexpr u32 kRewardPoolTag = 0x5257524B; // "RWRD"
+constexpr u32 kRewardPoolTag = 0x52575244; // "RWRD"
 constexpr s32 kRewardPartyDeck = 0x20;
 constexpr s32 kRewardDeckRead = 0;
 constexpr s32 kRewardDeckRewrite = 1;

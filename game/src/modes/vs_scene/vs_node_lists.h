@@ -14,8 +14,10 @@ VsSceneSide* CurrentSides(GraphNode* node);
 VsSceneSide* SideOf(GraphNode* node, s32* k);
 // A console list as the renderer calls it; null when it cannot be resolved (its overlay is not loaded).
 void* ResolveList(uintptr_t list);
-// The node's list for this frame: segment 15 = image, then a branch to list; none when the frame's arena is full.
-void SetSegmentList(GraphNode* node, void* image, uintptr_t list);
+// A writer of a node's two-command list (segment 15 = image, then its branch); returns the end of what it wrote.
+using ListWriter = Gfx* (*)(Gfx* gfx, void* image);
+// The node's list for this frame as the writer makes it; none when the frame's arena is full.
+void SetSegmentList(GraphNode* node, void* image, ListWriter write);
 void ClearList(GraphNode* node);
 // 0x09 and the first 12 bytes of the nickname, always ended.
 const char* NicknameText(u8 (&buffer)[VS_SCENE_NICKNAME_TEXT], const BattleCrin& crin);
@@ -27,11 +29,11 @@ void SetNameText(GeoTextNode* text, const ExtendedRosterInfo* info);
 using SlotShown = bool (*)(const VsSceneSide* side, s32 k);
 // The crin whose nickname team slot k shows.
 using SlotCrin = const BattleCrin& (*)(const VsSceneSide* side, s32 k);
-s32 PortraitCallback(s32 event, GraphNode* node, uintptr_t list);
+s32 PortraitCallback(s32 event, GraphNode* node, ListWriter write);
 s32 TitleTextCallback(s32 event, GraphNode* node);
 s32 NameTextCallback(s32 event, GraphNode* node);
-// Slot k's image from images through list while shown; no list otherwise.
-s32 SlotImageCallback(s32 event, GraphNode* node, SlotShown shown, u8* (VsSceneSide::*images)[6], uintptr_t list);
+// Slot k's image from images through the writer's list while shown; no list otherwise.
+s32 SlotImageCallback(s32 event, GraphNode* node, SlotShown shown, u8* (VsSceneSide::*images)[6], ListWriter write);
 s32 SlotNicknameCallback(s32 event, GraphNode* node, SlotShown shown, SlotCrin crin,
                          u8 (&buffer)[VS_SCENE_NICKNAME_TEXT]);
 

@@ -65,8 +65,16 @@ s32 VsPanel_SelectTitleRound(s32 event, GraphNode* node) {
     return 0;
 }
 
+Gfx* VsPanel_WritePortraitGfx(Gfx* gfx, void* image) {
+    return VsScene_WriteSegmentBranch(gfx, image, sVsPanelPortraitDL);
+}
+
+Gfx* VsPanel_WriteIconGfx(Gfx* gfx, void* image) {
+    return VsScene_WriteSegmentBranch(gfx, image, sVsPanelIconDL);
+}
+
 s32 VsPanel_PortraitCallback(s32 event, GraphNode* node) {
-    return PortraitCallback(event, node, sVsPanelPortraitDL);
+    return PortraitCallback(event, node, VsPanel_WritePortraitGfx);
 }
 
 s32 VsPanel_TitleTextCallback(s32 event, GraphNode* node) {
@@ -78,7 +86,7 @@ s32 VsPanel_NameTextCallback(s32 event, GraphNode* node) {
 }
 
 s32 VsPanel_IconCallback(s32 event, GraphNode* node) {
-    return SlotImageCallback(event, node, PanelSlotShown, &VsSceneSide::iconImages, sVsPanelIconDL);
+    return SlotImageCallback(event, node, PanelSlotShown, &VsSceneSide::iconImages, VsPanel_WriteIconGfx);
 }
 
 s32 VsPanel_NicknameCallback(s32 event, GraphNode* node) {

@@ -92,12 +92,12 @@ void* ResolveList(uintptr_t list) {
     return Port_GfxPrepareDL(address);
 }
 
-void SetSegmentList(GraphNode* node, void* image, uintptr_t list) {
+void SetSegmentList(GraphNode* node, void* image, ListWriter write) {
     auto* dl = reinterpret_cast<GeoDisplayListNode*>(node);
     // The frame's arena may be full: the node then draws nothing this frame.
     auto* gfx = static_cast<Gfx*>(Gfx_AllocDisplayList(2 * static_cast<s32>(sizeof(Gfx))));
     if (gfx != nullptr) {
-        VsScene_WriteSegmentBranch(gfx, image, list);
+        write(gfx, image);
     }
     dl->displayList = gfx;
 }
@@ -123,7 +123,7 @@ void SetNameText(GeoTextNode* text, const ExtendedRosterInfo* info) {
     }
 }
 
-s32 PortraitCallback(s32 event, GraphNode* node, uintptr_t list) {
+s32 PortraitCallback(s32 event, GraphNode* node, ListWriter write) {
     if (event != GEO_CALLBACK_RENDER) {
         return 0;
     }
@@ -132,7 +132,7 @@ s32 PortraitCallback(s32 event, GraphNode* node, uintptr_t list) {
         ClearList(node);
         return 0;
     }
-    SetSegmentList(node, side->trainerFile, list);
+    SetSegmentList(node, side->trainerFile, write);
     return 0;
 }
 
@@ -152,7 +152,7 @@ s32 NameTextCallback(s32 event, GraphNode* node) {
     return 0;
 }
 
-s32 SlotImageCallback(s32 event, GraphNode* node, SlotShown shown, u8* (VsSceneSide::*images)[6], uintptr_t list) {
+s32 SlotImageCallback(s32 event, GraphNode* node, SlotShown shown, u8* (VsSceneSide::*images)[6], ListWriter write) {
     if (event != GEO_CALLBACK_RENDER) {
         return 0;
     }
@@ -162,7 +162,7 @@ s32 SlotImageCallback(s32 event, GraphNode* node, SlotShown shown, u8* (VsSceneS
         ClearList(node);
         return 0;
     }
-    SetSegmentList(node, (side->*images)[k], list);
+    SetSegmentList(node, (side->*images)[k], write);
     return 0;
 }
 
@@ -254,8 +254,24 @@ Gfx* VsScene_WriteSegmentBranch(Gfx* gfx, void* image, uintptr_t list) {
     return gfx;
 }
 
+Gfx* VsResults_WritePortraitGfx(Gfx* gfx, void* image) {
+    return VsScene_WriteSegmentBranch(gfx, image, sVsResultsPortraitDL);
+}
+
+Gfx* VsResults_WriteRowIconGfx(Gfx* gfx, void* image) {
+    return VsScene_WriteSegmentBranch(gfx, image, sVsResultsRowIconDL);
+}
+
+Gfx* VsResults_WriteGridIconGfx(Gfx* gfx, void* image) {
+    return VsScene_WriteSegmentBranch(gfx, image, sVsResultsGridIconDL);
+}
+
+Gfx* VsResults_WriteHpBarGfx(Gfx* gfx, void* image) {
+    return VsScene_WriteSegmentBranch(gfx, image, sVsResultsHpBarDL);
+}
+
 s32 VsResults_PortraitCallback(s32 event, GraphNode* node) {
-    return PortraitCallback(event, node, sVsResultsPortraitDL);
+    return PortraitCallback(event, node, VsResults_WritePortraitGfx);
 }
 
 s32 VsResults_TitleTextCallback(s32 event, GraphNode* node) {
@@ -286,15 +302,15 @@ s32 VsResults_SelectLayout(s32 event, GraphNode* node) {
 }
 
 s32 VsResults_RowIconCallback(s32 event, GraphNode* node) {
-    return SlotImageCallback(event, node, BoardRowShown, &VsSceneSide::iconImages, sVsResultsRowIconDL);
+    return SlotImageCallback(event, node, BoardRowShown, &VsSceneSide::iconImages, VsResults_WriteRowIconGfx);
 }
 
 s32 VsResults_GridIconCallback(s32 event, GraphNode* node) {
-    return SlotImageCallback(event, node, BoardSlotShown, &VsSceneSide::iconImages, sVsResultsGridIconDL);
+    return SlotImageCallback(event, node, BoardSlotShown, &VsSceneSide::iconImages, VsResults_WriteGridIconGfx);
 }
 
 s32 VsResults_HpBarCallback(s32 event, GraphNode* node) {
-    return SlotImageCallback(event, node, BoardSlotShown, &VsSceneSide::hpBarImages, sVsResultsHpBarDL);
+    return SlotImageCallback(event, node, BoardSlotShown, &VsSceneSide::hpBarImages, VsResults_WriteHpBarGfx);
 }
 
 } // extern "C"

@@ -80,6 +80,11 @@ s32 VsResults_GridIconCallback(s32 event, GraphNode* node);
 s32 VsResults_HpBarCallback(s32 event, GraphNode* node);
 /* Segment 15 = image, then a branch to list (an end of list when list cannot be resolved); the end written. */
 Gfx* VsScene_WriteSegmentBranch(Gfx* gfx, void* image, uintptr_t list);
+/* The board's list writers: segment 15 = image, then its node's list; the end written. */
+Gfx* VsResults_WritePortraitGfx(Gfx* gfx, void* image);
+Gfx* VsResults_WriteRowIconGfx(Gfx* gfx, void* image);
+Gfx* VsResults_WriteGridIconGfx(Gfx* gfx, void* image);
+Gfx* VsResults_WriteHpBarGfx(Gfx* gfx, void* image);
 
 /* ---- Trainer panel and award models ---- */
 s32 VsPanel_SelectTitleRound(s32 event, GraphNode* node);
@@ -88,6 +93,9 @@ s32 VsPanel_TitleTextCallback(s32 event, GraphNode* node);
 s32 VsPanel_NameTextCallback(s32 event, GraphNode* node);
 s32 VsPanel_IconCallback(s32 event, GraphNode* node);
 s32 VsPanel_NicknameCallback(s32 event, GraphNode* node);
+/* The panel's list writers: segment 15 = image, then the portrait or icon list; the end written. */
+Gfx* VsPanel_WritePortraitGfx(Gfx* gfx, void* image);
+Gfx* VsPanel_WriteIconGfx(Gfx* gfx, void* image);
 s32 BadgeSparkle_SelectRoundColor(s32 event, GraphNode* node);
 s32 BadgeCap_DrawRedBadgeRing(s32 event, GraphNode* node);
 s32 BadgeCap_DrawRedBadgeEdge(s32 event, GraphNode* node);
@@ -166,6 +174,8 @@ typedef struct VsSceneFrames {
     void (*callOpponent)(SessionContext* session);
 } VsSceneFrames;
 void VsScene_SetFrames(const VsSceneFrames* frames);
+/* Only the controllers: start the read, read, reset the menus' repeat; 0. */
+s32 VsScene_BeginFrame(void);
 
 s32 VsScene_Run(s32 kind, intptr_t session);
 /* The round whose set a kind stages, and the room it stages it in. */

@@ -104,9 +104,7 @@ void SetCloseScene() {
 }
 
 void SetPoll() {
-    Cont_StartReadInputs();
-    Cont_ReadInputs();
-    Input_ResetRepeatState();
+    VsScene_BeginFrame();
 }
 
 void SetPresent(VsSceneDraw draw) {
@@ -213,6 +211,13 @@ void ResetSet() {
 } // namespace VsSet
 
 extern "C" {
+
+s32 VsScene_BeginFrame(void) {
+    Cont_StartReadInputs();
+    Cont_ReadInputs();
+    Input_ResetRepeatState();
+    return 0;
+}
 
 void VsScene_SetFrames(const VsSceneFrames* frames) {
     sVsFrames = frames != nullptr ? *frames : kSetOwnFrames;

@@ -152,39 +152,53 @@ protected:
         mWin->menu.cursor = 1;
         mWin->itemFlags[2] = 0x08;
     }
-    // The words a drawing call appends on its own, to be found among the menu's.
-    std::vector<Gfx> WordsOf(const std::function<void()>& draw) {
-        gGfxBuffer.displayListHead = mList.data();
-        draw();
-        std::vector<Gfx> words = Drawn();
-        gGfxBuffer.displayListHead = mList.data();
-        return words;
-    }
-    static bool Contains(const std::vector<Gfx>& words, const std::vector<Gfx>& part) {
-        return std::search(words.begin(), words.end(), part.begin(), part.end(),
-                           [](const Gfx& a, const Gfx& b) { return a.w0 == b.w0 && a.w1 == b.w1; }) != words.end();
-    }
-
     Fakes::ServiceLog mServices;
     Fakes::UiServices mUi{mServices};
     Fakes::TextServices mText{mServices};
     std::unique_ptr<LabTerminalMenuWindow> mWin = std::make_unique<LabTerminalMenuWindow>();
+    Color_RGBA8 mCursor = gLabTerminalData.cursor;
+    Color_RGBA8 mSelection = gLabTerminalData.selection;
 };
 
-// Rows start at (54, 102), 356 wide and 32 high: the cursor row gets the menus' rounded cursor frame in the
-// terminal's cursor colour, the selected row its filled frame; no other row is framed.
+// Rows start at (54, 102), 356 wide and 32 high. Row 1, under the cursor, gets the menus' rounded frame inset by 2,
+// (56, 136) 352 x 28, in the terminal's cursor colour: four 8 x 8 corner pieces of texture segment 4 whose clamped
+// edges stretch along the sides, 1:1. Row 2, selected, gets its filled frame inset by 3, whose flat fill lies one
+// pixel inside it: (58, 170) to (405, 193). No other row is framed.
 TEST_F(LabTerminalMenuRows, TheCursorRowHasTheRoundedFrameAndTheSelectedRowItsFill) {
-    const std::vector<Gfx> cursorFrame =
-        WordsOf([] { Ui_DrawRoundedFrame(56, 136, 352, 28, &gLabTerminalData.cursor); });
-    const std::vector<Gfx> selectedFrame =
-        WordsOf([] { Ui_DrawFilledFrame(57, 169, 350, 26, &gLabTerminalData.selection); });
-    const std::vector<Gfx> menu = WordsOf([this] { LabTerminal_DrawMenuWindow(mWin.get()); });
-    EXPECT_TRUE(Contains(menu, cursorFrame)) << "the cursor row's rounded frame";
-    EXPECT_TRUE(Contains(menu, selectedFrame)) << "the selected row's filled frame";
-    EXPECT_EQ(
-        std::count_if(menu.begin(), menu.end(), [](const Gfx& g) { return g.w0 >> 24 == 0xFD && g.w1 == 0x04009E98; }),
-        1)
-        << "one cursor frame";
+    gLabTerminalData.cursor = {0x12, 0x34, 0x56, 0xF0};
+    gLabTerminalData.selection = {200, 120, 40, 255}; // 5-5-5-1: 0xCBCB
+    gGfxBuffer.displayListHead = mList.data();
+    LabTerminal_DrawMenuWindow(mWin.get());
+    gLabTerminalData.cursor = mCursor;
+    gLabTerminalData.selection = mSelection;
+
+    constexpr uintptr_t kTop = 0x04009E98, kRight = 0x04009F70, kBottom = 0x04009F28, kLeft = 0x04009EE0;
+    std::vector<ChromeTesting::TexRect> frame;
+    for (const ChromeTesting::TexRect& r : TexRects()) {
+        if (r.texture == kTop || r.texture == kRight || r.texture == kBottom || r.texture == kLeft) {
+            frame.push_back(r);
+        }
+    }
+    EXPECT_EQ(frame, (std::vector<ChromeTesting::TexRect>{
+                         {kTop, 56, 136, 400, 144, 0, 0, 1024, 1024},
+                         {kRight, 400, 136, 408, 156, 0, 0, 1024, 1024},
+                         {kBottom, 64, 156, 408, 164, 16 - 352, 0, 1024, 1024},
+                         {kLeft, 56, 144, 64, 164, 0, 16 - 28, 1024, 1024},
+                     }));
+    // The primitive colour in force when the first corner piece is loaded.
+    uintptr_t prim = 0;
+    for (const Gfx& g : Drawn()) {
+        if (g.w0 >> 24 == 0xFA) {
+            prim = g.w1;
+        } else if (g.w0 >> 24 == 0xFD && g.w1 == kTop) {
+            break;
+        }
+    }
+    EXPECT_EQ(prim, 0x123456F0u) << "the frame in the terminal's cursor colour";
+    const std::vector<ChromeTesting::FillRect> fills = Fills();
+    EXPECT_NE(std::find(fills.begin(), fills.end(), ChromeTesting::FillRect{0xCBCBCBCB, 58, 170, 405, 193}),
+              fills.end())
+        << "the selected row's fill";
 }
 
 // The cartridge's changed lists are written first; when that write finally fails the console's box is neither
