@@ -7,6 +7,7 @@
 #include "game/modes/lab_terminal/crin_status.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
+#include "game/ui/ui_graphics.h"
 
 #include <algorithm>
 
@@ -359,7 +360,7 @@ void LabPCList_DrawLevelInput(const DigitSelector* selector, s32 x, s32 y, s32 f
     const s32 arrowX = x + 47 - 22 * digit;
     DrawArrow(gLabCountSelectorArrows[Cont_Player1Held(kUp) ? 1 : 0], arrowX, y - 10);
     DrawArrow(gLabCountSelectorArrows[Cont_Player1Held(kDown) ? 3 : 2], arrowX, y + 22);
-    Ui_DrawLabelFrame(x + 41 - 22 * digit, y - 3, kCursorSize, kCursorSize);
+    Ui_DrawRoundedFrame(x + 41 - 22 * digit, y - 3, kCursorSize, kCursorSize, &D_80073520);
 }
 
 void LabPCList_DrawLevelInputWindow(LabLevelInputWindow* window) {

@@ -4,6 +4,7 @@
 #include "game/modes/services/audio_calls.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
+#include "game/ui/ui_graphics.h"
 
 namespace LabCountSelector {
 
@@ -91,7 +92,7 @@ void LabItem_DrawCountSelector(LabItemCountSelector* selector) {
     const s32 arrowX = f.x + 57 - 22 * selector->count.cursorDigit;
     DrawArrow(gLabCountSelectorArrows[Cont_Player1Held(kUp) ? 1 : 0], arrowX, f.y + 6);
     DrawArrow(gLabCountSelectorArrows[Cont_Player1Held(kDown) ? 3 : 2], arrowX, f.y + 38);
-    Ui_DrawLabelFrame(arrowX - 6, f.y + 13, kCursorSize, kCursorSize);
+    Ui_DrawRoundedFrame(arrowX - 6, f.y + 13, kCursorSize, kCursorSize, &D_80073520);
     const s32 value = selector->count.value;
     UiKit::BeginText(kFont20, 0, gUiTextColors[UI_TEXT_NORMAL]);
     UiKit::Print(f.x + 10, f.y + 16, gLabCountSelectorLabel);

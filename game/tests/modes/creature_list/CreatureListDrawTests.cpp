@@ -207,4 +207,57 @@ TEST_F(CreatureListDraw, MarksAndArrowsArePicturesOrNothing) {
     EXPECT_EQ(PlacesOf(down), (Places{{147, 72}}));
 }
 
+// The quantity selector's and the level window's active digit sit in the menus' rounded cursor frame, 26 x 26 in the
+// cursor colour: the button frame drawn there belongs to no screen.
+TEST_F(CreatureListDraw, TheActiveDigitSitsInTheRoundedCursorFrame) {
+    const Color_RGBA8 cursor = D_80073520;
+    D_80073520 = {0x12, 0x34, 0x56, 0xF0};
+    LabItemCountSelector selector{};
+    LabItem_InitCountSelector(&selector, 100, 50, 20, 20);
+    Open(selector.window);
+    DigitSelector level{50, 1, 100, 3, 0};
+    constexpr uintptr_t kTop = 0x04009E98, kRight = 0x04009F70, kBottom = 0x04009F28, kLeft = 0x04009EE0;
+    using Rects = std::vector<ChromeTesting::TexRect>;
+    struct Case {
+        const char* window;
+        std::function<void()> draw;
+        Rects frame;
+    };
+    const Case cases[] = {
+        {"quantity",
+         [&] { LabItem_DrawCountSelector(&selector); },
+         {{kTop, 151, 63, 169, 71, 0, 0, 1024, 1024},
+          {kRight, 169, 63, 177, 81, 0, 0, 1024, 1024},
+          {kBottom, 159, 81, 177, 89, -10, 0, 1024, 1024},
+          {kLeft, 151, 71, 159, 89, 0, -10, 1024, 1024}}},
+        {"level",
+         [&] { LabPCList_DrawLevelInput(&level, 100, 50, 2); },
+         {{kTop, 141, 47, 159, 55, 0, 0, 1024, 1024},
+          {kRight, 159, 47, 167, 65, 0, 0, 1024, 1024},
+          {kBottom, 149, 65, 167, 73, -10, 0, 1024, 1024},
+          {kLeft, 141, 55, 149, 73, 0, -10, 1024, 1024}}},
+    };
+    for (const Case& c : cases) {
+        Draw(c.draw);
+        Rects frame;
+        for (const ChromeTesting::TexRect& r : TexRects()) {
+            if (r.texture == kTop || r.texture == kRight || r.texture == kBottom || r.texture == kLeft) {
+                frame.push_back(r);
+            }
+        }
+        EXPECT_EQ(frame, c.frame) << c.window;
+        // The primitive colour in force when the first corner piece is loaded.
+        uintptr_t prim = 0;
+        for (const Gfx& g : Drawn()) {
+            if (g.w0 >> 24 == 0xFA) {
+                prim = g.w1;
+            } else if (g.w0 >> 24 == 0xFD && g.w1 == kTop) {
+                break;
+            }
+        }
+        EXPECT_EQ(prim, 0x123456F0u) << c.window;
+    }
+    D_80073520 = cursor;
+}
+
 } // namespace CreatureListDrawTesting
