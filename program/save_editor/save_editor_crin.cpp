@@ -487,9 +487,7 @@ bool SaveEditor::Impl::CrinPageStats() {
                 const int hpGene = (g[0] & 1) * 8 + (g[1] & 1) * 4 + (g[2] & 1) * 2 + (g[3] & 1);
                 ImGui::AlignTextToFramePadding();
                 ImGui::TextDisabled("%d (auto)", hpGene);
-                if (ImGui::IsItemHovered()) {
-                    ImGui::SetTooltip("The HP gene comes from the other four");
-                }
+                Tip("The HP gene comes from the other four");
             } else if (const auto [gene, moved] = IntField("gene", dialogs.dlg->genes[r - 1], 0, 15, 40, 1); moved) {
                 dialogs.dlg->genes[r - 1] = static_cast<int>(gene);
                 changed = true;

@@ -87,6 +87,16 @@ void SaveEditor::Impl::Hint(const std::string& text, uint32_t colour) {
     ImGui::PopStyleColor();
 }
 
+void SaveEditor::Impl::Tip(const char* text) {
+    if (!ImGui::IsItemHovered()) {
+        return;
+    }
+    // A tip takes the padding in force: the launcher's window has none, and the text touched the tip's frame.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(S(6), S(4)));
+    ImGui::SetTooltip("%s", text);
+    ImGui::PopStyleVar();
+}
+
 void SaveEditor::Impl::GridNext(int i, float w) {
     if (i > 0 && DrawFitsOnLine(S(w))) {
         ImGui::SameLine();

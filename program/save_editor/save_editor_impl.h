@@ -233,6 +233,8 @@ struct SaveEditor::Impl : SaveEditorValues {
     void Label(const char* text, float w);
     void Heading(const char* text);
     void Hint(const std::string& text, uint32_t colour = SaveEditorColors::kDim);
+    // The tip of the item drawn just before, while it is hovered, padded whatever the hosting window's padding.
+    void Tip(const char* text);
     void GridNext(int i, float w);
     void SameLineWrap(float w);
     void Toast(const std::string& text);

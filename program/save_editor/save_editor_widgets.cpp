@@ -109,9 +109,8 @@ std::optional<std::string> SaveEditor::Impl::NameField(const char* id, const nlo
             typed = text + pending->second;
             view.pendingSymbol.erase(pending);
         }
-    } else if (ImGui::IsItemHovered()) {
-        ImGui::SetTooltip("Romaji: capitals for katakana (KORAMUU), small letters for hiragana (minaro); - is a long "
-                          "vowel");
+    } else {
+        Tip("Romaji: capitals for katakana (KORAMUU), small letters for hiragana (minaro); - is a long vowel");
     }
     if (!typed) {
         return std::nullopt;

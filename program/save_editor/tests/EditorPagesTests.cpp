@@ -258,6 +258,43 @@ TEST_F(EditorPages, CupsCardShowsItsWholeLine) {
     EXPECT_EQ(outside, 0);
 }
 
+// The editor's tips keep their text off their frames also inside the launcher, whose window has no padding: the
+// name field's romaji tip touched its frame there.
+TEST_F(EditorPages, TipsKeepTheirTextOffTheirFramesInsideTheLauncher) {
+    const auto teams = [&] {
+        mGui.Frame([&] {
+            ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+            ImGui::Begin("page");
+            State().PageTeams();
+            ImGui::End();
+            ImGui::PopStyleVar();
+        });
+    };
+    // A new window fits its contents over its first frames.
+    for (int frame = 0; frame < 3; ++frame) {
+        teams();
+    }
+    ImVec2 trainer(-1.0f, -1.0f);
+    const auto quads = Fakes::ImGuiHeadless::GlyphQuadsOf("page", ImGui::GetFont());
+    const std::string label = "Trainer";
+    for (size_t i = 0; i + label.size() <= quads.size() && trainer.x < 0.0f; ++i) {
+        bool match = true;
+        for (size_t k = 0; k < label.size(); ++k) {
+            match = match && quads[i + k].glyph->Codepoint == static_cast<unsigned>(label[k]);
+        }
+        trainer = match ? quads[i].min : trainer;
+    }
+    ASSERT_GE(trainer.x, 0.0f) << "the Trainer label";
+    // The name field stands right of the label's 160 units.
+    ImGui::GetIO().MousePos = ImVec2(trainer.x + 180.0f, trainer.y + 4.0f);
+    teams();
+    teams();
+    const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    ASSERT_TRUE(tip != nullptr && tip->Active);
+    EXPECT_GE(tip->DC.CursorStartPos.x - tip->Pos.x, 4.0f);
+    EXPECT_GE(tip->DC.CursorStartPos.y - tip->Pos.y, 3.0f);
+}
+
 // On a small window the launcher picks fonts rasterised below their size and scales them back up: the cards'
 // values are drawn at the game font's 16 units like the other texts, not at its raster size, which put them below
 // their labels.
