@@ -1,5 +1,5 @@
 #include "lumo/utils/MessageBox.h"
-#include "port/entry/session_bus.h"
+#include "lumo/utils/SessionBus.h"
 
 #include <SDL.h>
 
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         return kUsageStatus;
     }
     {
-        Port::NoSessionBusAutolaunch noBusAutolaunch;
+        Lumo::NoSessionBusAutolaunch noBusAutolaunch;
         // With video started SDL draws the box itself; without, it may hand it to a helper program that is not
         // installed and report success.
         SDL_InitSubSystem(SDL_INIT_VIDEO);

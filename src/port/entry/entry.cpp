@@ -8,6 +8,7 @@
 #include "lumo/log/Logger.h"
 #include "lumo/utils/Env.h"
 #include "lumo/utils/MessageBox.h"
+#include "lumo/utils/SessionBus.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/WindowConfigKeys.h"
 #include "port/app/modal_box.h"
@@ -23,7 +24,6 @@
 #include "port/entry/home_defaults.h"
 #include "port/entry/recovery.h"
 #include "port/entry/run_lock.h"
-#include "port/entry/session_bus.h"
 #include "port/entry/startup_log.h"
 #include "port/entry/terminal_log.h"
 #include "port/entry/tool_options.h"
@@ -346,7 +346,7 @@ int RunGameSteps(int argc, const char* const* argv, std::string& why) {
         return hooks.textSelfTest();
     }
     // Until the window is open, the time SDL's start would spend on a session bus that cannot be found.
-    NoSessionBusAutolaunch noBusAutolaunch;
+    Lumo::NoSessionBusAutolaunch noBusAutolaunch;
     if (const DisplayChoice display = ChooseDisplay(); !display.problem.empty()) {
         SPDLOG_ERROR("{}", display.problem);
         std::fprintf(stderr, "%s\n", display.problem.c_str());
