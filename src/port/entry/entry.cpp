@@ -437,10 +437,9 @@ int RunGameSteps(int argc, const char* const* argv, std::string& why) {
 int RunGame(int argc, const char* const* argv) {
     std::string why;
     int status = RunGameSteps(argc, argv, why);
-    // A first SIGTERM or SIGINT while an error box was up took the box down: that is a normal end.
+    // A first SIGTERM or SIGINT while an error box was up took the box away; the run's failure stands.
     if (status != 0 && Lumo::CrashHandler::IsQuitRequested()) {
-        status = 0;
-        why = NormalEndReason("") + " while an error box was up";
+        why += ", " + NormalEndReason("") + " meanwhile";
     }
     LogRunEnd(status, why);
     std::fflush(nullptr);
