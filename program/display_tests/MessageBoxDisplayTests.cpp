@@ -107,7 +107,8 @@ double DifferingShare(const Fakes::RgbaImage& a, const Fakes::RgbaImage& b) {
 }
 
 // On a display without a window manager, a box of each kind is shown by the box program and closed by a key twenty
-// times in a row: the launcher lives on through every close, draws the same screen afterwards and ends normally.
+// times in a row: each box takes the keyboard focus and gives it back to the launcher when it closes, and the launcher
+// lives on through every close, draws the same screen afterwards and ends normally.
 TEST_P(LauncherBoxes, ClosedTwentyTimesTheLauncherDrawsOn) {
     const BoxKind& kind = GetParam();
     Fakes::XDisplay x;
@@ -155,7 +156,9 @@ TEST_P(LauncherBoxes, ClosedTwentyTimesTheLauncherDrawsOn) {
             << "box " << round + 1 << " did not come up\n"
             << run.Err() << Fakes::TemporaryFolder::Read(mHome.Path() / "logs" / "quenlow.log");
         EXPECT_TRUE(ShownByBoxProgram(run.Pid())) << "box " << round + 1 << " is not shown by quenlow_box";
-        // Keys reach the box once it is up; until it has gone, the key is sent again.
+        ASSERT_TRUE(run.WaitFor([&] { return x.Focus() == box; }, 10s))
+            << "box " << round + 1 << " did not take the keyboard focus";
+        // The key typed goes where the focus is; until the box has gone, it is typed again.
         ASSERT_TRUE(run.WaitFor(
             [&] {
                 x.TypeKey(box, kind.closeKey);
@@ -165,6 +168,8 @@ TEST_P(LauncherBoxes, ClosedTwentyTimesTheLauncherDrawsOn) {
             30s))
             << "box " << round + 1 << " did not close\n"
             << run.Err();
+        ASSERT_TRUE(run.WaitFor([&] { return x.OwnedBy(x.Focus(), run.Pid()); }, 10s))
+            << "the launcher did not get the keyboard focus back after box " << round + 1;
     }
     EXPECT_EQ(run.Wait(60s), 0) << run.Err();
     EXPECT_EQ(run.Err().find("X connection"), std::string::npos) << run.Err();

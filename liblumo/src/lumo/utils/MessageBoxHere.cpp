@@ -4,6 +4,7 @@
 #include "lumo/utils/Utf8.h"
 
 #include <SDL.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <pthread.h>
@@ -12,8 +13,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace Lumo::MessageBox {
@@ -28,6 +33,8 @@ constexpr int kFallbackDisplayWidth = 1024;
 // The font SDL's X11 box draws with, and the one it falls back to.
 constexpr const char* kBoxFontSet = "-*-*-medium-r-normal--*-120-*-*-*-*-*-*";
 constexpr const char* kBoxFontLatin1 = "-*-*-medium-r-normal--0-120-*-*-p-0-iso8859-1";
+// How often the focus keeper looks for the box's window while it comes up.
+constexpr auto kFocusPoll = std::chrono::milliseconds(10);
 
 // Byte length of the first `count` characters of `text` (never cutting a UTF-8 sequence).
 size_t CharBytes(std::string_view text, size_t count) {
@@ -144,6 +151,164 @@ std::string WrappedForDisplay(const std::string& text) {
     return Wrap(text, maxWidth, [&](std::string_view line) { return font.Width(line); });
 }
 
+// The top-level windows of the screen. Called with the server grabbed, so that none of them goes before it is asked
+// about: a request about a window that is gone would end the process through Xlib's default error handler.
+std::vector<Window> TopLevels(Display* display, Window root) {
+    Window rootBack = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> windows;
+    if (XQueryTree(display, root, &rootBack, &parent, &children, &count) != 0 && children != nullptr) {
+        windows.assign(children, children + count);
+        XFree(children);
+    }
+    return windows;
+}
+
+bool IsShown(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+bool HasTitle(Display* display, Window window, const std::string& title) {
+    XTextProperty name{};
+    if (XGetWMName(display, window, &name) == 0 || name.value == nullptr) {
+        return false;
+    }
+    const bool same = std::string_view(reinterpret_cast<const char*>(name.value), name.nitems) == title;
+    XFree(name.value);
+    return same;
+}
+
+// A window manager gives a new window the focus itself (and may refuse it to one that takes it).
+bool HasWindowManager(Display* display, Window root) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) {
+        return false;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                                          &data) == Success &&
+                       data != nullptr && count == 1;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return found;
+}
+
+// Without a window manager nothing moves the keyboard focus to a new window: the window that has it (the launcher's)
+// keeps Enter and Escape. While a box is shown, a thread of its own finds the box's window by its title, gives it the
+// focus once it is up and, when the box has gone, gives the focus back to the window that had it. Its connection is
+// opened and closed on the calling thread: SDL forks the process to draw the box, and a fork while another thread
+// holds Xlib's global lock (taken to open a connection) would leave the child unable to open its own.
+class BoxFocus {
+public:
+    explicit BoxFocus(std::string title) : mTitle(std::move(title)) {
+        if (!DisplayEnv::sDisplay.IsSet()) {
+            return;
+        }
+        mDisplay = XOpenDisplay(nullptr);
+        if (mDisplay == nullptr || HasWindowManager(mDisplay, DefaultRootWindow(mDisplay))) {
+            return;
+        }
+        try {
+            mThread = std::thread([this] { Keep(); });
+        } catch (const std::system_error&) {
+            // The box still comes up, without the focus.
+        }
+    }
+    ~BoxFocus() {
+        if (mThread.joinable()) {
+            {
+                std::lock_guard guard(mLock);
+                mBoxGone = true;
+            }
+            mWake.notify_all();
+            mThread.join();
+        }
+        if (mDisplay != nullptr) {
+            XCloseDisplay(mDisplay);
+        }
+    }
+    BoxFocus(const BoxFocus&) = delete;
+    BoxFocus& operator=(const BoxFocus&) = delete;
+
+private:
+    // True once the box has gone; waits at most `limit`.
+    bool WaitForBoxGone(std::chrono::milliseconds limit) {
+        std::unique_lock guard(mLock);
+        return mWake.wait_for(guard, limit, [this] { return mBoxGone; });
+    }
+    void WaitForBoxGone() {
+        std::unique_lock guard(mLock);
+        mWake.wait(guard, [this] { return mBoxGone; });
+    }
+
+    void Keep() {
+        const Window root = DefaultRootWindow(mDisplay);
+        Window before = None;
+        if (TakeFocus(mDisplay, root, before)) {
+            WaitForBoxGone();
+            GiveBack(mDisplay, root, before);
+        }
+    }
+
+    // Waits for the box's window to be shown and gives it the focus, noting in `before` the window that had it; false
+    // when the box went first.
+    bool TakeFocus(Display* display, Window root, Window& before) {
+        while (!WaitForBoxGone(kFocusPoll)) {
+            XGrabServer(display);
+            // The topmost first: the box is the newest window.
+            const std::vector<Window> windows = TopLevels(display, root);
+            const auto box = std::find_if(windows.rbegin(), windows.rend(), [&](Window window) {
+                return HasTitle(display, window, mTitle) && IsShown(display, window);
+            });
+            if (box != windows.rend()) {
+                int revert = 0;
+                XGetInputFocus(display, &before, &revert);
+                XSetInputFocus(display, *box, RevertToParent, CurrentTime);
+            }
+            XUngrabServer(display);
+            XSync(display, False);
+            if (box != windows.rend()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The focus back to `before` when it is still up and nothing else took the focus meanwhile.
+    static void GiveBack(Display* display, Window root, Window before) {
+        if (before == None || before == PointerRoot) {
+            return;
+        }
+        XGrabServer(display);
+        Window now = None;
+        int revert = 0;
+        XGetInputFocus(display, &now, &revert);
+        const std::vector<Window> windows = TopLevels(display, root);
+        if ((now == root || now == None || now == PointerRoot) &&
+            std::find(windows.begin(), windows.end(), before) != windows.end() && IsShown(display, before)) {
+            XSetInputFocus(display, before, RevertToParent, CurrentTime);
+        }
+        XUngrabServer(display);
+        XSync(display, False);
+    }
+
+    std::string mTitle;
+    // Used by the thread only while it runs.
+    Display* mDisplay = nullptr;
+    std::mutex mLock;
+    std::condition_variable mWake;
+    bool mBoxGone = false; // guarded by mLock
+    std::thread mThread;
+};
+
 // SDL's X11 box is drawn by a fork of the process that shows it. While a box is shown here, that child ends with
 // this process, whatever ends it (SIGKILL included), instead of staying on screen with nobody to wait for it.
 // Written before the fork, read in the child: atomics, kept out of the records.
@@ -161,10 +326,10 @@ void TieForkedBoxToShower() {
     }
 }
 
-// Marks a box shown by this process from construction to destruction.
+// Marks a box shown by this process from construction to destruction, with its focus kept.
 class ShownHere {
 public:
-    ShownHere() {
+    explicit ShownHere(const std::string& title) : mFocus(title) {
         static std::once_flag sRegistered;
         std::call_once(sRegistered, [] { ::pthread_atfork(nullptr, nullptr, &TieForkedBoxToShower); });
         sShowingProcess.store(::getpid());
@@ -173,6 +338,9 @@ public:
     ~ShownHere() { sShowingHere.store(false); }
     ShownHere(const ShownHere&) = delete;
     ShownHere& operator=(const ShownHere&) = delete;
+
+private:
+    BoxFocus mFocus;
 };
 
 } // namespace
@@ -198,13 +366,13 @@ int MaxTextWidth(int displayWidth) {
 
 bool ShowErrorHere(const std::string& title, const std::string& text) {
     const std::string wrapped = WrappedForDisplay(text);
-    const ShownHere shown;
+    const ShownHere shown(title);
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), wrapped.c_str(), nullptr) == 0;
 }
 
 bool ShowInformationHere(const std::string& title, const std::string& text) {
     const std::string wrapped = WrappedForDisplay(text);
-    const ShownHere shown;
+    const ShownHere shown(title);
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), wrapped.c_str(), nullptr) == 0;
 }
 
@@ -218,7 +386,7 @@ std::optional<int> ShowWarningChoiceHere(const std::string& title, const std::st
     const SDL_MessageBoxData box = {
         SDL_MESSAGEBOX_WARNING, nullptr, title.c_str(), wrapped.c_str(), 2, buttons, nullptr};
     int chosen = -1;
-    const ShownHere shown;
+    const ShownHere shown(title);
     if (SDL_ShowMessageBox(&box, &chosen) != 0) {
         return std::nullopt;
     }

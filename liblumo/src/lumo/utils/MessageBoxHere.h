@@ -26,8 +26,9 @@ std::string Wrap(std::string_view text, int maxWidth, const Measure& measure);
 int MaxTextWidth(int displayWidth);
 
 // Each box (no parent window) with its text wrapped for the display: measured in the box's own font on X11, estimated
-// elsewhere. Each blocks until the user closes the box. False, or no value, when the box could not be shown
-// (SDL_GetError says why).
+// elsewhere. Each blocks until the user closes the box. On an X server without a window manager the box takes the
+// keyboard focus once it is up, so that Enter and Escape answer it, and gives it back to the window that had it.
+// False, or no value, when the box could not be shown (SDL_GetError says why).
 bool ShowErrorHere(const std::string& title, const std::string& text);
 bool ShowInformationHere(const std::string& title, const std::string& text);
 // A warning box with two buttons, the first the Escape default and the second the Return default: 0 or 1 for the
