@@ -43,6 +43,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -303,8 +304,11 @@ int RunGameSteps(int argc, const char* const* argv, std::string& why) {
     IgnoreFileSizeSignal();
     // Until the logger is composed only warnings reach the terminal, so the tool options print their result alone.
     Lumo::Logger::InstallTerminalFallback();
-    // Every box of this run, the crash report's among them, is shown by a process of its own.
-    Lumo::MessageBox::SetBoxProgram(Lumo::Context::GetPathRelativeToAppBundle(kBoxProgram));
+    // Every box of this run, the crash report's among them, is shown by a process of its own: the box program beside
+    // the program, never one of the working folder when the program's own folder cannot be told.
+    if (const std::optional<std::string> folder = Lumo::Context::ReadAppBundlePath()) {
+        Lumo::MessageBox::SetBoxProgram(*folder + "/" + kBoxProgram);
+    }
     Run run;
     run.config = AppPath(kConfigFileName);
     run.marker = AppPath(kRecoveryMarkerName);
