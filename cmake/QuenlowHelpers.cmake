@@ -75,11 +75,12 @@ function(quenlow_include_link_map spelling folder outVar)
     set(${outVar} -ffile-prefix-map=${link}=${folder} -ffile-prefix-map=${relativeLink}=${relativeFolder} PARENT_SCOPE)
 endfunction()
 
-# quenlow_library(NAME DIR <dir> (INCLUDE_ROOT <root> | INCLUDE_AS <spelling>) [DEPS ...] [PRIVATE_DEPS ...])
-# A static library made of every .cpp below DIR except its tests/ folder. Its headers are found below INCLUDE_ROOT,
-# or spelled "<INCLUDE_AS>/..." through a link to DIR in the build tree.
+# quenlow_library(NAME DIR <dir> (INCLUDE_ROOT <root> | INCLUDE_AS <spelling>) [SOURCES ...] [DEPS ...]
+#                 [PRIVATE_DEPS ...])
+# A static library made of every .cpp below DIR except its tests/ folder, or of the SOURCES given. Its headers are
+# found below INCLUDE_ROOT, or spelled "<INCLUDE_AS>/..." through a link to DIR in the build tree.
 function(quenlow_library name)
-    cmake_parse_arguments(A "" "DIR;INCLUDE_ROOT;INCLUDE_AS;EXCLUDE" "DEPS;PRIVATE_DEPS;DEFINES" ${ARGN})
+    cmake_parse_arguments(A "" "DIR;INCLUDE_ROOT;INCLUDE_AS;EXCLUDE" "SOURCES;DEPS;PRIVATE_DEPS;DEFINES" ${ARGN})
     set(prefixMap)
     if(A_INCLUDE_AS)
         quenlow_include_link(${A_INCLUDE_AS} ${A_DIR} A_INCLUDE_ROOT)
@@ -87,6 +88,9 @@ function(quenlow_library name)
     endif()
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.c)
     list(FILTER srcs EXCLUDE REGEX "/tests/")
+    if(A_SOURCES)
+        set(srcs ${A_SOURCES})
+    endif()
     if(A_EXCLUDE)
         list(FILTER srcs EXCLUDE REGEX "${A_EXCLUDE}")
     endif()

@@ -1,50 +1,105 @@
-#include "lumo/utils/MessageBox.h"
-#include "port/entry/session_bus.h"
+#include "lumo/utils/MessageBoxHere.h"
+#include "lumo/utils/MessageBoxProtocol.h"
+#include "lumo/utils/SessionBus.h"
 
 #include <SDL.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
-// The program's message boxes, one process each (Lumo::MessageBox::SetBoxProgram): a fresh image with a display
+// One of the program's message boxes, in a process of its own (lumo/utils/MessageBox.h): a fresh image with a display
 // connection of its own, so that the program's window keeps its connection to itself and the program can take a quit
-// request while a box is up.
+// request while a box is up. Its arguments and exit statuses: lumo/utils/MessageBoxProtocol.h.
 
 namespace {
 
-constexpr int kUsageStatus = 64;
+namespace Box = Lumo::MessageBox;
 
 bool Is(const char* arg, const char* kind) {
     return std::strcmp(arg, kind) == 0;
 }
 
+// The waiter's pid, or -1 for an argument that is none.
+pid_t WaiterPid(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const long pid = std::strtol(text, &end, 10);
+    return errno == 0 && end != text && *end == '\0' && pid >= 0 && pid <= 0x3FFFFFFF ? static_cast<pid_t>(pid) : -1;
+}
+
+// SIGTERM, SIGINT and SIGHUP end the box, and the child SDL forks to draw it, when this process leads a group of its
+// own (the program starts it so). SDL's own handlers would turn them into events that nobody reads.
+void EndBox(int sig) {
+    if (::getpgrp() == ::getpid()) {
+        ::signal(SIGTERM, SIG_IGN);
+        ::kill(0, SIGTERM);
+    }
+    ::_exit(128 + sig);
+}
+
+void HandleEndSignals() {
+    struct sigaction end {};
+    end.sa_handler = &EndBox;
+    sigemptyset(&end.sa_mask);
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        ::sigaction(sig, &end, nullptr);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    namespace Box = Lumo::MessageBox;
-    const bool choice = argc == 6 && Is(argv[1], Box::kChoiceKind);
-    const bool plain = argc == 4 && (Is(argv[1], Box::kErrorKind) || Is(argv[1], Box::kInformationKind));
-    if (!choice && !plain) {
+    const bool choice = argc == 1 + Box::kChoiceArguments && Is(argv[2], Box::kChoiceKind);
+    const bool plain =
+        argc == 1 + Box::kPlainArguments && (Is(argv[2], Box::kErrorKind) || Is(argv[2], Box::kInformationKind));
+    const pid_t waiter = argc > 1 ? WaiterPid(argv[1]) : -1;
+    if ((!choice && !plain) || waiter < 0) {
         std::fprintf(stderr,
-                     "Usage: %s error|information TITLE TEXT\n"
-                     "       %s choice TITLE TEXT ESCAPE-BUTTON RETURN-BUTTON\n"
-                     "Shows one of Quenlow's message boxes; a choice ends with status 1 + the button chosen.\n",
+                     "Usage: %s WAITER-PID error|information TITLE TEXT\n"
+                     "       %s WAITER-PID choice TITLE TEXT ESCAPE-BUTTON RETURN-BUTTON\n"
+                     "Shows one of Quenlow's message boxes until it is answered or the process WAITER-PID ends (0: "
+                     "none); a choice ends with status 1 + the button chosen.\n",
                      argv[0], argv[0]);
-        return kUsageStatus;
+        return Box::kUsageStatus;
     }
+    HandleEndSignals();
+    if (waiter > 0) {
+        // The box goes with the program, whatever ends it; the program may have gone before this line.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != waiter) {
+            return Box::kClosedStatus;
+        }
+    }
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     {
-        Port::NoSessionBusAutolaunch noBusAutolaunch;
+        Lumo::NoSessionBusAutolaunch noBusAutolaunch;
         // With video started SDL draws the box itself; without, it may hand it to a helper program that is not
         // installed and report success.
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "%s: SDL's video did not start: %s\n", argv[0], SDL_GetError());
+            return Box::kNotShownStatus;
+        }
     }
-    int status = 0;
+    int status = Box::kClosedStatus;
+    bool shown = true;
     if (choice) {
-        status = Box::ChoiceStatus(Box::ShowWarningChoiceHere(argv[2], argv[3], argv[4], argv[5]));
-    } else if (Is(argv[1], Box::kErrorKind)) {
-        Box::ShowErrorHere(argv[2], argv[3]);
+        const std::optional<int> button = Box::ShowWarningChoiceHere(argv[3], argv[4], argv[5], argv[6]);
+        shown = button.has_value();
+        status = Box::ChoiceStatus(button.value_or(-1));
+    } else if (Is(argv[2], Box::kErrorKind)) {
+        shown = Box::ShowErrorHere(argv[3], argv[4]);
     } else {
-        Box::ShowInformationHere(argv[2], argv[3]);
+        shown = Box::ShowInformationHere(argv[3], argv[4]);
+    }
+    if (!shown) {
+        std::fprintf(stderr, "%s: the box could not be shown: %s\n", argv[0], SDL_GetError());
+        status = Box::kNotShownStatus;
     }
     SDL_Quit();
     return status;

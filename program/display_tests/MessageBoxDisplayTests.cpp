@@ -1,5 +1,6 @@
 #include "fakes/HeaderRom.h"
 #include "fakes/PpmImage.h"
+#include "fakes/ProcessTree.h"
 #include "fakes/ProgramRun.h"
 #include "fakes/TemporaryFolder.h"
 #include "fakes/TobikCartridge.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -83,6 +85,13 @@ protected:
     Fakes::TemporaryFolder mOutput{"quenlow-output"};
 };
 
+// Whether the box program (quenlow_box, beside the program) shows the program's box, rather than a copy of the
+// program itself.
+bool ShownByBoxProgram(pid_t program) {
+    const std::vector<pid_t> below = Fakes::Descendants(program);
+    return std::any_of(below.begin(), below.end(), [](pid_t pid) { return Fakes::ProgramName(pid) == "quenlow_box"; });
+}
+
 // Share of pixels in which two pictures of the same screen differ by more than the read-back's rounding.
 double DifferingShare(const Fakes::RgbaImage& a, const Fakes::RgbaImage& b) {
     size_t differ = 0;
@@ -97,8 +106,9 @@ double DifferingShare(const Fakes::RgbaImage& a, const Fakes::RgbaImage& b) {
     return static_cast<double>(differ) / static_cast<double>(a.Pixels.size() / 4);
 }
 
-// On a display without a window manager, a box of each kind is shown and closed by a key twenty times in a row:
-// the launcher lives on through every close, draws the same screen afterwards and ends normally.
+// On a display without a window manager, a box of each kind is shown by the box program and closed by a key twenty
+// times in a row: each box takes the keyboard focus and gives it back to the launcher when it closes, and the launcher
+// lives on through every close, draws the same screen afterwards and ends normally.
 TEST_P(LauncherBoxes, ClosedTwentyTimesTheLauncherDrawsOn) {
     const BoxKind& kind = GetParam();
     Fakes::XDisplay x;
@@ -145,7 +155,10 @@ TEST_P(LauncherBoxes, ClosedTwentyTimesTheLauncherDrawsOn) {
             60s))
             << "box " << round + 1 << " did not come up\n"
             << run.Err() << Fakes::TemporaryFolder::Read(mHome.Path() / "logs" / "quenlow.log");
-        // Keys reach the box once it is up; until it has gone, the key is sent again.
+        EXPECT_TRUE(ShownByBoxProgram(run.Pid())) << "box " << round + 1 << " is not shown by quenlow_box";
+        ASSERT_TRUE(run.WaitFor([&] { return x.Focus() == box; }, 10s))
+            << "box " << round + 1 << " did not take the keyboard focus";
+        // The key typed goes where the focus is; until the box has gone, it is typed again.
         ASSERT_TRUE(run.WaitFor(
             [&] {
                 x.TypeKey(box, kind.closeKey);
@@ -155,6 +168,8 @@ TEST_P(LauncherBoxes, ClosedTwentyTimesTheLauncherDrawsOn) {
             30s))
             << "box " << round + 1 << " did not close\n"
             << run.Err();
+        ASSERT_TRUE(run.WaitFor([&] { return x.OwnedBy(x.Focus(), run.Pid()); }, 10s))
+            << "the launcher did not get the keyboard focus back after box " << round + 1;
     }
     EXPECT_EQ(run.Wait(60s), 0) << run.Err();
     EXPECT_EQ(run.Err().find("X connection"), std::string::npos) << run.Err();

@@ -239,7 +239,8 @@ TEST_F(Smoke, FirstScreenKeepsTheConsoleInsideAndTheBannerOffIt) {
     ExpectCleanEnd(run);
 }
 
-// A first SIGTERM while an error box waits for the user ends the run normally and takes the box away.
+// A first SIGTERM while an error box waits for the user ends the run and takes the box away; the run still ends with
+// the status of the ROM's refusal.
 TEST_F(Smoke, FirstSignalDuringTheWrongRomBoxEndsTheRunAndTheBox) {
     const fs::path rom = mHome.Path() / "other.qzb";
     std::ofstream(rom, std::ios::binary) << "hello";
@@ -261,7 +262,7 @@ TEST_F(Smoke, FirstSignalDuringTheWrongRomBoxEndsTheRunAndTheBox) {
         60s))
         << run.Err();
     run.Signal(SIGTERM);
-    EXPECT_EQ(run.Wait(10s), 0) << run.Err();
+    EXPECT_EQ(run.Wait(10s), 1) << run.Err();
     Window left = 0;
     const auto until = std::chrono::steady_clock::now() + 5s;
     do {

@@ -69,7 +69,8 @@ public:
         XFlush(mDisplay);
     }
 
-    // A key pressed and released in the window, as the server delivers a key to the window that has the focus.
+    // A key pressed and released in the window, as the server delivers a key to the window that has the focus (a
+    // window that does not have it would never see the key typed).
     void TypeKey(Window window, KeySym key) {
         XEvent event{};
         event.xkey.type = KeyPress;
@@ -84,6 +85,17 @@ public:
         XSendEvent(mDisplay, window, True, KeyReleaseMask, &event);
         XFlush(mDisplay);
     }
+
+    // The window that has the keyboard focus: where the server sends the keys typed (None or PointerRoot else).
+    Window Focus() {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(mDisplay, &focus, &revert);
+        return focus;
+    }
+
+    // Whether the window is one of the process's (its _NET_WM_PID).
+    bool OwnedBy(Window window, pid_t pid) { return WindowOwnedBy(mDisplay, window, pid); }
 
     // Whether the window is still there.
     bool Exists(Window window) {

@@ -1,8 +1,8 @@
 #pragma once
 
-// Error boxes that a first SIGTERM or SIGINT can end. A modal box blocks the thread that shows it, so the box is shown
-// by the box program (kBoxProgram, beside this one) while this process watches for the quit request; on a request
-// the box (and any process it started) is closed.
+// The port's error boxes, shown only where boxes are allowed (a display, no PORT_NO_MESSAGEBOX), each through the box
+// program (kBoxProgram, beside this one) as every box is (lumo/utils/MessageBox.h): a first SIGTERM or SIGINT takes
+// the box away.
 
 #include <string>
 

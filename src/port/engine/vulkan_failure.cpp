@@ -77,13 +77,13 @@ void ExitAfterVulkanFailure(const std::string& reason) {
     const std::string message = VulkanFailureMessage(reason, selected);
     SPDLOG_ERROR("{}", message);
     std::fprintf(stderr, "%s\n", message.c_str());
-    // A first SIGTERM or SIGINT while the box is up ends the run as any first signal does.
+    // A first SIGTERM or SIGINT while the box is up takes it away; the run's failure stands.
     const bool interrupted =
         !sHiddenWindowSwitch.IsSet() && ShowModalErrorBox("Quenlow: Vulkan error", message) == BoxEnd::Interrupted;
-    LogRunEnd(interrupted ? 0 : 1, interrupted ? NormalEndReason("") + " while the Vulkan error box was up"
-                                               : std::string("the Vulkan renderer failed"));
+    LogRunEnd(1, interrupted ? "the Vulkan renderer failed, " + NormalEndReason("") + " meanwhile"
+                             : std::string("the Vulkan renderer failed"));
     std::fflush(nullptr);
-    ::_exit(interrupted ? 0 : 1);
+    ::_exit(1);
 }
 
 } // namespace Port

@@ -36,10 +36,10 @@ bool WaylandSocketAnswers() {
     }
     std::filesystem::path socketPath = Lumo::DisplayEnv::sWaylandDisplay.Path();
     if (socketPath.is_relative()) {
-        if (!sSessionRuntimeDir.IsSet() || sSessionRuntimeDir.Text().empty()) {
+        if (!Lumo::DisplayEnv::sSessionRuntimeDir.IsSet() || Lumo::DisplayEnv::sSessionRuntimeDir.Text().empty()) {
             return false;
         }
-        socketPath = sSessionRuntimeDir.Path() / socketPath;
+        socketPath = Lumo::DisplayEnv::sSessionRuntimeDir.Path() / socketPath;
     }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;

@@ -3,14 +3,9 @@
 // Whether the program can open a window at all, asked before SDL starts: without a display SDL would settle for a
 // driver that draws nowhere, and the program would run unseen until killed.
 
-#include "lumo/utils/Env.h"
-
 #include <string>
 
 namespace Port {
-
-// The folder of the session's sockets: a relative Wayland display and the session bus lie there.
-inline constinit Lumo::EnvSwitch sSessionRuntimeDir("XDG_RUNTIME_DIR");
 
 struct DisplayChoice {
     // The SDL video driver to use ("x11" or "wayland"); empty when the environment names one (SDL_VIDEODRIVER).

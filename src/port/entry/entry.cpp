@@ -8,6 +8,7 @@
 #include "lumo/log/Logger.h"
 #include "lumo/utils/Env.h"
 #include "lumo/utils/MessageBox.h"
+#include "lumo/utils/SessionBus.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/WindowConfigKeys.h"
 #include "port/app/modal_box.h"
@@ -23,7 +24,6 @@
 #include "port/entry/home_defaults.h"
 #include "port/entry/recovery.h"
 #include "port/entry/run_lock.h"
-#include "port/entry/session_bus.h"
 #include "port/entry/startup_log.h"
 #include "port/entry/terminal_log.h"
 #include "port/entry/tool_options.h"
@@ -44,6 +44,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -314,8 +315,11 @@ int RunGameSteps(int argc, const char* const* argv, std::string& why) {
     IgnoreFileSizeSignal();
     // Until the logger is composed only warnings reach the terminal, so the tool options print their result alone.
     Lumo::Logger::InstallTerminalFallback();
-    // Every box of this run, the crash report's among them, is shown by a process of its own.
-    Lumo::MessageBox::SetBoxProgram(Lumo::Context::GetPathRelativeToAppBundle(kBoxProgram));
+    // Every box of this run, the crash report's among them, is shown by a process of its own: the box program beside
+    // the program, never one of the working folder when the program's own folder cannot be told.
+    if (const std::optional<std::string> folder = Lumo::Context::ReadAppBundlePath()) {
+        Lumo::MessageBox::SetBoxProgram(*folder + "/" + kBoxProgram);
+    }
     Run run;
     run.config = AppPath(kConfigFileName);
     run.marker = AppPath(kRecoveryMarkerName);
@@ -357,7 +361,7 @@ int RunGameSteps(int argc, const char* const* argv, std::string& why) {
         return hooks.textSelfTest();
     }
     // Until the window is open, the time SDL's start would spend on a session bus that cannot be found.
-    NoSessionBusAutolaunch noBusAutolaunch;
+    Lumo::NoSessionBusAutolaunch noBusAutolaunch;
     if (const DisplayChoice display = ChooseDisplay(); !display.problem.empty()) {
         SPDLOG_ERROR("{}", display.problem);
         std::fprintf(stderr, "%s\n", display.problem.c_str());
@@ -448,10 +452,9 @@ int RunGameSteps(int argc, const char* const* argv, std::string& why) {
 int RunGame(int argc, const char* const* argv) {
     std::string why;
     int status = RunGameSteps(argc, argv, why);
-    // A first SIGTERM or SIGINT while an error box was up took the box down: that is a normal end.
+    // A first SIGTERM or SIGINT while an error box was up took the box away; the run's failure stands.
     if (status != 0 && Lumo::CrashHandler::IsQuitRequested()) {
-        status = 0;
-        why = NormalEndReason("") + " while an error box was up";
+        why += ", " + NormalEndReason("") + " meanwhile";
     }
     LogRunEnd(status, why);
     std::fflush(nullptr);

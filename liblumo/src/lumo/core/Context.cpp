@@ -156,10 +156,14 @@ std::string Context::GetPathRelativeToAppDirectory(const std::string& path, cons
 }
 
 std::string Context::GetAppBundlePath() {
+    return ReadAppBundlePath().value_or(".");
+}
+
+std::optional<std::string> Context::ReadAppBundlePath() {
     char buffer[4096];
     const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
     if (length < 0) {
-        return ".";
+        return std::nullopt;
     }
     return StripLastPathElement(std::string_view(buffer, static_cast<size_t>(length)));
 }

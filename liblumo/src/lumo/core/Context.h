@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,11 @@ public:
     // Directories. The application name does not influence the results.
     static std::string GetAppDirectoryPath(const std::string& appName = "");
     static std::string GetPathRelativeToAppDirectory(const std::string& path, const std::string& appName = "");
+    // The folder of the running program, "." when /proc/self/exe cannot be read.
     static std::string GetAppBundlePath();
+    // The same, with nothing when it cannot be read: for a program to start from there, which "." would find in the
+    // working folder.
+    static std::optional<std::string> ReadAppBundlePath();
     static std::string GetPathRelativeToAppBundle(const std::string& path);
     static std::string LocateFileAcrossAppDirs(const std::string& path, const std::string& appName = "");
     // For a companion program that must keep away from the program's files (a demo): unless LUMO_HOME names a

@@ -277,6 +277,8 @@ void CrashHandler::InstallQuitSignalHandlers() {
     for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGKILL}) {
         sigaction(sig, &shutdown, nullptr);
     }
+    // Nobody may be there to answer a box when the quit request comes: it takes the box away.
+    MessageBox::SetStopRequest(&CrashHandler::IsQuitRequested);
 }
 
 void CrashHandler::ShutdownHandler(int sig, siginfo_t* info, void* context) {

@@ -55,8 +55,9 @@ public:
     // Quit requests. The signal handler only sets a flag (async-signal-safe); the main loop polls it, or calls
     // PushQuitEventIfRequested once per frame to see the request as an ordinary SDL quit event, then saves and
     // ends normally. A second quit signal while one is pending ends the process at once with 128 + the signal.
-    // Installed by the constructor; the program may call it earlier (before the framework exists) so that
-    // interrupt and termination never end it abruptly.
+    // The request also takes away a message box that is up (lumo/utils/MessageBox.h). Installed by the constructor;
+    // the program may call it earlier (before the framework exists) so that interrupt and termination never end it
+    // abruptly.
     static void InstallQuitSignalHandlers();
     static bool IsQuitRequested() noexcept;
     static int GetQuitSignal() noexcept;

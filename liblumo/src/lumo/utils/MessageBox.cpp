@@ -1,161 +1,20 @@
 #include "lumo/utils/MessageBox.h"
 
-#include "lumo/utils/DisplayEnv.h"
 #include "lumo/utils/GuardedLog.h"
 #include "lumo/utils/Spawn.h"
-#include "lumo/utils/Utf8.h"
 
 #include <SDL.h>
-#include <X11/Xlib.h>
-#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace Lumo::MessageBox {
-
-namespace {
-
-// What the box adds around its text: SDL's margins on both sides, with room to spare.
-constexpr int kBoxMargins = 48;
-// Without an X server to ask: a wide glyph of the box's font, and a display as small as any in use.
-constexpr int kEstimatedGlyphWidth = 8;
-constexpr int kFallbackDisplayWidth = 1024;
-// The font SDL's X11 box draws with, and the one it falls back to.
-constexpr const char* kBoxFontSet = "-*-*-medium-r-normal--*-120-*-*-*-*-*-*";
-constexpr const char* kBoxFontLatin1 = "-*-*-medium-r-normal--0-120-*-*-p-0-iso8859-1";
-
-// Byte length of the first `count` characters of `text` (never cutting a UTF-8 sequence).
-size_t CharBytes(std::string_view text, size_t count) {
-    size_t at = 0;
-    for (size_t i = 0; i < count && at < text.size(); i++) {
-        at += Utf8::Decode(text.substr(at), Utf8::Policy::Replace).length;
-    }
-    return std::min(at, text.size());
-}
-
-// The longest head of a word that fits, at least one character; after its last '/' when that leaves some of it.
-size_t FittingHead(std::string_view word, int maxWidth, const Measure& measure) {
-    size_t fits = CharBytes(word, 1);
-    for (size_t chars = 2;; chars++) {
-        const size_t bytes = CharBytes(word, chars);
-        if (bytes == fits || measure(word.substr(0, bytes)) > maxWidth) {
-            break;
-        }
-        fits = bytes;
-    }
-    const size_t slash = word.substr(0, fits).find_last_of('/');
-    return slash != std::string_view::npos && slash > 0 && slash + 1 < fits ? slash + 1 : fits;
-}
-
-void WrapParagraph(std::string_view paragraph, int maxWidth, const Measure& measure, std::vector<std::string>& lines) {
-    std::string line;
-    bool empty = true;
-    size_t at = 0;
-    while (at <= paragraph.size()) {
-        const size_t blank = std::min(paragraph.find(' ', at), paragraph.size());
-        std::string_view word = paragraph.substr(at, blank - at);
-        at = blank + 1;
-        if (!empty) {
-            const std::string joined = line + " " + std::string(word);
-            if (measure(joined) <= maxWidth) {
-                line = joined;
-                continue;
-            }
-            lines.push_back(line);
-        }
-        while (word.size() > 1 && measure(word) > maxWidth) {
-            const size_t head = FittingHead(word, maxWidth, measure);
-            lines.emplace_back(word.substr(0, head));
-            word.remove_prefix(head);
-        }
-        line = std::string(word);
-        empty = false;
-    }
-    lines.push_back(line);
-}
-
-// The box's font on the X server the box opens on; the display's width.
-class XBoxFont {
-public:
-    XBoxFont() {
-        if (!DisplayEnv::sDisplay.IsSet()) {
-            return;
-        }
-        mDisplay = XOpenDisplay(nullptr);
-        if (mDisplay == nullptr) {
-            return;
-        }
-        mDisplayWidth = DisplayWidth(mDisplay, DefaultScreen(mDisplay));
-        char** missing = nullptr;
-        int missingCount = 0;
-        mFontSet = XCreateFontSet(mDisplay, kBoxFontSet, &missing, &missingCount, nullptr);
-        if (missing != nullptr) {
-            XFreeStringList(missing);
-        }
-        if (mFontSet == nullptr) {
-            mFont = XLoadQueryFont(mDisplay, kBoxFontLatin1);
-        }
-    }
-    ~XBoxFont() {
-        if (mFontSet != nullptr) {
-            XFreeFontSet(mDisplay, mFontSet);
-        }
-        if (mFont != nullptr) {
-            XFreeFont(mDisplay, mFont);
-        }
-        if (mDisplay != nullptr) {
-            XCloseDisplay(mDisplay);
-        }
-    }
-    XBoxFont(const XBoxFont&) = delete;
-    XBoxFont& operator=(const XBoxFont&) = delete;
-
-    int DisplayWidthOr(int fallback) const { return mDisplayWidth > 0 ? mDisplayWidth : fallback; }
-
-    int Width(std::string_view line) const {
-        const int length = static_cast<int>(std::min<size_t>(line.size(), 1 << 20));
-        if (mFontSet != nullptr) {
-            XRectangle ink{};
-            XRectangle logical{};
-            Xutf8TextExtents(mFontSet, line.data(), length, &ink, &logical);
-            return std::max<int>(logical.width, ink.x + ink.width);
-        }
-        if (mFont != nullptr) {
-            return XTextWidth(mFont, line.data(), length);
-        }
-        return static_cast<int>(line.size()) * kEstimatedGlyphWidth;
-    }
-
-private:
-    Display* mDisplay = nullptr;
-    XFontSet mFontSet = nullptr;
-    XFontStruct* mFont = nullptr;
-    int mDisplayWidth = 0;
-};
-
-} // namespace
-
-std::string Wrap(std::string_view text, int maxWidth, const Measure& measure) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at <= text.size()) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        WrapParagraph(text.substr(at, end - at), maxWidth, measure, lines);
-        at = end + 1;
-    }
-    std::string wrapped;
-    for (size_t i = 0; i < lines.size(); i++) {
-        wrapped += (i > 0 ? "\n" : "") + lines[i];
-    }
-    return wrapped;
-}
-
-int MaxTextWidth(int displayWidth) {
-    return std::max(displayWidth * kMaxWidthPercent / 100 - kBoxMargins, kEstimatedGlyphWidth * 16);
-}
 
 namespace {
 
@@ -166,99 +25,161 @@ std::string& BoxProgram() {
     return *program;
 }
 
-// The box's exit status; 0 when it did not end normally.
-int WaitForBox(pid_t box) {
-    int status = 0;
-    pid_t done = -1;
-    do {
-        done = ::waitpid(box, &status, 0);
-    } while (done < 0 && errno == EINTR);
-    return done == box && WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+// Read by a box shown from a signal handler: an atomic, kept out of the records.
+std::atomic<StopRequest> sStopRequest{nullptr};
+
+bool StopRequested() noexcept {
+    const StopRequest stop = sStopRequest.load();
+    return stop != nullptr && stop();
 }
 
-std::string WrappedForDisplay(const std::string& text) {
-    const XBoxFont font;
-    const int maxWidth = MaxTextWidth(font.DisplayWidthOr(kFallbackDisplayWidth));
-    return Wrap(text, maxWidth, [&](std::string_view line) { return font.Width(line); });
+const char* KindArgument(Kind kind) {
+    switch (kind) {
+    case Kind::Error:
+        return kErrorKind;
+    case Kind::Information:
+        return kInformationKind;
+    case Kind::Choice:
+        return kChoiceKind;
+    }
+    return kErrorKind;
+}
+
+// What the box program wrote, on one line of the log.
+std::string OneLine(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    for (char& c : text) {
+        if (c == '\n' || c == '\r' || c == '\t') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+// Why the box program's end is no answer; empty for an answer. A box ended from outside (a user's kill, the session
+// going) counts as closed, a crash as a failure.
+std::string Failure(const ChildEnd& end, bool choice) {
+    switch (end.how) {
+    case ChildEnd::How::Exited:
+        return IsAnswer(choice, end.code) ? std::string() : "status " + std::to_string(end.code);
+    case ChildEnd::How::Signaled:
+        if (end.code == SIGTERM || end.code == SIGINT || end.code == SIGHUP || end.code == SIGKILL) {
+            return {};
+        }
+        return "signal " + std::to_string(end.code) + " (" + strsignal(end.code) + ")";
+    case ChildEnd::How::Stopped:
+    case ChildEnd::How::Lost:
+        return {};
+    }
+    return {};
+}
+
+// The box through the box program; nothing when the box program is not there or failed (said in the log).
+std::optional<Answer> ShowThroughProgram(const Box& box) {
+    const std::string& program = BoxProgram();
+    if (program.empty()) {
+        return std::nullopt;
+    }
+    const bool choice = box.kind == Kind::Choice;
+    std::vector<std::string> argv{program, std::to_string(::getpid()), KindArgument(box.kind), box.title, box.text};
+    if (choice) {
+        argv.push_back(box.escapeButton);
+        argv.push_back(box.returnButton);
+    }
+    // The box program's standard error, kept for the log when it fails.
+    int errors[2] = {-1, -1};
+    if (::pipe2(errors, O_CLOEXEC) == 0) {
+        ::fcntl(errors[0], F_SETFL, O_NONBLOCK);
+    }
+    const Spawned spawned = SpawnInOwnGroup(argv, errors[1]);
+    if (errors[1] >= 0) {
+        ::close(errors[1]);
+    }
+    if (spawned.pid < 0) {
+        if (errors[0] >= 0) {
+            ::close(errors[0]);
+        }
+        LUMO_LOG(SPDLOG_WARN, "Cannot start {} ({}): the box is shown by the program itself", program,
+                 std::strerror(spawned.error));
+        return std::nullopt;
+    }
+    const ChildEnd end = WatchChild(spawned.pid, errors[0], [] { return StopRequested(); });
+    if (errors[0] >= 0) {
+        ::close(errors[0]);
+    }
+    if (end.how == ChildEnd::How::Stopped) {
+        return Answer{true, -1};
+    }
+    if (const std::string failure = Failure(end, choice); !failure.empty()) {
+        const std::string said = OneLine(end.output);
+        LUMO_LOG(SPDLOG_WARN, "The box program {} failed ({}){}{}; the box is shown by the program itself", program,
+                 failure, said.empty() ? "" : ": ", said);
+        return std::nullopt;
+    }
+    // Anything it said on the way (an X warning) goes where it always went.
+    if (!end.output.empty()) {
+        std::fwrite(end.output.data(), 1, end.output.size(), stderr);
+    }
+    return Answer{false, choice && end.how == ChildEnd::How::Exited ? ChoiceFromStatus(end.code) : -1};
+}
+
+Answer ShowHere(const Box& box) {
+    bool shown = false;
+    int button = -1;
+    switch (box.kind) {
+    case Kind::Error:
+        shown = ShowErrorHere(box.title, box.text);
+        break;
+    case Kind::Information:
+        shown = ShowInformationHere(box.title, box.text);
+        break;
+    case Kind::Choice:
+        if (const std::optional<int> chosen =
+                ShowWarningChoiceHere(box.title, box.text, box.escapeButton, box.returnButton)) {
+            shown = true;
+            button = *chosen;
+        }
+        break;
+    }
+    if (!shown) {
+        LUMO_LOG(SPDLOG_WARN, "The box \"{}\" could not be shown: {}", box.title, SDL_GetError());
+    }
+    return {false, button};
 }
 
 } // namespace
-
-void ShowErrorHere(const std::string& title, const std::string& text) {
-    const std::string wrapped = WrappedForDisplay(text);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), wrapped.c_str(), nullptr);
-}
-
-void ShowInformationHere(const std::string& title, const std::string& text) {
-    const std::string wrapped = WrappedForDisplay(text);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), wrapped.c_str(), nullptr);
-}
-
-int ShowWarningChoiceHere(const std::string& title, const std::string& text, const std::string& escapeButton,
-                          const std::string& returnButton) {
-    const std::string wrapped = WrappedForDisplay(text);
-    const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, escapeButton.c_str()},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, returnButton.c_str()},
-    };
-    const SDL_MessageBoxData box = {
-        SDL_MESSAGEBOX_WARNING, nullptr, title.c_str(), wrapped.c_str(), 2, buttons, nullptr};
-    int chosen = -1;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
-        return -1;
-    }
-    return chosen == 0 || chosen == 1 ? chosen : -1;
-}
 
 void SetBoxProgram(const std::string& path) {
     BoxProgram() = path;
 }
 
-int ChoiceStatus(int button) {
-    return button == 0 || button == 1 ? 1 + button : 0;
+void SetStopRequest(StopRequest stopRequest) {
+    sStopRequest.store(stopRequest);
 }
 
-int ChoiceFromStatus(int status) {
-    return status == 1 || status == 2 ? status - 1 : -1;
-}
-
-pid_t StartBox(const std::vector<std::string>& args) {
-    const std::string& program = BoxProgram();
-    if (program.empty()) {
-        return -1;
+Answer Show(const Box& box) {
+    if (StopRequested()) {
+        return {true, -1};
     }
-    std::vector<std::string> argv{program};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const Spawned box = SpawnInOwnGroup(argv);
-    if (box.pid < 0) {
-        LUMO_LOG(SPDLOG_WARN, "Cannot start {} ({}): the box is shown by the program itself", program,
-                 std::strerror(box.error));
+    if (const std::optional<Answer> answer = ShowThroughProgram(box)) {
+        return *answer;
     }
-    return box.pid;
+    return ShowHere(box);
 }
 
 void ShowError(const std::string& title, const std::string& text) {
-    if (const pid_t box = StartBox({kErrorKind, title, text}); box > 0) {
-        WaitForBox(box);
-        return;
-    }
-    ShowErrorHere(title, text);
+    Show({Kind::Error, title, text, {}, {}});
 }
 
 void ShowInformation(const std::string& title, const std::string& text) {
-    if (const pid_t box = StartBox({kInformationKind, title, text}); box > 0) {
-        WaitForBox(box);
-        return;
-    }
-    ShowInformationHere(title, text);
+    Show({Kind::Information, title, text, {}, {}});
 }
 
 int ShowWarningChoice(const std::string& title, const std::string& text, const std::string& escapeButton,
                       const std::string& returnButton) {
-    if (const pid_t box = StartBox({kChoiceKind, title, text, escapeButton, returnButton}); box > 0) {
-        return ChoiceFromStatus(WaitForBox(box));
-    }
-    return ShowWarningChoiceHere(title, text, escapeButton, returnButton);
+    return Show({Kind::Choice, title, text, escapeButton, returnButton}).button;
 }
 
 } // namespace Lumo::MessageBox

@@ -1,25 +1,24 @@
-#include "port/entry/session_bus.h"
+#include "lumo/utils/SessionBus.h"
 
-#include "port/entry/display_check.h"
-
+#include "lumo/utils/DisplayEnv.h"
 #include "lumo/utils/Env.h"
 
 #include <string_view>
 #include <system_error>
 
-namespace Port {
+namespace Lumo {
 
 namespace {
 
 // The session bus to use; when none can be found, one that cannot connect stands in until SDL has started.
-constinit Lumo::EnvSwitch sSessionBusAddress("DBUS_SESSION_BUS_ADDRESS");
+constinit EnvSwitch sSessionBusAddress("DBUS_SESSION_BUS_ADDRESS");
 // The program search path, where the session bus's launcher (dbus-launch) may be found.
-constinit Lumo::EnvSwitch sSearchPath("PATH");
+constinit EnvSwitch sSearchPath("PATH");
 
 // Where libdbus's own build looks before the search path.
 constexpr const char* kDbusLaunchFolders[] = {"/usr/bin", "/bin", "/usr/local/bin"};
 
-std::optional<std::string> SessionVariable(const Lumo::EnvSwitch& variable) {
+std::optional<std::string> SessionVariable(const EnvSwitch& variable) {
     return variable.IsSet() ? std::optional<std::string>(variable.Text()) : std::nullopt;
 }
 
@@ -55,14 +54,14 @@ bool SessionBusMayBeFound(const SessionBusEnvironment& environment,
 }
 
 NoSessionBusAutolaunch::NoSessionBusAutolaunch() {
-    const SessionBusEnvironment environment{SessionVariable(sSessionBusAddress), SessionVariable(sSessionRuntimeDir),
-                                            sSearchPath.Text()};
+    const SessionBusEnvironment environment{SessionVariable(sSessionBusAddress),
+                                            SessionVariable(DisplayEnv::sSessionRuntimeDir), sSearchPath.Text()};
     const auto exists = [](const std::filesystem::path& path) {
         std::error_code error;
         return std::filesystem::exists(path, error) || error;
     };
     if (!SessionBusMayBeFound(environment, exists)) {
-        Lumo::Env::Set(sSessionBusAddress.Name(), kNoSessionBusAddress);
+        Env::Set(sSessionBusAddress.Name(), kNoSessionBusAddress);
         mActive = true;
     }
 }
@@ -73,9 +72,9 @@ NoSessionBusAutolaunch::~NoSessionBusAutolaunch() {
 
 void NoSessionBusAutolaunch::End() {
     if (mActive) {
-        Lumo::Env::Unset(sSessionBusAddress.Name());
+        Env::Unset(sSessionBusAddress.Name());
         mActive = false;
     }
 }
 
-} // namespace Port
+} // namespace Lumo

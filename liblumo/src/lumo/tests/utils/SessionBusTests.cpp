@@ -1,7 +1,7 @@
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
 #include "lumo/utils/Env.h"
-#include "port/entry/session_bus.h"
+#include "lumo/utils/SessionBus.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 
 struct BusCase {
     const char* name;
-    Port::SessionBusEnvironment environment;
+    Lumo::SessionBusEnvironment environment;
     std::vector<std::string> files;
     bool mayBeFound;
 };
@@ -47,7 +47,7 @@ TEST(SessionBus, IsMissingOnlyWithNoAddressNoSocketAndNoDbusLaunch) {
     for (const BusCase& c : cases) {
         const std::set<std::filesystem::path> files(c.files.begin(), c.files.end());
         const auto exists = [&](const std::filesystem::path& path) { return files.contains(path); };
-        EXPECT_EQ(Port::SessionBusMayBeFound(c.environment, exists), c.mayBeFound) << c.name;
+        EXPECT_EQ(Lumo::SessionBusMayBeFound(c.environment, exists), c.mayBeFound) << c.name;
     }
 }
 
@@ -65,14 +65,14 @@ TEST(SessionBus, AutolaunchIsKeptOffOnlyWhileNoBusCanBeFound) {
     Fakes::ScopedEnv path("PATH", emptyFolder.Path().string());
     {
         Fakes::ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", "unix:path=/somewhere/bus");
-        Port::NoSessionBusAutolaunch guard;
+        Lumo::NoSessionBusAutolaunch guard;
         EXPECT_FALSE(guard.Active());
         EXPECT_EQ(Address(), "unix:path=/somewhere/bus");
     }
     Fakes::ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
     std::ofstream(runtime.Path() / "bus") << "";
     {
-        Port::NoSessionBusAutolaunch guard;
+        Lumo::NoSessionBusAutolaunch guard;
         EXPECT_FALSE(guard.Active());
         EXPECT_EQ(Address(), "<unset>");
     }
@@ -82,9 +82,9 @@ TEST(SessionBus, AutolaunchIsKeptOffOnlyWhileNoBusCanBeFound) {
             GTEST_SKIP() << "this machine has dbus-launch in " << folder;
         }
     }
-    Port::NoSessionBusAutolaunch guard;
+    Lumo::NoSessionBusAutolaunch guard;
     EXPECT_TRUE(guard.Active());
-    EXPECT_EQ(Address(), Port::kNoSessionBusAddress);
+    EXPECT_EQ(Address(), Lumo::kNoSessionBusAddress);
     guard.End();
     EXPECT_FALSE(guard.Active());
     EXPECT_EQ(Address(), "<unset>");

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace Port {
+namespace Lumo {
 
 // What libdbus looks at to find the session bus.
 struct SessionBusEnvironment {
@@ -42,4 +42,4 @@ private:
     bool mActive = false;
 };
 
-} // namespace Port
+} // namespace Lumo

@@ -1,0 +1,42 @@
+#pragma once
+
+// How the program and its box program talk. The box program shows one box and ends; the program waits for it
+// (lumo/utils/MessageBox.h). Its arguments:
+//
+//   <box program> <waiter's pid> error|information <title> <text>
+//   <box program> <waiter's pid> choice <title> <text> <escape button> <return button>
+//
+// The box ends with the process that waits for it, whatever ends that one; 0 ties it to no process (a box tried by
+// hand). Its exit status says how the box ended.
+
+namespace Lumo::MessageBox {
+
+inline constexpr const char* kErrorKind = "error";
+inline constexpr const char* kInformationKind = "information";
+inline constexpr const char* kChoiceKind = "choice";
+
+// Arguments after the program's name: the waiter's pid, the kind, the title and the text; a choice's two buttons.
+inline constexpr int kPlainArguments = 4;
+inline constexpr int kChoiceArguments = 6;
+
+// The box was shown and closed; a choice closed without a button.
+inline constexpr int kClosedStatus = 0;
+// The box could not be shown (SDL's video did not start, or the box call failed): why is on standard error.
+inline constexpr int kNotShownStatus = 3;
+// Arguments the box program does not take.
+inline constexpr int kUsageStatus = 64;
+
+// A choice's exit status: 1 + the button (0 or 1), kClosedStatus for a box closed without one.
+constexpr int ChoiceStatus(int button) {
+    return button == 0 || button == 1 ? 1 + button : kClosedStatus;
+}
+// The button back from that status; -1 for a box closed without one.
+constexpr int ChoiceFromStatus(int status) {
+    return status == 1 || status == 2 ? status - 1 : -1;
+}
+// Whether an exit status is an answer of a box of that kind; any other status is a box program that failed.
+constexpr bool IsAnswer(bool choice, int status) {
+    return status == kClosedStatus || (choice && ChoiceFromStatus(status) >= 0);
+}
+
+} // namespace Lumo::MessageBox
