@@ -83,7 +83,9 @@ std::string AppendRefusal(const std::string& path, int error);
 // the path's place (ELOOP, kLinkNotTruncated), and "a" a file with other names as well (CanAppendTo). "w" writes a
 // temporary file beside the path that the stream's close renames over it, synced, with the permissions of the file
 // it replaces (AtomicFile::WriteOwn): the name holds the old file until then, and keeps it when a write or the close
-// failed. "wx" refuses a file that is there. "r+" writes the file a link names.
+// failed; the temporaries that writes killed half way left (AtomicFile::TemporaryPathFor, of processes no longer
+// running) go when a later one writes the same path, as OpenAnew's do. "wx" refuses a file that is there. "r+" writes
+// the file a link names.
 std::FILE* OpenStream(const std::string& path, const char* mode, std::string* why = nullptr);
 
 // A new file of the program's own that is written while the run goes on (a recording, a trace, a dump that must be
