@@ -90,15 +90,22 @@ TEST_F(ProgramFiles, ALinkInThePlaceOfAFileOfTheProgramsOwnLeavesTheFileItNamesA
     };
     const std::string refused = " is a symbolic link, which is not written through";
     const std::string hardRefused = " is a hard link to a file with other names, which is not written through";
+    // The journal and the log go on in a file of their own under their name: a copy of the journal, a new log.
+    const std::string journalReplaced =
+        "The run journal <place> had other names (a hard link): a copy of its own took its name, and the other names "
+        "keep their bytes.";
+    const std::string logReplaced = "The log file <place> had other names (a hard link): a new file took its name, "
+                                    "and the other names keep their bytes.";
     const Case cases[] = {
         {"saves/last_run.log", Link::Symbolic, 105000, {"missing.qzb"}, "No run journal: <place>" + refused},
         {"saves/last_run.log", Link::Symbolic, 420000, {"missing.qzb"}, "No run journal: <place>" + refused},
         {"saves/last_run.log", Link::Dangling, 0, {"missing.qzb"}, "No run journal: <place>" + refused},
-        {"saves/last_run.log", Link::Hard, 105000, {"missing.qzb"}, "No run journal: <place>" + hardRefused},
-        {"saves/last_run.log", Link::Hard, 5000, {"missing.qzb"}, "No run journal: <place>" + hardRefused},
+        {"saves/last_run.log", Link::Hard, 105000, {"missing.qzb"}, journalReplaced},
+        {"saves/last_run.log", Link::Hard, 5000, {"missing.qzb"}, journalReplaced},
         {"logs/quenlow.log", Link::Symbolic, 5000, {}, "Cannot write the log file <place> (it" + refused},
-        {"logs/quenlow.log", Link::Hard, 5000, {}, "Cannot write the log file <place> (it" + hardRefused},
+        {"logs/quenlow.log", Link::Hard, 5000, {}, logReplaced},
         {"quenlow.lock", Link::Dangling, 0, {}, "the run lock <place>" + refused + "; this copy ends."},
+        {"quenlow.lock", Link::Hard, 5000, {}, "The run lock <place> is locked for reading only: it" + hardRefused},
         {"gamecontrollerdb.txt", Link::Dangling, 0, {}, "No controller database is made at \"<place>\": it" + refused},
         {"launcher-session.txt", Link::Hard, 5250, {}, ""},
     };
@@ -134,11 +141,16 @@ TEST_F(ProgramFiles, ALinkInThePlaceOfAFileOfTheProgramsOwnLeavesTheFileItNamesA
             EXPECT_TRUE(after == bytes) << label << ": " << after.size() << " bytes, " << bytes.size() << " before";
         }
         EXPECT_EQ(fs::is_symlink(fs::symlink_status(place)), c.link != Link::Hard) << label;
+        if (c.link == Link::Hard && std::string_view(c.name).ends_with(".log")) {
+            EXPECT_EQ(fs::hard_link_count(place), 1u) << label;
+            // The run's start line ("starts" in the journal, "starting" in the log) went to the file of its own.
+            EXPECT_NE(TemporaryFolder::Read(place).find(" start"), std::string::npos) << label;
+        }
         if (!c.line.empty()) {
             std::string line = c.line;
             line.replace(line.find("<place>"), 7, place.string());
-            // The log's own refusal is told on the terminal; every other one once in the log.
-            if (std::string_view(c.name) == "logs/quenlow.log") {
+            // The log's own refusal is told on the terminal; every other line once in the log.
+            if (std::string_view(c.name) == "logs/quenlow.log" && c.link != Link::Hard) {
                 EXPECT_NE(run.Err().find(line), std::string::npos) << label << ": " << line;
             } else {
                 EXPECT_EQ(Count(home.Path() / "logs/quenlow.log", line), 1u) << label << ": " << line;

@@ -387,6 +387,27 @@ int OpenToAppend(const char* path, bool make, mode_t mode) {
     return OpenAlone(path, O_WRONLY | (make ? O_CREAT : 0), mode);
 }
 
+int OpenToAppendOwnName(const std::string& path, bool& replaced) {
+    replaced = false;
+    const int fd = OpenToAppend(path.c_str());
+    if (fd >= 0 || errno != EMLINK) {
+        return fd;
+    }
+    const int fresh = OpenReplacing(path);
+    if (fresh < 0) {
+        return -1;
+    }
+    const int flags = ::fcntl(fresh, F_GETFL);
+    if (flags < 0 || ::fcntl(fresh, F_SETFL, flags | O_APPEND) != 0) {
+        const int error = errno;
+        ::close(fresh);
+        errno = error;
+        return -1;
+    }
+    replaced = true;
+    return fresh;
+}
+
 std::string AppendRefusal(const std::string& path, int error) {
     switch (error) {
     case ELOOP:

@@ -72,6 +72,11 @@ inline constexpr const char* kHardLinkNotAppended =
 // the opened file again, so a link made in between is caught too. Async-signal-safe (a crash report, a run's end).
 int OpenToAppend(const char* path, bool make = true, mode_t mode = 0666);
 
+// OpenToAppend for a file of the program's own that must go on being written (the log): a regular file in its place
+// with other names (a hard link, a copy of the folder made with `cp -al`) is let go of, a new empty file taking its
+// name by a rename so that the other names keep every byte, and `replaced` says so. Not async-signal-safe.
+int OpenToAppendOwnName(const std::string& path, bool& replaced);
+
 // For messages, why OpenToAppend refused `path` with `error`: kLinkNotTruncated, kHardLinkNotAppended, "is a FIFO,
 // not a regular file", or "cannot be opened (Permission denied)".
 std::string AppendRefusal(const std::string& path, int error);
