@@ -204,6 +204,28 @@ TEST_F(ProgramFiles, AMissingApplicationFolderIsNamedOnTheTerminalAndInTheLog) {
     EXPECT_FALSE(fs::exists(missing));
 }
 
+// A relative LUMO_HOME while the current folder had been deleted ended `quenlow --help` with an uncaught file-system
+// error (status 134): the folder cannot be told, and the program says so and ends with status 1.
+TEST_F(ProgramFiles, ARelativeApplicationFolderWithoutACurrentFolderEndsWithASentence) {
+    const fs::path gone = mOutput.Path() / "gone";
+    fs::create_directories(gone);
+    // The program starts in a folder deleted just before.
+    Fakes::ProgramRun inGone(
+        "/bin/sh", {"-c", "cd \"$1\" && rmdir \"$1\" && exec \"$2\" --help", "sh", gone.string(), QUENLOW_BINARY},
+        {{"LUMO_HOME", "relative/home"},
+         {"XDG_DATA_HOME", (mOutput.Path() / "xdg").string()},
+         {"DISPLAY", std::nullopt},
+         {"PORT_NO_MESSAGEBOX", "1"}},
+        mOutput.Path());
+    EXPECT_EQ(Fakes::ProgramRun::Run(inGone), 1) << inGone.Err();
+    EXPECT_EQ(inGone.Err(),
+              "quenlow: Cannot locate the launcher folder: relative/home cannot be made absolute, as the current "
+              "folder cannot be read (No such file or directory); set LUMO_HOME to an absolute folder.\n");
+    EXPECT_EQ(inGone.Out(), "");
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_FALSE(fs::exists(mOutput.Path() / "xdg"));
+}
+
 // The scene runner's demo left its save, its settings and its input recording in the program's own folder, where
 // the launcher took them for the user's; with no arguments it opened the launcher on the user's settings.
 TEST_F(ProgramFiles, TheSceneRunnerKeepsItsFilesInAFolderOfItsOwn) {
