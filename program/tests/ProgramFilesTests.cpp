@@ -266,6 +266,8 @@ TEST_F(ProgramFiles, TheSceneRunnerKeepsItsFilesInAFolderOfItsOwn) {
     auto bare = make({});
     EXPECT_EQ(Fakes::ProgramRun::Run(bare), 1);
     EXPECT_NE(bare.Err().find("--front-end ROM\n"), std::string::npos) << bare.Err();
+    // The help only prints: the folder it names is made by a run.
+    EXPECT_FALSE(fs::exists(own));
 
     // No display: the run ends after its log and journal are written.
     auto demo = make({"--front-end", rom.string()});
@@ -278,9 +280,31 @@ TEST_F(ProgramFiles, TheSceneRunnerKeepsItsFilesInAFolderOfItsOwn) {
     EXPECT_EQ(besideRunner, (std::vector<std::string>{"quenlow_scene_run", "scene-run"}));
     EXPECT_FALSE(fs::exists(xdg));
 
+    // LUMO_HOME moves the program's folder, and the demo's with it: a "scene-run" folder of its own inside, never the
+    // program's files (its log, journal and settings took the demo's run).
+    const std::string settings = R"({"CVars": {"gLauncher": {"Rom": "mine.qzb"}}})";
+    TemporaryFolder::Write(Home("quenlow.cfg.json"), settings);
     auto moved = make({"--front-end", rom.string()}, mHome.Path().string());
     EXPECT_EQ(Fakes::ProgramRun::Run(moved), 1) << moved.Err();
-    EXPECT_TRUE(fs::exists(Home("logs/quenlow.log")));
+    EXPECT_NE(TemporaryFolder::Read(Home("scene-run/logs/quenlow.log"))
+                  .find("application directory " + Home("scene-run").string()),
+              std::string::npos);
+    std::vector<std::string> inHome = Names(mHome.Path());
+    std::sort(inHome.begin(), inHome.end());
+    EXPECT_EQ(inHome, (std::vector<std::string>{"quenlow.cfg.json", "scene-run"}));
+    EXPECT_EQ(TemporaryFolder::Read(Home("quenlow.cfg.json")), settings);
+}
+
+// `--write-rom PATH` wrote over whatever PATH named and ended with status 0: a user who named their ROM lost it. It
+// writes a new file only.
+TEST_F(ProgramFiles, TheSceneRunnerWritesItsRomOnlyWhereNothingIs) {
+    const fs::path mine = mOutput.Path() / "tarvel.qzb";
+    TemporaryFolder::Write(mine, "the user's own dump");
+    Fakes::ProgramRun write(QUENLOW_SCENE_RUN_BINARY, {"--write-rom", mine.string()}, {}, mOutput.Path());
+    EXPECT_EQ(Fakes::ProgramRun::Run(write), 1);
+    EXPECT_EQ(write.Err(),
+              "quenlow_scene_run: " + mine.string() + " is there already; --write-rom writes a new file only.\n");
+    EXPECT_EQ(TemporaryFolder::Read(mine), "the user's own dump");
 }
 
 } // namespace
