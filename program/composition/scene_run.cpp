@@ -12,7 +12,7 @@
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/port_fragments.h"
 #include "lumo/core/Context.h"
-#include "lumo/utils/RegularFile.h"
+#include "lumo/utils/AtomicFile.h"
 #include "port/engine/composition.h"
 #include "port/entry/entry.h"
 #include "port/lift/fragment_tables.h"
@@ -23,10 +23,15 @@
 #include "program/generated/generated_tables.h"
 #include "program/launcher/launcher_run.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 // The program as the release builds it, but with two overlays of its own in place of the game's and a small made-up
@@ -189,16 +194,30 @@ void FillFrontEndTables() {
     }
 }
 
+// A new file, whole or not at all: a path where something is already (a ROM the user named by mistake) is refused.
 int WriteRom(const char* path) {
-    const std::vector<uint8_t> rom = SceneRom();
-    std::string why;
-    FILE* file = Lumo::RegularFile::OpenStream(path, "wb", &why);
-    if (file == nullptr) {
-        std::fprintf(stderr, "%s: %s\n", path, why.c_str());
+    const auto refuse = [path](const std::string& why) {
+        std::fprintf(stderr, "quenlow_scene_run: %s %s; --write-rom writes a new file only.\n", path, why.c_str());
         return 1;
+    };
+    struct stat info {};
+    if (::lstat(path, &info) == 0) {
+        return refuse("is there already");
     }
-    const bool written = std::fwrite(rom.data(), 1, rom.size(), file) == rom.size();
-    return std::fclose(file) == 0 && written ? 0 : 1;
+    const std::vector<uint8_t> rom = SceneRom();
+    const std::string temporary = Lumo::AtomicFile::TemporaryPathFor(path);
+    Lumo::AtomicFile::Outcome written = Lumo::AtomicFile::WriteSynced(
+        temporary, std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()));
+    if (written.Written()) {
+        written = Lumo::AtomicFile::Place(temporary, path);
+    }
+    if (written.Result == Lumo::AtomicFile::WriteResult::CannotReplace && written.Error == EEXIST) {
+        return refuse("is there already");
+    }
+    if (!written.Written()) {
+        return refuse("cannot be written (" + std::generic_category().message(written.Error) + ")");
+    }
+    return 0;
 }
 
 // Beside the program's own files (in the folder it would use), under this name.
@@ -219,9 +238,18 @@ constexpr const char* kSceneRunUsage =
 void PrintUsage(FILE* to, const std::string& folder) {
     std::fputs(kSceneRunUsage, to);
     std::fprintf(to,
-                 "Its log, settings and saves go to %s, never to quenlow's own: a \"%s\" folder of its own in "
-                 "the one quenlow uses, unless LUMO_HOME=<folder> names another.\n",
+                 "Its log, settings and saves go to %s, never to quenlow's own: a \"%s\" folder of its own inside "
+                 "the one quenlow uses (LUMO_HOME=<folder> moves both).\n",
                  folder.c_str(), kSceneRunFolder);
+}
+
+// Where the demo's files go, for the usage text, looked up without making a folder.
+std::string SceneRunFolderText() {
+    try {
+        return Lumo::Context::CompanionAppDirectoryPath(kSceneRunFolder);
+    } catch (const std::exception& e) {
+        return std::string("no folder (") + e.what() + ")";
+    }
 }
 
 } // namespace
@@ -230,9 +258,19 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--write-rom") == 0) {
         return WriteRom(argv[2]);
     }
-    std::string folder;
+    // Only said, never made: the help text and a wrong start leave no folder behind.
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        PrintUsage(argc < 2 ? stderr : stdout, SceneRunFolderText());
+        return argc < 2 ? 1 : 0;
+    }
+    const bool frontEnd = std::strcmp(argv[1], "--front-end") == 0;
+    if (!frontEnd && std::strcmp(argv[1], "--program") != 0 && argv[1][0] == '-') {
+        std::fprintf(stderr, "quenlow_scene_run: Unknown option '%s'\n", argv[1]);
+        PrintUsage(stderr, SceneRunFolderText());
+        return 1;
+    }
     try {
-        folder = Lumo::Context::UseCompanionAppDirectory(kSceneRunFolder);
+        Lumo::Context::UseCompanionAppDirectory(kSceneRunFolder);
     } catch (const std::exception& e) {
         std::fprintf(stderr,
                      "quenlow_scene_run has no folder of its own for its log, settings and saves (%s); set "
@@ -240,15 +278,6 @@ int main(int argc, char** argv) {
                      e.what());
         return 1;
     }
-    if (argc < 2) {
-        PrintUsage(stderr, folder);
-        return 1;
-    }
-    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        PrintUsage(stdout, folder);
-        return 0;
-    }
-    const bool frontEnd = std::strcmp(argv[1], "--front-end") == 0;
     if (frontEnd) {
         FillFrontEndTables();
     }
@@ -257,10 +286,6 @@ int main(int argc, char** argv) {
         argv[1] = argv[0];
         argc--;
         argv++;
-    } else if (argv[1][0] == '-') {
-        std::fprintf(stderr, "quenlow_scene_run: Unknown option '%s'\n", argv[1]);
-        PrintUsage(stderr, folder);
-        return 1;
     }
     Port::RequireHostAddressLayout();
     const std::vector<uint8_t> rom = SceneRom();

@@ -179,6 +179,9 @@ protected:
         EXPECT_TRUE(fs::exists(mHome.Path() / "logs" / "quenlow.log"));
     }
 
+    // The scene runner's files: a folder of its own inside LUMO_HOME.
+    fs::path SceneHome() const { return mHome.Path() / "scene-run"; }
+
     XDisplay mX;
     Fakes::TemporaryFolder mHome{"quenlow-home"};
     Fakes::TemporaryFolder mOutput{"quenlow-output"};
@@ -512,12 +515,12 @@ TEST_F(Smoke, GameBootsFromItsEntryToTheFirstScreen) {
 
     mX.RequestClose(window);
     EXPECT_EQ(run.Wait(30s), 0) << run.Err();
-    EXPECT_FALSE(fs::exists(mHome.Path() / "launcher-session.txt"));
+    EXPECT_FALSE(fs::exists(SceneHome() / "launcher-session.txt"));
     EXPECT_TRUE(fs::is_empty(mOutput.Path() / "work")) << "the title screen touches no save";
     // The pad recording is on by default; the lock file stays, unlocked, for the next start.
     const std::set<std::string> kept = {"quenlow.cfg.json", "gamecontrollerdb.txt", "logs",          "saves",
                                         "shadercache",      "quenlow.lock",         "last_input.rec"};
-    for (const auto& entry : fs::directory_iterator(mHome.Path())) {
+    for (const auto& entry : fs::directory_iterator(SceneHome())) {
         EXPECT_TRUE(kept.contains(entry.path().filename().string())) << entry.path();
     }
 }
@@ -531,7 +534,8 @@ TEST_F(Smoke, LauncherPlayBootsTheChosenRom) {
     ASSERT_EQ(write.Wait(30s), 0) << write.Err();
     nlohmann::json config;
     config["CVars"]["gLauncher"]["Rom"] = rom.string();
-    std::ofstream(mHome.Path() / "quenlow.cfg.json") << config.dump();
+    fs::create_directories(SceneHome());
+    std::ofstream(SceneHome() / "quenlow.cfg.json") << config.dump();
     const fs::path script = mOutput.Path() / "play.txt";
     std::ofstream(script) << "10 move 845 485\n14 click 845 485\n";
     Fakes::ProgramRun run(QUENLOW_SCENE_RUN_BINARY, {"--program"},
@@ -562,8 +566,8 @@ TEST_F(Smoke, LauncherPlayBootsTheChosenRom) {
     mX.RequestClose(window);
     EXPECT_EQ(run.Wait(30s), 0) << run.Err();
     // The hand-over gave the game the launcher's save path.
-    EXPECT_TRUE(fs::is_directory(mHome.Path() / "saves"));
-    EXPECT_FALSE(fs::exists(mHome.Path() / "launcher-session.txt"));
+    EXPECT_TRUE(fs::is_directory(SceneHome() / "saves"));
+    EXPECT_FALSE(fs::exists(SceneHome() / "launcher-session.txt"));
 }
 
 // Auto-play with a setup that passes every check goes straight into the game: no launcher is shown.
@@ -575,7 +579,8 @@ TEST_F(Smoke, AutoPlayStartsTheChosenRomWithoutTheLauncher) {
     nlohmann::json config;
     config["CVars"]["gLauncher"]["Rom"] = rom.string();
     config["CVars"]["gLauncher"]["AutoPlay"] = 1;
-    std::ofstream(mHome.Path() / "quenlow.cfg.json") << config.dump();
+    fs::create_directories(SceneHome());
+    std::ofstream(SceneHome() / "quenlow.cfg.json") << config.dump();
     Fakes::ProgramRun run(QUENLOW_SCENE_RUN_BINARY, {"--program"},
                           {{"LUMO_HOME", mHome.Path().string()},
                            {"PORT_NO_MESSAGEBOX", "1"},
@@ -603,7 +608,7 @@ TEST_F(Smoke, AutoPlayStartsTheChosenRomWithoutTheLauncher) {
     EXPECT_EQ(height, 480);
     mX.RequestClose(window);
     EXPECT_EQ(run.Wait(30s), 0) << run.Err();
-    std::ifstream log(mHome.Path() / "logs" / "quenlow.log");
+    std::ifstream log(SceneHome() / "logs" / "quenlow.log");
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("Auto-play: starting"), std::string::npos) << text;
 }
@@ -716,7 +721,7 @@ TEST_F(Smoke, MissingSoundDeviceIsToldInTheProgramsOwnLine) {
     mX.RequestClose(window);
     EXPECT_EQ(run.Wait(30s), 0) << run.Err();
     EXPECT_EQ(run.Err().find("ALSA lib"), std::string::npos) << run.Err();
-    const std::string log = Fakes::TemporaryFolder::Read(mHome.Path() / "logs" / "quenlow.log");
+    const std::string log = Fakes::TemporaryFolder::Read(SceneHome() / "logs" / "quenlow.log");
     EXPECT_NE(log.find("] [info] ALSA lib "), std::string::npos) << log;
     EXPECT_NE(log.find("Unknown PCM quenlow-no-such-device"), std::string::npos) << log;
     // Each of its lines once: a probe gives several lines more than once, and the device is tried again while the

@@ -9,6 +9,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,16 @@ namespace Port {
 namespace {
 
 constexpr int kImportAttempts = 10000;
+// An export's name is new each time: one found taken was made since, on purpose.
+constexpr int kExportAttempts = 10;
+
+std::atomic<void (*)(const fs::path&)> sTransferCheckedHook{nullptr};
+
+void AtTransferChecked(const fs::path& save) {
+    if (const auto hook = sTransferCheckedHook.load()) {
+        hook(save);
+    }
+}
 
 fs::path ImportCandidate(const fs::path& folder, const std::string& stem, int attempt) {
     std::string name = stem + "-imported";
@@ -83,33 +94,36 @@ bool NormalizeFristSave(const std::vector<uint8_t>& source, std::vector<uint8_t>
     return FristSram::Normalize(source, normalized, nullptr, error);
 }
 
-bool CopyWesternSideFile(const fs::path& save, const fs::path& destination, std::string& error, bool* carried) {
-    if (carried != nullptr) {
-        *carried = false;
-    }
+SideFileCopy CopyWesternSideFile(const fs::path& save, const fs::path& destination, std::string& error) {
     const fs::path side = FristSram::WesternSidePath(PathUtf8(save));
     std::error_code ec;
     const fs::file_status status = fs::status(side, ec);
     if (ec || !fs::exists(status)) {
-        return true;
+        return SideFileCopy::None;
     }
     const std::string failed = "Could not copy the Western names file (" + PathUtf8(side.filename()) + "): ";
     // Read only up to the size a names file comes to, and written whole or not at all.
     const Lumo::RegularFile::Contents names = Lumo::RegularFile::Read(PathUtf8(side), FristSram::kMaxWesternSideBytes);
     if (!names.Ok()) {
         error = failed + "it " + names.Reason();
-        return false;
+        return SideFileCopy::Failed;
     }
-    const Lumo::AtomicFile::Outcome copied =
-        Lumo::AtomicFile::Write(FristSram::WesternSidePath(PathUtf8(destination)), names.Bytes);
+    // Placed by a rename that replaces nothing: a link put at the name after it was found free keeps it, and the file
+    // it names keeps its bytes.
+    const std::string target = FristSram::WesternSidePath(PathUtf8(destination));
+    const std::string temporary = Lumo::AtomicFile::TemporaryPathFor(target);
+    Lumo::AtomicFile::Outcome copied = Lumo::AtomicFile::WriteSynced(temporary, names.Bytes);
+    if (copied.Written()) {
+        copied = Lumo::AtomicFile::Place(temporary, target);
+    }
+    if (copied.Result == Lumo::AtomicFile::WriteResult::CannotReplace && copied.Error == EEXIST) {
+        return SideFileCopy::Taken;
+    }
     if (!copied.Written()) {
-        error = failed + (copied.Why.empty() ? std::generic_category().message(copied.Error) : "it " + copied.Why);
-        return false;
+        error = failed + std::generic_category().message(copied.Error);
+        return SideFileCopy::Failed;
     }
-    if (carried != nullptr) {
-        *carried = true;
-    }
-    return true;
+    return SideFileCopy::Carried;
 }
 
 bool ImportFristSave(const fs::path& source, const fs::path& directory, std::string& imported, std::string& error) {
@@ -148,15 +162,19 @@ bool ImportFristSave(const fs::path& source, const fs::path& directory, std::str
         if (Occupied(names) || Occupied(candidate)) {
             continue;
         }
+        AtTransferChecked(candidate);
         // The names go first: an import cut between the two files leaves a names file that no save adopts (the
         // next import passes its name by), never the save without the names of its Western creatures.
-        bool carried = false;
-        if (!CopyWesternSideFile(source, candidate, error, &carried)) {
+        const SideFileCopy copied = CopyWesternSideFile(source, candidate, error);
+        if (copied == SideFileCopy::Taken) {
+            continue;
+        }
+        if (copied == SideFileCopy::Failed) {
             return false;
         }
         std::string writeError;
         if (!WriteNew(candidate, normalized.data(), normalized.size(), writeError)) {
-            if (carried) {
+            if (copied == SideFileCopy::Carried) {
                 RemoveQuietly(names);
             }
             if (Occupied(candidate)) {
@@ -199,20 +217,39 @@ bool ExportFristSave(const fs::path& source, const fs::path& directory, std::str
         return false;
     }
     SweepNamesTemporaries(folder);
-    const fs::path target = folder / ("tarvel-" + Unique() + ".sra");
-    // The names first, as for an import.
-    bool carried = false;
-    if (!CopyWesternSideFile(source, target, error, &carried)) {
-        return false;
-    }
-    if (!WriteNew(target, normalized.data(), normalized.size(), error)) {
-        if (carried) {
-            RemoveQuietly(FristSram::WesternSidePath(PathUtf8(target)));
+    for (int attempt = 0; attempt < kExportAttempts; ++attempt) {
+        const fs::path target = folder / ("tarvel-" + Unique() + ".sra");
+        const fs::path names = FristSram::WesternSidePath(PathUtf8(target));
+        if (Occupied(names) || Occupied(target)) {
+            continue;
         }
-        return false;
+        AtTransferChecked(target);
+        // The names first, as for an import.
+        const SideFileCopy copied = CopyWesternSideFile(source, target, error);
+        if (copied == SideFileCopy::Taken) {
+            continue;
+        }
+        if (copied == SideFileCopy::Failed) {
+            return false;
+        }
+        if (!WriteNew(target, normalized.data(), normalized.size(), error)) {
+            if (copied == SideFileCopy::Carried) {
+                RemoveQuietly(names);
+            }
+            if (Occupied(target)) {
+                continue;
+            }
+            return false;
+        }
+        exported = PathUtf8(target);
+        return true;
     }
-    exported = PathUtf8(target);
-    return true;
+    error = "Cannot find a free name for the export in " + PathUtf8(folder) + ".";
+    return false;
+}
+
+void SetTransferCheckedHookForTesting(void (*hook)(const fs::path& save)) {
+    sTransferCheckedHook.store(hook);
 }
 
 } // namespace Port

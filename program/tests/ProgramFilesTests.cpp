@@ -90,15 +90,22 @@ TEST_F(ProgramFiles, ALinkInThePlaceOfAFileOfTheProgramsOwnLeavesTheFileItNamesA
     };
     const std::string refused = " is a symbolic link, which is not written through";
     const std::string hardRefused = " is a hard link to a file with other names, which is not written through";
+    // The journal and the log go on in a file of their own under their name: a copy of the journal, a new log.
+    const std::string journalReplaced =
+        "The run journal <place> had other names (a hard link): a copy of its own took its name, and the other names "
+        "keep their bytes.";
+    const std::string logReplaced = "The log file <place> had other names (a hard link): a new file took its name, "
+                                    "and the other names keep their bytes.";
     const Case cases[] = {
         {"saves/last_run.log", Link::Symbolic, 105000, {"missing.qzb"}, "No run journal: <place>" + refused},
         {"saves/last_run.log", Link::Symbolic, 420000, {"missing.qzb"}, "No run journal: <place>" + refused},
         {"saves/last_run.log", Link::Dangling, 0, {"missing.qzb"}, "No run journal: <place>" + refused},
-        {"saves/last_run.log", Link::Hard, 105000, {"missing.qzb"}, "No run journal: <place>" + hardRefused},
-        {"saves/last_run.log", Link::Hard, 5000, {"missing.qzb"}, "No run journal: <place>" + hardRefused},
+        {"saves/last_run.log", Link::Hard, 105000, {"missing.qzb"}, journalReplaced},
+        {"saves/last_run.log", Link::Hard, 5000, {"missing.qzb"}, journalReplaced},
         {"logs/quenlow.log", Link::Symbolic, 5000, {}, "Cannot write the log file <place> (it" + refused},
-        {"logs/quenlow.log", Link::Hard, 5000, {}, "Cannot write the log file <place> (it" + hardRefused},
+        {"logs/quenlow.log", Link::Hard, 5000, {}, logReplaced},
         {"quenlow.lock", Link::Dangling, 0, {}, "the run lock <place>" + refused + "; this copy ends."},
+        {"quenlow.lock", Link::Hard, 5000, {}, "The run lock <place> is locked for reading only: it" + hardRefused},
         {"gamecontrollerdb.txt", Link::Dangling, 0, {}, "No controller database is made at \"<place>\": it" + refused},
         {"launcher-session.txt", Link::Hard, 5250, {}, ""},
     };
@@ -134,11 +141,16 @@ TEST_F(ProgramFiles, ALinkInThePlaceOfAFileOfTheProgramsOwnLeavesTheFileItNamesA
             EXPECT_TRUE(after == bytes) << label << ": " << after.size() << " bytes, " << bytes.size() << " before";
         }
         EXPECT_EQ(fs::is_symlink(fs::symlink_status(place)), c.link != Link::Hard) << label;
+        if (c.link == Link::Hard && std::string_view(c.name).ends_with(".log")) {
+            EXPECT_EQ(fs::hard_link_count(place), 1u) << label;
+            // The run's start line ("starts" in the journal, "starting" in the log) went to the file of its own.
+            EXPECT_NE(TemporaryFolder::Read(place).find(" start"), std::string::npos) << label;
+        }
         if (!c.line.empty()) {
             std::string line = c.line;
             line.replace(line.find("<place>"), 7, place.string());
-            // The log's own refusal is told on the terminal; every other one once in the log.
-            if (std::string_view(c.name) == "logs/quenlow.log") {
+            // The log's own refusal is told on the terminal; every other line once in the log.
+            if (std::string_view(c.name) == "logs/quenlow.log" && c.link != Link::Hard) {
                 EXPECT_NE(run.Err().find(line), std::string::npos) << label << ": " << line;
             } else {
                 EXPECT_EQ(Count(home.Path() / "logs/quenlow.log", line), 1u) << label << ": " << line;
@@ -192,6 +204,28 @@ TEST_F(ProgramFiles, AMissingApplicationFolderIsNamedOnTheTerminalAndInTheLog) {
     EXPECT_FALSE(fs::exists(missing));
 }
 
+// A relative LUMO_HOME while the current folder had been deleted ended `quenlow --help` with an uncaught file-system
+// error (status 134): the folder cannot be told, and the program says so and ends with status 1.
+TEST_F(ProgramFiles, ARelativeApplicationFolderWithoutACurrentFolderEndsWithASentence) {
+    const fs::path gone = mOutput.Path() / "gone";
+    fs::create_directories(gone);
+    // The program starts in a folder deleted just before.
+    Fakes::ProgramRun inGone(
+        "/bin/sh", {"-c", "cd \"$1\" && rmdir \"$1\" && exec \"$2\" --help", "sh", gone.string(), QUENLOW_BINARY},
+        {{"LUMO_HOME", "relative/home"},
+         {"XDG_DATA_HOME", (mOutput.Path() / "xdg").string()},
+         {"DISPLAY", std::nullopt},
+         {"PORT_NO_MESSAGEBOX", "1"}},
+        mOutput.Path());
+    EXPECT_EQ(Fakes::ProgramRun::Run(inGone), 1) << inGone.Err();
+    EXPECT_EQ(inGone.Err(),
+              "quenlow: Cannot locate the launcher folder: relative/home cannot be made absolute, as the current "
+              "folder cannot be read (No such file or directory); set LUMO_HOME to an absolute folder.\n");
+    EXPECT_EQ(inGone.Out(), "");
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_FALSE(fs::exists(mOutput.Path() / "xdg"));
+}
+
 // The scene runner's demo left its save, its settings and its input recording in the program's own folder, where
 // the launcher took them for the user's; with no arguments it opened the launcher on the user's settings.
 TEST_F(ProgramFiles, TheSceneRunnerKeepsItsFilesInAFolderOfItsOwn) {
@@ -232,6 +266,8 @@ TEST_F(ProgramFiles, TheSceneRunnerKeepsItsFilesInAFolderOfItsOwn) {
     auto bare = make({});
     EXPECT_EQ(Fakes::ProgramRun::Run(bare), 1);
     EXPECT_NE(bare.Err().find("--front-end ROM\n"), std::string::npos) << bare.Err();
+    // The help only prints: the folder it names is made by a run.
+    EXPECT_FALSE(fs::exists(own));
 
     // No display: the run ends after its log and journal are written.
     auto demo = make({"--front-end", rom.string()});
@@ -244,9 +280,31 @@ TEST_F(ProgramFiles, TheSceneRunnerKeepsItsFilesInAFolderOfItsOwn) {
     EXPECT_EQ(besideRunner, (std::vector<std::string>{"quenlow_scene_run", "scene-run"}));
     EXPECT_FALSE(fs::exists(xdg));
 
+    // LUMO_HOME moves the program's folder, and the demo's with it: a "scene-run" folder of its own inside, never the
+    // program's files (its log, journal and settings took the demo's run).
+    const std::string settings = R"({"CVars": {"gLauncher": {"Rom": "mine.qzb"}}})";
+    TemporaryFolder::Write(Home("quenlow.cfg.json"), settings);
     auto moved = make({"--front-end", rom.string()}, mHome.Path().string());
     EXPECT_EQ(Fakes::ProgramRun::Run(moved), 1) << moved.Err();
-    EXPECT_TRUE(fs::exists(Home("logs/quenlow.log")));
+    EXPECT_NE(TemporaryFolder::Read(Home("scene-run/logs/quenlow.log"))
+                  .find("application directory " + Home("scene-run").string()),
+              std::string::npos);
+    std::vector<std::string> inHome = Names(mHome.Path());
+    std::sort(inHome.begin(), inHome.end());
+    EXPECT_EQ(inHome, (std::vector<std::string>{"quenlow.cfg.json", "scene-run"}));
+    EXPECT_EQ(TemporaryFolder::Read(Home("quenlow.cfg.json")), settings);
+}
+
+// `--write-rom PATH` wrote over whatever PATH named and ended with status 0: a user who named their ROM lost it. It
+// writes a new file only.
+TEST_F(ProgramFiles, TheSceneRunnerWritesItsRomOnlyWhereNothingIs) {
+    const fs::path mine = mOutput.Path() / "tarvel.qzb";
+    TemporaryFolder::Write(mine, "the user's own dump");
+    Fakes::ProgramRun write(QUENLOW_SCENE_RUN_BINARY, {"--write-rom", mine.string()}, {}, mOutput.Path());
+    EXPECT_EQ(Fakes::ProgramRun::Run(write), 1);
+    EXPECT_EQ(write.Err(),
+              "quenlow_scene_run: " + mine.string() + " is there already; --write-rom writes a new file only.\n");
+    EXPECT_EQ(TemporaryFolder::Read(mine), "the user's own dump");
 }
 
 } // namespace

@@ -166,6 +166,59 @@ TEST_F(SaveTransfer, TemporariesOfNamesFilesWhoseWriterEndedAreSwept) {
     }
 }
 
+// Where the test's hook puts a link once the transfer found its names free: at the save's name or its names file's.
+struct LinkPlanting {
+    bool atNames = false;
+    fs::path victim;
+    bool planted = false;
+};
+LinkPlanting gLinkPlanting;
+
+void PlantLinkAfterTheCheck(const fs::path& save) {
+    if (!gLinkPlanting.planted) {
+        gLinkPlanting.planted = true;
+        fs::create_symlink(gLinkPlanting.victim, gLinkPlanting.atNames ? fs::path(save.string() + ".western") : save);
+    }
+}
+
+// A link put at the import's names file after its name was found free received the imported names (19 of 20 races,
+// 18 bytes of the user's replaced by 4 MB). A link put at either name after the check is never written through: it
+// stays, the file it names keeps its bytes, and the import takes the next free name, an export a new one.
+TEST_F(SaveTransfer, ALinkPutAtANameAfterItsCheckIsNeverWrittenThrough) {
+    const auto save = Fakes::VariedSram(8);
+    PutFile(At("old.sra"), save);
+    PutFile(At("old.sra.western"), {'n', 'a', 'm', 'e', 's'});
+    const std::string mine = "18 bytes of mine.\n";
+    for (const bool importing : {true, false}) {
+        for (const bool atNames : {false, true}) {
+            const std::string name =
+                std::string(importing ? "import" : "export") + ", a link at the " + (atNames ? "names file" : "save");
+            gLinkPlanting = {atNames, At("mine-" + std::to_string(importing) + std::to_string(atNames) + ".txt")};
+            Fakes::TemporaryFolder::Write(gLinkPlanting.victim, mine);
+            Port::SetTransferCheckedHookForTesting(&PlantLinkAfterTheCheck);
+            const bool done = importing ? Port::ImportFristSave(At("old.sra"), App(), mPath, mError)
+                                        : Port::ExportFristSave(At("old.sra"), App(), mPath, mError);
+            Port::SetTransferCheckedHookForTesting(nullptr);
+            ASSERT_TRUE(done) << name << ": " << mError;
+            EXPECT_TRUE(gLinkPlanting.planted) << name;
+            EXPECT_EQ(Fakes::TemporaryFolder::Read(gLinkPlanting.victim), mine) << name;
+            EXPECT_EQ(FileBytes(mPath), save) << name;
+            EXPECT_EQ(Fakes::TemporaryFolder::Read(mPath + ".western"), "names") << name;
+            EXPECT_FALSE(fs::is_symlink(mPath)) << name;
+            EXPECT_FALSE(fs::is_symlink(mPath + ".western")) << name;
+            size_t links = 0;
+            for (const auto& entry : fs::directory_iterator(fs::path(mPath).parent_path())) {
+                if (fs::is_symlink(entry.symlink_status())) {
+                    links++;
+                    EXPECT_EQ(fs::read_symlink(entry.path()), gLinkPlanting.victim) << name;
+                }
+            }
+            EXPECT_EQ(links, 1u) << name;
+            fs::remove_all(fs::path(mPath).parent_path());
+        }
+    }
+}
+
 // Syncs left before the process ends itself, as a kill at that file event would end it.
 int gTransferSyncsLeft = 0;
 

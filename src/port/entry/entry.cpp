@@ -45,6 +45,8 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -308,6 +310,21 @@ void UseUtf8Characters() {
     }
 }
 
+// Why the application folder cannot be told (a relative LUMO_HOME while the current folder it is taken from was
+// deleted), or nothing.
+std::string AppDirectoryProblem() {
+    try {
+        Lumo::Context::GetAppDirectoryPath("");
+    } catch (const std::filesystem::filesystem_error& error) {
+        return "Cannot locate the launcher folder: " + error.path1().string() +
+               " cannot be made absolute, as the current folder cannot be read (" + error.code().message() +
+               "); set LUMO_HOME to an absolute folder.";
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return {};
+}
+
 // `why` names what ended a run that returns a status.
 int RunGameSteps(int argc, const char* const* argv, std::string& why) {
     UseUtf8Characters();
@@ -315,6 +332,13 @@ int RunGameSteps(int argc, const char* const* argv, std::string& why) {
     IgnoreFileSizeSignal();
     // Until the logger is composed only warnings reach the terminal, so the tool options print their result alone.
     Lumo::Logger::InstallTerminalFallback();
+    // Every file of the run lies in the application folder: one that cannot be told ends the run here, before
+    // anything is written, and the terminal is the one place to say so.
+    if (const std::string problem = AppDirectoryProblem(); !problem.empty()) {
+        std::fprintf(stderr, "quenlow: %s\n", problem.c_str());
+        why = "no application folder";
+        return 1;
+    }
     // Every box of this run, the crash report's among them, is shown by a process of its own: the box program beside
     // the program, never one of the working folder when the program's own folder cannot be told.
     if (const std::optional<std::string> folder = Lumo::Context::ReadAppBundlePath()) {

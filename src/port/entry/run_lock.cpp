@@ -25,8 +25,13 @@ std::string TakeRunLock(const std::string& path, const std::string& folder) {
         return "Quenlow cannot make sure that it runs alone with the folder " + folder + ": the run lock " + path +
                " " + why + "; this copy ends.";
     } else {
-        // Another user's lock file, say: a lock for reading keeps other copies out just as well.
+        // Another user's lock file, or one with other names (which is not written to), say: a lock for reading keeps
+        // other copies out just as well.
         fd = Lumo::RegularFile::Open(path);
+        if (fd >= 0) {
+            SPDLOG_WARN("The run lock {} is locked for reading only: it {}", path,
+                        why.starts_with("is ") ? why : "cannot be opened for writing (" + why + ")");
+        }
     }
     if (fd < 0) {
         SPDLOG_WARN("Cannot open the run lock {}: {}", path, why);

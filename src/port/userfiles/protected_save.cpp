@@ -81,36 +81,52 @@ struct TemporaryName {
     std::optional<long long> writer; // none in the names of earlier builds
 };
 
-std::optional<long long> Number(std::string_view text) {
+// The digits of a number as std::to_string writes it, never padded nor signed, `fewest` to `most` of them.
+bool IsWrittenNumber(std::string_view part, size_t fewest, size_t most) {
+    return part.size() >= fewest && part.size() <= most &&
+           part.find_first_not_of("0123456789") == std::string_view::npos && (part[0] != '0' || part.size() == 1);
+}
+
+// Its value when `part` is such a number and fits a long long.
+std::optional<long long> WrittenValue(std::string_view part, size_t fewest, size_t most) {
     long long value = 0;
-    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || problem != std::errc() || end != text.data() + text.size()) {
+    if (!IsWrittenNumber(part, fewest, most) ||
+        std::from_chars(part.data(), part.data() + part.size(), value).ec != std::errc()) {
         return std::nullopt;
     }
     return value;
 }
 
-// What a temporary file's name tells, or nothing for another name.
+// A stamp of Unique(): a long long's full width, from late 2001 until the type ends in 2262.
+constexpr size_t kStampDigits = std::numeric_limits<long long>::digits10 + 1;
+// Unique()'s serial counts in 32 bits.
+constexpr size_t kSerialDigits = std::numeric_limits<uint32_t>::digits10 + 1;
+constexpr size_t kProcessIdDigits = std::numeric_limits<pid_t>::digits10 + 1;
+
+// What a temporary file's name tells, or nothing for another name: only the form TemporaryIn writes,
+// ".tarvel-save-<stamp>-<serial>.<process id>" (without ".<process id>" from earlier builds), each number unpadded.
+// A user's ".tarvel-save-0007-3" or ".tarvel-save--5-0.999999" in a backups folder that is a link into their files
+// is no temporary of the program's.
 std::optional<TemporaryName> ParseTemporaryName(const std::string& name) {
     if (!name.starts_with(kTemporaryPrefix)) {
         return std::nullopt;
     }
     std::string_view rest = std::string_view(name).substr(std::string_view(kTemporaryPrefix).size());
     TemporaryName parsed;
-    if (const size_t dot = rest.rfind('.'); dot != std::string_view::npos) {
-        parsed.writer = Number(rest.substr(dot + 1));
-        if (!parsed.writer || *parsed.writer <= 0) {
+    if (const size_t dot = rest.find('.'); dot != std::string_view::npos) {
+        parsed.writer = WrittenValue(rest.substr(dot + 1), 1, kProcessIdDigits);
+        if (!parsed.writer || *parsed.writer <= 0 || *parsed.writer > std::numeric_limits<pid_t>::max()) {
             return std::nullopt;
         }
         rest = rest.substr(0, dot);
     }
-    const size_t dash = rest.find('-', 1);
-    const auto nanoseconds = dash == std::string_view::npos ? std::nullopt : Number(rest.substr(0, dash));
-    const auto serial = dash == std::string_view::npos ? std::nullopt : Number(rest.substr(dash + 1));
-    if (!nanoseconds || !serial || *serial < 0) {
+    const size_t dash = rest.find('-');
+    const auto stamp =
+        dash == std::string_view::npos ? std::nullopt : WrittenValue(rest.substr(0, dash), kStampDigits, kStampDigits);
+    if (!stamp || !IsWrittenNumber(rest.substr(dash + 1), 1, kSerialDigits)) {
         return std::nullopt;
     }
-    parsed.nanoseconds = *nanoseconds;
+    parsed.nanoseconds = *stamp;
     return parsed;
 }
 
@@ -168,14 +184,8 @@ bool IsBackupName(std::string_view name) {
     }
     const std::string_view stem = name.substr(0, name.size() - 4);
     const size_t dash = stem.find('-');
-    const auto written = [](std::string_view part, size_t fewest, size_t most) {
-        return part.size() >= fewest && part.size() <= most &&
-               part.find_first_not_of("0123456789") == std::string_view::npos && (part[0] != '0' || part.size() == 1);
-    };
-    constexpr size_t kStampDigits = std::numeric_limits<long long>::digits10 + 1;
-    constexpr size_t kSerialDigits = std::numeric_limits<uint32_t>::digits10 + 1;
-    return dash != std::string_view::npos && written(stem.substr(0, dash), kStampDigits, kStampDigits) &&
-           written(stem.substr(dash + 1), 1, kSerialDigits);
+    return dash != std::string_view::npos && IsWrittenNumber(stem.substr(0, dash), kStampDigits, kStampDigits) &&
+           IsWrittenNumber(stem.substr(dash + 1), 1, kSerialDigits);
 }
 
 // Copies the file into the save's backup folder, whole or not at all, and keeps the newest five copies, never

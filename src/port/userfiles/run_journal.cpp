@@ -76,6 +76,13 @@ void CutBack(const std::string& path) {
     }
 }
 
+// Puts a copy of the journal at `path` in its place (the copy is cut back as any journal is), its other names left
+// with the old file; a journal too large to be read starts again empty.
+bool TakeOwnName(const std::string& path) {
+    const Lumo::RegularFile::Contents contents = Lumo::RegularFile::Read(path, 4 * kMaxBytes);
+    return Lumo::AtomicFile::WriteOwn(path, contents.Ok() ? contents.Bytes : std::string()).Written();
+}
+
 } // namespace
 
 size_t FormatStamp(char* out, long long epochSeconds, long utcOffset) {
@@ -120,9 +127,20 @@ void Open(const std::string& path, std::string_view startLine) {
     std::string why;
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    if (path.size() >= sizeof(sJournal.path) || !Lumo::RegularFile::CanAppendTo(path, &why)) {
-        SPDLOG_WARN("No run journal: {} {}", Lumo::EscapeForLog(path), why.empty() ? "is too long a path" : why);
+    if (path.size() >= sizeof(sJournal.path)) {
+        SPDLOG_WARN("No run journal: {} is too long a path", Lumo::EscapeForLog(path));
         return;
+    }
+    if (!Lumo::RegularFile::CanAppendTo(path, &why)) {
+        // A journal with other names (a copy of the folder made with `cp -al`) is copied to a file of its own under
+        // its name, so that its lines go on there and the other names keep what they hold.
+        if (errno != EMLINK || !TakeOwnName(path)) {
+            SPDLOG_WARN("No run journal: {} {}", Lumo::EscapeForLog(path), why);
+            return;
+        }
+        SPDLOG_WARN("The run journal {} had other names (a hard link): a copy of its own took its name, and the other "
+                    "names keep their bytes.",
+                    Lumo::EscapeForLog(path));
     }
     CutBack(path);
     const time_t now = static_cast<time_t>(NowSeconds());

@@ -17,7 +17,8 @@ inline constexpr size_t kKeptBytes = 32 * 1024;
 
 // Starts the journal at `path` (its folder made when missing), cut back when it has grown too large, and appends
 // `startLine`. A path that cannot hold a file of the program's own (a FIFO, a folder, a symbolic link, whose file is
-// then left alone) leaves the journal off, with a warning.
+// then left alone) leaves the journal off, with a warning; a journal with other names (a hard link) is replaced by a
+// copy of its own, the other names keeping the old file, and a warning says so.
 void Open(const std::string& path, std::string_view startLine);
 
 // Appends one line; nothing before Open. A line break inside `text` is written as a blank.

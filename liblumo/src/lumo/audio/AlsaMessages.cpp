@@ -1,59 +1,23 @@
 #include "lumo/audio/AlsaMessages.h"
 
+#include "lumo/log/RepeatedLineFilter.h"
+#include "lumo/utils/Env.h"
 #include "lumo/utils/GuardedLog.h"
 
 #include <dlfcn.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <system_error>
 
 namespace Lumo {
 
-bool RepeatedLineFilter::Admit(std::string_view line) {
-    const std::string key(line);
-    if (mSeen.contains(key)) {
-        ++mRepeats;
-        return false;
-    }
-    if (mSeen.size() >= mCapacity) {
-        ++mUnremembered;
-        return false;
-    }
-    mSeen.insert(key);
-    return true;
-}
-
-std::string RepeatedLineFilter::TakeSummary(std::string_view source) {
-    if (mRepeats == 0 && mUnremembered == 0) {
-        return {};
-    }
-    const auto counted = [](uint64_t n, const char* one, const char* many) {
-        return std::to_string(n) + " " + (n == 1 ? one : many);
-    };
-    std::string text = std::string(source) + ": " + counted(mRepeats, "repeat", "repeats") + " not logged (" +
-                       counted(mSeen.size(), "different line", "different lines") + " logged once each)";
-    if (mUnremembered != 0) {
-        text += "; " + counted(mUnremembered, "new line", "new lines") + " not logged past " +
-                std::to_string(mCapacity) + " different ones";
-    }
-    mRepeats = 0;
-    mUnremembered = 0;
-    return text;
-}
-
 namespace {
 
-// ALSA's handlers and their setters, looked up at run time: SDL loads the library the same way, so the program needs
-// no link to it, and the process has one copy of it whoever loads it first. Newer libraries (1.2.15 on) send their
-// errors through the log handler, older ones only have the error handler.
-using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
-using AlsaSetErrorHandler = int (*)(AlsaErrorHandler handler);
-using AlsaLogHandler = void (*)(int priority, int interfaceId, const char* file, int line, const char* function,
-                                int err, const char* fmt, va_list args);
-using AlsaSetLogHandler = int (*)(AlsaLogHandler handler);
+// ALSA's library shows its warnings, information and debugging lines too, not only its errors; the log takes them then.
+constinit EnvSwitch sAlsaDebug("LIBASOUND_DEBUG");
 
 // Far more than the dozen or so different lines a missing sound card gives; each is at most a few hundred bytes.
 constexpr size_t kAlsaMaxDifferentLines = 256;
@@ -97,29 +61,46 @@ void AlsaErrorToLog(const char* file, int line, const char* function, int err, c
     va_end(args);
 }
 
-void AlsaLogToLog(int /*priority*/, int /*interfaceId*/, const char* file, int line, const char* function, int err,
+// The handler replaces the library's default one, which shows only errors unless LIBASOUND_DEBUG is set (to anything
+// but 0): every warning and debugging line of a newer library would otherwise be logged and counted.
+void AlsaLogToLog(int priority, int /*interfaceId*/, const char* file, int line, const char* function, int err,
                   const char* fmt, va_list args) {
+    const bool debugging = !sAlsaDebug.Text().empty() && sAlsaDebug.Text() != "0";
+    if (priority > kAlsaLogError && !debugging) {
+        return;
+    }
     AlsaLineToLog(file, line, function, err, fmt, args);
 }
 
 } // namespace
 
+void RouteAlsaMessagesThrough(const AlsaHandlerSetters& setters) {
+    // Both where the library has both: which of them a line takes is the library's choice, and a line that came
+    // through both would still be logged once.
+    if (setters.setLogHandler != nullptr) {
+        setters.setLogHandler(&AlsaLogToLog);
+    }
+    if (setters.setErrorHandler != nullptr) {
+        setters.setErrorHandler(&AlsaErrorToLog);
+    }
+}
+
 void RouteAlsaMessagesToLog() {
     static std::once_flag sRouted;
     std::call_once(sRouted, [] {
-        // Kept open for the process: the handler stays set while SDL loads and unloads the library.
+        // Looked up at run time: SDL loads the library the same way, so the program needs no link to it, and the
+        // process has one copy of it whoever loads it first. Kept open for the process: the handlers stay set while
+        // SDL loads and unloads the library.
         void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
         if (alsa == nullptr) {
             return;
         }
-        // Both where the library has both: which of them a line takes is the library's choice, and a line that
-        // came through both would still be logged once.
-        if (const auto setLog = reinterpret_cast<AlsaSetLogHandler>(dlsym(alsa, "snd_lib_log_set_handler"))) {
-            setLog(&AlsaLogToLog);
-        }
-        if (const auto set = reinterpret_cast<AlsaSetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
-            set(&AlsaErrorToLog);
-        }
+        AlsaHandlerSetters setters;
+        setters.setLogHandler =
+            reinterpret_cast<decltype(setters.setLogHandler)>(dlsym(alsa, "snd_lib_log_set_handler"));
+        setters.setErrorHandler =
+            reinterpret_cast<decltype(setters.setErrorHandler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+        RouteAlsaMessagesThrough(setters);
     });
 }
 

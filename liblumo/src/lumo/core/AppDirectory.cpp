@@ -86,7 +86,7 @@ fs::path ResolveAppDirectory(const fs::path& executableDirectory, const std::str
 }
 
 AppDirectoryChoice ChooseWritableAppDirectory(const fs::path& resolvedDirectory, const std::string& xdgDataHome,
-                                              const fs::path& userHome) {
+                                              const fs::path& userHome, bool make) {
     if (IsWritableDirectory(resolvedDirectory)) {
         return {resolvedDirectory, AppDirectoryKind::Resolved};
     }
@@ -102,8 +102,11 @@ AppDirectoryChoice ChooseWritableAppDirectory(const fs::path& resolvedDirectory,
     }
     userDirectory = userDirectory.lexically_normal();
     std::error_code error;
-    fs::create_directories(userDirectory, error);
-    if (!IsWritableDirectory(userDirectory)) {
+    if (make) {
+        fs::create_directories(userDirectory, error);
+    }
+    // Not made: taken for the folder it would be unless something unusable is there already.
+    if (!IsWritableDirectory(userDirectory) && (make || fs::exists(fs::symlink_status(userDirectory, error)))) {
         return {resolvedDirectory, AppDirectoryKind::UnwritableNoFallback, why};
     }
     return {userDirectory, AppDirectoryKind::UserFallback, why};

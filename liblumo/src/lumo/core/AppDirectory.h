@@ -36,9 +36,10 @@ struct AppDirectoryChoice {
 
 // Where logs, configuration and saves go: the resolved directory when it is a writable directory, otherwise
 // $XDG_DATA_HOME/quenlow (an absolute XDG_DATA_HOME only), else <user home>/.local/share/quenlow, created when
-// missing.
+// missing unless `make` is false (a look-up that only tells where the files would go).
 AppDirectoryChoice ChooseWritableAppDirectory(const std::filesystem::path& resolvedDirectory,
-                                              const std::string& xdgDataHome, const std::filesystem::path& userHome);
+                                              const std::string& xdgDataHome, const std::filesystem::path& userHome,
+                                              bool make = true);
 
 // A companion program's own folder (a demo's), so that it never takes or leaves the program's files: `name` below
 // the folder that ChooseWritableAppDirectory picks for the program, created when missing. Kind UnwritableNoFallback,

@@ -27,7 +27,7 @@ namespace {
 constinit EnvSwitch sHome("HOME");
 // The user's home where HOME is unset.
 constinit EnvSwitch sUserProfile("USERPROFILE");
-// The application folder (a leading ~ is the home), in place of the program's own folder and the scene runner's.
+// The application folder (a leading ~ is the home), in place of the program's own; the scene runner's is in it.
 constinit EnvSwitch sLumoHome("LUMO_HOME");
 // The AppImage file the program runs from; the application folder is the one beside it.
 constinit EnvSwitch sAppImage("APPIMAGE");
@@ -139,16 +139,22 @@ std::string Context::GetAppDirectoryPath(const std::string& appName) {
 
 std::string Context::UseCompanionAppDirectory(const std::string& name) {
     const std::string userHome = UserHome();
-    if (sLumoHome.Text().empty()) {
-        const AppDirectoryChoice choice =
-            ChooseCompanionAppDirectory(ResolveFromEnvironment(userHome), name, sXdgDataHome.Text(), userHome);
-        if (choice.Kind == AppDirectoryKind::UnwritableNoFallback) {
-            throw std::runtime_error(choice.Path.string() + " " + choice.Why);
-        }
-        Env::Set(sLumoHome.Name(), choice.Path.string());
+    // Inside the program's folder, wherever LUMO_HOME puts that: never the program's own files.
+    const AppDirectoryChoice choice =
+        ChooseCompanionAppDirectory(ResolveFromEnvironment(userHome), name, sXdgDataHome.Text(), userHome);
+    if (choice.Kind == AppDirectoryKind::UnwritableNoFallback) {
+        throw std::runtime_error(choice.Path.string() + " " + choice.Why);
     }
+    Env::Set(sLumoHome.Name(), choice.Path.string());
     // Not logged here: the run logs the choice once its log is open.
     return ChooseWritableAppDirectory(ResolveFromEnvironment(userHome), sXdgDataHome.Text(), userHome).Path.string();
+}
+
+std::string Context::CompanionAppDirectoryPath(const std::string& name) {
+    const std::string userHome = UserHome();
+    const AppDirectoryChoice program =
+        ChooseWritableAppDirectory(ResolveFromEnvironment(userHome), sXdgDataHome.Text(), userHome, false);
+    return (program.Path / name).lexically_normal().string();
 }
 
 std::string Context::GetPathRelativeToAppDirectory(const std::string& path, const std::string& appName) {

@@ -55,11 +55,13 @@ public:
     static std::optional<std::string> ReadAppBundlePath();
     static std::string GetPathRelativeToAppBundle(const std::string& path);
     static std::string LocateFileAcrossAppDirs(const std::string& path, const std::string& appName = "");
-    // For a companion program that must keep away from the program's files (a demo): unless LUMO_HOME names a
-    // folder, sets it for this process to the companion's own folder `name` (ChooseCompanionAppDirectory). Returns
-    // the application directory then in force; throws std::runtime_error, saying why, when the own folder cannot be
-    // used.
+    // For a companion program that must keep away from the program's files (a demo): sets LUMO_HOME for this process
+    // to the companion's own folder `name` inside the folder the program would use, LUMO_HOME's or its own
+    // (ChooseCompanionAppDirectory). Returns the application directory then in force; throws std::runtime_error,
+    // saying why, when the own folder cannot be used.
     static std::string UseCompanionAppDirectory(const std::string& name);
+    // Where UseCompanionAppDirectory would put the companion's files, found without making a folder.
+    static std::string CompanionAppDirectoryPath(const std::string& name);
 
 private:
     std::string mShortName;

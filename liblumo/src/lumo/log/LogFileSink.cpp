@@ -1,7 +1,6 @@
 #include "lumo/log/LogFileSink.h"
 
 #include "lumo/core/Component.h"
-#include "lumo/utils/AtomicFile.h"
 #include "lumo/utils/RegularFile.h"
 
 #include <spdlog/common.h>
@@ -28,12 +27,24 @@ LogFileSink::LogFileSink(std::string path, std::size_t maxBytes, std::size_t rot
     if (mMaxBytes == 0) {
         throw spdlog::spdlog_ex("a log file may not be limited to no bytes");
     }
-    mFd = RegularFile::OpenToAppend(mPath.c_str());
-    if (mFd < 0) {
+    if (!Open()) {
         const int error = errno;
         throw spdlog::spdlog_ex("it " + RegularFile::AppendRefusal(mPath, error));
     }
+}
+
+bool LogFileSink::Open() {
+    bool replaced = false;
+    mFd = RegularFile::OpenToAppendOwnName(mPath, replaced);
+    if (mFd < 0) {
+        return false;
+    }
+    if (replaced) {
+        mNote = "The log file " + mPath +
+                " had other names (a hard link): a new file took its name, and the other names keep their bytes.";
+    }
     mSize = OpenedSize(mFd);
+    return true;
 }
 
 LogFileSink::~LogFileSink() {
@@ -73,6 +84,18 @@ void LogFileSink::sink_it_(const spdlog::details::log_msg& msg) {
             return;
         }
     }
+    if (!mNote.empty()) {
+        spdlog::memory_buf_t note;
+        formatter_->format(spdlog::details::log_msg(msg.time, spdlog::source_loc{__FILE__, __LINE__, "sink_it_"}, "",
+                                                    spdlog::level::warn, mNote),
+                           note);
+        mNote.clear();
+        Append(note);
+    }
+    Append(formatted);
+}
+
+void LogFileSink::Append(const spdlog::memory_buf_t& formatted) {
     const char* data = formatted.data();
     std::size_t left = formatted.size();
     while (left > 0) {
@@ -97,38 +120,49 @@ void LogFileSink::Rotate() {
     ::close(mFd);
     mFd = -1;
     std::string failure;
-    for (std::size_t index = mRotatedFiles; index > 0 && failure.empty(); index--) {
+    std::string dropped;
+    bool currentStays = mRotatedFiles == 0;
+    for (std::size_t index = mRotatedFiles; index > 0; index--) {
         const std::string from = RotatedName(mPath, index - 1);
         struct stat info {};
         if (::lstat(from.c_str(), &info) != 0) {
             continue;
         }
-        // The older names are the program's own too: a link there goes, never what it names; a folder stays and
-        // fails the rename.
+        // The older names are the program's own too: a link there goes, never what it names. A folder moves up with
+        // the files below it until it holds the last name, which then cannot be renamed over.
         const std::string to = RotatedName(mPath, index);
         ::unlink(to.c_str());
-        if (::rename(from.c_str(), to.c_str()) != 0) {
-            const int error = errno;
+        if (::rename(from.c_str(), to.c_str()) == 0) {
+            continue;
+        }
+        // Rotated as far as the chain allows: the file that cannot move up goes, so that the newer ones still can.
+        const int error = errno;
+        if (failure.empty()) {
             failure = from + " cannot be renamed to " + to + " (" + std::strerror(error) + ")";
+            dropped = from;
+        }
+        if (index == 1) {
+            currentStays = true;
+        } else {
+            ::unlink(from.c_str());
         }
     }
-    if (!failure.empty() || mRotatedFiles == 0) {
-        // Kept to its limit all the same, by a new empty file in its place: the old one goes whole, and a name that it
-        // has elsewhere keeps its bytes.
-        const bool emptied = AtomicFile::WriteOwn(mPath, "").Written();
-        if (!failure.empty()) {
-            Tell("The log file " + mPath + " could not be rotated: " + failure +
-                 (emptied ? "; it starts again empty." : "."));
-        }
+    bool emptied = false;
+    if (currentStays) {
+        // Kept to its limit all the same: the log goes whole, and a name it has elsewhere keeps its bytes.
+        emptied = ::unlink(mPath.c_str()) == 0 || errno == ENOENT;
     }
-    mFd = RegularFile::OpenToAppend(mPath.c_str());
-    if (mFd < 0) {
+    if (!failure.empty()) {
+        Tell("The log file " + mPath + " could not be rotated whole: " + failure +
+             (!currentStays ? "; " + dropped + " was dropped instead, and the newer files moved up."
+              : emptied     ? "; the log starts again empty."
+                            : "."));
+    }
+    if (!Open()) {
         const int error = errno;
         Tell("Cannot write the log file " + mPath + " (it " + RegularFile::AppendRefusal(mPath, error) +
              "); logging to the terminal only.");
-        return;
     }
-    mSize = OpenedSize(mFd);
 }
 
 void LogFileSink::Tell(const std::string& text) {

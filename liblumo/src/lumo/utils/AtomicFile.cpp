@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -294,6 +296,46 @@ Outcome CopySynced(const std::string& from, const std::string& tempPath, uint64_
     return Outcome{};
 }
 
+namespace {
+
+// The digits of a number as std::to_string writes it: none padded, unsigned, at most `most` of them.
+bool IsWrittenNumber(std::string_view text, size_t most) {
+    return !text.empty() && text.size() <= most && text.find_first_not_of("0123456789") == std::string_view::npos &&
+           (text[0] != '0' || text.size() == 1);
+}
+
+} // namespace
+
+std::optional<TemporaryName> ReadTemporaryName(std::string_view fileName) {
+    constexpr std::string_view kEnd = ".tmp";
+    if (!fileName.ends_with(kEnd)) {
+        return std::nullopt;
+    }
+    // <name>.<process id>.<counter>.tmp
+    const std::string_view rest = fileName.substr(0, fileName.size() - kEnd.size());
+    const size_t counterDot = rest.rfind('.');
+    if (counterDot == std::string_view::npos ||
+        !IsWrittenNumber(rest.substr(counterDot + 1), std::numeric_limits<uint64_t>::digits10 + 1)) {
+        return std::nullopt;
+    }
+    const size_t writerDot = rest.rfind('.', counterDot == 0 ? 0 : counterDot - 1);
+    if (writerDot == std::string_view::npos || writerDot == 0 || writerDot + 1 >= counterDot) {
+        return std::nullopt;
+    }
+    const std::string_view writer = rest.substr(writerDot + 1, counterDot - writerDot - 1);
+    long long pid = 0;
+    if (!IsWrittenNumber(writer, std::numeric_limits<pid_t>::digits10 + 1) ||
+        std::from_chars(writer.data(), writer.data() + writer.size(), pid).ec != std::errc() || pid <= 0 ||
+        pid > std::numeric_limits<pid_t>::max()) {
+        return std::nullopt;
+    }
+    return TemporaryName{std::string(rest.substr(0, writerDot)), static_cast<pid_t>(pid)};
+}
+
+bool WriterEnded(pid_t writer) {
+    return writer != ::getpid() && ::kill(writer, 0) != 0 && errno == ESRCH;
+}
+
 void RemoveStaleTemporaries(const std::string& path) {
     std::string why;
     const std::filesystem::path target(ResolveTarget(path, why).value_or(path));
@@ -301,21 +343,11 @@ void RemoveStaleTemporaries(const std::string& path) {
     if (folder.empty()) {
         folder = ".";
     }
-    const std::string prefix = target.filename().string() + ".";
+    const std::string name = target.filename().string();
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (!name.starts_with(prefix) || !name.ends_with(".tmp")) {
-            continue;
-        }
-        // <pid>.<counter>.tmp
-        const std::string rest = name.substr(prefix.size(), name.size() - prefix.size() - 4);
-        const size_t dot = rest.find('.');
-        if (dot == std::string::npos || dot == 0 || rest.find_first_not_of("0123456789.") != std::string::npos) {
-            continue;
-        }
-        const long pid = std::strtol(rest.substr(0, dot).c_str(), nullptr, 10);
-        if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
+        const std::optional<TemporaryName> temporary = ReadTemporaryName(it->path().filename().string());
+        if (!temporary || temporary->Of != name || !WriterEnded(temporary->Writer)) {
             continue;
         }
         std::error_code removeError;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 // The one way files the user owns are replaced: the new bytes go to a temporary file in the same folder, are
 // written in full and synced to the disk, the temporary file is renamed over the target in one step, and the
@@ -91,6 +92,16 @@ Outcome Commit(int fd, const std::string& tempPath, const std::string& path);
 // Gives `tempPath` the name `path`, which must not exist yet (CannotReplace with EEXIST otherwise), and syncs the
 // folder; on failure `tempPath` is removed. A copy kept this way (a backup) is therefore whole or absent.
 Outcome Place(const std::string& tempPath, const std::string& path);
+
+// What the name of a temporary file that TemporaryPathFor gives tells: the name of the file it stands in for and the
+// process that made it. Nothing for any other name: only that form, both numbers as written (unpadded, unsigned).
+struct TemporaryName {
+    std::string Of;
+    pid_t Writer = 0;
+};
+std::optional<TemporaryName> ReadTemporaryName(std::string_view fileName);
+// True when the process that made a temporary file has ended (never for this process): nothing writes it any more.
+bool WriterEnded(pid_t writer);
 
 // Removes the temporary files of `path` (TemporaryPathFor) that belong to processes no longer running: a write
 // killed half way leaves its temporary file, which no later write reuses.

@@ -72,6 +72,11 @@ inline constexpr const char* kHardLinkNotAppended =
 // the opened file again, so a link made in between is caught too. Async-signal-safe (a crash report, a run's end).
 int OpenToAppend(const char* path, bool make = true, mode_t mode = 0666);
 
+// OpenToAppend for a file of the program's own that must go on being written (the log): a regular file in its place
+// with other names (a hard link, a copy of the folder made with `cp -al`) is let go of, a new empty file taking its
+// name by a rename so that the other names keep every byte, and `replaced` says so. Not async-signal-safe.
+int OpenToAppendOwnName(const std::string& path, bool& replaced);
+
 // For messages, why OpenToAppend refused `path` with `error`: kLinkNotTruncated, kHardLinkNotAppended, "is a FIFO,
 // not a regular file", or "cannot be opened (Permission denied)".
 std::string AppendRefusal(const std::string& path, int error);
@@ -83,7 +88,9 @@ std::string AppendRefusal(const std::string& path, int error);
 // the path's place (ELOOP, kLinkNotTruncated), and "a" a file with other names as well (CanAppendTo). "w" writes a
 // temporary file beside the path that the stream's close renames over it, synced, with the permissions of the file
 // it replaces (AtomicFile::WriteOwn): the name holds the old file until then, and keeps it when a write or the close
-// failed. "wx" refuses a file that is there. "r+" writes the file a link names.
+// failed; the temporaries that writes killed half way left (AtomicFile::TemporaryPathFor, of processes no longer
+// running) go when a later one writes the same path, as OpenAnew's do. "wx" refuses a file that is there. "r+" writes
+// the file a link names.
 std::FILE* OpenStream(const std::string& path, const char* mode, std::string* why = nullptr);
 
 // A new file of the program's own that is written while the run goes on (a recording, a trace, a dump that must be

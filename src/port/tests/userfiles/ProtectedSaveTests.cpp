@@ -337,8 +337,9 @@ TEST_F(ProtectedSave, TemporariesOfEarlierRunsGoAtTheFirstSaveOfARun) {
     const fs::path save = mFolder.Path() / "s.sra";
     const fs::path backups = save.string() + ".backups";
     TemporaryFolder::Write(save, "current");
-    const std::string future = ".tarvel-save-9999999999999999999-0";
-    for (const fs::path& stale : {mFolder.Path() / ".tarvel-save-1000-3", backups / ".tarvel-save-1000-4"}) {
+    const std::string future = ".tarvel-save-9000000000000000000-0";
+    for (const fs::path& stale :
+         {mFolder.Path() / ".tarvel-save-1000000000000000000-3", backups / ".tarvel-save-1000000000000000000-4"}) {
         TemporaryFolder::Write(stale, "half");
     }
     TemporaryFolder::Write(mFolder.Path() / future, "another run's, still going");
@@ -426,9 +427,9 @@ pid_t EndedProcess() {
 TEST_F(ProtectedSave, OnlyTemporariesWhoseWriterEndedAreSwept) {
     const fs::path save = mFolder.Path() / "s.sra";
     TemporaryFolder::Write(save, "current");
-    const std::string live = ".tarvel-save-1000-3." + std::to_string(::getppid());
-    const std::string ended = ".tarvel-save-1000-4." + std::to_string(EndedProcess());
-    const std::string unknown = ".tarvel-save-1000-5.notapid";
+    const std::string live = ".tarvel-save-1000000000000000000-3." + std::to_string(::getppid());
+    const std::string ended = ".tarvel-save-1000000000000000000-4." + std::to_string(EndedProcess());
+    const std::string unknown = ".tarvel-save-1000000000000000000-5.notapid";
     for (const std::string& name : {live, ended, unknown}) {
         TemporaryFolder::Write(mFolder.Path() / name, "half");
     }
@@ -448,6 +449,48 @@ TEST_F(ProtectedSave, OnlyTemporariesWhoseWriterEndedAreSwept) {
     const std::string own = "." + std::to_string(::getpid());
     EXPECT_EQ(std::count_if(sSeen.begin(), sSeen.end(), [&](const std::string& n) { return n.ends_with(own); }), 1)
         << ::testing::PrintToString(sSeen);
+}
+
+// The sweep read the numbers of a temporary's name with from_chars, which takes leading zeros and a minus sign: the
+// user's ".tarvel-save-0007-3" and ".tarvel-save--5-0.999999" went from a backups folder that is a link into their
+// files. Only the form the program writes is a temporary.
+TEST_F(ProtectedSave, TheSweepTakesOnlyTheExactFormOfATemporaryName) {
+    TemporaryFolder elsewhere("quenlow-victim");
+    const fs::path mine = elsewhere.Path() / "mine";
+    const std::string ended = std::to_string(EndedProcess());
+    const std::string stamp = "1000000000000000000";
+    const std::vector<std::string> users = {
+        ".tarvel-save-0007-3",
+        ".tarvel-save-5-0",
+        ".tarvel-save--5-0.999999",
+        ".tarvel-save-1-1.4000000",
+        ".tarvel-save-0" + stamp.substr(1) + "-1." + ended,
+        ".tarvel-save-" + stamp + "-01." + ended,
+        ".tarvel-save-" + stamp + "-1.0" + ended,
+        ".tarvel-save-" + stamp + "-1.+" + ended,
+        ".tarvel-save-" + stamp + "--1." + ended,
+        ".tarvel-save-" + stamp + "-1." + ended + ".txt",
+        ".tarvel-save-" + stamp + "-1-2." + ended,
+        ".tarvel-save-9999999999999999999-1." + ended,
+        ".tarvel-save-" + stamp + "-1.0",
+    };
+    for (const std::string& name : users) {
+        TemporaryFolder::Write(mine / name, "the user's");
+    }
+    const std::vector<std::string> swept = {".tarvel-save-" + stamp + "-7." + ended, ".tarvel-save-" + stamp + "-8"};
+    for (const std::string& name : swept) {
+        TemporaryFolder::Write(mine / name, "half");
+    }
+    const fs::path save = mFolder.Path() / "s.sra";
+    TemporaryFolder::Write(save, "current");
+    fs::create_symlink(mine, save.string() + ".backups");
+    ASSERT_TRUE(Save(save, "next"));
+    for (const std::string& name : users) {
+        EXPECT_EQ(TemporaryFolder::Read(mine / name), "the user's") << name;
+    }
+    for (const std::string& name : swept) {
+        EXPECT_FALSE(fs::exists(mine / name)) << name;
+    }
 }
 
 // A sparse gigabyte in a cartridge save's place was copied whole into its backups; a folder there gave "Invalid

@@ -1,11 +1,14 @@
 #include "lumo/audio/AlsaMessages.h"
 
 #include "fakes/LogCapture.h"
+#include "fakes/ScopedEnv.h"
 #include "fakes/StderrCapture.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <optional>
 #include <string>
 
 namespace {
@@ -47,35 +50,46 @@ TEST(AlsaMessages, GoToTheLogOnceInsteadOfTheTerminal) {
     dlclose(alsa);
 }
 
-TEST(RepeatedLineFilter, LetsEachLineThroughOnceAndCountsTheRepeats) {
-    Lumo::RepeatedLineFilter filter(8);
-    EXPECT_EQ(filter.TakeSummary("src"), "");
-    std::string admitted;
-    for (const char* line : {"a", "b", "a", "a", "c", "b"}) {
-        if (filter.Admit(line)) {
-            admitted += line;
-        }
-    }
-    EXPECT_EQ(admitted, "abc");
-    EXPECT_EQ(filter.TakeSummary("src"), "src: 3 repeats not logged (3 different lines logged once each)");
-    // The counts start again; the lines stay known.
-    EXPECT_EQ(filter.TakeSummary("src"), "");
-    EXPECT_FALSE(filter.Admit("c"));
-    EXPECT_EQ(filter.TakeSummary("src"), "src: 1 repeat not logged (3 different lines logged once each)");
+// The library's own handler shows its errors alone unless LIBASOUND_DEBUG asks for more; the program's handler took
+// its place and logged every warning, information and debugging line of a library from 1.2.15 on.
+void LogThrough(Lumo::AlsaHandlerSetters::LogHandler handler, int priority, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    handler(priority, 1, "pcm.c", 7, "snd_pcm_open", 0, fmt, args);
+    va_end(args);
 }
 
-// A stream of ever new lines grows neither the memory nor the log past the filter's capacity.
-TEST(RepeatedLineFilter, HoldsBackNewLinesPastItsCapacity) {
-    Lumo::RepeatedLineFilter filter(2);
-    std::string admitted;
-    for (const char* line : {"a", "b", "c", "d", "a", "c"}) {
-        if (filter.Admit(line)) {
-            admitted += line;
+Lumo::AlsaHandlerSetters::LogHandler gAlsaLogHandler = nullptr;
+
+TEST(AlsaMessages, OnlyWhatTheLibrarysOwnHandlerWouldShowIsLogged) {
+    Lumo::AlsaHandlerSetters setters;
+    setters.setLogHandler = [](Lumo::AlsaHandlerSetters::LogHandler handler) {
+        const Lumo::AlsaHandlerSetters::LogHandler previous = gAlsaLogHandler;
+        gAlsaLogHandler = handler;
+        return previous;
+    };
+    Lumo::RouteAlsaMessagesThrough(setters);
+    ASSERT_NE(gAlsaLogHandler, nullptr);
+    struct Case {
+        std::optional<std::string> debug; // LIBASOUND_DEBUG
+        const char* shown;                // the priorities whose lines are logged
+    };
+    const Case cases[] = {{std::nullopt, "1"}, {"", "1"}, {"0", "1"}, {"1", "12345"}, {"debug", "12345"}};
+    static int sRound = 0;
+    for (const Case& c : cases) {
+        const Fakes::ScopedEnv debug("LIBASOUND_DEBUG", c.debug);
+        const Fakes::LogCapture log;
+        const std::string round = std::to_string(++sRound);
+        std::string shown;
+        for (int priority = 1; priority <= 5; priority++) {
+            LogThrough(gAlsaLogHandler, priority, "line %d of round %s", priority, round.c_str());
+            if (log.Contains("ALSA lib pcm.c:7:(snd_pcm_open) line " + std::to_string(priority) + " of round " +
+                             round)) {
+                shown += std::to_string(priority);
+            }
         }
+        EXPECT_EQ(shown, c.shown) << c.debug.value_or("unset") << ": " << log.Text();
     }
-    EXPECT_EQ(admitted, "ab");
-    EXPECT_EQ(filter.TakeSummary("src"), "src: 1 repeat not logged (2 different lines logged once each); 3 new "
-                                         "lines not logged past 2 different ones");
 }
 
 } // namespace

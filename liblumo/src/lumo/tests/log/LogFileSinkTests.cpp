@@ -70,6 +70,87 @@ TEST(LogFileSink, RotatesIntoNumberedFilesAndKeepsNoMoreThanItsCount) {
                 ::testing::UnorderedElementsAre("quenlow.log", "quenlow.1.log", "quenlow.2.log", "quenlow.3.log"));
 }
 
+// With quenlow.1.log to quenlow.8.log and a folder at quenlow.9.log, a 10 MiB log was dropped whole at every rotation
+// ("it starts again empty"). A name that something else holds stops the chain there: the file just below it goes, and
+// the newer ones move up as rotating would have moved them. A folder below the last name moves up with them.
+TEST(LogFileSink, ARotationGoesAsFarAsTheChainAllows) {
+    struct Case {
+        const char* name;
+        std::size_t rotatedFiles;
+        std::vector<std::string> before; // the older files' lines, quenlow.1.log first; "/" for a folder
+        std::vector<std::string> after;  // the same after one rotation
+        const char* told;                // on the terminal; empty for nothing
+    };
+    const std::string lines = Line(1) + Line(2);
+    const Case cases[] = {
+        {"a folder at the last name",
+         3,
+         {"one\n", "two\n", "/"},
+         {lines, "one\n", "/"},
+         "quenlow.2.log cannot be renamed to "},
+        {"a folder below the last name", 3, {"one\n", "/", ""}, {lines, "one\n", "/"}, ""},
+        {"a folder at the only older name", 1, {"/"}, {"/"}, "; the log starts again empty."},
+    };
+    for (const Case& c : cases) {
+        TemporaryFolder folder("quenlow-log");
+        const fs::path log = folder.Path() / "quenlow.log";
+        const auto older = [&](std::size_t index) {
+            return fs::path(Lumo::LogFileSink::RotatedName(log.string(), index + 1));
+        };
+        for (std::size_t i = 0; i < c.before.size(); i++) {
+            if (c.before[i] == "/") {
+                fs::create_directories(older(i) / "kept");
+            } else if (!c.before[i].empty()) {
+                TemporaryFolder::Write(older(i), c.before[i]);
+            }
+        }
+        std::ostringstream terminal;
+        auto sink = MakeSink(log, 45, c.rotatedFiles, std::make_shared<spdlog::sinks::ostream_sink_mt>(terminal));
+        LogLine(*sink, 1);
+        LogLine(*sink, 2);
+        // A second name given to the log meanwhile keeps its lines, whether the log moves up or goes.
+        const fs::path copy = folder.Path() / "copy.log";
+        fs::create_hard_link(log, copy);
+        LogLine(*sink, 3);
+        sink.reset();
+        EXPECT_EQ(TemporaryFolder::Read(copy), lines) << c.name;
+        EXPECT_EQ(TemporaryFolder::Read(log), Line(3)) << c.name;
+        for (std::size_t i = 0; i < c.after.size(); i++) {
+            if (c.after[i] == "/") {
+                EXPECT_TRUE(fs::is_directory(older(i) / "kept")) << c.name << ": " << older(i);
+            } else {
+                EXPECT_EQ(TemporaryFolder::Read(older(i)), c.after[i]) << c.name << ": " << older(i);
+            }
+        }
+        EXPECT_FALSE(fs::exists(older(c.after.size()))) << c.name;
+        if (*c.told == '\0') {
+            EXPECT_EQ(terminal.str(), "") << c.name;
+        } else {
+            EXPECT_THAT(terminal.str(), HasSubstr(c.told)) << c.name;
+        }
+    }
+}
+
+// A log with a second name (a copy of the folder made with `cp -al`) turned the log off for every later run. A new
+// file takes the log's name, the other name keeps its bytes, and the log says so once.
+TEST(LogFileSink, ALogWithAnotherNameGetsANewFileThatSaysSoOnce) {
+    TemporaryFolder folder("quenlow-log");
+    const fs::path log = folder.Path() / "quenlow.log";
+    const fs::path copy = folder.Path() / "copy-of-quenlow.log";
+    TemporaryFolder::Write(log, Line(1));
+    fs::create_hard_link(log, copy);
+    for (int line = 2; line <= 3; line++) {
+        auto sink = MakeSink(log, 1000, 3);
+        LogLine(*sink, line);
+    }
+    EXPECT_EQ(TemporaryFolder::Read(copy), Line(1));
+    EXPECT_EQ(fs::hard_link_count(log), 1u);
+    EXPECT_EQ(TemporaryFolder::Read(log), "The log file " + log.string() +
+                                              " had other names (a hard link): a new file took its name, and the "
+                                              "other names keep their bytes.\n" +
+                                              Line(2) + Line(3));
+}
+
 // spdlog's rotating sink opened the log by its name at every rotation, and truncated it when a rename failed: a hard
 // link in the log's place (11 MiB of the user's became 4 KiB), or a symbolic link put there during the run, had the
 // file it named emptied. Every open now refuses a link, and nothing is emptied in place.
@@ -83,12 +164,12 @@ TEST(LogFileSink, NoOpenNorRotationWritesThroughALinkInTheLogsPlace) {
         const char* told;
     };
     const Case cases[] = {
-        {"a hard link at the first open", Link::Hard, Link::None, false, ""},
+        {"a hard link at the first open", Link::Hard, Link::None, false, "had other names"},
         {"a symbolic link at the first open", Link::Symbolic, Link::None, false, ""},
         {"a hard link put in during the run, renames blocked", Link::None, Link::Hard, true,
          "quenlow.2.log cannot be renamed to "},
         {"a symbolic link put in during the run, renames blocked", Link::None, Link::Symbolic, true,
-         " (it is a symbolic link, which is not written through); logging to the terminal only."},
+         "quenlow.2.log cannot be renamed to "},
     };
     for (const Case& c : cases) {
         TemporaryFolder folder("quenlow-log");
@@ -105,15 +186,20 @@ TEST(LogFileSink, NoOpenNorRotationWritesThroughALinkInTheLogsPlace) {
             TemporaryFolder::Write(folder.Path() / "quenlow.2.log", "older lines\n");
             fs::create_directories(folder.Path() / "quenlow.3.log" / "kept");
         }
-        if (c.atOpen != Link::None) {
+        if (c.atOpen == Link::Hard) {
+            // Let go of for a new file under the log's name, which says so.
+            link(c.atOpen);
+            auto sink = MakeSink(log, 45, 3);
+            LogLine(*sink, 1);
+            sink.reset();
+            EXPECT_THAT(TemporaryFolder::Read(log), HasSubstr(c.told)) << c.name;
+        } else if (c.atOpen == Link::Symbolic) {
             link(c.atOpen);
             try {
                 MakeSink(log, 45, 3);
                 ADD_FAILURE() << c.name << ": opened";
             } catch (const spdlog::spdlog_ex& e) {
-                const char* why = c.atOpen == Link::Hard ? Lumo::RegularFile::kHardLinkNotAppended
-                                                         : Lumo::RegularFile::kLinkNotTruncated;
-                EXPECT_EQ(std::string(e.what()), std::string("it ") + why) << c.name;
+                EXPECT_EQ(std::string(e.what()), std::string("it ") + Lumo::RegularFile::kLinkNotTruncated) << c.name;
             }
         } else {
             std::ostringstream terminal;

@@ -310,7 +310,15 @@ TEST_F(AtomicFile, TemporariesOfEndedProcessesAreRemovedAndOthersKept) {
     const std::string live = Target() + "." + std::to_string(::getppid()) + ".0.tmp";
     const std::string own = Lumo::AtomicFile::TemporaryPathFor(Target());
     const std::string foreign = Target() + ".notes.tmp";
+    // Only the exact form: numbers padded or signed, or more parts, are a name of the user's.
+    const std::string pid = std::to_string(ended);
+    const std::vector<std::string> nearly = {Target() + ".0" + pid + ".3.tmp",  Target() + "." + pid + ".03.tmp",
+                                             Target() + ".+" + pid + ".3.tmp",  Target() + "." + pid + "..3.tmp",
+                                             Target() + "." + pid + ".3.4.tmp", Target() + "." + pid + ".tmp"};
     for (const auto& name : {stale, live, own, foreign}) {
+        Fakes::TemporaryFolder::Write(name, "x");
+    }
+    for (const auto& name : nearly) {
         Fakes::TemporaryFolder::Write(name, "x");
     }
     Lumo::AtomicFile::RemoveStaleTemporaries(Target());
@@ -318,6 +326,9 @@ TEST_F(AtomicFile, TemporariesOfEndedProcessesAreRemovedAndOthersKept) {
     EXPECT_TRUE(fs::exists(live));
     EXPECT_TRUE(fs::exists(own));
     EXPECT_TRUE(fs::exists(foreign));
+    for (const auto& name : nearly) {
+        EXPECT_TRUE(fs::exists(name)) << name;
+    }
     EXPECT_EQ(Fakes::TemporaryFolder::Read(Target()), kOld);
 }
 

@@ -1,5 +1,6 @@
 #include "lumo/utils/RegularFile.h"
 
+#include "fakes/EndedProcess.h"
 #include "fakes/LogCapture.h"
 #include "fakes/SmallDisk.h"
 #include "fakes/TemporaryFolder.h"
@@ -237,6 +238,51 @@ TEST(RegularFile, WritingAnewLetsAHardLinkedFileKeepItsBytes) {
         names.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(names, std::vector<std::string>{"marker.txt"}) << "no temporary file left";
+}
+
+// 7 kills during launcher shots left 7 temporaries of "w" streams (6.2 MB) that later runs kept. A later write of the
+// same file takes those whose process is gone, in the exact form only; a link named like one, and another file's,
+// stay.
+TEST(RegularFile, AWriteAnewTakesTheTemporariesThatKilledWritesOfItsFileLeft) {
+    const std::string ended = std::to_string(Fakes::EndedProcess());
+    const std::string live = std::to_string(::getppid());
+    for (const bool stream : {true, false}) {
+        Fakes::TemporaryFolder folder;
+        Fakes::TemporaryFolder elsewhere("quenlow-victim");
+        const std::string victim = elsewhere.File("mine.txt");
+        Fakes::TemporaryFolder::Write(victim, "keep me\n");
+        const std::vector<std::string> gone = {"shot.ppm." + ended + ".0.tmp", "shot.ppm." + ended + ".17.tmp"};
+        const std::vector<std::string> kept = {"shot.ppm." + live + ".0.tmp",    "shot.ppm.0" + ended + ".0.tmp",
+                                               "shot.ppm." + ended + ".00.tmp",  "shot.ppm.-" + ended + ".0.tmp",
+                                               "shot.ppm." + ended + ".tmp",     "shot.ppm." + ended + ".0.tmp.x",
+                                               "shot.ppm." + ended + ".1.2.tmp", "other.ppm." + ended + ".0.tmp"};
+        for (const std::string& name : gone) {
+            Fakes::TemporaryFolder::Write(folder.File(name), "half a picture");
+        }
+        for (const std::string& name : kept) {
+            Fakes::TemporaryFolder::Write(folder.File(name), "not the program's to take");
+        }
+        const std::string linked = folder.File("shot.ppm." + ended + ".5.tmp");
+        ASSERT_EQ(::symlink(victim.c_str(), linked.c_str()), 0);
+        const auto write = [&](const std::string& path) {
+            std::FILE* file = stream ? Lumo::RegularFile::OpenStream(path, "wb") : Lumo::RegularFile::OpenAnew(path);
+            ASSERT_NE(file, nullptr) << path;
+            std::fputs("P6\n", file);
+            EXPECT_EQ(std::fclose(file), 0);
+        };
+        write(folder.File("shot.ppm"));
+        for (const std::string& name : gone) {
+            EXPECT_FALSE(std::filesystem::exists(folder.File(name))) << name;
+        }
+        for (const std::string& name : kept) {
+            EXPECT_EQ(Fakes::TemporaryFolder::Read(folder.File(name)), "not the program's to take") << name;
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(linked));
+        EXPECT_EQ(Fakes::TemporaryFolder::Read(victim), "keep me\n");
+        // The other file's go when it is written.
+        write(folder.File("other.ppm"));
+        EXPECT_FALSE(std::filesystem::exists(folder.File("other.ppm." + ended + ".0.tmp")));
+    }
 }
 
 // A list, the run journal or the log appended to through a hard link in its place gave the file's other name the
