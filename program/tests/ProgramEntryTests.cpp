@@ -401,6 +401,9 @@ TEST_F(Program, TheRunJournalSaysWhenEachRunStartedAndWhyItEnded) {
     const std::regex lines("(\\[[-0-9 :]{19}\\] Quenlow 0\\.0\\.1 \\(Linux, [^\n]*\\) revision [0-9a-f]{40} starts\n"
                            "\\[[-0-9 :]{19}\\] Quenlow ends with status 1 \\(the framework could not start\\)\n){3}");
     EXPECT_TRUE(std::regex_match(journal, lines)) << journal;
+    // The log says it too, although the framework that keeps it came apart before the run ended.
+    const std::string log = TemporaryFolder::Read(Home("logs/quenlow.log"));
+    EXPECT_NE(log.find("] Quenlow ends with status 1 (the framework could not start)\n"), std::string::npos) << log;
 
     auto diagnostics = Make({"--launcher-diagnostics"});
     ASSERT_EQ(Fakes::ProgramRun::Run(diagnostics), 0) << diagnostics.Err();

@@ -325,6 +325,15 @@ std::string AppDirectoryProblem() {
     return {};
 }
 
+// The end line of a run that returns `status` for `why`: said before the framework comes apart, since the log goes
+// with it. A first SIGTERM or SIGINT while an error box was up took the box away; the run's failure stands.
+void LogFailedRunEnd(int status, std::string why) {
+    if (status != 0 && Lumo::CrashHandler::IsQuitRequested()) {
+        why += ", " + NormalEndReason("") + " meanwhile";
+    }
+    LogRunEnd(status, why);
+}
+
 // `why` names what ended a run that returns a status.
 int RunGameSteps(int argc, const char* const* argv, std::string& why) {
     UseUtf8Characters();
@@ -418,10 +427,11 @@ int RunGameSteps(int argc, const char* const* argv, std::string& why) {
     }
     try {
         if (!Init(std::move(beforeWindow))) {
+            why = "the framework could not start";
+            LogFailedRunEnd(1, why);
             // What was composed comes apart now, while everything it uses still exists; returning from main would
             // leave it to the order in which the process's statics go.
             Shutdown();
-            why = "the framework could not start";
             return 1;
         }
     } catch (const Rastra::VulkanFatalError&) {
@@ -432,8 +442,9 @@ int RunGameSteps(int argc, const char* const* argv, std::string& why) {
         SPDLOG_CRITICAL("{}", message);
         std::fprintf(stderr, "%s\n", message.c_str());
         ShowErrorBox("Quenlow", message);
-        Shutdown();
         why = "the framework could not start";
+        LogFailedRunEnd(1, why);
+        Shutdown();
         return 1;
     }
     noBusAutolaunch.End();
@@ -475,12 +486,8 @@ int RunGameSteps(int argc, const char* const* argv, std::string& why) {
 
 int RunGame(int argc, const char* const* argv) {
     std::string why;
-    int status = RunGameSteps(argc, argv, why);
-    // A first SIGTERM or SIGINT while an error box was up took the box away; the run's failure stands.
-    if (status != 0 && Lumo::CrashHandler::IsQuitRequested()) {
-        why += ", " + NormalEndReason("") + " meanwhile";
-    }
-    LogRunEnd(status, why);
+    const int status = RunGameSteps(argc, argv, why);
+    LogFailedRunEnd(status, why);
     std::fflush(nullptr);
     return status;
 }
