@@ -130,6 +130,16 @@ public:
             bytes.push_back(static_cast<u8>(quantity));
         }
     }
+    // A level-20 creature of `species` named `nickname` after the deck's others.
+    void AddCrin(int type, int port, int index, int species, const char* nickname) {
+        BattleCrin crin{};
+        crin.species.id = static_cast<u8>(species);
+        crin.level = 20;
+        std::strncpy(reinterpret_cast<char*>(crin.nickname), nickname, sizeof(crin.nickname) - 1);
+        const auto* raw = reinterpret_cast<const u8*>(&crin);
+        std::vector<u8>& bytes = decks[{type, port, index}];
+        bytes.insert(bytes.end(), raw, raw + sizeof(crin));
+    }
     std::vector<std::pair<int, int>> Items(int type, int port, int index) const {
         std::vector<std::pair<int, int>> rows;
         const auto it = decks.find({type, port, index});

@@ -105,6 +105,47 @@ protected:
         return rects;
     }
 
+    // The texture rectangles drawn from `texture` (a picture's pixels, or an image's segment address).
+    std::vector<TexRect> RectsOf(uintptr_t texture) const {
+        std::vector<TexRect> rects;
+        for (const TexRect& r : TexRects()) {
+            if (r.texture == texture) {
+                rects.push_back(r);
+            }
+        }
+        return rects;
+    }
+    std::vector<TexRect> RectsOf(const void* pixels) const { return RectsOf(reinterpret_cast<uintptr_t>(pixels)); }
+
+    // The primitive colour in force when `texture` is first loaded (0 when none was set before it).
+    uintptr_t PrimBefore(uintptr_t texture) const {
+        uintptr_t colour = 0;
+        for (const Gfx& g : Drawn()) {
+            if (g.w0 >> 24 == 0xFA) {
+                colour = g.w1;
+            } else if (g.w0 >> 24 == 0xFD && g.w1 == texture) {
+                return colour;
+            }
+        }
+        return 0;
+    }
+    uintptr_t PrimBefore(const void* pixels) const { return PrimBefore(reinterpret_cast<uintptr_t>(pixels)); }
+
+    // The menus' rounded cursor frame: its four corner images, top, right, bottom and left.
+    static constexpr uintptr_t kFrameTop = 0x04009E98, kFrameRight = 0x04009F70, kFrameBottom = 0x04009F28,
+                               kFrameLeft = 0x04009EE0;
+    // The pieces of every rounded cursor frame drawn, in drawing order.
+    std::vector<TexRect> RoundedFramePieces() const {
+        std::vector<TexRect> pieces;
+        for (const TexRect& r : TexRects()) {
+            if (r.texture == kFrameTop || r.texture == kFrameRight || r.texture == kFrameBottom ||
+                r.texture == kFrameLeft) {
+                pieces.push_back(r);
+            }
+        }
+        return pieces;
+    }
+
     std::vector<FillRect> Fills() const {
         std::vector<FillRect> fills;
         uintptr_t colour = 0;

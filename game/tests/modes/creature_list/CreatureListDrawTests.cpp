@@ -88,10 +88,8 @@ protected:
     // Where a picture's pixels were copied to: its rectangles' top-left corners.
     std::vector<std::pair<int, int>> PlacesOf(const std::vector<u8>& pixels) const {
         std::vector<std::pair<int, int>> places;
-        for (const ChromeTesting::TexRect& r : TexRects()) {
-            if (r.texture == reinterpret_cast<uintptr_t>(pixels.data())) {
-                places.emplace_back(r.x0, r.y0);
-            }
+        for (const ChromeTesting::TexRect& r : RectsOf(pixels.data())) {
+            places.emplace_back(r.x0, r.y0);
         }
         return places;
     }
@@ -216,7 +214,7 @@ TEST_F(CreatureListDraw, TheActiveDigitSitsInTheRoundedCursorFrame) {
     LabItem_InitCountSelector(&selector, 100, 50, 20, 20);
     Open(selector.window);
     DigitSelector level{50, 1, 100, 3, 0};
-    constexpr uintptr_t kTop = 0x04009E98, kRight = 0x04009F70, kBottom = 0x04009F28, kLeft = 0x04009EE0;
+    constexpr uintptr_t kTop = kFrameTop, kRight = kFrameRight, kBottom = kFrameBottom, kLeft = kFrameLeft;
     using Rects = std::vector<ChromeTesting::TexRect>;
     struct Case {
         const char* window;
@@ -239,23 +237,8 @@ TEST_F(CreatureListDraw, TheActiveDigitSitsInTheRoundedCursorFrame) {
     };
     for (const Case& c : cases) {
         Draw(c.draw);
-        Rects frame;
-        for (const ChromeTesting::TexRect& r : TexRects()) {
-            if (r.texture == kTop || r.texture == kRight || r.texture == kBottom || r.texture == kLeft) {
-                frame.push_back(r);
-            }
-        }
-        EXPECT_EQ(frame, c.frame) << c.window;
-        // The primitive colour in force when the first corner piece is loaded.
-        uintptr_t prim = 0;
-        for (const Gfx& g : Drawn()) {
-            if (g.w0 >> 24 == 0xFA) {
-                prim = g.w1;
-            } else if (g.w0 >> 24 == 0xFD && g.w1 == kTop) {
-                break;
-            }
-        }
-        EXPECT_EQ(prim, 0x123456F0u) << c.window;
+        EXPECT_EQ(RoundedFramePieces(), c.frame) << c.window;
+        EXPECT_EQ(PrimBefore(kTop), 0x123456F0u) << c.window;
     }
     D_80073520 = cursor;
 }

@@ -68,15 +68,6 @@ ScreenTesting::PadScript Every(const std::vector<u16>& buttons, size_t from) {
     return Presses(std::move(presses));
 }
 
-void PutCrin(std::vector<u8>& bytes, int species, const char* nickname) {
-    BattleCrin crin{};
-    crin.species.id = static_cast<u8>(species);
-    crin.level = 20;
-    std::strncpy(reinterpret_cast<char*>(crin.nickname), nickname, sizeof(crin.nickname) - 1);
-    const auto* raw = reinterpret_cast<const u8*>(&crin);
-    bytes.insert(bytes.end(), raw, raw + sizeof(crin));
-}
-
 // The creature list overlay as the main menu's dispatch runs it, on the whole frame machinery with player 1's pad
 // scripted, over in-memory decks of the active port 1.
 class CreatureListScreen : public ScreenTesting::ScreenTest {
@@ -92,9 +83,8 @@ protected:
         gLabPCListTexts.sourceNames[0] = "PARTY";
         gLabPCListTexts.sourceNames[1] = "TOBIK";
         gLabPCListTexts.sourceNames[2] = "CONSOLE";
-        std::vector<u8>& party = mDecks.decks[{0x20, kPort, 0}];
-        PutCrin(party, 25, "AAA");
-        PutCrin(party, 26, "BBB");
+        mDecks.AddCrin(0x20, kPort, 0, 25, "AAA");
+        mDecks.AddCrin(0x20, kPort, 0, 26, "BBB");
         mDecks.decks[{0x11, 0, 0}] = {};
     }
     void TearDown() override {
@@ -195,9 +185,8 @@ protected:
         mServices.link.ports[kPort] = {
             .saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
         gSessionSetup.activeTobikPort = kPort;
-        std::vector<u8>& party = mDecks.decks[{0x20, kPort, 0}];
-        PutCrin(party, 25, "AAA");
-        PutCrin(party, 26, "BBB");
+        mDecks.AddCrin(0x20, kPort, 0, 25, "AAA");
+        mDecks.AddCrin(0x20, kPort, 0, 26, "BBB");
         mScreen = std::make_unique<LabPCListScreen>();
     }
     s32 Save() {

@@ -32,15 +32,6 @@ constexpr u16 kRight = 0x0100;
 constexpr size_t kGap = 16;
 constexpr size_t kFirstPress = 30;
 
-void AddCrin(std::vector<u8>& bytes, int species, const char* nickname) {
-    BattleCrin crin{};
-    crin.species.id = static_cast<u8>(species);
-    crin.level = 20;
-    std::strncpy(reinterpret_cast<char*>(crin.nickname), nickname, sizeof(crin.nickname) - 1);
-    const auto* raw = reinterpret_cast<const u8*>(&crin);
-    bytes.insert(bytes.end(), raw, raw + sizeof(crin));
-}
-
 // The creature list as the main menu starts it, its source selection opening by itself, player 1's pad scripted
 // over in-memory decks of the active port 1: the party holds AAA and BBB, the cartridge's second box CCC and the
 // console's second box DDD.
@@ -59,11 +50,10 @@ protected:
         mWindowData = gLabPCListWindowData;
         static const char* const kSortMenu[5] = {"NAME", "NUMBER", "CUP", "CLEAR", "SOURCES"};
         std::copy(kSortMenu, kSortMenu + 5, gLabPCListWindowData.sortMenu);
-        std::vector<u8>& party = mDecks.decks[{0x20, kPort, 0}];
-        AddCrin(party, 25, "AAA");
-        AddCrin(party, 26, "BBB");
-        AddCrin(mDecks.decks[{0x21, kPort, 1}], 40, "CCC");
-        AddCrin(mDecks.decks[{0x11, 0, 1}], 50, "DDD");
+        mDecks.AddCrin(0x20, kPort, 0, 25, "AAA");
+        mDecks.AddCrin(0x20, kPort, 0, 26, "BBB");
+        mDecks.AddCrin(0x21, kPort, 1, 40, "CCC");
+        mDecks.AddCrin(0x11, 0, 1, 50, "DDD");
     }
     void TearDown() override {
         gLabPCListTexts = LabPCListTexts{};

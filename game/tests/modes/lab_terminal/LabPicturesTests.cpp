@@ -26,9 +26,6 @@ namespace LabPicturesTesting {
 
 using ChromeTesting::TexRect;
 
-constexpr uintptr_t kPrimColorOp = 0xFA;
-constexpr uintptr_t kTextureImageOp = 0xFD;
-
 // A synthetic picture: pixels of its own, so that its loads stand in the list by their address.
 struct Picture {
     Picture(s32 width, s32 height) : pixels(static_cast<size_t>(width * height * 2), 0x5A) {
@@ -63,27 +60,6 @@ protected:
         gGfxBuffer.displayListHead = mList.data();
         mServices.Clear();
         draw();
-    }
-    std::vector<TexRect> RectsOf(const void* pixels) const {
-        std::vector<TexRect> rects;
-        for (const TexRect& r : TexRects()) {
-            if (r.texture == reinterpret_cast<uintptr_t>(pixels)) {
-                rects.push_back(r);
-            }
-        }
-        return rects;
-    }
-    // The primitive colour in force when the picture is loaded (0 when none was set before it).
-    uintptr_t PrimBefore(const void* pixels) const {
-        uintptr_t colour = 0;
-        for (const Gfx& g : Drawn()) {
-            if (g.w0 >> 24 == kPrimColorOp) {
-                colour = g.w1;
-            } else if (g.w0 >> 24 == kTextureImageOp && g.w1 == reinterpret_cast<uintptr_t>(pixels)) {
-                return colour;
-            }
-        }
-        return 0;
     }
     // The environment colour a print at "x,y" was made in.
     std::string EnvOfPrintAt(const std::string& at) const {

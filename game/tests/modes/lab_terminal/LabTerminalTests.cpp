@@ -172,29 +172,14 @@ TEST_F(LabTerminalMenuRows, TheCursorRowHasTheRoundedFrameAndTheSelectedRowItsFi
     gLabTerminalData.cursor = mCursor;
     gLabTerminalData.selection = mSelection;
 
-    constexpr uintptr_t kTop = 0x04009E98, kRight = 0x04009F70, kBottom = 0x04009F28, kLeft = 0x04009EE0;
-    std::vector<ChromeTesting::TexRect> frame;
-    for (const ChromeTesting::TexRect& r : TexRects()) {
-        if (r.texture == kTop || r.texture == kRight || r.texture == kBottom || r.texture == kLeft) {
-            frame.push_back(r);
-        }
-    }
-    EXPECT_EQ(frame, (std::vector<ChromeTesting::TexRect>{
-                         {kTop, 56, 136, 400, 144, 0, 0, 1024, 1024},
-                         {kRight, 400, 136, 408, 156, 0, 0, 1024, 1024},
-                         {kBottom, 64, 156, 408, 164, 16 - 352, 0, 1024, 1024},
-                         {kLeft, 56, 144, 64, 164, 0, 16 - 28, 1024, 1024},
-                     }));
-    // The primitive colour in force when the first corner piece is loaded.
-    uintptr_t prim = 0;
-    for (const Gfx& g : Drawn()) {
-        if (g.w0 >> 24 == 0xFA) {
-            prim = g.w1;
-        } else if (g.w0 >> 24 == 0xFD && g.w1 == kTop) {
-            break;
-        }
-    }
-    EXPECT_EQ(prim, 0x123456F0u) << "the frame in the terminal's cursor colour";
+    constexpr uintptr_t kTop = kFrameTop, kRight = kFrameRight, kBottom = kFrameBottom, kLeft = kFrameLeft;
+    EXPECT_EQ(RoundedFramePieces(), (std::vector<ChromeTesting::TexRect>{
+                                        {kTop, 56, 136, 400, 144, 0, 0, 1024, 1024},
+                                        {kRight, 400, 136, 408, 156, 0, 0, 1024, 1024},
+                                        {kBottom, 64, 156, 408, 164, 16 - 352, 0, 1024, 1024},
+                                        {kLeft, 56, 144, 64, 164, 0, 16 - 28, 1024, 1024},
+                                    }));
+    EXPECT_EQ(PrimBefore(kTop), 0x123456F0u) << "the frame in the terminal's cursor colour";
     const std::vector<ChromeTesting::FillRect> fills = Fills();
     EXPECT_NE(std::find(fills.begin(), fills.end(), ChromeTesting::FillRect{0xCBCBCBCB, 58, 170, 405, 193}),
               fills.end())
