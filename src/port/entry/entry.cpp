@@ -334,6 +334,16 @@ void LogFailedRunEnd(int status, std::string why) {
     LogRunEnd(status, why);
 }
 
+// A run whose framework could not start: its end line goes to the log while the log is still there, then what was
+// composed comes apart while everything it uses still exists (returning from main would leave that to the order in
+// which the process's statics go).
+int EndUncomposed(std::string& why) {
+    why = "the framework could not start";
+    LogFailedRunEnd(1, why);
+    Shutdown();
+    return 1;
+}
+
 // `why` names what ended a run that returns a status.
 int RunGameSteps(int argc, const char* const* argv, std::string& why) {
     UseUtf8Characters();
@@ -427,12 +437,7 @@ int RunGameSteps(int argc, const char* const* argv, std::string& why) {
     }
     try {
         if (!Init(std::move(beforeWindow))) {
-            why = "the framework could not start";
-            LogFailedRunEnd(1, why);
-            // What was composed comes apart now, while everything it uses still exists; returning from main would
-            // leave it to the order in which the process's statics go.
-            Shutdown();
-            return 1;
+            return EndUncomposed(why);
         }
     } catch (const Rastra::VulkanFatalError&) {
         // The entry's caller switches the next start to OpenGL.
@@ -442,10 +447,7 @@ int RunGameSteps(int argc, const char* const* argv, std::string& why) {
         SPDLOG_CRITICAL("{}", message);
         std::fprintf(stderr, "%s\n", message.c_str());
         ShowErrorBox("Quenlow", message);
-        why = "the framework could not start";
-        LogFailedRunEnd(1, why);
-        Shutdown();
-        return 1;
+        return EndUncomposed(why);
     }
     noBusAutolaunch.End();
     if (run.interactive) {
