@@ -31,6 +31,20 @@ protected:
         }
     }
 
+    // A box that outlived its program (the rule broken) is taken away here, so that it covers no later test's
+    // window: the processes that showed it, and any that names this test's folder.
+    void TearDown() override {
+        std::vector<pid_t> left = Fakes::ProcessesNaming(mHome.Path().string());
+        for (const pid_t pid : mShownBy) {
+            if (Fakes::ProgramName(pid) == "quenlow_box") {
+                left.push_back(pid);
+            }
+        }
+        for (const pid_t pid : left) {
+            ::kill(pid, SIGKILL);
+        }
+    }
+
     Fakes::ProgramRun Make(std::vector<std::string> args, Fakes::ProgramRun::Env env) {
         env.emplace("LUMO_HOME", mHome.Path().string());
         for (const char* name : {"PORT_NO_MESSAGEBOX", "PORT_SAFE_MODE", "PORT_FORCE_LAUNCHER", "PORT_HIDDEN_WINDOW",
@@ -46,12 +60,14 @@ protected:
             [&] {
                 box = mX.FindByTitlePrefix(title, 0);
                 shownBy = Fakes::Descendants(run.Pid());
+                mShownBy = shownBy;
                 return box != 0 && !shownBy.empty();
             },
             60s);
     }
 
     Fakes::XDisplay mX;
+    std::vector<pid_t> mShownBy;
     Fakes::TemporaryFolder mHome{"quenlow-home"};
     Fakes::TemporaryFolder mOutput{"quenlow-output"};
 };
