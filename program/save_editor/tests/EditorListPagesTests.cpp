@@ -280,8 +280,8 @@ TEST_F(ListPages, ItemStorageFollowsItsButtonsAndSavesWhatItShows) {
     const auto box = [this]() -> json& { return State().doc.cur["item_boxes"][1]; };
     const auto rows = [](const json& record) {
         std::vector<std::pair<int64_t, int64_t>> items;
-        for (const json& row : record["entries"]) {
-            items.emplace_back(row["item"].get<int64_t>(), row["quantity"].get<int64_t>());
+        for (const json& row : record.at("entries")) {
+            items.emplace_back(row.at("item").get<int64_t>(), row.at("quantity").get<int64_t>());
         }
         return items;
     };
