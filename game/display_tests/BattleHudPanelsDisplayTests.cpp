@@ -158,4 +158,26 @@ TEST_F(BattleHudPanelsDisplay, ChoosingShowsBothSidesBoxesAndMenus) {
     EXPECT_TRUE(Fakes::MatchesGolden("BattleHudChoosing", picture.Rgba(), PictureTolerance(kW, kH)));
 }
 
+// A tag team whose rosters brought three each, switching with R held: each roster's panel in its own player's
+// colours, side 0's blue and its partner's (port 2) yellow.
+TEST_F(BattleHudPanelsDisplay, TagTeamRosterPanelsTakeTheirOwnPlayersColours) {
+    gBattleHudPalette[2] = {220, 200, 20};
+    gBattleHudPalette[6] = {110, 100, 10};
+    mWorld->Side(0).tagTeamSize = 2;
+    for (int member = 0; member < 2; member++) {
+        for (int slot = 0; slot < 3; slot++) {
+            mWorld->PutCrin(0, slot, {}, member);
+        }
+    }
+    mWorld->P(0).state.selectedCommandOption = BATTLE_MENU_SWITCH;
+    mWorld->P(0).state.showingCommandOptions = 1;
+    const GlTest::Picture picture = Draw();
+    // Inside each panel's title band, below its frame's top tiles: roster panels at (96, 15) and (198, 15).
+    const auto first = picture.At(110, 26);
+    EXPECT_GT(first.b, first.r) << "side 0's own roster panel is blue";
+    const auto second = picture.At(212, 26);
+    EXPECT_GT(second.r, second.b) << "the partner's roster panel is yellow";
+    EXPECT_GT(second.g, second.b);
+}
+
 } // namespace BattleHudPanelsPicture

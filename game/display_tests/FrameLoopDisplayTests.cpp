@@ -105,4 +105,44 @@ TEST_F(FrameLoopDisplay, ScreenFadesInThenHoldsAStablePictureTwoRetracesAFrame) 
     EXPECT_EQ(ticksAtEnd - ticksAtStart, 2u * kFrames);
 }
 
+// A screen that changes its clear colour, as one does before it fades out to the next: its frames are cleared with
+// the new colour from then on, the fade covers them in it, and the blank screen between screens takes it too.
+TEST_F(FrameLoopDisplay, ANewClearColourClearsTheFramesCoversTheFadeAndColoursTheBlankScreen) {
+    constexpr u16 kRed = 0xF801;
+    constexpr int kFadeIn = 2;
+    constexpr int kFadeOut = 3;
+    u16 blank = 0;
+    RunGame([&] {
+        Gfx_InitDisplayListBuffers(0x1000, MAIN_POOL_SIDE_LEFT);
+        StageContext* s = StageContext_Allocate(0, 1, 2, 0, 2, 1);
+        s->clearColor = kBlue;
+        StageContext_Activate(s);
+        const auto frames = [](int n) {
+            for (int i = 0; i < n; i++) {
+                StageLoader_FillFrame();
+                GfxImage_FillRectangle(&gGfxBuffer.displayListHead, 40, 30, 100, 80, kGreen);
+                BgStage_AdvanceFrame();
+            }
+        };
+        StageFade_Start(kFadeIn);
+        frames(kFadeIn + 1);
+        StageContext_SetClearColor(kRed);
+        frames(1);
+        StageFade_Start(kFadeOut);
+        frames(kFadeOut + 1);
+        blank = Display_GetFramebufferClearColor();
+        StageContext_Deactivate();
+    });
+    ASSERT_EQ(mPictures.size(), static_cast<size_t>(kFadeIn + kFadeOut + 4));
+
+    EXPECT_TRUE(Near(mPictures[kFadeIn].outside, 0, 0, 255)) << "cleared blue before the change";
+    EXPECT_TRUE(Near(mPictures[kFadeIn + 1].outside, 255, 0, 0)) << "cleared red after it";
+    EXPECT_TRUE(Near(mPictures[kFadeIn + 1].inside, 0, 255, 0)) << "what the screen draws stays";
+    const Picture& covered = mPictures[kFadeIn + kFadeOut + 2];
+    EXPECT_TRUE(Near(covered.inside, 255, 0, 0)) << "the fade out ends covered in red";
+    EXPECT_TRUE(Near(covered.outside, 255, 0, 0));
+    EXPECT_TRUE(Near(mPictures.back().inside, 255, 0, 0)) << "the last frame only clears";
+    EXPECT_EQ(blank, kRed) << "the blank screen";
+}
+
 } // namespace

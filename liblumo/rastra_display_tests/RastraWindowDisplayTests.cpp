@@ -17,7 +17,10 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <functional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -207,6 +210,168 @@ TEST_F(RastraWindowDisplay, GuiTexturesLoadAndAreFoundByName) {
     gui->UnloadTexture("test");
     EXPECT_FALSE(gui->HasTextureByName("test"));
     EXPECT_EQ(gui->GetTextureByName("test"), nullptr);
+}
+
+// Four shaded quadrants over the whole picture: red and green above, blue and white below.
+void ShadedQuadrantsScene(Fakes::DisplayList& dl, DlScenes::Scene& scene) {
+    static const Rastra::RastraVtx kVerts[16] = {
+        Fakes::Vtx(-100, 0, 0, 0, 0, 255, 0, 0, 255),     Fakes::Vtx(0, 0, 0, 0, 0, 255, 0, 0, 255),
+        Fakes::Vtx(0, 100, 0, 0, 0, 255, 0, 0, 255),      Fakes::Vtx(-100, 100, 0, 0, 0, 255, 0, 0, 255),
+        Fakes::Vtx(0, 0, 0, 0, 0, 0, 255, 0, 255),        Fakes::Vtx(100, 0, 0, 0, 0, 0, 255, 0, 255),
+        Fakes::Vtx(100, 100, 0, 0, 0, 0, 255, 0, 255),    Fakes::Vtx(0, 100, 0, 0, 0, 0, 255, 0, 255),
+        Fakes::Vtx(-100, -100, 0, 0, 0, 0, 0, 255, 255),  Fakes::Vtx(0, -100, 0, 0, 0, 0, 0, 255, 255),
+        Fakes::Vtx(0, 0, 0, 0, 0, 0, 0, 255, 255),        Fakes::Vtx(-100, 0, 0, 0, 0, 0, 0, 255, 255),
+        Fakes::Vtx(0, -100, 0, 0, 0, 255, 255, 255, 255), Fakes::Vtx(100, -100, 0, 0, 0, 255, 255, 255, 255),
+        Fakes::Vtx(100, 0, 0, 0, 0, 255, 255, 255, 255),  Fakes::Vtx(0, 0, 0, 0, 0, 255, 255, 255, 255),
+    };
+    scene.Begin(dl);
+    const uint32_t* cc = DlScenes::kCcShade;
+    DlScenes::Combine(dl, cc[0], cc[1], cc[2], cc[3], cc[4], cc[5], cc[6], cc[7]);
+    DlScenes::Vertices(dl, kVerts, 16, 0);
+    for (uint32_t q = 0; q < 4; ++q) {
+        DlScenes::Tri(dl, 4 * q, 4 * q + 1, 4 * q + 2);
+        DlScenes::Tri(dl, 4 * q, 4 * q + 2, 4 * q + 3);
+    }
+    dl.End();
+}
+
+// The window after frames of `draw`. The screen is read in two steps, a frame apart, as Vulkan copies it out with
+// the frame after the one that asks.
+GlTest::Picture ShowWindowFrames(Rastra::RastraWindow& window,
+                                 const std::function<void(Fakes::DisplayList&, DlScenes::Scene&)>& draw) {
+    DlScenes::Scene scene;
+    Fakes::DisplayList list;
+    draw(list, scene);
+    const auto frame = [&] {
+        window.HandleEvents();
+        EXPECT_TRUE(window.DrawAndRunGraphicsCommands(list.Data(), {}));
+    };
+    for (int i = 0; i < 3; ++i) {
+        frame();
+    }
+    GlTest::Picture(*window.GetRenderingApi(), 0, window.GetWidth(), window.GetHeight());
+    frame();
+    return GlTest::Picture(*window.GetRenderingApi(), 0, window.GetWidth(), window.GetHeight());
+}
+
+// With the advanced resolution on, a picture of another shape than the 640 x 480 window keeps its shape: one wider
+// than the window spans its width between bars above and below (the game's own 4:3 content in its middle, between
+// the picture's black sides), one taller spans the window's height between bars beside it.
+TEST_F(RastraWindowDisplay, APictureOfAnotherShapeSpansTheWindowOneWayAndIsCentredTheOther) {
+    struct Case {
+        const char* what;
+        float aspectX, aspectY;
+        int left, top, right, bottom; // the pixels of the game's content, inclusive
+    };
+    const Case cases[] = {
+        {"16:9, wider than the window", 16.0f, 9.0f, 80, 60, 559, 419},
+        {"3:4, taller than the window", 3.0f, 4.0f, 140, 0, 499, 479},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mSetup = std::make_unique<Fakes::RastraWindowSetup>();
+        mSetup->RealBackends = true;
+        Fakes::ScopedEnv mesaCache("MESA_SHADER_CACHE_DIR", mSetup->Temp.File("mesa"));
+        mSetup->Cvars->Set(Rastra::kCVarAdvancedResolution, 1);
+        mSetup->Cvars->Set(Rastra::kCVarAspectRatioX, c.aspectX);
+        mSetup->Cvars->Set(Rastra::kCVarAspectRatioY, c.aspectY);
+        mSetup->Start();
+        auto& window = *mSetup->Window;
+        ASSERT_EQ(window.GetWidth(), 640u);
+        ASSERT_EQ(window.GetHeight(), 480u);
+        const GlTest::Picture picture = ShowWindowFrames(window, ShadedQuadrantsScene);
+        const auto gfx = window.GetInterpreterWeak().lock();
+        ASSERT_EQ(gfx->mView.mGameWindowViewport.width, 640u);
+        ASSERT_EQ(gfx->mView.mGameWindowViewport.height, 480u);
+
+        const int midX = (c.left + c.right + 1) / 2;
+        const int midY = (c.top + c.bottom + 1) / 2;
+        const auto at = [&](int x, int y) {
+            return picture.At(static_cast<uint32_t>(std::clamp(x, 0, 639)),
+                              static_cast<uint32_t>(std::clamp(y, 0, 479)));
+        };
+        // Each quadrant in its place, up to the picture's edges and the middle lines.
+        for (const auto& [x, y] : {std::pair{c.left + 2, c.top + 2}, std::pair{midX - 3, midY - 3}}) {
+            EXPECT_TRUE(GlTest::Near(at(x, y), 255, 0, 0)) << "red at " << x << ", " << y;
+        }
+        for (const auto& [x, y] : {std::pair{c.right - 2, c.top + 2}, std::pair{midX + 3, midY - 3}}) {
+            EXPECT_TRUE(GlTest::Near(at(x, y), 0, 255, 0)) << "green at " << x << ", " << y;
+        }
+        for (const auto& [x, y] : {std::pair{c.left + 2, c.bottom - 2}, std::pair{midX - 3, midY + 3}}) {
+            EXPECT_TRUE(GlTest::Near(at(x, y), 0, 0, 255)) << "blue at " << x << ", " << y;
+        }
+        for (const auto& [x, y] : {std::pair{c.right - 2, c.bottom - 2}, std::pair{midX + 3, midY + 3}}) {
+            EXPECT_TRUE(GlTest::Near(at(x, y), 255, 255, 255)) << "white at " << x << ", " << y;
+        }
+        // Nothing beyond the content's edges.
+        if (c.top > 0) {
+            EXPECT_TRUE(GlTest::Near(at(midX - 3, c.top - 3), 0, 0, 0)) << "the bar above";
+            EXPECT_TRUE(GlTest::Near(at(midX + 3, c.bottom + 3), 0, 0, 0)) << "the bar below";
+        }
+        if (c.left > 0) {
+            EXPECT_TRUE(GlTest::Near(at(c.left - 3, midY - 3), 0, 0, 0)) << "the bar on the left";
+            EXPECT_TRUE(GlTest::Near(at(c.right + 3, midY + 3), 0, 0, 0)) << "the bar on the right";
+        }
+        mSetup.reset();
+        Rastra::ResetProcessState();
+    }
+}
+
+// How many pixels of the window show a blend of the green half's green and the black beside it, once the 320 x 240
+// picture has been shown at twice its size with the nearest-neighbour upscale on or off.
+size_t BlendedPixelsOfTheUpscaledPicture(Fakes::RastraWindowSetup& setup, bool nearest) {
+    setup.Cvars->Set(Rastra::kCVarLowResMode, 1);
+    setup.Cvars->Set(Rastra::kCVarNearestUpscale, nearest ? 1 : 0);
+    setup.Start();
+    auto& window = *setup.Window;
+    EXPECT_EQ(window.GetHeight(), 480u) << "a picture of 320 x 240 at twice its size";
+    const GlTest::Picture picture = ShowWindowFrames(window, DlScenes::GreenHalf);
+    size_t blended = 0;
+    for (uint32_t y = 0; y < window.GetHeight(); ++y) {
+        for (uint32_t x = 0; x < window.GetWidth(); ++x) {
+            const GlTest::Rgb5 c = picture.At(x, y);
+            blended += c.r < 16 && c.b < 16 && c.g >= 32 && c.g <= 216 ? 1 : 0;
+        }
+    }
+    EXPECT_TRUE(GlTest::Near(picture.At(20, 460), 0, 255, 0)) << "the green half is shown";
+    return blended;
+}
+
+// The green half at twice its size, the nearest-neighbour upscale off and then on, through the given window backend:
+// smooth magnification blends the green edge into the black beside it, the upscale shows each pixel whole.
+void ExpectTheNearestUpscaleToShowEachPixelWhole(std::unique_ptr<Fakes::RastraWindowSetup>& setup, int32_t backend) {
+    Fakes::TemporaryFolder mesa{"quenlow-mesa"};
+    Fakes::ScopedEnv mesaCache("MESA_SHADER_CACHE_DIR", mesa.File("cache"));
+    for (const bool nearest : {false, true}) {
+        SCOPED_TRACE(nearest ? "nearest upscale" : "smooth upscale");
+        setup = std::make_unique<Fakes::RastraWindowSetup>();
+        setup->RealBackends = true;
+        setup->Config->Set(Lumo::kConfigWindowBackendId, backend);
+        const size_t blended = BlendedPixelsOfTheUpscaledPicture(*setup, nearest);
+        EXPECT_EQ(setup->Window->GetWindowBackend(), backend);
+        if (nearest) {
+            EXPECT_EQ(blended, 0u);
+        } else {
+            EXPECT_GT(blended, 100u);
+        }
+        setup.reset();
+        if (backend == Rastra::RASTRA_SDL_VULKAN) {
+            Rastra::Vulkan::Reset();
+        }
+        Rastra::ResetProcessState();
+    }
+}
+
+TEST_F(RastraWindowDisplay, TheNearestUpscaleShowsEachPixelOfTheGamePictureWhole) {
+    ExpectTheNearestUpscaleToShowEachPixelWhole(mSetup, Rastra::RASTRA_SDL_OPENGL);
+}
+
+TEST_F(RastraWindowDisplay, TheNearestUpscaleShowsEachPixelOfTheGamePictureWholeOnVulkan) {
+    Rastra::Vulkan::Reset();
+    if (!VkTest::HaveVulkan()) {
+        GTEST_SKIP() << "no Vulkan device";
+    }
+    ExpectTheNearestUpscaleToShowEachPixelWhole(mSetup, Rastra::RASTRA_SDL_VULKAN);
 }
 
 // The nearest-filtering sampler belongs to the GL context of the window that made it: a window opened after the

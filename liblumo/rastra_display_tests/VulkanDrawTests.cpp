@@ -302,6 +302,51 @@ TEST_F(VulkanDraw, CopiesScaleWithNearestSampling) {
     ExpectQuadrants(read, 64, 64, "scaled copy");
 }
 
+// A texture of 2 x 2 texels magnified to 64 x 64 pixels under each filtering mode the user can choose: it is
+// blended between its texels only where the texture asks for bilinear filtering and the mode filters (linear, or the
+// programs' own three-point filter); otherwise each texel shows whole.
+TEST_F(VulkanDraw, AMagnifiedTextureIsBlendedOnlyWhenItAsksAndTheModeFilters) {
+    REQUIRE_VULKAN(*mSession);
+    struct Case {
+        const char* what;
+        Rastra::FilteringMode mode;
+        bool bilinear;
+        bool blended;
+    };
+    const Case cases[] = {
+        {"linear mode, bilinear texture", Rastra::FilteringMode::FILTER_LINEAR, true, true},
+        {"linear mode, nearest texture", Rastra::FilteringMode::FILTER_LINEAR, false, false},
+        {"filtering off, bilinear texture", Rastra::FilteringMode::FILTER_NONE, true, false},
+        {"three-point mode, bilinear texture", Rastra::FilteringMode::FILTER_THREE_POINT, true, true},
+        {"three-point mode, nearest texture", Rastra::FilteringMode::FILTER_THREE_POINT, false, false},
+    };
+    const uint32_t texture = Texture(Quadrants(2, 2), 2, 2);
+    const int fb = Offscreen(64, 64);
+    for (const Case& c : cases) {
+        Api().SetTextureFilter(c.mode);
+        BeginFrame();
+        Target(Api(), fb, 64, 64);
+        Api().SelectTexture(0, texture);
+        Api().SetSamplerParameters(0, c.bilinear, 2, 2);
+        Program(kTexel0Id0);
+        Draw(Api(), TexturedQuad(-1, -1, 1, 1));
+        const Picture picture(Api(), fb, 64, 64);
+        EndFrame();
+        // Every pixel one texel's colour, or mixes of neighbours between them.
+        int mixed = 0;
+        for (uint32_t y = 0; y < 64; y++) {
+            for (uint32_t x = 0; x < 64; x++) {
+                const Rgb5 p = picture.At(x, y);
+                mixed +=
+                    Near(p, 255, 0, 0) || Near(p, 0, 255, 0) || Near(p, 0, 0, 255) || Near(p, 255, 255, 255) ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(mixed > 0, c.blended) << c.what << ": " << mixed << " mixed pixels";
+        EXPECT_TRUE(Near(picture.At(4, 4), 255, 0, 0)) << c.what;
+        EXPECT_TRUE(Near(picture.At(59, 59), 255, 255, 255)) << c.what;
+    }
+}
+
 TEST_F(VulkanDraw, TheScreenIsReadOneFrameLate) {
     REQUIRE_VULKAN(*mSession);
     std::vector<uint16_t> pixels(320 * 240, 0x1234);

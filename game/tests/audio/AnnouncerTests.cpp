@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -388,6 +389,76 @@ TEST_F(Announcer, SideMessagesSayTheirLines) {
     for (const auto& [kind, lines] : cases) {
         Announcer_CommentOnSideMessage(kind);
         EXPECT_EQ(Lines(), lines) << "side message " << kind;
+    }
+}
+
+// The side messages whose line depends on what came before, each from a fresh battle: what is said, and what the
+// comment that follows then says.
+TEST_F(Announcer, SideMessagesSayTheirLinesUnderTheirConditions) {
+    // Side 1's displayed HP falls by half while side 0 is the last mover: a drop that is commented on its own.
+    const auto halfDrop = [] {
+        gAnnouncer.D_80077554 = 0;
+        Announcer_SetHp(1, 50, 100);
+        Announcer_CommentOnHpChange(1);
+    };
+    struct Case {
+        const char* what;
+        void (*before)();
+        std::vector<u32> draws;
+        s32 kind;
+        std::vector<s32> lines;
+        std::function<void()> after;
+        std::vector<s32> afterLines;
+    };
+    const auto nothing = [] {};
+    const Case cases[] = {
+        {"5", nothing, {}, 5, {58}, nothing, {}},
+        {"7 after a knocked-out creature's move",
+         [] {
+             Announcer_SetHp(0, 0, 100);
+             Announcer_SetHp(0, 80, 100);
+             Announcer_CommentOnMove(0);
+         },
+         {},
+         7,
+         {86},
+         [] { Announcer_CommentOnSideMessage(7); },
+         {58}},
+        {"5 after a message that added line 47", [] { Announcer_CommentOnMessage(2); }, {1}, 5, {}, nothing, {}},
+        {"9", nothing, {}, 9, {58}, nothing, {}},
+        {"10", nothing, {}, 10, {58}, nothing, {}},
+        {"19 with bit 0 drawn", nothing, {1}, 19, {80}, nothing, {}},
+        {"27", nothing, {}, 27, {76}, nothing, {}},
+        {"29", nothing, {}, 29, {25}, halfDrop, {}},
+        {"no side message before the drop", nothing, {}, 0, {}, halfDrop, {61}},
+        {"37 with side 1 down to one unit", [] { gAnnouncer.D_800FD6B4[1] = 1; }, {}, 37, {}, nothing, {}},
+        {"40", nothing, {}, 40, {31}, nothing, {}},
+        {"41", nothing, {}, 41, {27}, halfDrop, {}},
+        {"42", nothing, {}, 42, {28}, [] { Announcer_CommentOnMessage(4); }, {}},
+        {"42 with side 0 down to one unit", [] { gAnnouncer.D_800FD6B4[0] = 1; }, {}, 42, {}, nothing, {}},
+        {"43", nothing, {}, 43, {105}, nothing, {}},
+        {"44", nothing, {}, 44, {91}, nothing, {}},
+        {"3 after a move sound that rules out line 69",
+         [] {
+             Announcer_SetHp(1, 0, 100);
+             gAnnouncer.D_8007757C = 1;
+         },
+         {},
+         3,
+         {29},
+         nothing,
+         {}},
+    };
+    for (const Case& c : cases) {
+        Announcer_Reset(1, 3);
+        Announcer_SetTeamSizes(3, 3);
+        sAnnouncerDraws.assign(c.draws.begin(), c.draws.end());
+        c.before();
+        Lines();
+        Announcer_CommentOnSideMessage(c.kind);
+        EXPECT_EQ(Lines(), c.lines) << "side message " << c.what;
+        c.after();
+        EXPECT_EQ(Lines(), c.afterLines) << "after side message " << c.what;
     }
 }
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -266,6 +268,79 @@ TEST_F(ListPages, RenamingAnEmptyItemBoxSetsNoFlag) {
     Draw(&Port::SaveEditor::Impl::PageItems, "x");
     EXPECT_EQ(rec["entries"].size(), 99U);
     EXPECT_EQ(rec["entries"][0]["item"], 20);
+}
+
+// The item storage section as a user goes through it, the picker and the question drawn where the page was: a box
+// chosen by its button, its trainer named and numbered, two items added, one stepped and changed through the picker
+// after a cancelled look, then Empty declined and accepted; each time the save holds what the page showed.
+TEST_F(ListPages, ItemStorageFollowsItsButtonsAndSavesWhatItShows) {
+    State().view.section = "items";
+    const auto page = [this] { State().DrawPage(); };
+    // Saving reads the document anew: the box is looked up each time.
+    const auto box = [this]() -> json& { return State().doc.cur["item_boxes"][1]; };
+    const auto rows = [](const json& record) {
+        std::vector<std::pair<int64_t, int64_t>> items;
+        for (const json& row : record.at("entries")) {
+            items.emplace_back(row.at("item").get<int64_t>(), row.at("quantity").get<int64_t>());
+        }
+        return items;
+    };
+    const json firstBox = State().doc.cur["item_boxes"][0];
+
+    Frame(page, "Slot 2");
+    EXPECT_EQ(State().view.ibox, 1);
+    Type(page, "{", "bobu");
+    Type(page, "{ 0", "70000");
+    EXPECT_EQ(box()["trainer_id"], 65535) << "the ID stops at 65535";
+    Frame(page);
+    EXPECT_TRUE(Shows("bobu")) << "the box's button names its trainer" << DebugShown();
+    Frame(page, "+ Add item");
+    Frame(page, "+ Add item");
+    ASSERT_EQ(box()["entries"].size(), 2U);
+    Frame(page);
+    EXPECT_TRUE(Shows("bobu  2")) << "and counts its items" << DebugShown();
+
+    // The second row's quantity (its "+" and "-" come after the ID's): up, down, and not below 1.
+    Frame(page, "+", 2);
+    EXPECT_EQ(box()["entries"][1]["quantity"], 2);
+    Frame(page, "-", 2);
+    Frame(page, "-", 2);
+    EXPECT_EQ(box()["entries"][1]["quantity"], 1);
+    Frame(page, "+", 2);
+    Frame(page, "+", 2);
+
+    // The picker opens on the row's item; Cancel leaves the row, a pick replaces its item and keeps its quantity.
+    Frame(page, "LEVEL CANDY  v", 1);
+    ASSERT_TRUE(State().dialogs.picker);
+    EXPECT_EQ(State().dialogs.picker->current, 40);
+    Frame(page, "Cancel");
+    EXPECT_FALSE(State().dialogs.picker);
+    EXPECT_EQ(box()["entries"][1]["item"], 40);
+    Frame(page, "LEVEL CANDY  v", 1);
+    Frame(page, "TONIC");
+    EXPECT_EQ(box()["entries"], json::parse(R"([{"item":40,"quantity":1},{"item":20,"quantity":3}])"));
+
+    json read = Reread();
+    EXPECT_EQ(rows(read["item_boxes"][1]), (std::vector<std::pair<int64_t, int64_t>>{{40, 1}, {20, 3}}));
+    EXPECT_EQ(read["item_boxes"][1]["name"], "ぼぶ");
+    EXPECT_EQ(read["item_boxes"][1]["trainer_id"], 65535);
+    EXPECT_EQ(read["item_boxes"][1]["flags"], 1);
+    EXPECT_EQ(rows(read["item_boxes"][0]), rows(firstBox)) << "the other boxes stay as they were";
+
+    // Empty asks first: Cancel keeps everything, Empty clears the trainer with the items.
+    Frame(page, "Empty");
+    EXPECT_NE(Frame(page).find("Remove every item stored for this trainer?"), std::string::npos);
+    Frame(page, "Cancel");
+    EXPECT_EQ(box()["entries"].size(), 2U);
+    Frame(page, "Empty");
+    Frame(page, "Empty");
+    read = Reread();
+    EXPECT_TRUE(rows(read["item_boxes"][1]).empty());
+    EXPECT_EQ(read["item_boxes"][1]["name"], "");
+    EXPECT_EQ(read["item_boxes"][1]["trainer_id"], 0);
+    EXPECT_EQ(read["item_boxes"][1]["flags"], 0);
+    Frame(page);
+    EXPECT_TRUE(Shows("Slot 2")) << DebugShown();
 }
 
 TEST_F(ListPages, CreatingChangingAndDeletingASavedTournament) {
