@@ -9,6 +9,7 @@
 
 #include "game/gfx/gfx_buffer.h"
 #include "game/input/controller.h"
+#include "game/modes/session_setup.h"
 #include "game/modes/stage_loader.h"
 #include "port/os/os_pads.h"
 
@@ -31,6 +32,22 @@ inline PadScript Sequence(std::vector<u16> presses, size_t from) {
         }
         const size_t step = (frame - from) / 4;
         return step < presses.size() && (frame - from) % 4 < 2 ? presses[step] : 0;
+    };
+}
+
+// Each button of the list held for two frames, one every `every` frames from frame `from` on; after the list, the
+// buttons of `then` in turn, over and over (nothing when it is empty), so that a screen that is still open when the
+// list has run out (a path that went astray) is backed out of instead of holding the test.
+inline PadScript Spaced(std::vector<u16> presses, size_t from, size_t every, std::vector<u16> then = {}) {
+    return [presses = std::move(presses), from, every, then = std::move(then)](size_t frame) -> u16 {
+        if (frame < from || (frame - from) % every >= 2) {
+            return 0;
+        }
+        const size_t step = (frame - from) / every;
+        if (step < presses.size()) {
+            return presses[step];
+        }
+        return then.empty() ? 0 : then[(step - presses.size()) % then.size()];
     };
 }
 
@@ -153,6 +170,13 @@ protected:
         StageContext* menuStage = StageContext_Allocate(1, 1, 2, 0, 2, 1);
         menuStage->fadeMode = STAGE_FADE_CLEAR;
         StageContext_Activate(menuStage);
+    }
+
+    // Trainer 0x1234 "NEM"'s cartridge linked on `port`, the active one; the shutdown's fade-out does nothing.
+    void LinkTrainerCartridge(s32 port) {
+        mServices.audio.Table().audioFadeOutForShutdown = [] {};
+        mServices.link.ports[port] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
+        gSessionSetup.activeTobikPort = port;
     }
 
     u8 mConnected = 1; // the connected-port mask the controllers start with

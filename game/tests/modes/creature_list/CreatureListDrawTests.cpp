@@ -1,15 +1,10 @@
-#include "../../ui/UiChromeFixture.h"
-#include "fakes/ServiceLog.h"
-#include "fakes/TextServices.h"
-#include "fakes/UiServices.h"
+#include "../ModeDrawFixture.h"
 
-#include "game/composition/game_modules.h"
 #include "game/modes/creature_list/creature_list.h"
 #include "game/modes/creature_list/filter_windows.h"
 #include "game/modes/creature_list/item_use.h"
 #include "game/modes/lab_lists/lab_lists.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
-#include "game/runtime/memory/memory_main.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +20,10 @@ namespace CreatureListDrawTesting {
 
 // The creature list's windows drawn into a list of their own, with the text colours and pictures each test sets and
 // gets back after it.
-class CreatureListDraw : public ChromeTesting::ChromeTest {
+class CreatureListDraw : public ChromeTesting::ModeDrawTest {
 protected:
     void SetUp() override {
-        Game::Reset();
-        Memory_InitPools();
-        ChromeTest::SetUp();
+        ModeDrawTest::SetUp();
         std::memcpy(mTextColors, gUiTextColors, sizeof mTextColors);
         mArrow = gLabItemUseData.arrow;
         mOk = gLabPCListTexts.selectOk;
@@ -43,25 +36,7 @@ protected:
         gLabPCListTexts.selectOk = mOk;
         gLabSourceSelectData = mMarks;
         std::memcpy(gLabCountSelectorArrows, mArrows, sizeof mArrows);
-        ChromeTest::TearDown();
-        Game::Reset();
-    }
-    void Draw(const std::function<void()>& draw) {
-        gGfxBuffer.displayListHead = mList.data();
-        mServices.Clear();
-        draw();
-    }
-    // The environment colour a print at "x,y" was made in.
-    std::string EnvOfPrintAt(const std::string& at) const {
-        std::string env = "none";
-        for (const std::string& c : mServices.Calls()) {
-            if (c.rfind("env ", 0) == 0) {
-                env = c.substr(4);
-            } else if (c.rfind("print " + at + " ", 0) == 0) {
-                return env;
-            }
-        }
-        return "no print at " + at;
+        ModeDrawTest::TearDown();
     }
     // Whether the calls hold these in this order (others may stand between them).
     bool InOrder(const std::vector<std::string>& wanted) const {
@@ -76,15 +51,6 @@ protected:
         }
         return true;
     }
-    static void Open(Window& window) {
-        window.animTimer = 6;
-        Window_UpdateAnimation(&window);
-    }
-
-    Fakes::ServiceLog mServices;
-    Fakes::UiServices mUi{mServices};
-    Fakes::TextServices mText{mServices};
-    Color_RGBA8 mTextColors[UI_TEXT_COLOR_COUNT]{};
     // Where a picture's pixels were copied to: its rectangles' top-left corners.
     std::vector<std::pair<int, int>> PlacesOf(const std::vector<u8>& pixels) const {
         std::vector<std::pair<int, int>> places;
@@ -94,6 +60,7 @@ protected:
         return places;
     }
 
+    Color_RGBA8 mTextColors[UI_TEXT_COLOR_COUNT]{};
     UiImage mArrow{};
     const char* mOk = nullptr;
     LabSourceSelectData mMarks{};

@@ -76,10 +76,7 @@ protected:
         ScreenTest::SetUp();
         Port::Fragments::SetTables(&kCreatureListOverlayTables);
         sFatalCalls.clear();
-        mServices.audio.Table().audioFadeOutForShutdown = [] {};
-        mServices.link.ports[kPort] = {
-            .saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
-        gSessionSetup.activeTobikPort = kPort;
+        LinkTrainerCartridge(kPort);
         gLabPCListTexts.sourceNames[0] = "PARTY";
         gLabPCListTexts.sourceNames[1] = "TOBIK";
         gLabPCListTexts.sourceNames[2] = "CONSOLE";

@@ -38,10 +38,7 @@ class CreatureItemUseScreen : public ScreenTesting::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        mServices.audio.Table().audioFadeOutForShutdown = [] {};
-        mServices.link.ports[kPort] = {
-            .saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
-        gSessionSetup.activeTobikPort = kPort;
+        LinkTrainerCartridge(kPort);
         std::vector<u8>& party = mDecks.decks[{0x20, kPort, 0}];
         for (const u8 species : {25, 26}) {
             BattleCrin crin{};

@@ -39,10 +39,7 @@ class SourceSelectPaths : public ScreenTesting::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        mServices.audio.Table().audioFadeOutForShutdown = [] {};
-        mServices.link.ports[kPort] = {
-            .saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
-        gSessionSetup.activeTobikPort = kPort;
+        LinkTrainerCartridge(kPort);
         gLabPCListTexts.sourceNames[0] = "PARTY";
         gLabPCListTexts.sourceNames[1] = "TOBIK";
         gLabPCListTexts.sourceNames[2] = "CONSOLE";
@@ -69,13 +66,7 @@ protected:
                 StageContext_Activate(StageContext_Allocate(1, 1, 2, 0, 2, 1));
                 result = LabPCList_Init(0, 0);
             },
-            [presses](size_t frame) -> u16 {
-                if (frame < kFirstPress || (frame - kFirstPress) % kGap >= 2) {
-                    return 0;
-                }
-                const size_t step = (frame - kFirstPress) / kGap;
-                return step < presses.size() ? presses[step] : kB;
-            });
+            ScreenTesting::Spaced(presses, kFirstPress, kGap, {kB}));
         return result;
     }
     bool PrintedText(const std::string& text) const {

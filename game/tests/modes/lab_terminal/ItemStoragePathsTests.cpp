@@ -42,10 +42,7 @@ class ItemStoragePaths : public ScreenTesting::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        mServices.audio.Table().audioFadeOutForShutdown = [] {};
-        mServices.link.ports[kPort] = {
-            .saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
-        gSessionSetup.activeTobikPort = kPort;
+        LinkTrainerCartridge(kPort);
         mDecks.SetItems(0x23, kPort, 0, {{20, 5}});
         const char* const owners[4] = {"TA", "TB", "TC", "TD"};
         for (int i = 0; i < 4; i++) {
@@ -67,7 +64,6 @@ protected:
     // The presses one every kGap frames; the terminal's result. Should the screens not have left by then, the pad
     // goes on backing out, "don't save" in between, so that a broken path ends the run instead of holding it.
     s32 Visit(const std::vector<u16>& presses) {
-        static const std::vector<u16> kBackOut = {kB, kB, kB, kB, kB, kB, kB, kB, kDown, kA};
         s32 result = 0;
         RunScreens(
             [&] {
@@ -75,13 +71,7 @@ protected:
                 StageContext_Activate(StageContext_Allocate(1, 1, 2, 0, 2, 1));
                 result = LabTerminal_Init(0, 0);
             },
-            [presses](size_t frame) -> u16 {
-                if (frame < kFirstPress || (frame - kFirstPress) % kGap >= 2) {
-                    return 0;
-                }
-                const size_t step = (frame - kFirstPress) / kGap;
-                return step < presses.size() ? presses[step] : kBackOut[(step - presses.size()) % kBackOut.size()];
-            });
+            ScreenTesting::Spaced(presses, kFirstPress, kGap, {kB, kB, kB, kB, kB, kB, kB, kB, kDown, kA}));
         return result;
     }
     static std::vector<u16> Then(std::vector<u16> first, const std::vector<u16>& more) {

@@ -1,15 +1,10 @@
-#include "../../ui/UiChromeFixture.h"
-#include "fakes/ServiceLog.h"
-#include "fakes/TextServices.h"
-#include "fakes/UiServices.h"
+#include "../ModeDrawFixture.h"
 
-#include "game/composition/game_modules.h"
 #include "game/modes/lab_terminal/box_storage.h"
 #include "game/modes/lab_terminal/item_storage.h"
 #include "game/modes/lab_terminal/lab_terminal.h"
 #include "game/modes/lab_terminal/sort_screen.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
-#include "game/runtime/memory/memory_main.h"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +31,10 @@ struct Picture {
 };
 
 // The terminal's pictures and colours set by each test and given back after it; drawing into a list of its own.
-class LabPictures : public ChromeTesting::ChromeTest {
+class LabPictures : public ChromeTesting::ModeDrawTest {
 protected:
     void SetUp() override {
-        Game::Reset();
-        Memory_InitPools();
-        ChromeTest::SetUp();
+        ModeDrawTest::SetUp();
         mTerminal = gLabTerminalData;
         mSlash = gLabListSlash;
         std::memcpy(mCategories, gTobikGameCategory, sizeof mCategories);
@@ -53,34 +46,9 @@ protected:
         gLabListSlash = mSlash;
         std::memcpy(gTobikGameCategory, mCategories, sizeof mCategories);
         gTobikCartridgeImage = mCartridge;
-        ChromeTest::TearDown();
-        Game::Reset();
-    }
-    void Draw(const std::function<void()>& draw) {
-        gGfxBuffer.displayListHead = mList.data();
-        mServices.Clear();
-        draw();
-    }
-    // The environment colour a print at "x,y" was made in.
-    std::string EnvOfPrintAt(const std::string& at) const {
-        std::string env = "none";
-        for (const std::string& c : mServices.Calls()) {
-            if (c.rfind("env ", 0) == 0) {
-                env = c.substr(4);
-            } else if (c.rfind("print " + at + " ", 0) == 0) {
-                return env;
-            }
-        }
-        return "no print at " + at;
-    }
-    static void Open(Window& window) {
-        window.animTimer = 6;
-        Window_UpdateAnimation(&window);
+        ModeDrawTest::TearDown();
     }
 
-    Fakes::ServiceLog mServices;
-    Fakes::UiServices mUi{mServices};
-    Fakes::TextServices mText{mServices};
     LabTerminalData mTerminal{};
     UiImage mSlash{};
     u8 mCategories[TOBIK_GAME_CODES]{};
