@@ -304,7 +304,7 @@ public:
         FillTables();
         Connect();
     }
-    ~BattleWorld() {
+    virtual ~BattleWorld() {
         // The effect engine may still name this world's participants as its owners.
         gBattleAnimQueue.battleAnimCurrentOwner = gBattleAnimQueue.battleAnimSecondaryOwner =
             gBattleAnimQueue.battleAnimTertiaryOwner = nullptr;
