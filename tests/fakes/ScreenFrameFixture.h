@@ -13,10 +13,12 @@
 #include "game/modes/stage_loader.h"
 #include "port/os/os_pads.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace ScreenTesting {
@@ -177,6 +179,15 @@ protected:
         mServices.audio.Table().audioFadeOutForShutdown = [] {};
         mServices.link.ports[port] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
         gSessionSetup.activeTobikPort = port;
+    }
+
+    // Whether some print call printed `text` at the end of its line, its position aside.
+    bool PrintedText(const std::string& text) const {
+        const auto prints = mServices.Starting("print ");
+        return std::any_of(prints.begin(), prints.end(), [&](const std::string& p) {
+            return p.size() > text.size() && p.compare(p.size() - text.size(), text.size(), text) == 0 &&
+                   p[p.size() - text.size() - 1] == ' ';
+        });
     }
 
     u8 mConnected = 1; // the connected-port mask the controllers start with

@@ -69,13 +69,6 @@ protected:
             ScreenTesting::Spaced(presses, kFirstPress, kGap, {kB}));
         return result;
     }
-    bool PrintedText(const std::string& text) const {
-        const auto prints = mServices.Starting("print ");
-        return std::any_of(prints.begin(), prints.end(), [&](const std::string& p) {
-            return p.size() > text.size() && p.compare(p.size() - text.size(), text.size(), text) == 0 &&
-                   p[p.size() - text.size() - 1] == ' ';
-        });
-    }
 
     // Between two cursor clicks (sound 1), whether the cartridge boxes' list and the console boxes' list were drawn:
     // the selection at (120, 103) puts their first boxes' labels at (476, 215) and (476, 243).

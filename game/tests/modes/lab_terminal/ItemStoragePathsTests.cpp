@@ -79,13 +79,6 @@ protected:
         return first;
     }
     bool Printed(const std::string& line) const { return mServices.Has("print " + line); }
-    bool PrintedText(const std::string& text) const {
-        const auto prints = mServices.Starting("print ");
-        return std::any_of(prints.begin(), prints.end(), [&](const std::string& p) {
-            return p.size() > text.size() && p.compare(p.size() - text.size(), text.size(), text) == 0 &&
-                   p[p.size() - text.size() - 1] == ' ';
-        });
-    }
     // The sounds without the cursor's clicks: the windows opening (4) and what each confirm, cancel and refusal
     // played.
     Sounds Answers() const {
