@@ -11,7 +11,6 @@
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/records/battle_data.h"
 #include "game/records/tobik_data.h"
-#include "game/text/print_buffer.h"
 #include "port/text/text_format.h"
 
 #include <algorithm>
@@ -73,10 +72,8 @@ void PrintText(s32 font, s32 x, s32 y, const char* text, const Color_RGBA8& colo
 }
 
 void PrintNumber(s32 font, s32 x, s32 y, const char* format, s32 value) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%d", static_cast<int>(value));
     char line[32];
-    PrintBuffer_FormatText(line, sizeof line, format != nullptr ? format : "%s", number);
+    UiKit::FormatNumber(line, sizeof line, format, value);
     PrintText(font, x, y, line, gUiTextColors[UI_TEXT_NORMAL]);
 }
 

@@ -7,9 +7,7 @@
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/records/battle_data.h"
-#include "game/text/print_buffer.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace LabCrinStatus {
@@ -36,11 +34,8 @@ void StatusText(s32 font, s32 x, s32 y, const char* text, const Color_RGBA8& col
 }
 
 void Number(s32 x, s32 y, s32 value) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
-    const char* format = gLabCrinStatusArt.numberFormat;
     char text[32];
-    PrintBuffer_FormatText(text, sizeof text, format != nullptr ? format : "%s", digits);
+    UiKit::FormatNumber(text, sizeof text, gLabCrinStatusArt.numberFormat, value);
     StatusText(kFont20, x, y, text, gUiTextColors[UI_TEXT_NORMAL]);
 }
 

@@ -48,14 +48,6 @@ void Footer(WindowFrame& footer, const WindowFrame& f, s32 y, s32 height) {
     footer.color2 = gUiBoxColors[UI_BOX_FILL2];
 }
 
-void PrintFormatted(s32 x, s32 y, const char* format, s32 value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(value));
-    char line[64];
-    PrintBuffer_FormatText(line, sizeof line, format != nullptr ? format : "%s", text);
-    UiKit::Print(x, y, line);
-}
-
 } // namespace LabItemWindows
 
 extern "C" {
@@ -173,7 +165,7 @@ void LabItem_DrawTrainerInfo(s32 x, s32 y, void* item, s32 /*index*/, s32 flags,
     UiKit::Print(x + 83, y + 6, line);
     UiKit::EndText();
     UiKit::BeginText(kFont20, 0, gUiTextColors[UI_TEXT_NORMAL]);
-    PrintFormatted(x + 88, y + 36, gLabItemTexts.trainerIdFormat, slot->trainerId);
+    UiKit::PrintNumber(x + 88, y + 36, gLabItemTexts.trainerIdFormat, slot->trainerId);
     UiKit::EndText();
 }
 
@@ -242,7 +234,7 @@ void LabItem_DrawSaveDataOwner(s32 x, s32 y, const LabItemSaveSlot* slot, s32 fl
     UiKit::Print(x + 52, y + 2, line);
     UiKit::EndText();
     UiKit::BeginText(kFont16, 0, gUiTextColors[UI_TEXT_NORMAL]);
-    PrintFormatted(x + 56, y + 24, gLabItemTexts.trainerIdFormat, slot->trainerId);
+    UiKit::PrintNumber(x + 56, y + 24, gLabItemTexts.trainerIdFormat, slot->trainerId);
     UiKit::EndText();
 }
 

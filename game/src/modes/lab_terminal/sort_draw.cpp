@@ -6,10 +6,8 @@
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/records/tobik_data.h"
-#include "game/text/print_buffer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -36,14 +34,6 @@ const BattleCrin* CursorCrin(const PcSortCrinList& list) {
         return nullptr;
     }
     return reinterpret_cast<const BattleCrin*>(l.items->rows + l.cursor * l.items->rowSize);
-}
-
-void Formatted(s32 x, s32 y, const char* format, s32 value) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
-    char text[32];
-    PrintBuffer_FormatText(text, sizeof text, format != nullptr ? format : "%s", digits);
-    UiKit::Print(x, y, text);
 }
 
 void SortText(s32 font, s32 x, s32 y, const char* text, const Color_RGBA8& colour) {
@@ -248,10 +238,10 @@ void PcSort_DrawCrinStats(s32 x, s32 y, const BattleCrin* crin) {
     }
     UiKit::BeginText(kFont20, 0, gUiTextColors[UI_TEXT_NORMAL]);
     UiKit::Print(x + 8, y + 8, PcBox_IsViewableSpecies(crin) != 0 ? species : gPcSortTexts.noSpecies);
-    Formatted(x + 8, y + 36, gPcSortTexts.levelFormat, crin->level);
+    UiKit::PrintNumber(x + 8, y + 36, gPcSortTexts.levelFormat, crin->level);
     const s32 stats[4] = {crin->attack, crin->defense, crin->speed, crin->special};
     for (s32 i = 0; i < 4; i++) {
-        Formatted(x + 70 + kStatSpacing * i, y + 84, gPcSortTexts.statFormat, stats[i]);
+        UiKit::PrintNumber(x + 70 + kStatSpacing * i, y + 84, gPcSortTexts.statFormat, stats[i]);
     }
     UiKit::EndText();
     const TextServiceCalls& textCalls = *TextService_Calls();

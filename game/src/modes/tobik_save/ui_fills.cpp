@@ -2,9 +2,11 @@
 #include "game/modes/services/ui_calls.h"
 #include "game/modes/tobik_save/tobik_save.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
+#include "game/text/print_buffer.h"
 #include "port/gfx/gfx_translate.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace UiKit {
 
@@ -81,6 +83,18 @@ void Print(s32 x, s32 y, const char* text) {
     if (text != nullptr) {
         TextService_Calls()->print(x, y, text);
     }
+}
+
+void FormatNumber(char* line, s32 capacity, const char* format, s32 value) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
+    PrintBuffer_FormatText(line, capacity, format != nullptr ? format : "%s", digits);
+}
+
+void PrintNumber(s32 x, s32 y, const char* format, s32 value) {
+    char line[64];
+    FormatNumber(line, sizeof line, format, value);
+    Print(x, y, line);
 }
 
 } // namespace UiKit

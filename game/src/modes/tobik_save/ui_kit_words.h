@@ -62,6 +62,10 @@ void BeginText(s32 font, s32 spacing, const Color_RGBA8& env);
 void EndText();
 // Console text at (x, y); nothing for null.
 void Print(s32 x, s32 y, const char* text);
+// A number in decimal through one of the game's formats (its "%s" takes the digits), or alone without a format.
+void FormatNumber(char* line, s32 capacity, const char* format, s32 value);
+// FormatNumber's line printed at (x, y), inside a text pass.
+void PrintNumber(s32 x, s32 y, const char* format, s32 value);
 
 } // namespace UiKit
 
