@@ -6,26 +6,34 @@
 
 #include <spdlog/spdlog.h>
 
-#include <cstring>
 #include <typeinfo>
 #include <unordered_set>
 
 namespace Lumo {
 
+namespace {
+
+// Through a copy of the default logger under the lifecycle name: the same sinks, levels and queue.
+void LogLifecycle(spdlog::source_loc where, spdlog::format_string_t<const std::string&> line,
+                  const std::string& component) {
+    spdlog::logger* logger = DefaultLoggerOrNull();
+    if (logger == nullptr || !logger->should_log(spdlog::level::info)) {
+        return;
+    }
+    logger->clone(std::string(Component::kLifecycleLoggerName))->log(where, spdlog::level::info, line, component);
+}
+
+} // namespace
+
 Component::Component(std::string name, const std::shared_ptr<Context>& context)
     : Part(context), mName(std::move(name)), mParents(this, ComponentListRole::Parents),
       mChildren(this, ComponentListRole::Children) {
     // The dynamic type is still Component here, so the line always names the base class.
-    LUMO_LOG(SPDLOG_INFO, "Constructing component {}", ToString());
+    LogLifecycle({__FILE__, __LINE__, SPDLOG_FUNCTION}, "Constructing component {}", ToString());
 }
 
 Component::~Component() {
-    LUMO_LOG(SPDLOG_INFO, "Destructing component {}", ToString());
-}
-
-bool Component::IsLifecycleLogSource(const char* sourceFile) {
-    // Both lines are logged from this file, and nothing else of it logs at info.
-    return sourceFile != nullptr && std::strcmp(sourceFile, __FILE__) == 0;
+    LogLifecycle({__FILE__, __LINE__, SPDLOG_FUNCTION}, "Destructing component {}", ToString());
 }
 
 void Component::Init(const nlohmann::json& initArgs) {

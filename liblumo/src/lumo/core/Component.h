@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace Lumo {
 
@@ -44,9 +45,9 @@ public:
     // As TryGetSharedComponent, but throws std::bad_weak_ptr when nothing owns the component.
     virtual std::shared_ptr<Component> GetSharedComponent();
 
-    // Whether a log call's source file is the one of the construction and destruction lines, which are written at info
-    // for a log at warning: the log file, which takes the run's own info lines, leaves them out.
-    static bool IsLifecycleLogSource(const char* sourceFile);
+    // The logger name that the construction and destruction lines carry. They are written at info for a log at
+    // warning: the log file, which takes the run's own info lines, leaves out the lines of this name and no others.
+    static constexpr std::string_view kLifecycleLoggerName = "component-lifecycle";
 
     // Throws std::runtime_error when the dependency is missing or not initialised yet.
     template <typename T>

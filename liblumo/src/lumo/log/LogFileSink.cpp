@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -71,8 +72,8 @@ void LogFileSink::sink_it_(const spdlog::details::log_msg& msg) {
     if (mFd < 0) {
         return;
     }
-    // Written at info for a log at warning: a run made some twenty-five of them, most of a short log.
-    if (msg.level <= spdlog::level::info && Component::IsLifecycleLogSource(msg.source.filename)) {
+    if (msg.level <= spdlog::level::info &&
+        std::string_view(msg.logger_name.data(), msg.logger_name.size()) == Component::kLifecycleLoggerName) {
         return;
     }
     spdlog::memory_buf_t formatted;

@@ -100,7 +100,7 @@ TEST_F(LoggerTest, FileLevelLetsInfoLinesIntoTheFileButNotTheTerminal) {
 }
 
 // The components' construction and destruction lines are written at info for a log at warning: a file that takes the
-// run's own info lines leaves them out (they were most of a short run's log).
+// run's own info lines leaves them out, and only them (not another line of the same source file).
 TEST_F(LoggerTest, FileAtInfoLeavesOutTheComponentLines) {
     const fs::path file = mDir / "logs" / "quenlow.log";
     ::testing::internal::CaptureStderr();
@@ -110,11 +110,14 @@ TEST_F(LoggerTest, FileAtInfoLeavesOutTheComponentLines) {
     {
         Lumo::Component probe("Probe");
         SPDLOG_INFO("the run's own line");
+        spdlog::default_logger_raw()->log(spdlog::source_loc{"liblumo/src/lumo/core/Component.cpp", 1, "Init"},
+                                          spdlog::level::info, "a component's own line");
     }
     Finish(logger);
     ::testing::internal::GetCapturedStderr();
     const std::string text = TemporaryFolder::Read(file);
     EXPECT_THAT(text, HasSubstr("[info] the run's own line"));
+    EXPECT_THAT(text, HasSubstr("Component.cpp:1] [info] a component's own line"));
     EXPECT_THAT(text, Not(HasSubstr("Constructing component")));
     EXPECT_THAT(text, Not(HasSubstr("Destructing component")));
 }
