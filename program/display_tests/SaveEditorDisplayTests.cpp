@@ -119,9 +119,8 @@ TEST_F(SaveEditorRun, TestSwitchPrintsWhyTheEditorDidNotOpen) {
     ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
     EXPECT_NE(run.Err().find("[launcher] save editor: No save yet: start the game once\n"), std::string::npos)
         << run.Err();
-    // The status stands on one line above the button row, ending at the button's right edge: beside the button it
-    // took three lines that touched the screen shape's buttons. The room between the button and PLAY keeps the bar's
-    // fill down to those buttons.
+    // The status stands on one line above the button row, ending at the button's right edge, clear of the screen
+    // shape's buttons. The room between the button and PLAY keeps the bar's fill down to those buttons.
     const auto picture = Fakes::ReadPpm(shot);
     ASSERT_TRUE(picture.has_value()) << run.Err();
     const auto bar = [&](uint32_t x, uint32_t y) {

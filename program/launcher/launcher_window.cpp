@@ -360,9 +360,8 @@ void LauncherWindow::SaveEditorButton() {
 }
 
 void LauncherWindow::EditorStatusLine(const std::string& status) {
-    // Beside the button, between it and PLAY, the status took three lines that touched the screen shape's buttons.
-    // One line above the button row instead, ending at the button's right edge, or left of the renderer's note while
-    // that shows; a longer one wraps from the bar's left column.
+    // One line above the button row, ending at the button's right edge, or left of the renderer's note while that
+    // shows, so that it never reaches the screen shape's buttons; a longer one wraps from the bar's left column.
     constexpr float kLeft = 164.0f;
     constexpr float kTop = 483.0f;
     constexpr float kBottom = 495.0f;

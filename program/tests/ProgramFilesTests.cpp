@@ -204,8 +204,8 @@ TEST_F(ProgramFiles, AMissingApplicationFolderIsNamedOnTheTerminalAndInTheLog) {
     EXPECT_FALSE(fs::exists(missing));
 }
 
-// A relative LUMO_HOME while the current folder had been deleted ended `quenlow --help` with an uncaught file-system
-// error (status 134): the folder cannot be told, and the program says so and ends with status 1.
+// A relative LUMO_HOME while the current folder is deleted: the application folder cannot be told, and the program
+// says so in a sentence and ends with status 1, never with an uncaught error.
 TEST_F(ProgramFiles, ARelativeApplicationFolderWithoutACurrentFolderEndsWithASentence) {
     const fs::path gone = mOutput.Path() / "gone";
     fs::create_directories(gone);

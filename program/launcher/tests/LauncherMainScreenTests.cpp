@@ -164,7 +164,7 @@ TEST_F(LauncherMainScreen, TipsAreOpaqueAndTheButtonBackToThePlayersHasNone) {
 }
 
 // Why the editor did not open stands on one line above the button row, ending at the button's right edge, or left
-// of the renderer's note while that shows: beside the button it took three lines down to the screen shape's buttons.
+// of the renderer's note while that shows, clear of the screen shape's buttons.
 TEST_F(LauncherMainScreen, EditorStatusStandsOnOneLineAboveTheButtonRow) {
     mState.debug = true;
     struct Case {

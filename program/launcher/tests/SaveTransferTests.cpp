@@ -181,9 +181,8 @@ void PlantLinkAfterTheCheck(const fs::path& save) {
     }
 }
 
-// A link put at the import's names file after its name was found free received the imported names (19 of 20 races,
-// 18 bytes of the user's replaced by 4 MB). A link put at either name after the check is never written through: it
-// stays, the file it names keeps its bytes, and the import takes the next free name, an export a new one.
+// A link put at either name after the check found it free is never written through: it stays, the file it names
+// keeps its bytes, and the import takes the next free name, an export a new one.
 TEST_F(SaveTransfer, ALinkPutAtANameAfterItsCheckIsNeverWrittenThrough) {
     const auto save = Fakes::VariedSram(8);
     PutFile(At("old.sra"), save);
