@@ -66,6 +66,10 @@ void Print(s32 x, s32 y, const char* text);
 void FormatNumber(char* line, s32 capacity, const char* format, s32 value);
 // FormatNumber's line printed at (x, y), inside a text pass.
 void PrintNumber(s32 x, s32 y, const char* format, s32 value);
+// Two numbers through one format, its first "%s" taking the first and its second the second; the first alone
+// without a format.
+void FormatNumber(char* line, s32 capacity, const char* format, s32 first, s32 second);
+void PrintNumber(s32 x, s32 y, const char* format, s32 first, s32 second);
 
 } // namespace UiKit
 
