@@ -3,6 +3,7 @@
 #include "fakes/ScreenPictureFixture.h"
 
 #include "game/gfx/gfx_buffer.h"
+#include "game/gfx/gfx_words.h"
 #include "game/models/model_loader.h"
 #include "game/modes/game_state.h"
 #include "game/modes/registration/registration.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <vector>
 
 // Named rather than anonymous: the display tests are built in one unity batch.
@@ -82,6 +84,92 @@ TEST_F(RegistrationDisplay, RegisteringShowsTheMorphRow) {
     EXPECT_TRUE(GlTest::Near(picture.At(54 + 120, 98 + 40), trainer.r, trainer.g, trainer.b)) << "trainer panel";
     EXPECT_TRUE(GlTest::Near(picture.At(54 + 136 + 2 * 132 + 60, 330 + 75), team.r, team.g, team.b)) << "team cell";
     EXPECT_TRUE(Fakes::MatchesGolden("RegistrationMorph", picture.Rgba(), GlTest::PictureTolerance(kRegW, kRegH)));
+}
+
+// The register list opened and left again; each frame notes whether its list renders into a 40 x 40 picture (an
+// icon) before the picture is drawn.
+class RegistrationIconFrames : public RegistrationDisplay {
+protected:
+    static constexpr size_t kOpenList = 30;
+    static constexpr size_t kLeaveList = 90;
+
+    void SetUp() override {
+        RegistrationDisplay::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        sIconFrames.clear();
+        sSelf = this;
+        Port::OsHooks hooks = Port::Hooks();
+        hooks.runGameFrame = [](void* dl, bool) {
+            sIconFrames.push_back(RendersIntoAnIcon(static_cast<const Gfx*>(dl)));
+            sSelf->Draw(static_cast<Rastra::RastraGfx*>(dl));
+            FrameTesting::Recorder::Instance().Add(FrameTesting::Event::Draw, dl);
+        };
+        Port::SetOsHooks(hooks);
+    }
+
+    void TearDown() override {
+        RegistrationDisplay::TearDown();
+        sSelf = nullptr;
+    }
+
+    static bool RendersIntoAnIcon(const Gfx* g) {
+        for (size_t n = 0; n < kMaxCommands && (g->w0 >> 24) != 0xDF; n++, g++) {
+            if ((g->w0 & 0xFF000000) == GfxWords::kColorImage && (g->w0 & 0xFFF) == kIconSide - 1) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static constexpr size_t kMaxCommands = 200000;
+    static constexpr uintptr_t kIconSide = 40;
+    static inline std::vector<bool> sIconFrames;
+    static inline RegistrationIconFrames* sSelf = nullptr;
+};
+
+// While the register list's creature icons render, one a frame after the list has opened, the list stays on the
+// screen in every frame: its first row's trainer panel is seen in each.
+TEST_F(RegistrationIconFrames, TheTeamListStaysOnScreenWhileItsIconsRender) {
+    for (size_t f = kOpenList; f < kLeaveList; f++) {
+        mWanted.insert(f);
+    }
+    s32 result = 0;
+    RunScreens(
+        [&] {
+            VorpIcon_StartThread();
+            Gfx_InitDisplayListBuffers(0x10000, MAIN_POOL_SIDE_LEFT);
+            StageContext* stage = StageContext_Allocate(1, 1, 2, 0, 2, 1);
+            stage->fadeMode = STAGE_FADE_CLEAR;
+            StageContext_Activate(stage);
+            result = Registration_Init(0, 0);
+        },
+        ScreenTesting::Either(ScreenTesting::Pulses(kRegA, kOpenList, kOpenList + 2),
+                              ScreenTesting::Pulses(kRegB, kLeaveList, kLeaveList + 60, 30)));
+    EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
+    const Color_RGBA8 trainer = gRegistrationData.trainerPanel;
+    // The list at (48, 92), its first row at (54, 114).
+    auto listShown = [&](const GlTest::Picture& p) {
+        return GlTest::Near(p.At(54 + 120, 114 + 40), trainer.r, trainer.g, trainer.b);
+    };
+    size_t opened = 0;
+    for (const auto& [frame, picture] : mPictures) {
+        if (listShown(picture)) {
+            opened = frame;
+            break;
+        }
+    }
+    ASSERT_NE(opened, 0u) << "the list never showed";
+    int iconFrames = 0;
+    for (const auto& [frame, picture] : mPictures) {
+        if (frame <= opened || frame >= sIconFrames.size() || !sIconFrames[frame]) {
+            continue;
+        }
+        iconFrames++;
+        EXPECT_TRUE(listShown(picture)) << "frame " << frame << ", an icon rendered";
+    }
+    EXPECT_GT(iconFrames, 0) << "no icon rendered while the list was open";
 }
 
 } // namespace RegistrationPicture

@@ -38,19 +38,20 @@ void NoteFormattedArgs(const char* dst, const char* fmt, ...) {
     va_end(args);
 }
 
-// Whether every directive reads the one argument itself (the translated path then fetches nothing more).
-bool ReadsOnlyTheArgument(const Port::Text::FormatSpecs& specs) {
+// Whether every directive reads one of the arguments itself (the translated path then fetches nothing more).
+bool ReadsOnlyTheArguments(const Port::Text::FormatSpecs& specs, size_t count) {
     for (const Port::Text::Spec& spec : specs) {
-        if (spec.conv != '%' && (spec.pos != 1 || spec.widthArg != 0 || spec.precArg != 0)) {
+        const bool given = spec.pos >= 1 && static_cast<size_t>(spec.pos) <= count;
+        if (spec.conv != '%' && (!given || spec.widthArg != 0 || spec.precArg != 0)) {
             return false;
         }
     }
     return true;
 }
 
-// The format filled from the one slot when every directive reads it as that slot holds it; else the format itself.
-// `noteable` tells whether the translated path may format it again.
-s32 FormatOne(char* buffer, s32 capacity, const char* fmt, const Port::Text::Arg& arg, bool* noteable) {
+// The format filled from the slots when every directive reads its slot as that slot holds it; else the format
+// itself. `noteable` tells whether the translated path may format it again.
+s32 FormatSlots(char* buffer, s32 capacity, const char* fmt, const Port::Text::ArgSlots& slots, bool* noteable) {
     *noteable = false;
     if (capacity < 1) {
         return 0;
@@ -60,12 +61,19 @@ s32 FormatOne(char* buffer, s32 capacity, const char* fmt, const Port::Text::Arg
         return 0;
     }
     const Port::Text::FormatSpecs specs = Port::Text::ParseFormat(fmt);
-    const Port::Text::ArgSlots slots{arg};
     if (!Port::Text::FitsSlots(specs, slots)) {
         return StoreBounded(buffer, capacity, fmt);
     }
-    *noteable = ReadsOnlyTheArgument(specs);
+    *noteable = ReadsOnlyTheArguments(specs, slots.size());
     return StoreBounded(buffer, capacity, Port::Text::BuildFormatted(fmt, specs, slots));
+}
+
+Port::Text::Arg TextArg(const char* text) {
+    Port::Text::Arg arg;
+    arg.kind = Port::Text::ARG_PTR;
+    arg.p = text != nullptr ? text : "";
+    arg.isString = true;
+    return arg;
 }
 
 } // namespace
@@ -82,7 +90,7 @@ extern "C" s32 PrintBuffer_FormatNumber(char* buffer, s32 capacity, const char* 
     arg.kind = Port::Text::ARG_INT;
     arg.i = value;
     bool noteable = false;
-    const s32 n = FormatOne(buffer, capacity, fmt, arg, &noteable);
+    const s32 n = FormatSlots(buffer, capacity, fmt, {arg}, &noteable);
     if (noteable) {
         NoteFormattedArgs(buffer, fmt, value);
     }
@@ -90,14 +98,22 @@ extern "C" s32 PrintBuffer_FormatNumber(char* buffer, s32 capacity, const char* 
 }
 
 extern "C" s32 PrintBuffer_FormatText(char* buffer, s32 capacity, const char* fmt, const char* text) {
-    Port::Text::Arg arg;
-    arg.kind = Port::Text::ARG_PTR;
-    arg.p = text != nullptr ? text : "";
-    arg.isString = true;
+    const Port::Text::Arg arg = TextArg(text);
     bool noteable = false;
-    const s32 n = FormatOne(buffer, capacity, fmt, arg, &noteable);
+    const s32 n = FormatSlots(buffer, capacity, fmt, {arg}, &noteable);
     if (noteable) {
         NoteFormattedArgs(buffer, fmt, static_cast<const char*>(arg.p));
+    }
+    return n;
+}
+
+extern "C" s32 PrintBuffer_FormatTexts(char* buffer, s32 capacity, const char* fmt, const char* first,
+                                       const char* second) {
+    const Port::Text::ArgSlots slots{TextArg(first), TextArg(second)};
+    bool noteable = false;
+    const s32 n = FormatSlots(buffer, capacity, fmt, slots, &noteable);
+    if (noteable) {
+        NoteFormattedArgs(buffer, fmt, static_cast<const char*>(slots[0].p), static_cast<const char*>(slots[1].p));
     }
     return n;
 }

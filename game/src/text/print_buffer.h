@@ -23,6 +23,8 @@ s32 PrintBuffer_CopyText(char* buffer, s32 capacity, const char* text);
  * result is noted for translation as the game's own formatted texts are. The bytes stored. */
 s32 PrintBuffer_FormatNumber(char* buffer, s32 capacity, const char* fmt, s32 value);
 s32 PrintBuffer_FormatText(char* buffer, s32 capacity, const char* fmt, const char* text);
+/* The same with two texts, the format's first argument and its second. */
+s32 PrintBuffer_FormatTexts(char* buffer, s32 capacity, const char* fmt, const char* first, const char* second);
 
 #ifdef __cplusplus
 }

@@ -4,7 +4,6 @@
 #include "game/modes/services/text_calls.h"
 #include "game/modes/services/ui_calls.h"
 #include "game/text/font.h"
-#include "game/ui/ui_graphics.h"
 
 #include <algorithm>
 
@@ -13,7 +12,7 @@
 namespace {
 
 constexpr u16 kFbDialogPreviewFill = 0x416D;
-constexpr s32 kFbDialogPreviewStride = 128;
+constexpr s32 kFbDialogPreviewSide = 120;
 constexpr s32 kFbDialogEmptyMove = -2;
 constexpr Color_RGBA8 kFbDialogWhite = {255, 255, 255, 255};
 constexpr Color_RGBA8 kFbDialogNamePrim = {127, 168, 255, 255};
@@ -38,15 +37,7 @@ void FbDialogPreview(FreeBattleCrinStatusWindow* win, s32 x, s32 y) {
         VorpIcon_SetPreviewCrin(gFreeBattleSetup.freeBattlePreview, &win->crin, kFbDialogPreviewFill);
         gFreeBattleSetup.freeBattlePreviewLoaded = 1;
     }
-    u8* pixels = VorpIcon_RenderPreview(gFreeBattleSetup.freeBattlePreview);
-    if (pixels == nullptr) {
-        return;
-    }
-    for (s32 k = 0; k < 8; k++) {
-        const s32 rows = k < 7 ? 16 : 8;
-        Gfx_DrawTextureRgba16(x, y + 16 * k, 120, rows, pixels + 16 * k * kFbDialogPreviewStride * 2,
-                              kFbDialogPreviewStride, 0);
-    }
+    UiKit::DrawModelPreview(gFreeBattleSetup.freeBattlePreview, x, y, kFbDialogPreviewSide, kFbDialogPreviewSide);
 }
 
 // The yes/no warnings share their layout; only the title, colours and text differ.

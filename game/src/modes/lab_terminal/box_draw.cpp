@@ -8,7 +8,6 @@
 #include "game/modes/stage_loader.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
-#include "game/text/print_buffer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -124,13 +123,8 @@ void PcBox_DrawTarvelBoxRow(s32 x, s32 y, void* item, s32 index, s32 flags, void
     UiKit::BeginText(kFont24, 0, RowText(entry->box, flags));
     UiKit::Print(x + 8, y + 16, number);
     UiKit::EndText();
-    char count[16];
-    std::snprintf(count, sizeof count, "%d", static_cast<int>(entry->box->count));
-    char line[48];
-    PrintBuffer_FormatText(line, sizeof line, gPcBoxTexts.countFormat != nullptr ? gPcBoxTexts.countFormat : "%s",
-                           count);
     UiKit::BeginText(kFont16, 0, gUiTextColors[UI_TEXT_NORMAL]);
-    UiKit::Print(x + 176, y + 20, line);
+    UiKit::PrintNumber(x + 176, y + 20, gPcBoxTexts.countFormat, entry->box->count, PC_BOX_CRINS);
     UiKit::EndText();
     if (entry->box->count != 0) {
         Ui_DrawImageInStrips(&gLabTerminalData.heldBoxImage, x + 140, y + 16);

@@ -112,7 +112,7 @@ typedef struct PcBoxTexts {
     const char* noEmptyBox;
     const char* kindNames[2];     /* cartridge, console */
     const char* boxNumber;        /* its last byte becomes the box number */
-    const char* countFormat;      /* with the count */
+    const char* countFormat;      /* with the count and the capacity, one %s each */
     const char* storageLabels[2]; /* cartridge, console */
 } PcBoxTexts;
 extern PcBoxTexts gPcBoxTexts;

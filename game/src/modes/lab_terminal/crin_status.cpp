@@ -20,7 +20,7 @@ constexpr s32 kFont16 = 4;
 constexpr s32 kFont20 = 8;
 constexpr s32 kNoMove = -2;
 constexpr u16 kPreviewFill = 0x416D;
-constexpr s32 kPreviewStride = 128;
+constexpr s32 kPreviewSide = 120;
 constexpr u16 kPreviewViewOnly = VORP_PREVIEW_DPAD | VORP_PREVIEW_IDLE_SPIN;
 constexpr u16 kA = 0x8000;
 constexpr u16 kB = 0x4000;
@@ -47,14 +47,7 @@ void Preview(PcBoxConfirmWindow* win, s32 x, s32 y) {
         win->animLoaded = 1;
         VorpIcon_SetPreviewCrin(win->anim, win->crin, kPreviewFill);
     }
-    u8* pixels = VorpIcon_RenderPreview(win->anim);
-    if (pixels == nullptr) {
-        return;
-    }
-    for (s32 k = 0; k < 8; k++) {
-        UiService_Calls()->drawTextureRgba16(x, y + 16 * k, 120, k < 7 ? 16 : 8, pixels + 16 * k * kPreviewStride * 2,
-                                             kPreviewStride, 0);
-    }
+    UiKit::DrawModelPreview(win->anim, x, y, kPreviewSide, kPreviewSide);
 }
 
 } // namespace LabCrinStatus

@@ -3,8 +3,8 @@
 #include "game/input/controller.h"
 #include "game/modes/services/audio_calls.h"
 #include "game/modes/services/link_calls.h"
-#include "game/modes/stage_loader.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
+#include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/records/battle_data.h"
 #include "game/records/tobik_data.h"
 #include "game/runtime/memory/memory_main.h"
@@ -23,7 +23,6 @@ constexpr s32 kFirstUnknownMove = 166;
 constexpr u16 kPreviewFill = 0x108D;
 constexpr s32 kPreviewX = 50;
 constexpr s32 kPreviewY = 90;
-constexpr s32 kPreviewStride = 256;
 constexpr s32 kPreviewWidth = 244;
 constexpr s32 kPreviewHeight = 210;
 constexpr s32 kSoundConfirm = 2;
@@ -204,13 +203,7 @@ void CrinSummary_DrawModelPreview(s32 x, s32 y) {
     if (gCrinSummary.partyModelPreview == nullptr) {
         return;
     }
-    u8* pixels = VorpIcon_RenderPreview(gCrinSummary.partyModelPreview);
-    BgStage_DrawFrame();
-    if (pixels == nullptr) {
-        return;
-    }
-    const UiImage image = {kPreviewStride, kPreviewHeight, kPreviewWidth, pixels};
-    Ui_DrawImageInStrips(&image, x, y);
+    UiKit::DrawModelPreview(gCrinSummary.partyModelPreview, x, y, kPreviewWidth, kPreviewHeight);
 }
 
 } // extern "C"

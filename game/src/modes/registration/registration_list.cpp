@@ -3,6 +3,7 @@
 
 #include "game/input/controller.h"
 #include "game/modes/free_battle/free_battle_text.h"
+#include "game/modes/stage_loader.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 
@@ -108,6 +109,8 @@ void Registration_DrawTeamList(RegistrationTeamList* list) {
     if (VorpIconRenderer* icons = Registration_IconRenderer()) {
         VorpIcon_ProcessAllSlots(icons);
     }
+    // An icon rendered above left its picture the render target.
+    BgStage_DrawFrame();
     if (Window_UpdateAndDrawFrame(&list->window) != 0) {
         return;
     }

@@ -97,6 +97,19 @@ void PrintNumber(s32 x, s32 y, const char* format, s32 value) {
     Print(x, y, line);
 }
 
+void FormatNumber(char* line, s32 capacity, const char* format, s32 first, s32 second) {
+    char digits[2][16];
+    std::snprintf(digits[0], sizeof digits[0], "%d", static_cast<int>(first));
+    std::snprintf(digits[1], sizeof digits[1], "%d", static_cast<int>(second));
+    PrintBuffer_FormatTexts(line, capacity, format != nullptr ? format : "%s", digits[0], digits[1]);
+}
+
+void PrintNumber(s32 x, s32 y, const char* format, s32 first, s32 second) {
+    char line[64];
+    FormatNumber(line, sizeof line, format, first, second);
+    Print(x, y, line);
+}
+
 } // namespace UiKit
 
 namespace UiKit::Fill {

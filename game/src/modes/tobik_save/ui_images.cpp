@@ -1,3 +1,4 @@
+#include "game/modes/stage_loader.h"
 #include "game/modes/tobik_save/tobik_save.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/ui/ui_graphics.h"
@@ -60,6 +61,16 @@ void ClippedTexRect(s32 x0, s32 y0, s32 x1, s32 y1) {
     }
     const s32 top = std::max(y0, 0);
     TexRect(x0, top, x1, y1, 0, top - y0);
+}
+
+void DrawModelPreview(VorpModelPreview* preview, s32 x, s32 y, s32 width, s32 height) {
+    u8* pixels = VorpIcon_RenderPreview(preview);
+    BgStage_DrawFrame();
+    if (pixels == nullptr) {
+        return;
+    }
+    const UiImage image = {preview->width, height, width, pixels};
+    Ui_DrawImageInStrips(&image, x, y);
 }
 
 void DrawDigits(s32 x, s32 y, s32 value, s32 digits) {

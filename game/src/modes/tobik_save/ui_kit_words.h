@@ -8,6 +8,7 @@
 #include "game/gfx/gfx_words.h"
 #include "game/gfx/texture_words.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
+#include "game/ui/vorp_icon.h"
 #include "lumo/config/ColorTypes.h"
 
 #include <cstdint>
@@ -66,6 +67,14 @@ void Print(s32 x, s32 y, const char* text);
 void FormatNumber(char* line, s32 capacity, const char* format, s32 value);
 // FormatNumber's line printed at (x, y), inside a text pass.
 void PrintNumber(s32 x, s32 y, const char* format, s32 value);
+// Two numbers through one format, its first "%s" taking the first and its second the second; the first alone
+// without a format.
+void FormatNumber(char* line, s32 capacity, const char* format, s32 first, s32 second);
+void PrintNumber(s32 x, s32 y, const char* format, s32 first, s32 second);
+
+// A model preview rendered into its own picture, the stage frame begun again so that what follows reaches the
+// screen, and the picture's top-left width x height copied to (x, y) in strips.
+void DrawModelPreview(VorpModelPreview* preview, s32 x, s32 y, s32 width, s32 height);
 
 } // namespace UiKit
 

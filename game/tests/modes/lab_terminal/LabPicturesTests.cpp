@@ -381,4 +381,30 @@ TEST_F(LabPictures, TheQuantityArrowsArePicturesOrNothing) {
     EXPECT_EQ(std::vector<int>({ups[0].x0, ups[0].y0, downs[0].x0, downs[0].y0}), std::vector<int>({157, 56, 157, 88}));
 }
 
+// A console box row prints its count and the capacity 30 through the count format, each number where the format
+// puts it; without a format the count alone.
+TEST_F(LabPictures, AConsoleBoxRowPrintsItsCountAndTheCapacityThroughTheCountFormat) {
+    const char* const savedFormat = gPcBoxTexts.countFormat;
+    auto box = std::make_unique<PcBoxStorage>();
+    box->count = 12;
+    LabPCBoxEntry entry{box.get(), 0};
+    const struct {
+        const char* format;
+        const char* printed;
+    } cases[] = {
+        {"%s/%s", "12/30"}, {"%s of %s", "12 of 30"}, {"%2$s:%1$s", "30:12"}, {"%s", "12"}, {nullptr, "12"},
+    };
+    for (const auto& c : cases) {
+        gPcBoxTexts.countFormat = c.format;
+        Draw([&] { PcBox_DrawTarvelBoxRow(100, 50, &entry, 0, 0, nullptr); });
+        std::string printed;
+        for (const std::string& p : mServices.Starting("print ")) {
+            printed += " [" + p + "]";
+        }
+        EXPECT_TRUE(mServices.Has(std::string("print 276,70 ") + c.printed))
+            << (c.format != nullptr ? c.format : "no format") << ":" << printed;
+    }
+    gPcBoxTexts.countFormat = savedFormat;
+}
+
 } // namespace LabPicturesTesting
