@@ -11,7 +11,7 @@
 //                                                           decoded), as UTF-8 (an unchanged file is not written)
 
 #include "lumo/utils/SourceLiterals.h"
-#include "lumo/utils/Utf8.h"
+#include "lumo_box/Utf8.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -24,7 +24,7 @@
 #include "game/runtime/scheduler.h"
 #include "game/runtime/storage_thread.h"
 #include "game/scene/geo_node.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/devices/rom_image.h"
 #include "port/engine/runtime.h"
 #include "port/harness/xcheck_hooks.h"

@@ -31,7 +31,7 @@
 #include "game/runtime/scheduler.h"
 #include "game/runtime/storage_thread.h"
 #include "game/text/font.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/devices/rom_image.h"
 #include "port/engine/runtime.h"
 #include "port/gfx/memmap.h"

@@ -25,7 +25,7 @@
 #include "game/runtime/port_fragments.h"
 #include "game/runtime/scheduler.h"
 #include "game/runtime/storage_thread.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/engine/runtime.h"
 #include "port/harness/xcheck_hooks.h"
 #include "port/os/os_devices.h"

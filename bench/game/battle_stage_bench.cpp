@@ -29,7 +29,7 @@
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/scheduler.h"
 #include "game/runtime/storage_thread.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/devices/rom_image.h"
 #include "port/engine/runtime.h"
 #include "port/os/os_devices.h"

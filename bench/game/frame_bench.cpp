@@ -21,7 +21,7 @@
 #include "game/runtime/port_fragments.h"
 #include "game/runtime/scheduler.h"
 #include "game/runtime/storage_thread.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/devices/rom_image.h"
 #include "port/engine/runtime.h"
 #include "port/lift/fragment_tables.h"

@@ -4,7 +4,7 @@
 #include "game/audio/audio_sound_data.h"
 #include "game/audio/player/player_control.h"
 #include "game/composition/game_modules.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/devices/rom_image.h"
 #include "port/engine/runtime.h"
 

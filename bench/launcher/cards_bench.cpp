@@ -2,7 +2,7 @@
 #include "fakes/HeadlessGui.h"
 #include "fakes/TobikCartArt.h"
 #include "launcher_frames.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "program/launcher/cart_art.h"
 #include "program/launcher/diagnostics.h"
 #include "program/launcher/launcher_fonts.h"

@@ -1,6 +1,6 @@
 // Speed of the console OS emulation: token hand-overs, lockstep retraces and the task round trip.
 
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/engine/runtime.h"
 #include "port/os/port_os.h"
 

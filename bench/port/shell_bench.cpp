@@ -6,7 +6,7 @@
 #include "fakes/TemporaryFolder.h"
 #include "liblumo/bridge/windowbridge.h"
 #include "lumo/config/Config.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/engine/composition.h"
 #include "port/engine/main_loop.h"
 

@@ -1,5 +1,5 @@
 // The OpenGL backend on a real window (under Xvfb with Mesa llvmpipe in CI): figures are reported, not asserted.
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "rastra/backends/gfx_opengl/GfxRenderingAPIOGL.h"
 #include "rastra/backends/gfx_sdl/GfxWindowBackendSDL.h"
 #include "rastra/interpreter/Interpreter.h"

@@ -1,5 +1,5 @@
 // The Vulkan backend on a real window (under Xvfb with Mesa lavapipe in CI): figures are reported, not asserted.
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "rastra/backends/GfxWindowGui.h"
 #include "rastra/backends/gfx_sdl/GfxWindowBackendSDL.h"
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"

@@ -1,7 +1,7 @@
 #include "fakes/GuiHostSetup.h"
-#include "lumo/utils/Env.h"
 #include "lumo/window/gui/Gui.h"
 #include "lumo/window/gui/GuiWindow.h"
+#include "lumo_box/Env.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>

@@ -11,8 +11,8 @@
 #include "lumo/controller/controldevice/controller/mapping/factories/ButtonMappingFactory.h"
 #include "lumo/controller/controldevice/controller/mapping/keyboard/KeyboardKeyToAxisDirectionMapping.h"
 #include "lumo/controller/controldevice/controller/mapping/keyboard/KeyboardKeyToButtonMapping.h"
-#include "lumo/utils/Utf8.h"
 #include "lumo/window/Window.h"
+#include "lumo_box/Utf8.h"
 #include "port/cvar_keys.h"
 
 #include <algorithm>

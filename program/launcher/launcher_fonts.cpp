@@ -4,9 +4,9 @@
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/utils/StateRecords.h"
-#include "lumo/utils/Utf8.h"
 #include "lumo/window/gui/FontAtlasCache.h"
 #include "lumo/window/gui/resource/FontCheck.h"
+#include "lumo_box/Utf8.h"
 
 #include <imgui.h>
 #include <spdlog/spdlog.h>

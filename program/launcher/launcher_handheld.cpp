@@ -2,7 +2,7 @@
 
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/utils/Clock.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/cvar_keys.h"
 #include "program/launcher/editor_actions.h"
 #include "program/launcher/file_browser.h"

@@ -1,7 +1,7 @@
 #include "program/launcher/launcher_window.h"
 
-#include "lumo/utils/Env.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 #include "program/launcher/file_browser.h"
 #include "rastra/RastraGui.h"
 

@@ -1,6 +1,6 @@
 #include "program/launcher/launcher_window.h"
 
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/app/modal_box.h"
 #include "program/launcher/editor_actions.h"
 #include "program/launcher/launcher_fonts.h"

@@ -1,4 +1,4 @@
-#include "lumo/utils/Utf8.h"
+#include "lumo_box/Utf8.h"
 #include "program/launcher/editor_actions.h"
 #include "program/launcher/launcher_window.h"
 #include "program/launcher/player_card.h"

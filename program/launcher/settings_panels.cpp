@@ -2,8 +2,8 @@
 
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/config/Config.h"
-#include "lumo/utils/Env.h"
 #include "lumo/window/WindowConfigKeys.h"
+#include "lumo_box/Env.h"
 #include "port/cvar_keys.h"
 #include "program/launcher/launcher_window.h"
 #include "rastra/backends/BackendCVarKeys.h"

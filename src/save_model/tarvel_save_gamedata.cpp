@@ -1,6 +1,6 @@
 #include "save_model/tarvel_save_gamedata.h"
 
-#include "lumo/utils/Utf8.h"
+#include "lumo_box/Utf8.h"
 
 #include <algorithm>
 #include <cmath>

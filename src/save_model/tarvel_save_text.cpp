@@ -1,7 +1,7 @@
 #include "save_model/tarvel_save_text.h"
 
 #include "lumo/utils/StringHelper.h"
-#include "lumo/utils/Utf8.h"
+#include "lumo_box/Utf8.h"
 
 #include <cmath>
 #include <cstdio>

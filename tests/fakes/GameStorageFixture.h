@@ -7,7 +7,7 @@
 #include "game/runtime/dma.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/storage_thread.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/devices/rom_image.h"
 
 #include "fakes/ByteVectors.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "rastra/backends/gfx_opengl/GfxRenderingAPIOGL.h"
 #include "rastra/backends/gfx_sdl/GfxWindowBackendSDL.h"
 #include "rastra/interpreter/Interpreter.h"

@@ -70,6 +70,9 @@ public:
     // leaves it.
     void LimitFileSize(rlim_t bytes) { mFileSizeLimit = bytes; }
 
+    // The child leads a process group of its own, as a shell's job does.
+    void LeadOwnGroup() { mOwnGroup = true; }
+
     void Start() {
         std::vector<char*> argv;
         for (auto& arg : mArgs) {
@@ -85,6 +88,9 @@ public:
         const std::string err = (mFolder / "stderr.txt").string();
         mPid = ::fork();
         if (mPid == 0) {
+            if (mOwnGroup) {
+                ::setpgid(0, 0);
+            }
             const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(outFd, STDOUT_FILENO);
@@ -157,6 +163,7 @@ private:
     pid_t mPid = -1;
     std::optional<int> mStatus;
     std::optional<rlim_t> mFileSizeLimit;
+    bool mOwnGroup = false;
 };
 
 } // namespace Fakes

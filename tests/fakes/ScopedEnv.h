@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 
 #include <optional>
 #include <string>

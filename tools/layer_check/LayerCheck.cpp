@@ -26,6 +26,8 @@ struct Unit {
 };
 
 constexpr Unit kUnits[] = {
+    // The box library: what the box program links of the framework, below it.
+    {"lumo_box", "liblumo/src/lumo_box/", UnitKind::Library, ""},
     {"lumo", "liblumo/src/lumo/", UnitKind::Library, ""},
     {"liblumo", "liblumo/src/liblumo/", UnitKind::Library, ""},
     {"shardel", "shardel/src/", UnitKind::Library, ""},
@@ -100,11 +102,12 @@ constexpr Unit kUnits[] = {
     {"fuzz_asan_options", "fuzz/asan_options.cpp", UnitKind::Fuzz, "lumo"},
 };
 
-// What each library and tool uses directly: lumo <- liblumo <- rastra <- port <- game <- generated <- program, with
-// shardel under rastra, the built-in archive under port, the console SDK's graphics utilities (hexoslib) between port
-// and the game, and port <- save_model <- save_editor <- launcher <- program beside the game.
+// What each library and tool uses directly: lumo_box <- lumo <- liblumo <- rastra <- port <- game <- generated <-
+// program, with shardel under rastra, the built-in archive under port, the console SDK's graphics utilities (hexoslib)
+// between port and the game, and port <- save_model <- save_editor <- launcher <- program beside the game.
 const std::map<std::string_view, std::vector<std::string_view>> kBelow = {
-    {"lumo", {}},
+    {"lumo_box", {}},
+    {"lumo", {"lumo_box"}},
     {"liblumo", {"lumo"}},
     {"shardel", {}},
     {"rastra", {"liblumo", "shardel"}},

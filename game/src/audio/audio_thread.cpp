@@ -8,8 +8,8 @@
 #include "game/audio/player/player_control.h"
 #include "game/audio/synth/n_libaudio.h"
 #include "game/runtime/profiler.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 #include "port/audio/audio_out.h"
 #include "port/os/port_os.h"
 

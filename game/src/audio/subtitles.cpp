@@ -4,8 +4,8 @@
 #include "game/runtime/display_state.h"
 #include "game/text/font.h"
 #include "game/text/text_screen_calls.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 #include "port/text/text_lookup.h"
 #include "port/text/unicode_font.h"
 

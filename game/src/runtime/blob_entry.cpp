@@ -5,7 +5,7 @@
 #include "port/gfx/memmap.h"
 
 #include "lumo/utils/ByteOrder.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 
 #include <array>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "game/runtime/port_fragments.h"
 
 #include "game/runtime/memory/memory_main.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 #include "port/lift/frist_lift.h"
 #include "port/os/port_os.h"
 

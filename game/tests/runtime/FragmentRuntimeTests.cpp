@@ -2,7 +2,7 @@
 
 #include "fakes/ScopedEnv.h"
 #include "fakes/StderrCapture.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "fakes/ScriptedGameThreads.h"
 
 #include "game/runtime/rom_device.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/devices/pi_bus.h"
 #include "port/devices/rom_image.h"
 

@@ -1,8 +1,8 @@
 #include "rastra/FrameTimeStats.h"
 
 #include "lumo/utils/Clock.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 
 #include <algorithm>
 #include <cstdio>

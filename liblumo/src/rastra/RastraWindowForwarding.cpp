@@ -2,9 +2,9 @@
 
 #include "lumo/config/Config.h"
 #include "lumo/controller/controldeck/ControlDeck.h"
-#include "lumo/utils/Env.h"
 #include "lumo/window/MouseStateManager.h"
 #include "lumo/window/WindowConfigKeys.h"
+#include "lumo_box/Env.h"
 #include "rastra/backends/GfxWindowBackend.h"
 #include "rastra/interpreter/Interpreter.h"
 

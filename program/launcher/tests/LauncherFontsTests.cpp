@@ -5,8 +5,8 @@
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/utils/SourceLiterals.h"
 #include "lumo/utils/StateRecords.h"
-#include "lumo/utils/Utf8.h"
 #include "lumo/window/gui/FontAtlasCache.h"
+#include "lumo_box/Utf8.h"
 #include "program/launcher/launcher_fonts.h"
 
 #include <gtest/gtest.h>

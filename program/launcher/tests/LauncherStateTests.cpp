@@ -6,8 +6,8 @@
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
-#include "lumo/utils/Env.h"
 #include "lumo/window/WindowConfigKeys.h"
+#include "lumo_box/Env.h"
 #include "port/cvar_keys.h"
 
 #include <gtest/gtest.h>

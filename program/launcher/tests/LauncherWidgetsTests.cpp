@@ -3,7 +3,7 @@
 #include "fakes/BuiltinResources.h"
 #include "fakes/ImGuiHeadless.h"
 #include "lumo/resource/archive/ArchiveManager.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,7 @@
 #pragma once
 
-// The port's error boxes, shown only where boxes are allowed (a display, no PORT_NO_MESSAGEBOX), each through the box
-// program (kBoxProgram, beside this one) as every box is (lumo/utils/MessageBox.h): a first SIGTERM or SIGINT takes
-// the box away.
+// The port's error boxes, shown as every box is (lumo/utils/MessageBox.h): only where boxes are allowed (a display, no
+// PORT_NO_MESSAGEBOX), through the box program beside the program; a first SIGTERM or SIGINT takes the box away.
 
 #include <string>
 
@@ -22,8 +21,5 @@ BoxEnd ShowModalInfoBox(const std::string& title, const std::string& text);
 // when the box was closed, could not be shown, was not allowed or was taken down by a quit request.
 int ShowModalChoiceBox(const std::string& title, const std::string& text, const std::string& escapeButton,
                        const std::string& returnButton);
-
-// The program that shows the boxes (Lumo::MessageBox::SetBoxProgram), built beside the program.
-inline constexpr const char* kBoxProgram = "quenlow_box";
 
 } // namespace Port

@@ -1,7 +1,7 @@
 #include "port/audio/acmd.h"
 
-#include "lumo/utils/Env.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 #include "port/audio/acmd_state.h"
 
 #include <algorithm>

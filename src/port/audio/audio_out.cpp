@@ -1,9 +1,9 @@
 #include "port/audio/audio_out.h"
 
 #include "lumo/utils/Clock.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/RegularFile.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 #include "port/audio/sound_settings.h"
 #include "port/os/port_os.h"
 

@@ -7,7 +7,7 @@
 // correction. One lock guards the interface, the stream and the control state; any thread may call.
 
 #include "liblumo/libhexos/hexos_types.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/audio/host_stream.h"
 
 #include <cstdint>

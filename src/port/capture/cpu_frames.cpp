@@ -1,8 +1,8 @@
 #include "port/capture/cpu_frames.h"
 
-#include "lumo/utils/Env.h"
 #include "lumo/utils/Fnv.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 #include "port/app/host_routines.h"
 #include "port/capture/freeze_check.h"
 #include "port/gfx/gfx_types.h"

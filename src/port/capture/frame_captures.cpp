@@ -1,9 +1,9 @@
 #include "port/capture/frame_captures.h"
 
-#include "lumo/utils/Env.h"
 #include "lumo/utils/Fnv.h"
 #include "lumo/utils/RegularFile.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 #include "port/capture/cpu_frames.h"
 #include "port/capture/ppm_file.h"
 #include "port/harness/xcheck_hooks.h"

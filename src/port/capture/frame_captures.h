@@ -4,7 +4,7 @@
 // the harnesses get their reduced pictures, and PORT_SCREENSHOT_DIR receives "stop" pictures and changed frames
 // (and ends a run whose screen no longer changes). Main thread only.
 
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "port/capture/freeze_check.h"
 
-#include "lumo/utils/Env.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 #include "port/capture/cpu_frames.h"
 #include "port/capture/frame_captures.h"
 #include "port/os/env_switches.h"

@@ -1,9 +1,9 @@
 #include "port/capture/ppm_file.h"
 
 #include "liblumo/bridge/windowbridge.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/RegularFile.h"
 #include "lumo/window/Window.h"
+#include "lumo_box/Env.h"
 #include "rastra/RastraWindow.h"
 #include "rastra/backends/GfxRenderingAPI.h"
 #include "rastra/interpreter/Interpreter.h"

@@ -1,9 +1,9 @@
 #include "port/capture/window_actions.h"
 
 #include "liblumo/bridge/windowbridge.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/StateRecords.h"
 #include "lumo/window/Window.h"
+#include "lumo_box/Env.h"
 
 #include <SDL.h>
 

@@ -1,5 +1,5 @@
-#include "lumo/utils/Env.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 #include "port/devices/save_devices.h"
 #include "port/devices/save_file.h"
 

@@ -1,9 +1,9 @@
 #include "port/devices/rom_image.h"
 
 #include "lumo/utils/ByteOrder.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/RegularFile.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 #include "port/os/os_hooks.h"
 #include "port/userfiles/digest.h"
 #include "port/userfiles/rom_check.h"

@@ -6,7 +6,7 @@
 // The peripheral bus (pi_bus.cpp) moves bytes between these stores and game memory.
 
 #include "liblumo/libhexos/hexos_types.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 
 #include <cstddef>
 #include <cstdint>

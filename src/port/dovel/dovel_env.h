@@ -2,7 +2,7 @@
 
 // The environment switches of the cartridge link: the launcher sets the cartridge files, the accessory reads them.
 
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 
 namespace Port::Dovel {
 

@@ -4,7 +4,7 @@
 // controller database, the built-in archive with its shader warm-up list, and the bridges game code reaches the
 // components through.
 
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "liblumo/bridge/windowbridge.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/StateRecords.h"
 #include "lumo/window/Window.h"
+#include "lumo_box/Env.h"
 #include "port/cvar_keys.h"
 #include "rastra/CVarKeys.h"
 #include "rastra/RastraWindow.h"

@@ -5,12 +5,12 @@
 #include "liblumo/libhexos/os_cont.h"
 #include "lumo/controller/controldeck/ControlDeck.h"
 #include "lumo/debug/CrashHandler.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/MessageBox.h"
 #include "lumo/utils/StateRecords.h"
 #include "lumo/window/MouseStateManager.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/gui/Gui.h"
+#include "lumo_box/Env.h"
 #include "port/capture/frame_captures.h"
 #include "port/capture/list_check.h"
 #include "port/capture/window_actions.h"
@@ -104,9 +104,7 @@ void ShowSaveFailures() {
     }
     const std::string text = failure + kSaveFailedAdvice;
     std::fprintf(stderr, "%s\n", text.c_str());
-    if (Lumo::CrashHandler::MayShowMessageBox()) {
-        Lumo::MessageBox::ShowError("Save failed", text);
-    }
+    Lumo::MessageBox::ShowError("Save failed", text);
 }
 
 void PushKeyTestEvent() {

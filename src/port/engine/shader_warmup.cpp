@@ -10,8 +10,8 @@
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/utils/Clock.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/RegularFile.h"
+#include "lumo_box/Env.h"
 #include "port/os/env_switches.h"
 
 #include <SDL.h>

@@ -1,6 +1,6 @@
 #include "port/entry/command_line.h"
 
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/engine/composition.h"
 #include "port/harness/xcheck_hooks.h"
 

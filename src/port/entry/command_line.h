@@ -3,7 +3,7 @@
 // The program's command line: "quenlow [ROM.qzb]", the launcher and safe-mode switches, the one-shot tool
 // options and the battle-boot pairs that follow a ROM path.
 
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 
 #include <string>
 #include <utility>

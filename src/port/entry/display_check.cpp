@@ -1,7 +1,7 @@
 #include "port/entry/display_check.h"
 
-#include "lumo/utils/DisplayEnv.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/DisplayEnv.h"
+#include "lumo_box/Env.h"
 
 #include <X11/Xlib.h>
 #include <sys/socket.h>

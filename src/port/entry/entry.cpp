@@ -6,12 +6,12 @@
 #include "lumo/debug/CrashHandler.h"
 #include "lumo/log/LogText.h"
 #include "lumo/log/Logger.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/MessageBox.h"
-#include "lumo/utils/SessionBus.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/WindowConfigKeys.h"
-#include "port/app/modal_box.h"
+#include "lumo_box/Env.h"
+#include "lumo_box/MessageBoxProtocol.h"
+#include "lumo_box/SessionBus.h"
 #include "port/devices/rom_image.h"
 #include "port/dovel/dovel.h"
 #include "port/engine/composition.h"
@@ -361,7 +361,7 @@ int RunGameSteps(int argc, const char* const* argv, std::string& why) {
     // Every box of this run, the crash report's among them, is shown by a process of its own: the box program beside
     // the program, never one of the working folder when the program's own folder cannot be told.
     if (const std::optional<std::string> folder = Lumo::Context::ReadAppBundlePath()) {
-        Lumo::MessageBox::SetBoxProgram(*folder + "/" + kBoxProgram);
+        Lumo::MessageBox::SetBoxProgram(*folder + "/" + Lumo::MessageBox::kBoxProgram);
     }
     Run run;
     run.config = AppPath(kConfigFileName);

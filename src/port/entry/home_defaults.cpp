@@ -1,7 +1,7 @@
 #include "port/entry/home_defaults.h"
 
 #include "lumo/core/Context.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/devices/save_devices.h"
 #include "port/input/input_stage.h"
 

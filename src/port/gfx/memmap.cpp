@@ -1,7 +1,7 @@
 #include "port/gfx/memmap.h"
 
 #include "lumo/utils/ByteOrder.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/lift/frist_lift.h"
 #include "port/os/address_space.h"

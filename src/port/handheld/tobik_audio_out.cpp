@@ -1,9 +1,9 @@
 #include "port/handheld/tobik_audio_out.h"
 
-#include "lumo/utils/Env.h"
 #include "lumo/utils/GuardedLog.h"
 #include "lumo/utils/RegularFile.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 #include "port/audio/audio_out.h"
 #include "port/audio/host_stream.h"
 #include "port/audio/sound_settings.h"

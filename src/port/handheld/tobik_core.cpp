@@ -4,8 +4,8 @@
 
 #include "lumo/log/LogText.h"
 #include "lumo/utils/ByteOrder.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,8 +1,8 @@
 #include "port/harness/xcheck_hooks.h"
 
-#include "lumo/utils/Env.h"
 #include "lumo/utils/RegularFile.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
 

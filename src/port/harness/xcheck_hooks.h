@@ -5,7 +5,7 @@
 // PORT_XCHECK / PORT_BATTLE switches set they answer "off" (0 or null) and no file appears.
 
 #include "liblumo/libhexos/hexos_types.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/harness/xcheck_case.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "port/input/input_stage.h"
 
 #include "lumo/core/Context.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/RegularFile.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 #include "port/os/env_switches.h"
 #include "port/os/os_controller_bits.h"
 #include "port/os/os_hooks.h"

@@ -6,7 +6,7 @@
 
 #include "liblumo/libhexos/os_compare.h"
 #include "liblumo/libhexos/os_types.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "port/input/touch_controls.h"
 
-#include "lumo/utils/Env.h"
 #include "lumo/utils/StateRecords.h"
 #include "lumo/window/gui/Gui.h"
+#include "lumo_box/Env.h"
 #include "port/cvar_keys.h"
 
 #include <SDL2/SDL.h>

@@ -1,8 +1,8 @@
 #include "port/interp/interp_driver.h"
 
 #include "liblumo/bridge/consolevariablebridge.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 #include "port/capture/frame_captures.h"
 #include "port/cvar_keys.h"
 #include "port/interp/interp_record.h"

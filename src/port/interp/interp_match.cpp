@@ -1,6 +1,6 @@
 #include "port/interp/interp_match.h"
 
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // Pairing of one game frame's matrices with the previous frame's, the blending of a pair, and the matrices that
 // stand in for the recorded ones while an in-between picture is drawn.
 
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/interp/interp_record.h"
 #include "rastra/interpreter/RastraTypes.h"
 

@@ -2,7 +2,7 @@
 
 // State shared by the lifting's image, conversion and resolver files. No lock: see frist_lift.h.
 
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/lift/frist_lift.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 // Environment switches that parts of the port at several levels read: declared once, so each is read once.
 
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "rastra/backends/BackendEnv.h"
 
 #include <cstdint>

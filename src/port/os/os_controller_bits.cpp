@@ -1,9 +1,9 @@
 #include "port/os/os_controller_bits.h"
 
 #include "liblumo/bridge/consolevariablebridge.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/RegularFile.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 #include "port/cvar_keys.h"
 #include "port/os/env_switches.h"
 

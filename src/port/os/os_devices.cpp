@@ -1,8 +1,8 @@
 #include "port/os/os_devices.h"
 
 #include "liblumo/libhexos/os_cont.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 #include "port/os/env_switches.h"
 #include "port/os/os_tasks.h"
 #include "port/os/port_os.h"

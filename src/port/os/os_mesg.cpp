@@ -2,7 +2,7 @@
 
 #include "liblumo/libhexos/os_mesg.h"
 #include "lumo/utils/Clock.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/os/env_switches.h"
 #include "port/os/port_os.h"
 

@@ -1,8 +1,8 @@
 #include "port/os/os_tasks.h"
 
 #include "liblumo/bridge/consolevariablebridge.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 #include "port/cvar_keys.h"
 #include "port/os/env_switches.h"
 #include "port/os/os_clock.h"

@@ -2,8 +2,8 @@
 
 #include "liblumo/libhexos/os_mesg.h"
 #include "lumo/utils/Clock.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 #include "port/os/env_switches.h"
 #include "port/os/host_threads.h"
 #include "port/os/os_clock.h"

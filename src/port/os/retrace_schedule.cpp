@@ -1,6 +1,6 @@
 #include "port/os/retrace_schedule.h"
 
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/os/os_clock.h"
 #include "port/os/port_os.h"
 #include "port/pacing/pacing.h"

@@ -1,7 +1,7 @@
 #include "port/text/euc_jp.h"
 
 #include "lumo/utils/ByteOrder.h"
-#include "lumo/utils/Utf8.h"
+#include "lumo_box/Utf8.h"
 #include "port/tobik_save_convert/tobik_save_convert.h"
 
 namespace Port::Text {

@@ -1,8 +1,8 @@
 #include "port/text/text3d.h"
 
-#include "lumo/utils/Env.h"
 #include "lumo/utils/StateRecords.h"
-#include "lumo/utils/Utf8.h"
+#include "lumo_box/Env.h"
+#include "lumo_box/Utf8.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/text/outline_font.h"
 #include "port/text/text3d_mesh.h"

@@ -2,10 +2,10 @@
 
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/core/Context.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/RegularFile.h"
 #include "lumo/utils/StateRecords.h"
 #include "lumo/utils/StringHelper.h"
+#include "lumo_box/Env.h"
 #include "port/app/app_file.h"
 #include "port/cvar_keys.h"
 #include "port/lift/frist_lift.h"

@@ -1,10 +1,10 @@
 #include "port/text/unicode_font.h"
 
 #include "liblumo/bridge/consolevariablebridge.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/StateRecords.h"
 #include "lumo/utils/StringHelper.h"
-#include "lumo/utils/Utf8.h"
+#include "lumo_box/Env.h"
+#include "lumo_box/Utf8.h"
 #include "port/app/app_file.h"
 #include "port/cvar_keys.h"
 #include "port/text/outline_font.h"

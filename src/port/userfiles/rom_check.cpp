@@ -1,7 +1,7 @@
 #include "port/userfiles/rom_check.h"
 
-#include "lumo/utils/Env.h"
 #include "lumo/utils/RegularFile.h"
+#include "lumo_box/Env.h"
 #include "port/userfiles/digest.h"
 
 #include <cerrno>

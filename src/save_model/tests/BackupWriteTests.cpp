@@ -5,7 +5,7 @@
 #include "fakes/TemporaryFolder.h"
 #include "fakes/Watchdog.h"
 #include "lumo/utils/AtomicFile.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 
 #include <climits>
 #include <csignal>

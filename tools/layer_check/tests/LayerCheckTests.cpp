@@ -84,7 +84,10 @@ TEST_P(IncludeRule, FollowsLayersAndFolders) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layers, IncludeRule,
-    ::testing::Values(Case{"liblumo/src/liblumo/a.cpp", "lumo/core/b.h", "liblumo/src/lumo/core/b.h", true},
+    ::testing::Values(Case{"liblumo/src/lumo/utils/a.cpp", "lumo_box/b.h", "liblumo/src/lumo_box/b.h", true},
+                      Case{"liblumo/src/lumo_box/a.cpp", "lumo/utils/b.h", "liblumo/src/lumo/utils/b.h", false},
+                      Case{"program/composition/a.cpp", "lumo_box/b.h", "liblumo/src/lumo_box/b.h", true},
+                      Case{"liblumo/src/liblumo/a.cpp", "lumo/core/b.h", "liblumo/src/lumo/core/b.h", true},
                       Case{"liblumo/src/lumo/core/a.cpp", "liblumo/b.h", "liblumo/src/liblumo/b.h", false},
                       Case{"liblumo/src/lumo/core/a.cpp", "rastra/b.h", "liblumo/src/rastra/b.h", false},
                       Case{"liblumo/src/liblumo/a.cpp", "rastra/b.h", "liblumo/src/rastra/b.h", false},
@@ -417,11 +420,11 @@ const std::vector<SourceFile> kProgramTree = {
 
 // The framework's folders in their written order: the composition above the folders it composes.
 const std::vector<SourceFile> kLumoTree = {
-    {"liblumo/src/lumo/utils/Env.h", ""},
+    {"liblumo/src/lumo_box/Env.h", ""},
     {"liblumo/src/lumo/utils/GuardedLog.h", ""},
     {"liblumo/src/lumo/core/Component.h", "#include \"lumo/utils/GuardedLog.h\"\n"},
     {"liblumo/src/lumo/core/Context.h", "#include \"lumo/core/Component.h\"\n"},
-    {"liblumo/src/lumo/core/Context.cpp", "#include \"lumo/core/Context.h\"\n#include \"lumo/utils/Env.h\"\n"},
+    {"liblumo/src/lumo/core/Context.cpp", "#include \"lumo/core/Context.h\"\n#include \"lumo_box/Env.h\"\n"},
     {"liblumo/src/lumo/log/Logger.h", "#include \"lumo/core/Component.h\"\n"},
     {"liblumo/src/lumo/window/Window.h", "#include \"lumo/core/Component.h\"\n"},
     {"liblumo/src/lumo/window/gui/GuiWindowSource.h", ""},

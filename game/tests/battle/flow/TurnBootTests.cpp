@@ -14,7 +14,7 @@
 #include "game/battle/stage/strip_wipe.h"
 #include "game/models/model_loader.h"
 #include "game/modes/game_state.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/harness/xcheck_hooks.h"
 
 #include <gtest/gtest.h>

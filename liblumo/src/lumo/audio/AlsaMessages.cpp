@@ -1,8 +1,8 @@
 #include "lumo/audio/AlsaMessages.h"
 
 #include "lumo/log/RepeatedLineFilter.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/GuardedLog.h"
+#include "lumo_box/Env.h"
 
 #include <dlfcn.h>
 

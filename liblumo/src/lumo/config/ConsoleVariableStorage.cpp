@@ -8,7 +8,7 @@
 #include "lumo/utils/Math.h"
 #include "lumo/utils/RegularFile.h"
 #include "lumo/utils/StringHelper.h"
-#include "lumo/utils/Utf8.h"
+#include "lumo_box/Utf8.h"
 
 #include "lumo/utils/GuardedLog.h"
 

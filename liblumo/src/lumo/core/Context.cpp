@@ -4,8 +4,8 @@
 #include "lumo/core/Bridge.h"
 #include "lumo/core/TickableComponent.h"
 #include "lumo/utils/Clock.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/GuardedLog.h"
+#include "lumo_box/Env.h"
 
 #include <SDL.h>
 #include <spdlog/spdlog.h>

@@ -3,8 +3,6 @@
 #include "lumo/core/Context.h"
 #include "lumo/debug/CrashReportFormat.h"
 #include "lumo/log/Logger.h"
-#include "lumo/utils/DisplayEnv.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/GuardedLog.h"
 #include "lumo/utils/MessageBox.h"
 #include "lumo/utils/RegularFile.h"
@@ -31,9 +29,6 @@ namespace Lumo {
 namespace {
 
 constexpr int kMaxFrames = 4096;
-
-// Shows no message box when the program crashes or fails (0: boxes as usual).
-constinit EnvSwitch sNoMessageBox("PORT_NO_MESSAGEBOX");
 
 // What the signal handlers read and write below is atomic or fixed storage, as a handler needs: kept out of the
 // records.
@@ -204,19 +199,6 @@ std::string CrashHandler::GetCrashAppName() {
 
 // Message box
 
-bool CrashHandler::MayShowMessageBox(const char* display, const char* waylandDisplay,
-                                     const char* noMessageBox) noexcept {
-    const bool hasDisplay =
-        (display != nullptr && *display != '\0') || (waylandDisplay != nullptr && *waylandDisplay != '\0');
-    const bool suppressed = noMessageBox != nullptr && *noMessageBox != '\0' && std::strcmp(noMessageBox, "0") != 0;
-    return hasDisplay && !suppressed;
-}
-
-bool CrashHandler::MayShowMessageBox() noexcept {
-    return MayShowMessageBox(DisplayEnv::sDisplay.CString(), DisplayEnv::sWaylandDisplay.CString(),
-                             sNoMessageBox.CString());
-}
-
 std::string CrashHandler::CrashBoxTitle(const std::string& appName) {
     return appName + " has crashed";
 }
@@ -260,8 +242,8 @@ void CrashHandler::InstallSignalHandlers() {
     // kernel killing it with the signal blocked.
     error.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&error.sa_mask);
-    // Reads the switches now, so that a handler takes no lock to read them.
-    MayShowMessageBox();
+    // Reads the box switches now, so that a handler takes no lock to read them.
+    MessageBox::Allowed();
     for (int sig : {SIGILL, SIGABRT, SIGFPE, SIGSEGV}) {
         sigaction(sig, &error, nullptr);
     }
@@ -361,13 +343,12 @@ void CrashHandler::ReportAndExit(int sig, ucontext_t* ctx, int frameCount) {
         spdlog::shutdown();
     }
 
-    if (MayShowMessageBox()) {
-        // The user reads the box at leisure.
+    // The deadline holds until the box is up (its box program started): the user reads the box at leisure.
+    const std::string appName = GetCrashAppName();
+    MessageBox::Show({MessageBox::Kind::Error, CrashBoxTitle(appName), CrashBoxText(appName), {}, {}}, []() noexcept {
         const itimerval off{};
         setitimer(ITIMER_REAL, &off, nullptr);
-        const std::string appName = GetCrashAppName();
-        MessageBox::ShowError(CrashBoxTitle(appName), CrashBoxText(appName));
-    }
+    });
     _exit(1);
 }
 

@@ -68,11 +68,6 @@ public:
     using SecondQuitSignalHook = void (*)(int sig);
     static void SetSecondQuitSignalHook(SecondQuitSignalHook hook) noexcept;
 
-    // Crash message box: only with a display (X11 or Wayland) and unless PORT_NO_MESSAGEBOX is set to a value
-    // other than "0" (tests and headless runs).
-    static bool MayShowMessageBox(const char* display, const char* waylandDisplay, const char* noMessageBox) noexcept;
-    // The same for this process's environment.
-    static bool MayShowMessageBox() noexcept;
     // The program's name in the box: the context's name, or "Application" without a context.
     std::string GetCrashAppName();
     // The message box texts for the given program name.

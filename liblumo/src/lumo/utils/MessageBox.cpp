@@ -2,6 +2,9 @@
 
 #include "lumo/utils/GuardedLog.h"
 #include "lumo/utils/Spawn.h"
+#include "lumo_box/DisplayEnv.h"
+#include "lumo_box/Env.h"
+#include "lumo_box/MessageBoxHere.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -24,6 +27,9 @@ std::string& BoxProgram() {
     static auto* program = new std::string;
     return *program;
 }
+
+// Shows no message box when the program crashes or fails (0: boxes as usual).
+constinit EnvSwitch sNoMessageBox("PORT_NO_MESSAGEBOX");
 
 // Read by a box shown from a signal handler: an atomic, kept out of the records.
 std::atomic<StopRequest> sStopRequest{nullptr};
@@ -59,13 +65,14 @@ std::string OneLine(std::string text) {
 }
 
 // Why the box program's end is no answer; empty for an answer. A box ended from outside (a user's kill, the session
-// going) counts as closed, a crash as a failure.
+// going) counts as closed, however its end reads, a crash as a failure.
 std::string Failure(const ChildEnd& end, bool choice) {
     switch (end.how) {
     case ChildEnd::How::Exited:
-        return IsAnswer(choice, end.code) ? std::string() : "status " + std::to_string(end.code);
+        return IsAnswer(choice, end.code) || IsEndSignalStatus(end.code) ? std::string()
+                                                                         : "status " + std::to_string(end.code);
     case ChildEnd::How::Signaled:
-        if (end.code == SIGTERM || end.code == SIGINT || end.code == SIGHUP || end.code == SIGKILL) {
+        if (IsEndSignal(end.code) || end.code == SIGKILL) {
             return {};
         }
         return "signal " + std::to_string(end.code) + " (" + strsignal(end.code) + ")";
@@ -76,11 +83,17 @@ std::string Failure(const ChildEnd& end, bool choice) {
     return {};
 }
 
-// The box through the box program; nothing when the box program is not there or failed (said in the log).
-std::optional<Answer> ShowThroughProgram(const Box& box) {
+// How the box went through the box program: answered (or taken away), or the box program failed with why.
+struct ThroughProgram {
+    std::optional<Answer> answer; // nothing when the box program failed or is not there
+    std::string failure;          // why it failed, for the log; empty when there is no box program
+};
+
+// The box through the box program, with `shown` called once it has started.
+ThroughProgram ShowThroughProgram(const Box& box, ShownHook shown) {
     const std::string& program = BoxProgram();
     if (program.empty()) {
-        return std::nullopt;
+        return {};
     }
     const bool choice = box.kind == Kind::Choice;
     std::vector<std::string> argv{program, std::to_string(::getpid()), KindArgument(box.kind), box.title, box.text};
@@ -101,28 +114,28 @@ std::optional<Answer> ShowThroughProgram(const Box& box) {
         if (errors[0] >= 0) {
             ::close(errors[0]);
         }
-        LUMO_LOG(SPDLOG_WARN, "Cannot start {} ({}): the box is shown by the program itself", program,
-                 std::strerror(spawned.error));
-        return std::nullopt;
+        return {std::nullopt, "Cannot start " + program + " (" + std::strerror(spawned.error) + ")"};
+    }
+    if (shown != nullptr) {
+        shown();
     }
     const ChildEnd end = WatchChild(spawned.pid, errors[0], [] { return StopRequested(); });
     if (errors[0] >= 0) {
         ::close(errors[0]);
     }
     if (end.how == ChildEnd::How::Stopped) {
-        return Answer{true, -1};
+        return {Answer{true, -1}, {}};
     }
     if (const std::string failure = Failure(end, choice); !failure.empty()) {
         const std::string said = OneLine(end.output);
-        LUMO_LOG(SPDLOG_WARN, "The box program {} failed ({}){}{}; the box is shown by the program itself", program,
-                 failure, said.empty() ? "" : ": ", said);
-        return std::nullopt;
+        return {std::nullopt,
+                "The box program " + program + " failed (" + failure + ")" + (said.empty() ? "" : ": ") + said};
     }
     // Anything it said on the way (an X warning) goes where it always went.
     if (!end.output.empty()) {
         std::fwrite(end.output.data(), 1, end.output.size(), stderr);
     }
-    return Answer{false, choice && end.how == ChildEnd::How::Exited ? ChoiceFromStatus(end.code) : -1};
+    return {Answer{false, choice && end.how == ChildEnd::How::Exited ? ChoiceFromStatus(end.code) : -1}, {}};
 }
 
 Answer ShowHere(const Box& box) {
@@ -159,12 +172,40 @@ void SetStopRequest(StopRequest stopRequest) {
     sStopRequest.store(stopRequest);
 }
 
-Answer Show(const Box& box) {
+bool Allowed(const char* display, const char* waylandDisplay, const char* noMessageBox) noexcept {
+    const bool hasDisplay =
+        (display != nullptr && *display != '\0') || (waylandDisplay != nullptr && *waylandDisplay != '\0');
+    const bool suppressed = noMessageBox != nullptr && *noMessageBox != '\0' && std::strcmp(noMessageBox, "0") != 0;
+    return hasDisplay && !suppressed;
+}
+
+bool Allowed() noexcept {
+    return Allowed(DisplayEnv::sDisplay.CString(), DisplayEnv::sWaylandDisplay.CString(), sNoMessageBox.CString());
+}
+
+Answer Show(const Box& box, ShownHook shown) {
+    if (!Allowed()) {
+        return {};
+    }
     if (StopRequested()) {
         return {true, -1};
     }
-    if (const std::optional<Answer> answer = ShowThroughProgram(box)) {
-        return *answer;
+    const ThroughProgram through = ShowThroughProgram(box, shown);
+    if (through.answer) {
+        return *through.answer;
+    }
+    // Nobody may be there to answer a box drawn here, and no quit request could take it away.
+    const bool stopped = StopRequested();
+    if (!through.failure.empty()) {
+        LUMO_LOG(SPDLOG_WARN, "{}; {}", through.failure,
+                 stopped ? "no box is shown, as the program is asked to quit"
+                         : "the box is shown by the program itself");
+    }
+    if (stopped) {
+        return {true, -1};
+    }
+    if (shown != nullptr) {
+        shown();
     }
     return ShowHere(box);
 }

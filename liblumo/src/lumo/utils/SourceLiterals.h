@@ -9,7 +9,7 @@
 // is 32 bits wide, as on Linux. A splice inside a raw string is removed rather than kept.
 
 #include "lumo/utils/StringHelper.h"
-#include "lumo/utils/Utf8.h"
+#include "lumo_box/Utf8.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -83,6 +83,11 @@ Spawned SpawnInOwnGroup(const std::vector<std::string>& argv, int errorFd) {
 
 ChildEnd WatchChild(pid_t child, int outputFd, const std::function<bool()>& stop) {
     ChildEnd end;
+    // 0 and below name no child: waitpid would take any child for it, and kill(-child) this process's own group or
+    // every process there is.
+    if (child <= 0) {
+        return end;
+    }
     // -1 once every writer has gone: nothing more to read.
     int reading = outputFd;
     while (true) {

@@ -42,7 +42,8 @@ inline constexpr std::size_t kMaxWatchedOutput = 4096;
 // Waits for `child`, which leads a process group of its own (SpawnInOwnGroup), reading what it writes to `outputFd`
 // (a pipe's read end set not to block; -1 for none) so that it never waits on a full pipe, and asking `stop` every few
 // milliseconds. When `stop` says yes, the child's whole group is killed (SIGKILL): the child and whatever it started
-// there. The crash report waits for its box with it, inside a signal handler.
+// there. A child of 0 or less is none: Lost, with nothing waited for or signalled. The crash report waits for its box
+// with it, inside a signal handler.
 ChildEnd WatchChild(pid_t child, int outputFd, const std::function<bool()>& stop);
 
 } // namespace Lumo

@@ -1,6 +1,6 @@
 #include "rastra/interpreter/EnvSwitches.h"
 
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "rastra/backends/BackendEnv.h"
 
 #include <array>

@@ -12,8 +12,8 @@
 
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/utils/Clock.h"
-#include "lumo/utils/Env.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,6 +1,6 @@
 #include "port/os/sdk/sdk_surface.h"
 
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 
 #include <algorithm>
 #include <cstdio>

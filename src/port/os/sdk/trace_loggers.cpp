@@ -1,5 +1,5 @@
-#include "lumo/utils/Env.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo_box/Env.h"
 #include "port/os/address_space.h"
 #include "port/os/env_switches.h"
 #include "port/os/port_os.h"

@@ -1,5 +1,5 @@
 #include "fakes/ScopedEnv.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/engine/composition.h"
 #include "port/entry/command_line.h"
 #include "port/harness/xcheck_hooks.h"

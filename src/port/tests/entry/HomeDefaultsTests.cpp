@@ -1,6 +1,6 @@
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/entry/home_defaults.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "fakes/ScopedEnv.h"
 #include "fakes/StderrCapture.h"
 #include "fakes/TemporaryFolder.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/devices/rom_image.h"
 #include "port/gfx/gfx_services.h"
 

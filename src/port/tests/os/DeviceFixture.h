@@ -3,7 +3,7 @@
 #include "fakes/ScriptedGameThreads.h"
 
 #include "fakes/TemporaryFolder.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/devices/pi_bus.h"
 #include "port/devices/save_devices.h"
 #include "port/devices/sram_codec.h"

@@ -9,7 +9,7 @@
 #include "liblumo/libhexos/os_cont.h"
 #include "lumo/controller/controldevice/controller/Controller.h"
 #include "lumo/controller/controldevice/controller/ControllerRumble.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/os/os_devices.h"
 
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 #include "fakes/ScriptedGameThreads.h"
 #include "port/os/game_heap.h"
 
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/os/address_space.h"
 #include "port/os/sdk/sdk_surface.h"
 

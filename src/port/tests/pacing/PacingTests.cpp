@@ -1,5 +1,5 @@
 #include "fakes/ScopedEnv.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 #include "port/pacing/pacing.h"
 #include "port/pacing/pacing_stats.h"
 

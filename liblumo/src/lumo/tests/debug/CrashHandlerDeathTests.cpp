@@ -21,7 +21,8 @@
 #include "lumo/debug/CrashHandler.h"
 #include "lumo/debug/CrashReportFormat.h"
 #include "lumo/log/Logger.h"
-#include "lumo/utils/Env.h"
+#include "lumo/utils/MessageBox.h"
+#include "lumo_box/Env.h"
 
 // Every test here crashes or signals a child process; the parent only checks how it ended and what it left.
 
@@ -237,6 +238,32 @@ TEST_F(CrashHandlerDeathTest, ReportThatCannotFinishStillEndsTheProcessAfterItsD
             raise(SIGABRT);
         },
         ::testing::ExitedWithCode(1), ContainsRegex(ReportHeaderPattern(SIGABRT)));
+}
+
+// A step on the way to the crash box that never ends, as the box program's start waits for a lock the crash holds:
+// far past the deadline, and it says so.
+bool NeverEndsBeforeTheBox() noexcept {
+    for (int i = 0; i < 100; i++) {
+        usleep(100000);
+    }
+    const char line[] = "the report outlived its deadline\n";
+    (void)!::write(STDERR_FILENO, line, sizeof(line) - 1);
+    _exit(2);
+}
+
+// Until the crash box's program has started, the report's deadline still holds: whatever hangs on the way ends the
+// process with status 1 when it runs out.
+TEST_F(CrashHandlerDeathTest, DeadlineHoldsUntilTheBoxProgramStarts) {
+    EXPECT_EXIT(
+        {
+            Lumo::Env::Set("PORT_NO_MESSAGEBOX", "0");
+            Lumo::Env::Set("DISPLAY", "unix:65000");
+            Lumo::CrashHandler::SetReportDeadlineForTesting(std::chrono::milliseconds(200));
+            StartProgram(mLogFile);
+            Lumo::MessageBox::SetStopRequest(&NeverEndsBeforeTheBox);
+            raise(SIGABRT);
+        },
+        ::testing::ExitedWithCode(1), Not(HasSubstr("outlived its deadline")));
 }
 
 TEST_F(CrashHandlerDeathTest, UnregisteredOrGoneHandlerEndsSilentlyWith1) {

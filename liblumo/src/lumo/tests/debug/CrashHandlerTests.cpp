@@ -109,26 +109,6 @@ TEST_F(CrashHandlerTest, RegisterDumpListsEighteenRegistersInOrder) {
     EXPECT_EQ(std::string(handler.GetReport()), expected);
 }
 
-TEST_F(CrashHandlerTest, MessageBoxOnlyWithDisplayAndNotSuppressed) {
-    struct Case {
-        const char* display;
-        const char* wayland;
-        const char* suppress;
-        bool shown;
-    };
-    const Case cases[] = {
-        {":0", nullptr, nullptr, true},     {nullptr, "wayland-0", nullptr, true},
-        {nullptr, nullptr, nullptr, false}, {"", "", nullptr, false},
-        {":0", nullptr, "1", false},        {":0", "wayland-0", "yes", false},
-        {":0", nullptr, "0", true},         {":0", nullptr, "", true},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Lumo::CrashHandler::MayShowMessageBox(c.display, c.wayland, c.suppress), c.shown)
-            << (c.display ? c.display : "(unset)") << " / " << (c.wayland ? c.wayland : "(unset)") << " / "
-            << (c.suppress ? c.suppress : "(unset)");
-    }
-}
-
 TEST_F(CrashHandlerTest, MessageBoxNamesTheProgramAndPointsToTheLog) {
     EXPECT_EQ(Lumo::CrashHandler::CrashBoxTitle("Quenlow"), "Quenlow has crashed");
     EXPECT_EQ(Lumo::CrashHandler::CrashBoxText("Quenlow"),

@@ -1,6 +1,6 @@
 #include "fakes/ScopedEnv.h"
 #include "fakes/Watchdog.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 
 #include <gtest/gtest.h>
 

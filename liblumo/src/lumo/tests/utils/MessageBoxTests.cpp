@@ -1,11 +1,14 @@
 #include "fakes/LogCapture.h"
+#include "fakes/ProcessTree.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
 #include "lumo/utils/MessageBox.h"
+#include "lumo_box/MessageBoxWrap.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -125,11 +128,45 @@ TEST(MessageBoxWrap, ABoxTakesAtMostFourFifthsOfItsDisplay) {
     }
 }
 
-// A box program of the test's own, a shell script, with no display: a box that this process draws itself cannot come
-// up then, and says so in the log.
+TEST(MessageBoxGate, BoxesOnlyWithADisplayAndNotSuppressed) {
+    struct Case {
+        const char* display;
+        const char* wayland;
+        const char* suppress;
+        bool shown;
+    };
+    const Case cases[] = {
+        {":0", nullptr, nullptr, true},     {nullptr, "wayland-0", nullptr, true},
+        {nullptr, nullptr, nullptr, false}, {"", "", nullptr, false},
+        {":0", nullptr, "1", false},        {":0", "wayland-0", "yes", false},
+        {":0", nullptr, "0", true},         {":0", nullptr, "", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Lumo::MessageBox::Allowed(c.display, c.wayland, c.suppress), c.shown)
+            << (c.display ? c.display : "(unset)") << " / " << (c.wayland ? c.wayland : "(unset)") << " / "
+            << (c.suppress ? c.suppress : "(unset)");
+    }
+}
+
+// The quit request a test sets: asked by the box while it is up.
+std::atomic<bool> sQuitAsked{false};
+
+bool QuitAsked() noexcept {
+    return sQuitAsked.load();
+}
+
+// A box program of the test's own, a shell script, with a display that cannot be opened: a box that this process draws
+// itself cannot come up then, and says so in the log.
 class MessageBoxProgram : public ::testing::Test {
 protected:
-    void TearDown() override { Lumo::MessageBox::SetBoxProgram(""); }
+    void SetUp() override {
+        sQuitAsked.store(false);
+        Lumo::MessageBox::SetStopRequest(&QuitAsked);
+    }
+    void TearDown() override {
+        Lumo::MessageBox::SetBoxProgram("");
+        Lumo::MessageBox::SetStopRequest(nullptr);
+    }
 
     void UseProgram(const std::string& body) {
         const fs::path script = mFolder.Path() / "box";
@@ -139,8 +176,10 @@ protected:
     }
 
     Fakes::TemporaryFolder mFolder{"lumo-box"};
-    Fakes::ScopedEnv mNoDisplay{"DISPLAY", std::nullopt};
+    // A socket that is not there: nothing listens, and nothing is looked up on a network.
+    Fakes::ScopedEnv mDisplay{"DISPLAY", "unix:65000"};
     Fakes::ScopedEnv mNoWayland{"WAYLAND_DISPLAY", std::nullopt};
+    Fakes::ScopedEnv mBoxesAllowed{"PORT_NO_MESSAGEBOX", std::nullopt};
 };
 
 // The box program is told who waits for it, the kind of box, its title and text, and a choice's buttons.
@@ -177,6 +216,8 @@ TEST_F(MessageBoxProgram, AFailureIsLoggedWithWhyAndTheBoxDrawnHere) {
         {"a box closed", "exit 0", Lumo::MessageBox::Kind::Error, "", -1},
         {"a choice's first button", "exit 1", Lumo::MessageBox::Kind::Choice, "", 0},
         {"a box ended from outside", "kill -TERM $$", Lumo::MessageBox::Kind::Information, "", -1},
+        {"a choice ended from outside, as a shell reports it", "exit 143", Lumo::MessageBox::Kind::Choice, "", -1},
+        {"a box hung up on, as a shell reports it", "exit 129", Lumo::MessageBox::Kind::Error, "", -1},
     };
     for (const BoxProgramCase& c : cases) {
         Fakes::LogCapture log;
@@ -191,6 +232,68 @@ TEST_F(MessageBoxProgram, AFailureIsLoggedWithWhyAndTheBoxDrawnHere) {
         EXPECT_EQ(log.Contains("The box \"Quenlow: wrong ROM\" could not be shown"), failed) << c.what << "\n"
                                                                                              << log.Text();
     }
+}
+
+// Where boxes are not allowed (PORT_NO_MESSAGEBOX), no box is shown, not even a box program started: whoever asks.
+TEST_F(MessageBoxProgram, ShowsNothingWhereBoxesAreNotAllowed) {
+    const Fakes::ScopedEnv noBoxes("PORT_NO_MESSAGEBOX", "1");
+    const fs::path started = mFolder.Path() / "started";
+    UseProgram("touch " + started.string() + "; exit 0");
+    Fakes::LogCapture log;
+    const Lumo::MessageBox::Answer answer = Lumo::MessageBox::Show(
+        {Lumo::MessageBox::Kind::Choice, "Check cartridge saves", "Two notices", "Back", "Play"});
+    EXPECT_EQ(answer.button, -1);
+    EXPECT_FALSE(fs::exists(started)) << "the box program was started";
+    EXPECT_FALSE(log.Contains("could not be shown")) << log.Text();
+}
+
+// Where the box program writes its pid before it fails; the quit request comes once that process has ended (it waits
+// to be reaped, or has been).
+std::string sEndedFile;
+
+bool QuitOnceTheBoxProgramEnded() noexcept {
+    pid_t box = 0;
+    if (!(std::ifstream(sEndedFile) >> box)) {
+        return false;
+    }
+    std::ifstream stat("/proc/" + std::to_string(box) + "/stat");
+    std::string skip;
+    char state = 0;
+    return !(stat >> skip >> skip >> state) || state == 'Z' || state == 'X';
+}
+
+// The box program fails as the quit request comes (a logout ends every process at once): nobody may be there to
+// answer a box, and one drawn here could not be taken away, so none is.
+TEST_F(MessageBoxProgram, DrawsNoBoxHereOnceTheQuitIsRequested) {
+    sEndedFile = (mFolder.Path() / "ended").string();
+    // Its standard error closed first: the watch then looks at it at its own pace, not as the process ends.
+    UseProgram("exec 2>&-; echo $$ > " + sEndedFile + "; exit 3");
+    Lumo::MessageBox::SetStopRequest(&QuitOnceTheBoxProgramEnded);
+    Fakes::LogCapture log;
+    const Lumo::MessageBox::Answer answer =
+        Lumo::MessageBox::Show({Lumo::MessageBox::Kind::Error, "Quenlow: wrong ROM", "The ROM is too short.", {}, {}});
+    EXPECT_TRUE(answer.stopped);
+    EXPECT_FALSE(log.Contains("could not be shown")) << log.Text();
+    EXPECT_FALSE(log.Contains("the box is shown by the program itself")) << log.Text();
+}
+
+// Told once the box is up for the user: after its box program has started, never for a box that is not shown.
+TEST_F(MessageBoxProgram, TellsWhenTheBoxComesUp) {
+    static std::atomic<int> sShown{0};
+    static std::atomic<bool> sProgramRan{false};
+    sShown.store(0);
+    sProgramRan.store(false);
+    UseProgram("exit 0");
+    Lumo::MessageBox::Show({Lumo::MessageBox::Kind::Information, "Launcher files", "Folder", {}, {}}, []() noexcept {
+        sShown.fetch_add(1);
+        sProgramRan.store(!Fakes::Descendants(::getpid()).empty());
+    });
+    EXPECT_EQ(sShown.load(), 1);
+    EXPECT_TRUE(sProgramRan.load()) << "told before the box program started";
+    const Fakes::ScopedEnv noBoxes("PORT_NO_MESSAGEBOX", "1");
+    Lumo::MessageBox::Show({Lumo::MessageBox::Kind::Information, "Launcher files", "Folder", {}, {}},
+                           []() noexcept { sShown.fetch_add(1); });
+    EXPECT_EQ(sShown.load(), 1) << "told of a box that is not allowed";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
-#include "lumo/utils/Env.h"
-#include "lumo/utils/SessionBus.h"
+#include "lumo_box/Env.h"
+#include "lumo_box/SessionBus.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -105,6 +106,47 @@ TEST(WatchChild, StopEndsTheChildAndWhatItStarted) {
     EXPECT_TRUE(Gone(grandchild)) << "what the child started is left running";
     if (!Gone(grandchild)) {
         ::kill(grandchild, SIGKILL);
+    }
+}
+
+// A pid of 0 or less names no child: the watch neither waits for another child (0 and -1 would reap any of this
+// process's) nor signals anything (a kill of -0 reaches this process's own group, one of -(-1) the machine's first
+// process). Each case runs in a helper process that leads a group of its own, so that a broken rule ends only the
+// helper; asked to stop at once, except for -1, which must never come near that kill.
+TEST(WatchChild, APidOfZeroOrLessWatchesAndSignalsNothing) {
+    for (const pid_t pid : {0, -1}) {
+        const pid_t helper = ::fork();
+        ASSERT_GE(helper, 0);
+        if (helper == 0) {
+            ::setpgid(0, 0);
+            // A child of the helper, in its group, ended: one that a wait for "any child" would reap.
+            const pid_t other = ::fork();
+            if (other == 0) {
+                ::_exit(0);
+            }
+            const auto until = std::chrono::steady_clock::now() + 10s;
+            while (!Gone(other) && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(5ms);
+            }
+            const Lumo::ChildEnd end = Lumo::WatchChild(pid, -1, [pid] { return pid == 0; });
+            const bool otherLeftAlone = ::waitpid(other, nullptr, WNOHANG) == other;
+            ::_exit(end.how == Lumo::ChildEnd::How::Lost && otherLeftAlone ? 0 : 1);
+        }
+        int status = 0;
+        pid_t done = 0;
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        while ((done = ::waitpid(helper, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(10ms);
+        }
+        if (done == 0) {
+            ::kill(-helper, SIGKILL);
+            ::waitpid(helper, &status, 0);
+            ADD_FAILURE() << "pid " << pid << ": the watch did not end";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status)) << "pid " << pid << ": the watch signalled its own group";
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0)
+            << "pid " << pid << ": the watch waited for another child";
     }
 }
 

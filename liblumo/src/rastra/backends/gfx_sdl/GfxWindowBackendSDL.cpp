@@ -6,7 +6,6 @@
 
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
-#include "lumo/debug/CrashHandler.h"
 #include "lumo/utils/Clock.h"
 #include "lumo/utils/MessageBox.h"
 #include "lumo/utils/StateRecords.h"
@@ -85,10 +84,7 @@ GfxWindowBackendSDL::GfxWindowBackendSDL(SdlWindowKind kind, std::shared_ptr<Lum
 GfxWindowBackendSDL::~GfxWindowBackendSDL() = default;
 
 bool GfxWindowBackendSDL::Fail(const std::string& reason) {
-    if (Lumo::CrashHandler::MayShowMessageBox()) {
-        const std::string text = "The game window could not be opened.\n\n" + reason;
-        Lumo::MessageBox::ShowError("Quenlow: graphics error", text);
-    }
+    Lumo::MessageBox::ShowError("Quenlow: graphics error", "The game window could not be opened.\n\n" + reason);
     return false;
 }
 

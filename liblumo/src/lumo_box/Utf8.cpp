@@ -1,4 +1,4 @@
-#include "lumo/utils/Utf8.h"
+#include "lumo_box/Utf8.h"
 
 namespace Lumo::Utf8 {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 
 // The desktop session's display variables, which the crash handler, the message boxes, the session-bus setting and
 // the program's display check read.

@@ -1,7 +1,7 @@
-#include "lumo/utils/SessionBus.h"
+#include "lumo_box/SessionBus.h"
 
-#include "lumo/utils/DisplayEnv.h"
-#include "lumo/utils/Env.h"
+#include "lumo_box/DisplayEnv.h"
+#include "lumo_box/Env.h"
 
 #include <string_view>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "lumo/utils/Env.h"
+#include "lumo_box/Env.h"
 
 #include <cerrno>
 #include <cstdlib>

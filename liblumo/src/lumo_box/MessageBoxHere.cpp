@@ -1,11 +1,12 @@
-#include "lumo/utils/MessageBoxHere.h"
+#include "lumo_box/MessageBoxHere.h"
 
-#include "lumo/utils/DisplayEnv.h"
-#include "lumo/utils/Utf8.h"
+#include "lumo_box/DisplayEnv.h"
+#include "lumo_box/MessageBoxWrap.h"
 
 #include <SDL.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <pthread.h>
 #include <sys/prctl.h>
@@ -21,70 +22,22 @@
 #include <thread>
 #include <vector>
 
+// Xlib's hook that turns an error read off the wire into an event, per connection; declared in Xlibint.h, which
+// defines min and max as macros.
+extern "C" Bool (*XESetWireToError(Display* display, int errorNumber,
+                                   Bool (*proc)(Display*, XErrorEvent*, xError*)))(Display*, XErrorEvent*, xError*);
+
 namespace Lumo::MessageBox {
 
 namespace {
 
-// What the box adds around its text: SDL's margins on both sides, with room to spare.
-constexpr int kBoxMargins = 48;
-// Without an X server to ask: a wide glyph of the box's font, and a display as small as any in use.
-constexpr int kEstimatedGlyphWidth = 8;
+// Without an X server to ask: a display as small as any in use.
 constexpr int kFallbackDisplayWidth = 1024;
 // The font SDL's X11 box draws with, and the one it falls back to.
 constexpr const char* kBoxFontSet = "-*-*-medium-r-normal--*-120-*-*-*-*-*-*";
 constexpr const char* kBoxFontLatin1 = "-*-*-medium-r-normal--0-120-*-*-p-0-iso8859-1";
 // How often the focus keeper looks for the box's window while it comes up.
 constexpr auto kFocusPoll = std::chrono::milliseconds(10);
-
-// Byte length of the first `count` characters of `text` (never cutting a UTF-8 sequence).
-size_t CharBytes(std::string_view text, size_t count) {
-    size_t at = 0;
-    for (size_t i = 0; i < count && at < text.size(); i++) {
-        at += Utf8::Decode(text.substr(at), Utf8::Policy::Replace).length;
-    }
-    return std::min(at, text.size());
-}
-
-// The longest head of a word that fits, at least one character; after its last '/' when that leaves some of it.
-size_t FittingHead(std::string_view word, int maxWidth, const Measure& measure) {
-    size_t fits = CharBytes(word, 1);
-    for (size_t chars = 2;; chars++) {
-        const size_t bytes = CharBytes(word, chars);
-        if (bytes == fits || measure(word.substr(0, bytes)) > maxWidth) {
-            break;
-        }
-        fits = bytes;
-    }
-    const size_t slash = word.substr(0, fits).find_last_of('/');
-    return slash != std::string_view::npos && slash > 0 && slash + 1 < fits ? slash + 1 : fits;
-}
-
-void WrapParagraph(std::string_view paragraph, int maxWidth, const Measure& measure, std::vector<std::string>& lines) {
-    std::string line;
-    bool empty = true;
-    size_t at = 0;
-    while (at <= paragraph.size()) {
-        const size_t blank = std::min(paragraph.find(' ', at), paragraph.size());
-        std::string_view word = paragraph.substr(at, blank - at);
-        at = blank + 1;
-        if (!empty) {
-            const std::string joined = line + " " + std::string(word);
-            if (measure(joined) <= maxWidth) {
-                line = joined;
-                continue;
-            }
-            lines.push_back(line);
-        }
-        while (word.size() > 1 && measure(word) > maxWidth) {
-            const size_t head = FittingHead(word, maxWidth, measure);
-            lines.emplace_back(word.substr(0, head));
-            word.remove_prefix(head);
-        }
-        line = std::string(word);
-        empty = false;
-    }
-    lines.push_back(line);
-}
 
 // The box's font on the X server the box opens on; the display's width.
 class XBoxFont {
@@ -151,8 +104,22 @@ std::string WrappedForDisplay(const std::string& text) {
     return Wrap(text, maxWidth, [&](std::string_view line) { return font.Width(line); });
 }
 
-// The top-level windows of the screen. Called with the server grabbed, so that none of them goes before it is asked
-// about: a request about a window that is gone would end the process through Xlib's default error handler.
+// Windows of other programs may go at any moment, even while the server is grabbed (a client whose connection fails
+// is closed then): a request about one that has gone fails. On the focus keeper's own connection every error is
+// dropped, so that it neither ends the process (Xlib's default handler exits with status 1) nor reaches the process's
+// own handler; a request that failed reads as a window that is not there.
+Bool DropError(Display*, XErrorEvent*, xError*) {
+    return False;
+}
+
+void DropErrors(Display* display) {
+    // Every code an error can carry: the core ones and those of extensions.
+    for (int code = 1; code < 256; ++code) {
+        XESetWireToError(display, code, &DropError);
+    }
+}
+
+// The top-level windows of the screen, bottom first.
 std::vector<Window> TopLevels(Display* display, Window root) {
     Window rootBack = 0;
     Window parent = 0;
@@ -202,10 +169,11 @@ bool HasWindowManager(Display* display, Window root) {
 }
 
 // Without a window manager nothing moves the keyboard focus to a new window: the window that has it (the launcher's)
-// keeps Enter and Escape. While a box is shown, a thread of its own finds the box's window by its title, gives it the
-// focus once it is up and, when the box has gone, gives the focus back to the window that had it. Its connection is
-// opened and closed on the calling thread: SDL forks the process to draw the box, and a fork while another thread
-// holds Xlib's global lock (taken to open a connection) would leave the child unable to open its own.
+// keeps Enter and Escape. While a box is shown, a thread of its own finds the box's window by its title among the
+// windows that appeared since the box began (several boxes, and the game's window, share a title), gives it the focus
+// once it is up and, when the box has gone, gives the focus back to the window that had it. Its connection is opened
+// and closed on the calling thread: SDL forks the process to draw the box, and a fork while another thread holds
+// Xlib's global lock (taken to open a connection) would leave the child unable to open its own.
 class BoxFocus {
 public:
     explicit BoxFocus(std::string title) : mTitle(std::move(title)) {
@@ -213,9 +181,17 @@ public:
             return;
         }
         mDisplay = XOpenDisplay(nullptr);
-        if (mDisplay == nullptr || HasWindowManager(mDisplay, DefaultRootWindow(mDisplay))) {
+        if (mDisplay == nullptr) {
             return;
         }
+        DropErrors(mDisplay);
+        const Window root = DefaultRootWindow(mDisplay);
+        if (HasWindowManager(mDisplay, root)) {
+            return;
+        }
+        // Before the box can be up: none of these is the box.
+        mOlder = TopLevels(mDisplay, root);
+        std::sort(mOlder.begin(), mOlder.end());
         try {
             mThread = std::thread([this] { Keep(); });
         } catch (const std::system_error&) {
@@ -258,15 +234,17 @@ private:
         }
     }
 
+    bool IsOlder(Window window) const { return std::binary_search(mOlder.begin(), mOlder.end(), window); }
+
     // Waits for the box's window to be shown and gives it the focus, noting in `before` the window that had it; false
-    // when the box went first.
+    // when the box went first. With the server grabbed, so that no window goes between the looks at it and the focus.
     bool TakeFocus(Display* display, Window root, Window& before) {
         while (!WaitForBoxGone(kFocusPoll)) {
             XGrabServer(display);
             // The topmost first: the box is the newest window.
             const std::vector<Window> windows = TopLevels(display, root);
             const auto box = std::find_if(windows.rbegin(), windows.rend(), [&](Window window) {
-                return HasTitle(display, window, mTitle) && IsShown(display, window);
+                return !IsOlder(window) && HasTitle(display, window, mTitle) && IsShown(display, window);
             });
             if (box != windows.rend()) {
                 int revert = 0;
@@ -303,6 +281,8 @@ private:
     std::string mTitle;
     // Used by the thread only while it runs.
     Display* mDisplay = nullptr;
+    // The top-level windows there were before the box, sorted.
+    std::vector<Window> mOlder;
     std::mutex mLock;
     std::condition_variable mWake;
     bool mBoxGone = false; // guarded by mLock
@@ -315,10 +295,26 @@ private:
 std::atomic<bool> sShowingHere{false};
 std::atomic<pid_t> sShowingProcess{0};
 
+// The copy draws the box and nothing else: a signal to it does what the signal does by default, never what this
+// process's handlers do (a quit request's or a crash's lines in the program's log and run journal).
+void DefaultSignalHandling() {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction current {};
+        if (sig != SIGKILL && sig != SIGSTOP && ::sigaction(sig, nullptr, &current) == 0 &&
+            current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN) {
+            ::sigaction(sig, &byDefault, nullptr);
+        }
+    }
+}
+
 void TieForkedBoxToShower() {
     if (!sShowingHere.load()) {
         return;
     }
+    DefaultSignalHandling();
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     // The shower may have gone between the fork and the line above.
     if (::getppid() != sShowingProcess.load()) {
@@ -344,25 +340,6 @@ private:
 };
 
 } // namespace
-
-std::string Wrap(std::string_view text, int maxWidth, const Measure& measure) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at <= text.size()) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        WrapParagraph(text.substr(at, end - at), maxWidth, measure, lines);
-        at = end + 1;
-    }
-    std::string wrapped;
-    for (size_t i = 0; i < lines.size(); i++) {
-        wrapped += (i > 0 ? "\n" : "") + lines[i];
-    }
-    return wrapped;
-}
-
-int MaxTextWidth(int displayWidth) {
-    return std::max(displayWidth * kMaxWidthPercent / 100 - kBoxMargins, kEstimatedGlyphWidth * 16);
-}
 
 bool ShowErrorHere(const std::string& title, const std::string& text) {
     const std::string wrapped = WrappedForDisplay(text);
