@@ -54,10 +54,10 @@ struct GuiSamplerState {
 GuiSamplerState sGuiSampler;
 [[maybe_unused]] const bool kGuiSamplerRegistered = Lumo::StateRecords::Register("renderer GUI sampler", sGuiSampler);
 
-// The pointer as SDL's own events place it over the window. The SDL back end reads the desktop's pointer instead,
-// which SDL's X11 driver refreshes only on a device's raw motion or button: a pointer moved any other way (a warp,
-// as window managers and input tools do) left hover and tooltips where the last click was, also after the pointer
-// had gone.
+// ImGui's pointer is where SDL's own events place it over the window, and nowhere once it has left. Not the
+// desktop's pointer, which the SDL back end reads: SDL's X11 driver refreshes that only on a device's raw motion or
+// button, so a pointer moved any other way (a warp, as window managers and input tools do) would keep hover and
+// tooltips where the last click was.
 void FollowPointer(SDL_Window* window) {
     ImGuiIO& io = ImGui::GetIO();
     if (window != nullptr && SDL_GetMouseFocus() == window) {
