@@ -91,6 +91,9 @@ void SaveEditor::Impl::DrawHeader() {
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
     ImGui::TextColored(ColV(kDim), "%s", doc.fileName.c_str());
+    // A divider keeps the file name and the status, both dim, from reading as one text.
+    ImGui::SameLine();
+    ImGui::TextColored(ColV(kBorder), "|");
     ImGui::SameLine();
     const float buttonW = st->handheld ? 110.0f : 84.0f;
     const float start = ImGui::GetWindowContentRegionMax().x - S(3 * buttonW + 16);

@@ -131,8 +131,8 @@ TEST_F(Program, LegacyConfigurationIsRenamedFirst) {
     EXPECT_FALSE(fs::exists(Home("vorptarvel.cfg.json")));
 }
 
-// Every refusal says why, after the usual lines, on the terminal and in the log.
-TEST_F(Program, UnreadableRomEndsWithItsUsageAndTheReason) {
+// Every refusal says why, right after it, on the terminal and in the log; the usage comes last.
+TEST_F(Program, UnreadableRomSaysWhyBeforeTheUsage) {
     const fs::path fifo = mHome.Path() / "pipe.qzb";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -144,8 +144,8 @@ TEST_F(Program, UnreadableRomEndsWithItsUsageAndTheReason) {
         auto run = Make({path});
         EXPECT_EQ(Fakes::ProgramRun::Run(run), 1) << path;
         EXPECT_EQ(run.Err().substr(run.Err().find("Could not read ROM")),
-                  "Could not read ROM '" + path + "'\nUsage: quenlow [path to Pellaroo Tarvel (Japan) .qzb]\n" +
-                      "The ROM was not read: " + reason + ".\n")
+                  "Could not read ROM '" + path + "'\nThe ROM was not read: " + reason +
+                      ".\nUsage: quenlow [path to Pellaroo Tarvel (Japan) .qzb]\n")
             << path;
         EXPECT_NE(TemporaryFolder::Read(Home("logs/quenlow.log")).find("Could not read ROM " + path + ": " + reason),
                   std::string::npos)

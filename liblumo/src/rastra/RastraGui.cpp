@@ -22,6 +22,7 @@
 #include <epoxy/gl.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <stdexcept>
 
@@ -53,10 +54,10 @@ struct GuiSamplerState {
 GuiSamplerState sGuiSampler;
 [[maybe_unused]] const bool kGuiSamplerRegistered = Lumo::StateRecords::Register("renderer GUI sampler", sGuiSampler);
 
-// The pointer as SDL's own events place it over the window. The SDL back end reads the desktop's pointer instead,
-// which SDL's X11 driver refreshes only on a device's raw motion or button: a pointer moved any other way (a warp,
-// as window managers and input tools do) left hover and tooltips where the last click was, also after the pointer
-// had gone.
+// ImGui's pointer is where SDL's own events place it over the window, and nowhere once it has left. Not the
+// desktop's pointer, which the SDL back end reads: SDL's X11 driver refreshes that only on a device's raw motion or
+// button, so a pointer moved any other way (a warp, as window managers and input tools do) would keep hover and
+// tooltips where the last click was.
 void FollowPointer(SDL_Window* window) {
     ImGuiIO& io = ImGui::GetIO();
     if (window != nullptr && SDL_GetMouseFocus() == window) {
@@ -69,6 +70,20 @@ void FollowPointer(SDL_Window* window) {
         io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     }
 }
+
+// The modifiers whose keys ImGui holds down count as held. SDL's own modifier state, which the back end reads, has
+// already seen every event of the frame: a Ctrl released in the same frame as the key it went with is still down
+// for ImGui until its release is passed on.
+void KeepModifiersOfHeldKeys() {
+    ImGuiIO& io = ImGui::GetIO();
+    const auto held = [&io](SDL_Scancode left, SDL_Scancode right) { return io.KeysDown[left] || io.KeysDown[right]; };
+    io.KeyShift = io.KeyShift || held(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT);
+    io.KeyCtrl = io.KeyCtrl || held(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL);
+    io.KeyAlt = io.KeyAlt || held(SDL_SCANCODE_LALT, SDL_SCANCODE_RALT);
+    io.KeySuper = io.KeySuper || held(SDL_SCANCODE_LGUI, SDL_SCANCODE_RGUI);
+}
+
+static_assert(SDL_NUM_SCANCODES == IM_ARRAYSIZE(ImGuiIO{}.KeysDown), "ImGui's keys are indexed by SDL scancode");
 
 } // namespace
 
@@ -119,9 +134,48 @@ void RastraGui::HandleWindowEvents(WindowEvent event) {
         return;
     }
     const int32_t id = window->GetWindowBackend();
-    if (id >= kOpenGL && id <= kVulkan) {
+    if (id < kOpenGL || id > kVulkan) {
+        return;
+    }
+    if (event.Sdl->type == SDL_KEYDOWN || event.Sdl->type == SDL_KEYUP) {
+        PassKey(event.Sdl->type == SDL_KEYDOWN, event.Sdl->key.keysym.scancode);
+    } else {
         ImGui_ImplSDL2_ProcessEvent(event.Sdl);
     }
+}
+
+void RastraGui::PassKey(bool down, int32_t scancode) {
+    if (scancode < 0 || static_cast<size_t>(scancode) >= mKeysChanged.size()) {
+        return;
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    const bool changes = io.KeysDown[scancode] != down;
+    const bool waiting = std::any_of(mHeldKeys.begin(), mHeldKeys.end(),
+                                     [scancode](const HeldKey& key) { return key.Scancode == scancode; });
+    if (waiting || (changes && mKeysChanged.test(static_cast<size_t>(scancode)))) {
+        mHeldKeys.push_back({down, scancode});
+        return;
+    }
+    if (changes) {
+        mKeysChanged.set(static_cast<size_t>(scancode));
+    }
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    KeepModifiersOfHeldKeys();
+}
+
+void RastraGui::PassHeldKeys() {
+    // Each kept event is looked at once a frame: passed on, or kept again behind its key's earlier change.
+    std::vector<HeldKey> held;
+    held.swap(mHeldKeys);
+    for (const HeldKey& key : held) {
+        PassKey(key.Down, key.Scancode);
+    }
+    // ImGui reads the keys next, in the frame that this call starts.
+    mKeysChanged.reset();
 }
 
 int32_t RastraGui::BackendId() const {
@@ -174,6 +228,8 @@ void RastraGui::ImGuiWMInit() {
 }
 
 void RastraGui::ImGuiWMShutdown() {
+    mHeldKeys.clear();
+    mKeysChanged.reset();
     if (mPlatformStarted) {
         ImGui_ImplSDL2_Shutdown();
         mPlatformStarted = false;
@@ -228,6 +284,7 @@ void RastraGui::ImGuiBackendNewFrame() {
 
 void RastraGui::ImGuiWMNewFrame() {
     if (mPlatformStarted) {
+        PassHeldKeys();
         ImGui_ImplSDL2_NewFrame();
         FollowPointer(mImpl.Window);
     } else if (ImGui::GetIO().DisplaySize.x <= 0.0f) {

@@ -8,6 +8,7 @@
 
 #include <imgui.h>
 
+#include <bitset>
 #include <functional>
 #include <memory>
 #include <string>
@@ -101,6 +102,16 @@ private:
     void OpenMainGameWindow();
     // Uploads RGBA8 texels through the rendering API and registers them under the name.
     void RegisterTexture(const std::string& name, const uint8_t* rgba, int32_t width, int32_t height);
+    // Gives ImGui a key's press or release now, or keeps it for a later frame (see mHeldKeys).
+    void PassKey(bool down, int32_t scancode);
+    // The kept key events, in order, once ImGui has read the keys of the frame before.
+    void PassHeldKeys();
+
+    // A key press or release kept for a later frame.
+    struct HeldKey {
+        bool Down = false;
+        int32_t Scancode = 0;
+    };
 
     std::weak_ptr<Interpreter> mInterpreter;
     GuiWindowInitData mImpl;
@@ -112,6 +123,11 @@ private:
     // The back end id the renderer started for: at shut-down the window may already be going and no longer answer.
     int32_t mRendererId = -1;
     uint64_t mTextureGeneration = 0;
+    // This ImGui reads each key's state once a frame, so a key changes at most once between two frames: a release
+    // whose press came in the same frame, and every later event of that key, waits in order for the next frames.
+    std::vector<HeldKey> mHeldKeys;
+    // The keys (by SDL scancode, as ImGui indexes them) that changed since ImGui last read them.
+    std::bitset<512> mKeysChanged;
 };
 
 namespace GuiSampler {

@@ -204,6 +204,15 @@ TEST_F(EditorFrame, TheHeaderTellsTheSaveState) {
     EXPECT_NE(Frame().find("All changes saved"), std::string::npos);
 }
 
+// The file name and the status, both dim, read as two things: a divider stands between them, whatever the status.
+TEST_F(EditorFrame, TheHeaderSetsTheFileNameApartFromTheStatus) {
+    OpenEditor();
+    EXPECT_NE(Frame().find("game.sra | All changes saved"), std::string::npos) << Frame();
+    State().doc.cur["options"]["progress"] = 2;
+    State().doc.Changed();
+    EXPECT_NE(Frame().find("game.sra | Unsaved changes"), std::string::npos) << Frame();
+}
+
 TEST_F(EditorFrame, DiscardAsksAndThenReloads) {
     OpenEditor();
     State().doc.cur["options"]["progress"] = 2;

@@ -143,12 +143,11 @@ bool ReadAndCheckRom(const std::string& path, bool withUsage) {
     }
     if (load.problem != RomLoadProblem::None) {
         SPDLOG_ERROR("Could not read ROM {}: {}", Lumo::EscapeForLog(path), load.reason);
-        std::fprintf(stderr,
-                     withUsage ? "Could not read ROM '%s'\nUsage: quenlow [path to Pellaroo Tarvel (Japan) .qzb]\n"
-                               : "Could not read ROM '%s'\n",
-                     path.c_str());
-        // The reason after the usual lines, so that they read as they always have.
-        std::fprintf(stderr, "The ROM was not read: %s.\n", load.reason.c_str());
+        // The reason right after the refusal it explains; the usage, for a path from the command line, last.
+        std::fprintf(stderr, "Could not read ROM '%s'\nThe ROM was not read: %s.\n", path.c_str(), load.reason.c_str());
+        if (withUsage) {
+            std::fputs("Usage: quenlow [path to Pellaroo Tarvel (Japan) .qzb]\n", stderr);
+        }
         return false;
     }
     // Size and digest before anything reads a table out of it.
