@@ -116,12 +116,12 @@ bool SaveEditor::Impl::InfoCard(const char* id, const std::string& title, const 
     draw->PushClipRect(min, max, true);
     draw->AddText(ImVec2(min.x + S(10), min.y + S(7)), Col(kDim), title.c_str());
     ImFont* valueFont = st->game != nullptr ? st->game : ImGui::GetFont();
-    // The font's own scale too: the launcher's fonts are rasterised near the screen's scale and scaled back by it,
-    // and without it the value shrank below its label on a small window.
+    // The font's own scale too: the launcher's fonts are rasterised near the screen's scale and scaled back by it, so
+    // the value keeps its size beside its label on a window of any size.
     draw->AddText(valueFont, valueFont->FontSize * valueFont->Scale * st->scale, ImVec2(min.x + S(10), min.y + S(24)),
                   Col(kText), value.c_str());
-    // Wrapped inside the card: cut at its edge, "2 of 4 cups, Zenith Ball Cup won" read as if that cup were one of
-    // the two. A sub of two lines rises to end just inside the card.
+    // Wrapped inside the card, never cut at its edge, where a clipped line can read as another sentence. A sub of two
+    // lines rises to end just inside the card.
     const float wrap = size.x - S(20);
     const float subHeight = ImGui::CalcTextSize(sub.c_str(), nullptr, false, wrap).y;
     const float subTop = std::min(S(50), S(kOverviewCardH - 3) - subHeight);
@@ -147,7 +147,7 @@ void SaveEditor::Impl::PageOverview() {
         }
     }
     if (bad > 0) {
-        // One bad part is told in the singular: "1 of 27 parts ... are" and "all of them" read wrong.
+        // One bad part is told in the singular.
         const std::string told =
             bad == 1 ? " parts of this save is unreadable or out of sync. The game repairs it from its other copy, "
                        "or resets it, when it loads the save. Editing a part fixes it; Repair fixes it now, the way "
