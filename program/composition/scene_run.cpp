@@ -23,8 +23,6 @@
 #include "program/generated/generated_tables.h"
 #include "program/launcher/launcher_run.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -200,17 +198,9 @@ int WriteRom(const char* path) {
         std::fprintf(stderr, "quenlow_scene_run: %s %s; --write-rom writes a new file only.\n", path, why.c_str());
         return 1;
     };
-    struct stat info {};
-    if (::lstat(path, &info) == 0) {
-        return refuse("is there already");
-    }
     const std::vector<uint8_t> rom = SceneRom();
-    const std::string temporary = Lumo::AtomicFile::TemporaryPathFor(path);
-    Lumo::AtomicFile::Outcome written = Lumo::AtomicFile::WriteSynced(
-        temporary, std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()));
-    if (written.Written()) {
-        written = Lumo::AtomicFile::Place(temporary, path);
-    }
+    const Lumo::AtomicFile::Outcome written =
+        Lumo::AtomicFile::WriteNew(path, std::string_view(reinterpret_cast<const char*>(rom.data()), rom.size()));
     if (written.Result == Lumo::AtomicFile::WriteResult::CannotReplace && written.Error == EEXIST) {
         return refuse("is there already");
     }

@@ -419,6 +419,28 @@ TEST_F(Smoke, ConfiguredVulkanWithoutADriverSaysSo) {
     EXPECT_NE(text.find("no Vulkan driver with a device was found"), std::string::npos) << text;
 }
 
+// Closing the terminal the program ran from ended it as a crash would: status 129, no end line in the log or the run
+// journal, and the next start reopened the settings. The shell passes the hang-up on to the program, and the kernel
+// sends it again as the shell ends: the run ends normally all the same, and says why.
+TEST_F(Smoke, ClosingTheTerminalItRanFromEndsTheRunNormally) {
+    auto run = Make();
+    run.StartInTerminal();
+    ASSERT_NE(WaitForLauncher(run), 0u) << run.Err();
+    run.HangUp();
+    ExpectCleanEnd(run);
+    const std::string log = Fakes::TemporaryFolder::Read(mHome.Path() / "logs" / "quenlow.log");
+    EXPECT_NE(log.find("[info] Quenlow ends with status 0 (SIGHUP)\n"), std::string::npos) << log;
+    const std::string journal = Fakes::TemporaryFolder::Read(mHome.Path() / "saves" / "last_run.log");
+    EXPECT_TRUE(journal.ends_with("] Quenlow ends with status 0 (SIGHUP)\n")) << journal;
+
+    auto next = Make();
+    next.Start();
+    ASSERT_NE(WaitForLauncher(next), 0u) << next.Err();
+    next.Signal(SIGTERM);
+    EXPECT_EQ(next.Wait(30s), 0) << next.Err();
+    EXPECT_EQ(next.Err().find("Previous launch did not close normally"), std::string::npos) << next.Err();
+}
+
 TEST_F(Smoke, FirstTerminationSignalEndsTheRunNormally) {
     auto run = Make();
     run.Start();

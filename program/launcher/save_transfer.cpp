@@ -6,6 +6,7 @@
 
 #include "lumo/utils/AtomicFile.h"
 #include "lumo/utils/RegularFile.h"
+#include "lumo/utils/Temporaries.h"
 
 #include <spdlog/spdlog.h>
 
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -70,22 +70,12 @@ void RemoveQuietly(const fs::path& path) {
     fs::remove(path, ignored);
 }
 
-// A names file whose copy was killed half way leaves its temporary (<name>.western.<process>.<n>.tmp) beside the save
-// it belongs to, under a name no later write of that file uses again: those of processes no longer running go, by
-// the rule of the other temporaries.
+// A names file whose copy was killed half way left its temporary (<name>.western.<process>.<n>.tmp, before names
+// files were written as any new file is) beside the save it belongs to, under a name no later write of that file
+// uses again: those of processes no longer running go, by the rule of the other temporaries.
 void SweepNamesTemporaries(const fs::path& folder) {
-    const std::string marker = FristSram::WesternSidePath("") + ".";
-    std::set<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = PathUtf8(it->path().filename());
-        if (const size_t at = name.find(marker); at != std::string::npos && name.ends_with(".tmp")) {
-            names.insert(name.substr(0, at + marker.size() - 1));
-        }
-    }
-    for (const std::string& name : names) {
-        Lumo::AtomicFile::RemoveStaleTemporaries(PathUtf8(folder / name));
-    }
+    const std::string suffix = FristSram::WesternSidePath("");
+    Lumo::Temporaries::Sweep(PathUtf8(folder), [&suffix](std::string_view of) { return of.ends_with(suffix); });
 }
 
 } // namespace
@@ -108,14 +98,10 @@ SideFileCopy CopyWesternSideFile(const fs::path& save, const fs::path& destinati
         error = failed + "it " + names.Reason();
         return SideFileCopy::Failed;
     }
-    // Placed by a rename that replaces nothing: a link put at the name after it was found free keeps it, and the file
-    // it names keeps its bytes.
-    const std::string target = FristSram::WesternSidePath(PathUtf8(destination));
-    const std::string temporary = Lumo::AtomicFile::TemporaryPathFor(target);
-    Lumo::AtomicFile::Outcome copied = Lumo::AtomicFile::WriteSynced(temporary, names.Bytes);
-    if (copied.Written()) {
-        copied = Lumo::AtomicFile::Place(temporary, target);
-    }
+    // A new file, which replaces nothing: a link put at the name after it was found free keeps it, and the file it
+    // names keeps its bytes.
+    const Lumo::AtomicFile::Outcome copied =
+        Lumo::AtomicFile::WriteNew(FristSram::WesternSidePath(PathUtf8(destination)), names.Bytes);
     if (copied.Result == Lumo::AtomicFile::WriteResult::CannotReplace && copied.Error == EEXIST) {
         return SideFileCopy::Taken;
     }

@@ -2,6 +2,7 @@
 
 #include "lumo/utils/AtomicFile.h"
 #include "lumo/utils/RegularFile.h"
+#include "lumo/utils/Temporaries.h"
 #include "port/devices/frist_sram.h"
 #include "port/userfiles/protected_save.h"
 
@@ -81,8 +82,8 @@ void WriteWithBackup(const std::string& path, const Bytes& bytes, std::string* n
     if (!replaced.Written()) {
         throw Error("cannot replace " + path);
     }
-    AtomicFile::RemoveStaleTemporaries(*target);
-    AtomicFile::RemoveStaleTemporaries(backup);
+    Lumo::Temporaries::SweepFor(*target);
+    Lumo::Temporaries::SweepFor(backup);
     if (!replaced.FolderSynced) {
         SPDLOG_WARN("{} was replaced, but its folder could not be synced", path);
     }

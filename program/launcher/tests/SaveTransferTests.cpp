@@ -166,6 +166,19 @@ TEST_F(SaveTransfer, TemporariesOfNamesFilesWhoseWriterEndedAreSwept) {
     }
 }
 
+// A names file was written through a temporary named after it, which ran past the file system's limit on names that
+// fit it themselves: the import of a save with a long name failed. Its names file is as long as a name may be.
+TEST_F(SaveTransfer, ANamesFileAsLongAsTheFileSystemAllowsIsCarried) {
+    const auto save = Fakes::VariedSram(5);
+    const std::string stem(255 - std::string("-imported.sra.western").size(), 'n');
+    PutFile(At(stem + ".sra"), save);
+    PutFile(At(stem + ".sra.western"), {'n', 'a', 'm', 'e', 's'});
+    ASSERT_TRUE(Port::ImportFristSave(At(stem + ".sra"), App(), mPath, mError)) << mError;
+    EXPECT_EQ(fs::path(mPath + ".western").filename().string().size(), 255u);
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(mPath + ".western"), "names");
+    EXPECT_EQ(FileBytes(mPath), save);
+}
+
 // Where the test's hook puts a link once the transfer found its names free: at the save's name or its names file's.
 struct LinkPlanting {
     bool atNames = false;

@@ -253,9 +253,10 @@ void InstallEntrySignalHandlers() {
     for (const int sig : kFatalSignals) {
         ::sigaction(sig, &fatal, nullptr);
     }
-    // A first SIGTERM or SIGINT becomes a quit request that the main loop turns into a normal end; a second ends
-    // the process with 128 + the signal, after the log's end line.
+    // A first SIGTERM, SIGINT or SIGHUP (the terminal closed) becomes a quit request that the main loop turns into a
+    // normal end; a second ends the process with 128 + the signal, after the log's end line.
     Lumo::CrashHandler::InstallQuitSignalHandlers();
+    Lumo::CrashHandler::InstallHangUpQuitHandler();
     Lumo::CrashHandler::SetSecondQuitSignalHook(&SecondQuitSignal);
     IgnoreFileSizeSignal();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The entry's signal handling: a 64 KiB alternate stack for the main thread, the fatal-signal report and the
-// two-step quit on SIGTERM and SIGINT.
+// two-step quit on SIGTERM, SIGINT and SIGHUP.
 
 #include <csignal>
 #include <cstddef>
@@ -14,10 +14,12 @@ namespace Port {
 bool InstallAltSignalStack();
 
 // SIGSEGV, SIGBUS, SIGABRT, SIGTRAP and SIGILL: the crash report on the alternate stack (its frames named by a
-// child process, crash_symbols.h), then the process ends with 128 + the signal. SIGTERM and SIGINT: the first asks the
-// main loop to quit normally (configuration and log saved), a second ends the process at once with 128 + the signal.
-// SIGXFSZ is ignored, so that a write past a file-size limit fails like any other. Installed again after composition,
-// whose crash handler puts its own in place.
+// child process, crash_symbols.h), then the process ends with 128 + the signal. SIGTERM, SIGINT and SIGHUP (the
+// terminal closed; left ignored when the run was started so, as nohup does): the first asks the main loop to quit
+// normally (configuration and log saved), a second ends the process at once with 128 + the signal; the kernel's repeat
+// of a hang-up is no second signal (Lumo::CrashHandler::InstallHangUpQuitHandler). SIGXFSZ is ignored, so that a write
+// past a file-size limit fails like any other. Installed again after composition, whose crash handler puts its own in
+// place.
 void InstallEntrySignalHandlers();
 // SIGXFSZ alone, first thing at the start: the tool options and the log's first lines write before the handlers
 // above are installed.

@@ -4,6 +4,7 @@
 #include "lumo/utils/AtomicFile.h"
 #include "lumo/utils/BoundedJson.h"
 #include "lumo/utils/RegularFile.h"
+#include "lumo/utils/Temporaries.h"
 
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
@@ -111,7 +112,7 @@ std::optional<fs::path> MakeRecoveryCopy(const fs::path& config) {
                          copied.Why.empty() ? std::strerror(copied.Error) : "it " + copied.Why);
             return std::nullopt;
         }
-        Lumo::AtomicFile::RemoveStaleTemporaries(copy.string());
+        Lumo::Temporaries::SweepFor(copy.string());
         return copy;
     }
     return std::nullopt;

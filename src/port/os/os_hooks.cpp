@@ -72,6 +72,8 @@ const char* QuitSignalName(int sig) {
         return "SIGINT";
     case SIGQUIT:
         return "SIGQUIT";
+    case SIGHUP:
+        return "SIGHUP";
     default:
         return nullptr;
     }

@@ -79,7 +79,7 @@ void LogRunEnd(int status, std::string_view why = {});
 // Why a run that ends normally ends, for its end line: the quit signal that asked for the end ("SIGTERM"), else
 // `otherwise` (what the user did).
 std::string NormalEndReason(std::string_view otherwise);
-// "SIGTERM", "SIGINT" or "SIGQUIT"; null for any other signal. Async-signal-safe.
+// "SIGTERM", "SIGINT", "SIGQUIT" or "SIGHUP"; null for any other signal. Async-signal-safe.
 const char* QuitSignalName(int sig);
 // For an end that cannot log (a signal handler writes its line itself): true the first time, and false once
 // LogRunEnd has written the line. Async-signal-safe.

@@ -5,28 +5,23 @@
 #include "lumo/utils/AtomicFile.h"
 #include "lumo/utils/RegularFile.h"
 #include "lumo/utils/StateRecords.h"
+#include "lumo/utils/Temporaries.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
-#include <csignal>
-#include <limits>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string_view>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace Port {
 namespace {
-
-constexpr const char* kTemporaryPrefix = ".tarvel-save-";
 
 long long NowNanoseconds() {
     return static_cast<long long>(
@@ -37,20 +32,16 @@ long long NowNanoseconds() {
 // What a run's saves have done so far, guarded by ProtectedSavesState::saveLock.
 struct ProtectedSavesRecord {
     std::set<fs::path> backedUp; // saves already backed up in this run
-    std::set<fs::path> swept;    // folders whose stale temporaries were removed in this run
     bool operator==(const ProtectedSavesRecord&) const = default;
 };
 
-// The lock, the atomics and the run's start stay beside the record: not copyable, or not reset.
+// The lock and the atomics stay beside the record: not copyable, or not reset.
 struct ProtectedSavesState {
     std::mutex saveLock; // held by every protected write from start to end
     ProtectedSavesRecord record;
     // Not reset: the names made with it never repeat within a run.
     std::atomic<uint32_t> serial{0};
     std::atomic<void (*)(ProtectedSaveStage)> stageHook{nullptr};
-    // When this run began to write saves, in the nanoseconds that temporary names carry (for names of earlier
-    // builds, which carry no process id).
-    const long long runStart = NowNanoseconds();
 };
 
 ProtectedSavesState& TheProtectedSavesState() {
@@ -71,89 +62,9 @@ std::string Cause(int error) {
     return std::generic_category().message(error);
 }
 
-// ".tarvel-save-<nanoseconds>-<serial>.<process id>": the writer's id tells another process whether it still runs.
+// A short temporary name in the folder: its writer's id tells another process whether it still runs.
 fs::path TemporaryIn(const fs::path& folder) {
-    return folder / (kTemporaryPrefix + Unique() + "." + std::to_string(::getpid()));
-}
-
-struct TemporaryName {
-    long long nanoseconds = 0;
-    std::optional<long long> writer; // none in the names of earlier builds
-};
-
-// The digits of a number as std::to_string writes it, never padded nor signed, `fewest` to `most` of them.
-bool IsWrittenNumber(std::string_view part, size_t fewest, size_t most) {
-    return part.size() >= fewest && part.size() <= most &&
-           part.find_first_not_of("0123456789") == std::string_view::npos && (part[0] != '0' || part.size() == 1);
-}
-
-// Its value when `part` is such a number and fits a long long.
-std::optional<long long> WrittenValue(std::string_view part, size_t fewest, size_t most) {
-    long long value = 0;
-    if (!IsWrittenNumber(part, fewest, most) ||
-        std::from_chars(part.data(), part.data() + part.size(), value).ec != std::errc()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// A stamp of Unique(): a long long's full width, from late 2001 until the type ends in 2262.
-constexpr size_t kStampDigits = std::numeric_limits<long long>::digits10 + 1;
-// Unique()'s serial counts in 32 bits.
-constexpr size_t kSerialDigits = std::numeric_limits<uint32_t>::digits10 + 1;
-constexpr size_t kProcessIdDigits = std::numeric_limits<pid_t>::digits10 + 1;
-
-// What a temporary file's name tells, or nothing for another name: only the form TemporaryIn writes,
-// ".tarvel-save-<stamp>-<serial>.<process id>" (without ".<process id>" from earlier builds), each number unpadded.
-// A user's ".tarvel-save-0007-3" or ".tarvel-save--5-0.999999" in a backups folder that is a link into their files
-// is no temporary of the program's.
-std::optional<TemporaryName> ParseTemporaryName(const std::string& name) {
-    if (!name.starts_with(kTemporaryPrefix)) {
-        return std::nullopt;
-    }
-    std::string_view rest = std::string_view(name).substr(std::string_view(kTemporaryPrefix).size());
-    TemporaryName parsed;
-    if (const size_t dot = rest.find('.'); dot != std::string_view::npos) {
-        parsed.writer = WrittenValue(rest.substr(dot + 1), 1, kProcessIdDigits);
-        if (!parsed.writer || *parsed.writer <= 0 || *parsed.writer > std::numeric_limits<pid_t>::max()) {
-            return std::nullopt;
-        }
-        rest = rest.substr(0, dot);
-    }
-    const size_t dash = rest.find('-');
-    const auto stamp =
-        dash == std::string_view::npos ? std::nullopt : WrittenValue(rest.substr(0, dash), kStampDigits, kStampDigits);
-    if (!stamp || !IsWrittenNumber(rest.substr(dash + 1), 1, kSerialDigits)) {
-        return std::nullopt;
-    }
-    parsed.nanoseconds = *stamp;
-    return parsed;
-}
-
-// True for a temporary whose write was killed: its process is gone. (This run's own exist only under saveLock, so
-// none is in the middle of a write here.) A name without a process id is an earlier build's: it is taken for
-// abandoned when it was made before this run started.
-bool Abandoned(const ProtectedSavesState& state, const TemporaryName& name) {
-    if (!name.writer) {
-        return name.nanoseconds < state.runStart;
-    }
-    const auto pid = static_cast<pid_t>(*name.writer);
-    return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
-}
-
-// Once per folder and run (under saveLock): the temporaries of writes that were killed go.
-void SweepOnce(ProtectedSavesState& state, const fs::path& folder) {
-    if (!state.record.swept.insert(folder).second) {
-        return;
-    }
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const auto name = ParseTemporaryName(it->path().filename().string());
-        std::error_code fileError;
-        if (name && Abandoned(state, *name) && it->is_regular_file(fileError)) {
-            fs::remove(it->path(), fileError);
-        }
-    }
+    return Lumo::Temporaries::ShortIn(PathUtf8(folder));
 }
 
 // Creates the new file `p` and syncs the bytes into it, with the permissions of `replacing` when that is a file;
@@ -175,23 +86,15 @@ bool WriteSyncedFile(const fs::path& p, const fs::path& named, const uint8_t* da
     }
 }
 
-// Whether `name` is one that BackUp gives a copy: Unique() and ".bak" ("<nanoseconds>-<serial>.bak"), each number as
-// std::to_string writes it, never padded. The stamp has a long long's full width (from late 2001 until the type ends
-// in 2262) and the serial counts in 32 bits: a user's "1-1.bak" or "0007-3.bak" is no copy of the program's.
+// Whether `name` is one that BackUp gives a copy: Unique() and ".bak" ("<nanoseconds>-<serial>.bak", in the exact
+// form of Lumo::Temporaries::IsStampAndSerial): a user's "1-1.bak" or "0007-3.bak" is no copy of the program's.
 bool IsBackupName(std::string_view name) {
-    if (!name.ends_with(".bak")) {
-        return false;
-    }
-    const std::string_view stem = name.substr(0, name.size() - 4);
-    const size_t dash = stem.find('-');
-    return dash != std::string_view::npos && IsWrittenNumber(stem.substr(0, dash), kStampDigits, kStampDigits) &&
-           IsWrittenNumber(stem.substr(dash + 1), 1, kSerialDigits);
+    return name.ends_with(".bak") && Lumo::Temporaries::IsStampAndSerial(name.substr(0, name.size() - 4));
 }
 
 // Copies the file into the save's backup folder, whole or not at all, and keeps the newest five copies, never
 // removing the one just made; false with error set.
-bool BackUp(ProtectedSavesState& state, const fs::path& file, const fs::path& folder, uint64_t largest,
-            std::string& error) {
+bool BackUp(const fs::path& file, const fs::path& folder, uint64_t largest, std::string& error) {
     static constexpr const char* kBackUpFailed = "Cannot back up the existing save; it was kept unchanged: ";
     // Judged before the folder is made: a file too large to be a save of its kind is not copied, and no empty
     // backup folder is left for it.
@@ -206,7 +109,7 @@ bool BackUp(ProtectedSavesState& state, const fs::path& file, const fs::path& fo
         error = kBackUpFailed + ec.message();
         return false;
     }
-    SweepOnce(state, folder);
+    Lumo::Temporaries::SweepShort(PathUtf8(folder));
     const fs::path backup = folder / (Unique() + ".bak");
     const std::string temporary = PathUtf8(TemporaryIn(folder));
     Lumo::AtomicFile::Outcome copied = Lumo::AtomicFile::CopySynced(PathUtf8(file), temporary, largest);
@@ -256,31 +159,19 @@ std::FILE* OpenFileUtf8(const fs::path& path, const char* mode) {
 }
 
 bool WriteNew(const fs::path& p, const uint8_t* data, size_t size, std::string& error) {
-    const std::string cannotCreate = "Cannot create file: " + PathUtf8(p) + " (";
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(p, ec)) && !ec) {
-        error = cannotCreate + Cause(EEXIST) + ")";
+    const Lumo::AtomicFile::Outcome written =
+        Lumo::AtomicFile::WriteNew(PathUtf8(p), std::string_view(reinterpret_cast<const char*>(data), size));
+    switch (written.Result) {
+    case Lumo::AtomicFile::WriteResult::Written:
+        return true;
+    case Lumo::AtomicFile::WriteResult::WriteFailed:
+        error = std::string(kWriteNewUnfinished) + PathUtf8(p) + " (" + Cause(written.Error) + ")";
+        return false;
+    default:
+        // The name itself is made last: a name that is taken or too long is a file that could not be created.
+        error = "Cannot create file: " + PathUtf8(p) + " (" + Cause(written.Error) + ")";
         return false;
     }
-    // Written whole under a short temporary name beside it first: a write cut short (a killed process, a full disk)
-    // never leaves a truncated file under the final name, and a final name near the file system's limit still fits.
-    const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
-    {
-        ProtectedSavesState& state = TheProtectedSavesState();
-        std::lock_guard lock(state.saveLock);
-        SweepOnce(state, folder);
-    }
-    const fs::path temporary = TemporaryIn(folder);
-    if (!WriteSyncedFile(temporary, p, data, size, error)) {
-        return false;
-    }
-    // The name itself is made last: a name that is taken or too long is a file that could not be created.
-    const Lumo::AtomicFile::Outcome placed = Lumo::AtomicFile::Place(PathUtf8(temporary), PathUtf8(p));
-    if (!placed.Written()) {
-        error = cannotCreate + Cause(placed.Error) + ")";
-        return false;
-    }
-    return true;
 }
 
 bool WriteProtectedSave(const fs::path& source, const uint8_t* data, size_t size, std::string& error,
@@ -321,7 +212,7 @@ bool WriteProtectedSave(const fs::path& source, const uint8_t* data, size_t size
                 return false;
             }
         }
-        SweepOnce(state, folder);
+        Lumo::Temporaries::SweepShort(PathUtf8(folder));
         const fs::path temporary = TemporaryIn(folder);
         // The message names the save: the hidden temporary is a name the user never chose, and it is gone again.
         if (!WriteSyncedFile(temporary, save, data, size, error, target)) {
@@ -333,7 +224,7 @@ bool WriteProtectedSave(const fs::path& source, const uint8_t* data, size_t size
             std::error_code statusError;
             const fs::file_status status = fs::status(target, statusError);
             if (!statusError && fs::exists(status) &&
-                !BackUp(state, target, fs::path(PathUtf8(save) + ".backups"), largestKept, error)) {
+                !BackUp(target, fs::path(PathUtf8(save) + ".backups"), largestKept, error)) {
                 std::error_code ignored;
                 fs::remove(temporary, ignored);
                 return false;

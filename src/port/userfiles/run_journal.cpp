@@ -3,6 +3,7 @@
 #include "lumo/log/LogText.h"
 #include "lumo/utils/AtomicFile.h"
 #include "lumo/utils/RegularFile.h"
+#include "lumo/utils/Temporaries.h"
 
 #include <spdlog/spdlog.h>
 
@@ -142,6 +143,9 @@ void Open(const std::string& path, std::string_view startLine) {
                     "names keep their bytes.",
                     Lumo::EscapeForLog(path));
     }
+    // A run killed while it cut the journal back left its temporary: the journal is written anew rarely, so each
+    // start takes them.
+    Lumo::Temporaries::SweepFor(path);
     CutBack(path);
     const time_t now = static_cast<time_t>(NowSeconds());
     tm local{};

@@ -8,6 +8,7 @@
 #include "lumo/utils/GuardedLog.h"
 #include "lumo/utils/RegularFile.h"
 #include "lumo/utils/StringHelper.h"
+#include "lumo/utils/Temporaries.h"
 #include "lumo_box/Utf8.h"
 
 #include <cstdint>
@@ -257,13 +258,12 @@ bool Config::TrySave() {
     }
     // Most saves (every start's among them) store what the file already holds: that needs no synced write.
     if (AtomicFile::Holds(mPath, text)) {
-        AtomicFile::RemoveStaleTemporaries(mPath);
+        Temporaries::SweepFor(mPath);
         return true;
     }
     const AtomicFile::Outcome outcome = AtomicFile::Write(mPath, text);
     switch (outcome.Result) {
     case AtomicFile::WriteResult::Written:
-        AtomicFile::RemoveStaleTemporaries(mPath);
         return true;
     case AtomicFile::WriteResult::CannotCreate:
         LUMO_LOG(SPDLOG_ERROR, "Failed to save config file {}: cannot create {}", mPath, outcome.TemporaryPath);

@@ -250,11 +250,16 @@ void CrashHandler::InstallSignalHandlers() {
     InstallQuitSignalHandlers();
 }
 
-void CrashHandler::InstallQuitSignalHandlers() {
+struct sigaction CrashHandler::QuitAction() {
     struct sigaction shutdown {};
     shutdown.sa_sigaction = &CrashHandler::ShutdownHandler;
     shutdown.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&shutdown.sa_mask);
+    return shutdown;
+}
+
+void CrashHandler::InstallQuitSignalHandlers() {
+    const struct sigaction shutdown = QuitAction();
     // SIGKILL cannot be caught; the refusal is expected and ignored.
     for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGKILL}) {
         sigaction(sig, &shutdown, nullptr);
@@ -263,9 +268,23 @@ void CrashHandler::InstallQuitSignalHandlers() {
     MessageBox::SetStopRequest(&CrashHandler::IsQuitRequested);
 }
 
+void CrashHandler::InstallHangUpQuitHandler() {
+    struct sigaction current {};
+    if (sigaction(SIGHUP, nullptr, &current) != 0 ||
+        ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN)) {
+        return;
+    }
+    const struct sigaction shutdown = QuitAction();
+    sigaction(SIGHUP, &shutdown, nullptr);
+}
+
 void CrashHandler::ShutdownHandler(int sig, siginfo_t* info, void* context) {
     int expected = 0;
     if (!sQuitSignal.compare_exchange_strong(expected, sig)) {
+        if (sig == SIGHUP && info != nullptr && info->si_code == SI_KERNEL) {
+            // The terminal's hang-up again, from the kernel as the shell that passed it on ends.
+            return;
+        }
         // The user insists: the normal quit is taking too long or hangs.
         if (const SecondQuitSignalHook hook = sSecondQuitSignalHook.load()) {
             hook(sig);

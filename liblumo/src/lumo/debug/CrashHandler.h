@@ -59,6 +59,11 @@ public:
     // the program may call it earlier (before the framework exists) so that interrupt and termination never end it
     // abruptly.
     static void InstallQuitSignalHandlers();
+    // Makes the terminal's hang-up (SIGHUP, the terminal closed) a quit signal too, after InstallQuitSignalHandlers,
+    // unless the process was started with it ignored (nohup). Closing a terminal sends it twice, from the shell that
+    // passes it on to its jobs and then from the kernel as that shell ends: the kernel's, once a quit is under way, is
+    // the same hang-up again and not a second signal.
+    static void InstallHangUpQuitHandler();
     static bool IsQuitRequested() noexcept;
     static int GetQuitSignal() noexcept;
     // Main thread: pushes one SDL_QUIT event for a pending request; true when it pushed it now.
@@ -88,6 +93,8 @@ private:
     static void InstallAltStack();
     static void ErrorHandler(int sig, siginfo_t* info, void* context);
     static void ShutdownHandler(int sig, siginfo_t* info, void* context);
+    // The action of every quit signal: ShutdownHandler, restarting interrupted calls.
+    static struct sigaction QuitAction();
 
     [[noreturn]] void ReportAndExit(int sig, ucontext_t* ctx, int frameCount);
     void AppendTraceback(void* const* frames, int count);

@@ -1,11 +1,10 @@
 #include "lumo/utils/AtomicFile.h"
 
 #include "lumo/utils/RegularFile.h"
+#include "lumo/utils/Temporaries.h"
 
 #include <atomic>
 #include <cerrno>
-#include <charconv>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -153,14 +152,36 @@ Outcome Commit(int fd, const std::string& tempPath, const std::string& path) {
 
 Outcome Place(const std::string& tempPath, const std::string& path) {
     int result = ::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
-    if (result != 0 && errno == EINVAL) {
-        // A file system without the no-replace rename: a link never replaces anything either.
+    // A file system without the no-replace rename answers EINVAL, a kernel without it ENOSYS, a sandbox that
+    // refuses the call EPERM: a link, which never replaces anything either (nor follows a link at its name), does it.
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == EPERM)) {
         result = ::link(tempPath.c_str(), path.c_str());
         if (result == 0) {
             ::unlink(tempPath.c_str());
         }
     }
     return Renamed(result, tempPath, path);
+}
+
+Outcome WriteNew(const std::string& path, std::string_view bytes) {
+    // Nothing is written for a name that is taken; Place refuses one taken meanwhile.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) {
+        return Failed(WriteResult::CannotReplace, EEXIST);
+    }
+    if (errno != ENOENT) {
+        return Failed(WriteResult::CannotCreate, errno);
+    }
+    const std::filesystem::path file(path);
+    const std::string folder = file.has_parent_path() ? file.parent_path().string() : std::string(".");
+    Temporaries::SweepShort(folder);
+    std::string tempPath = Temporaries::ShortIn(folder);
+    Outcome outcome = WriteSynced(tempPath, bytes);
+    if (outcome.Written()) {
+        outcome = Place(tempPath, path);
+    }
+    outcome.TemporaryPath = std::move(tempPath);
+    return outcome;
 }
 
 std::string TemporaryPathFor(const std::string& path) {
@@ -212,6 +233,7 @@ Outcome Write(const std::string& path, std::string_view bytes) {
         outcome.Why = std::move(why);
         return outcome;
     }
+    Temporaries::SweepFor(*target);
     std::string tempPath = TemporaryPathFor(*target);
     Outcome outcome = WriteSynced(tempPath, bytes, Create::Exclusive, *target);
     if (outcome.Written()) {
@@ -228,6 +250,7 @@ Outcome WriteOwn(const std::string& path, std::string_view bytes) {
         outcome.Why = std::move(why);
         return outcome;
     }
+    Temporaries::SweepFor(path);
     std::string tempPath = TemporaryPathFor(path);
     Outcome outcome = WriteSynced(tempPath, bytes, Create::Exclusive, path);
     if (outcome.Written()) {
@@ -298,65 +321,6 @@ Outcome CopySynced(const std::string& from, const std::string& tempPath, uint64_
 
 namespace {
 
-// The digits of a number as std::to_string writes it: none padded, unsigned, at most `most` of them.
-bool IsWrittenNumber(std::string_view text, size_t most) {
-    return !text.empty() && text.size() <= most && text.find_first_not_of("0123456789") == std::string_view::npos &&
-           (text[0] != '0' || text.size() == 1);
-}
-
-} // namespace
-
-std::optional<TemporaryName> ReadTemporaryName(std::string_view fileName) {
-    constexpr std::string_view kEnd = ".tmp";
-    if (!fileName.ends_with(kEnd)) {
-        return std::nullopt;
-    }
-    // <name>.<process id>.<counter>.tmp
-    const std::string_view rest = fileName.substr(0, fileName.size() - kEnd.size());
-    const size_t counterDot = rest.rfind('.');
-    if (counterDot == std::string_view::npos ||
-        !IsWrittenNumber(rest.substr(counterDot + 1), std::numeric_limits<uint64_t>::digits10 + 1)) {
-        return std::nullopt;
-    }
-    const size_t writerDot = rest.rfind('.', counterDot == 0 ? 0 : counterDot - 1);
-    if (writerDot == std::string_view::npos || writerDot == 0 || writerDot + 1 >= counterDot) {
-        return std::nullopt;
-    }
-    const std::string_view writer = rest.substr(writerDot + 1, counterDot - writerDot - 1);
-    long long pid = 0;
-    if (!IsWrittenNumber(writer, std::numeric_limits<pid_t>::digits10 + 1) ||
-        std::from_chars(writer.data(), writer.data() + writer.size(), pid).ec != std::errc() || pid <= 0 ||
-        pid > std::numeric_limits<pid_t>::max()) {
-        return std::nullopt;
-    }
-    return TemporaryName{std::string(rest.substr(0, writerDot)), static_cast<pid_t>(pid)};
-}
-
-bool WriterEnded(pid_t writer) {
-    return writer != ::getpid() && ::kill(writer, 0) != 0 && errno == ESRCH;
-}
-
-void RemoveStaleTemporaries(const std::string& path) {
-    std::string why;
-    const std::filesystem::path target(ResolveTarget(path, why).value_or(path));
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) {
-        folder = ".";
-    }
-    const std::string name = target.filename().string();
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::optional<TemporaryName> temporary = ReadTemporaryName(it->path().filename().string());
-        if (!temporary || temporary->Of != name || !WriterEnded(temporary->Writer)) {
-            continue;
-        }
-        std::error_code removeError;
-        std::filesystem::remove(it->path(), removeError);
-    }
-}
-
-namespace {
-
 // What an attempt to put a file at a free name came to.
 enum class AsideAttempt { Done, Taken, Failed };
 
@@ -403,21 +367,15 @@ std::optional<std::string> MoveAside(const std::string& path, const std::string&
 std::optional<std::string> WriteAside(const std::string& path, const std::string& infix, std::string_view bytes,
                                       std::string& error) {
     return PlaceAside(path, infix, error, [&](const std::string& candidate) {
-        const std::string temporary = TemporaryPathFor(candidate);
-        const Outcome written = WriteSynced(temporary, bytes);
-        if (!written.Written()) {
-            error = temporary + ": " + std::generic_category().message(written.Error);
-            return AsideAttempt::Failed;
-        }
-        const Outcome placed = Place(temporary, candidate);
-        if (placed.Written()) {
+        const Outcome written = WriteNew(candidate, bytes);
+        if (written.Written()) {
             return AsideAttempt::Done;
         }
-        if (placed.Error != EEXIST) {
-            error = candidate + ": " + std::generic_category().message(placed.Error);
-            return AsideAttempt::Failed;
+        if (written.Result == WriteResult::CannotReplace && written.Error == EEXIST) {
+            return AsideAttempt::Taken;
         }
-        return AsideAttempt::Taken;
+        error = candidate + ": " + std::generic_category().message(written.Error);
+        return AsideAttempt::Failed;
     });
 }
 

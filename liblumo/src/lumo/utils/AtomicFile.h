@@ -54,7 +54,8 @@ std::string TemporaryPathFor(const std::string& path);
 std::optional<std::string> ResolveTarget(const std::string& path, std::string& why);
 
 // Replaces the file that `path` names (ResolveTarget) with `bytes` through a new temporary file beside it
-// (TemporaryPathFor, created exclusively): for the user's files, the saves and the configuration.
+// (TemporaryPathFor, created exclusively): for the user's files, the saves and the configuration. The temporaries
+// that killed writes of that file left go first (Temporaries::SweepFor), here and in WriteOwn.
 Outcome Write(const std::string& path, std::string_view bytes);
 
 // The same for a file the program keeps for itself (RegularFile::CanHoldFile): `path` itself is replaced, and a
@@ -90,30 +91,25 @@ int OpenTemporary(const std::string& tempPath, Create create = Create::Exclusive
 // temporary is removed and `path` keeps what it held.
 Outcome Commit(int fd, const std::string& tempPath, const std::string& path);
 // Gives `tempPath` the name `path`, which must not exist yet (CannotReplace with EEXIST otherwise), and syncs the
-// folder; on failure `tempPath` is removed. A copy kept this way (a backup) is therefore whole or absent.
+// folder; on failure `tempPath` is removed. A copy kept this way (a backup) is therefore whole or absent. Where the
+// kernel, the file system or a sandbox has no rename that replaces nothing, a hard link is made instead, which never
+// replaces anything either (a link put at the name meanwhile included), and the temporary name removed.
 Outcome Place(const std::string& tempPath, const std::string& path);
 
-// What the name of a temporary file that TemporaryPathFor gives tells: the name of the file it stands in for and the
-// process that made it. Nothing for any other name: only that form, both numbers as written (unpadded, unsigned).
-struct TemporaryName {
-    std::string Of;
-    pid_t Writer = 0;
-};
-std::optional<TemporaryName> ReadTemporaryName(std::string_view fileName);
-// True when the process that made a temporary file has ended (never for this process): nothing writes it any more.
-bool WriterEnded(pid_t writer);
-
-// Removes the temporary files of `path` (TemporaryPathFor) that belong to processes no longer running: a write
-// killed half way leaves its temporary file, which no later write reuses.
-void RemoveStaleTemporaries(const std::string& path);
+// The one way a new file is written: `bytes` become the file `path`, which must not exist yet, whole and synced
+// under a short temporary name in its folder (Temporaries::ShortIn, which fits beside a name as long as the file
+// system allows), then placed by Place: `path` appears whole or not at all, and whatever is at the name, or is put
+// there meanwhile, keeps it (CannotReplace with EEXIST). The folder's short temporaries that killed writes left go
+// first (Temporaries::SweepShort).
+Outcome WriteNew(const std::string& path, std::string_view bytes);
 
 // Moves the file at `path` to the first free name `path` + `infix` + N (N from 1 to 10000) and returns that
 // name, or nothing when no name was free or the rename failed (`error` then says why).
 std::optional<std::string> MoveAside(const std::string& path, const std::string& infix, std::string& error);
 
-// Writes `bytes` as a new file at the first free name `path` + `infix` + N (N from 1 to 10000), through a synced
-// temporary file placed without replacing anything, and returns that name; a name that something takes meanwhile is
-// skipped. Nothing (and no file left) when no name was free or the write failed (`error` then says why).
+// Writes `bytes` as a new file (WriteNew) at the first free name `path` + `infix` + N (N from 1 to 10000), and
+// returns that name; a name that something takes meanwhile is skipped. Nothing (and no file left) when no name was free
+// or the write failed (`error` then says why).
 std::optional<std::string> WriteAside(const std::string& path, const std::string& infix, std::string_view bytes,
                                       std::string& error);
 

@@ -2,14 +2,13 @@
 
 #include "lumo/utils/AtomicFile.h"
 #include "lumo/utils/GuardedLog.h"
+#include "lumo/utils/Temporaries.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -169,68 +168,11 @@ int OwnFileRefusal(const std::string& path, std::string* why, bool appending = f
     return judged.What == Kind::Unknown && judged.Error != 0 ? judged.Error : EINVAL;
 }
 
-// The temporary files that writes killed half way left beside the files they stood in for (TemporaryPathFor): found
-// in one look at each folder that this run writes a file anew in, and removed when the file they stood in for is
-// written again, so that a run that writes thousands of files to a folder reads it once.
-struct StaleTemporaries {
-    std::mutex lock;
-    // Guarded by lock: for each folder looked at, the temporaries found there by the name of the file they stand for.
-    std::map<std::string, std::map<std::string, std::vector<std::string>>> byFolder;
-};
-
-// Temporaries remembered per folder: a folder full of them is swept over several runs.
-constexpr size_t kStaleTemporariesRemembered = 4096;
-
-StaleTemporaries& TheStaleTemporaries() {
-    static StaleTemporaries sStale;
-    return sStale;
-}
-
-// Removes the temporaries of `path` that writers now gone left, only regular files and only in the exact form.
-void SweepTemporariesOf(const std::string& path) {
-    const std::filesystem::path file(path);
-    const std::string folder = file.has_parent_path() ? file.parent_path().string() : std::string(".");
-    std::vector<std::string> stale;
-    {
-        StaleTemporaries& known = TheStaleTemporaries();
-        std::lock_guard guard(known.lock);
-        auto [entry, first] = known.byFolder.try_emplace(folder);
-        if (first) {
-            size_t remembered = 0;
-            std::error_code error;
-            for (std::filesystem::directory_iterator it(folder, error), end;
-                 !error && it != end && remembered < kStaleTemporariesRemembered; it.increment(error)) {
-                std::string name = it->path().filename().string();
-                const std::optional<AtomicFile::TemporaryName> temporary = AtomicFile::ReadTemporaryName(name);
-                if (temporary && AtomicFile::WriterEnded(temporary->Writer)) {
-                    entry->second[temporary->Of].push_back(std::move(name));
-                    remembered++;
-                }
-            }
-        }
-        const auto found = entry->second.find(file.filename().string());
-        if (found == entry->second.end()) {
-            return;
-        }
-        stale = std::move(found->second);
-        entry->second.erase(found);
-    }
-    for (const std::string& name : stale) {
-        const std::string temporary = folder + "/" + name;
-        // A link or a folder under such a name is not the program's to remove.
-        struct stat info {};
-        if (::lstat(temporary.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            AtomicFile::WriterEnded(AtomicFile::ReadTemporaryName(name)->Writer)) {
-            ::unlink(temporary.c_str());
-        }
-    }
-}
-
 // A new empty file renamed into the place of `path` at once (no link, judged by OwnFileRefusal): a file that was
 // there is let go of whole, so its other names keep their bytes, where emptying it in place would empty them too. It
 // keeps the old file's permissions, as a replaced file does.
 int OpenReplacing(const std::string& path) {
-    SweepTemporariesOf(path);
+    Temporaries::SweepFor(path);
     const std::string temporary = AtomicFile::TemporaryPathFor(path);
     const int fd = AtomicFile::OpenTemporary(temporary, AtomicFile::Create::Exclusive, path);
     if (fd < 0) {
@@ -303,7 +245,7 @@ int ReplacementClose(void* cookie) {
 
 // A stream whose close puts what was written in the place of `path` (judged by OwnFileRefusal); null with errno set.
 std::FILE* OpenReplacement(const std::string& path, bool plus) {
-    SweepTemporariesOf(path);
+    Temporaries::SweepFor(path);
     auto replacement = std::make_unique<Replacement>();
     replacement->path = path;
     replacement->temporary = AtomicFile::TemporaryPathFor(path);

@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +116,59 @@ TEST(CrashSignalsDeathTest, FirstTerminationAsksToQuitAndASecondEndsAtOnce) {
             _exit(4);
         },
         ::testing::ExitedWithCode(128 + SIGINT), "");
+}
+
+// The terminal closed took the run for a crash: SIGHUP's default ended it with 129, no end line, and the next start
+// reopened the settings. It is a quit request as SIGTERM and SIGINT are: the first asks the main loop to end the run
+// normally, a second ends it at once with its end line. Closing a terminal sends it twice, from the shell and then
+// from the kernel as the shell ends: the kernel's is no second signal.
+TEST(CrashSignalsDeathTest, HangUpAsksToQuitAndASecondEndsAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const Fakes::DeathTestFolder folder("quenlow-hangup");
+    const std::string log = folder.File("quenlow.log");
+    const std::string journal = folder.File("journal.log");
+    Fakes::TemporaryFolder::Write(log, "");
+    EXPECT_EXIT(
+        {
+            Port::InstallEntrySignalHandlers();
+            Port::SetCrashLogFile(log);
+            Port::RunJournal::Open(journal, "starts");
+            // As the shell passes the hang-up on to its jobs.
+            std::raise(SIGHUP);
+            if (Lumo::CrashHandler::GetQuitSignal() != SIGHUP || Port::NormalEndReason("closed") != "SIGHUP") {
+                _exit(3);
+            }
+            // As the kernel sends it again once the shell has ended; to this thread, which it reaches before the call
+            // returns.
+            siginfo_t info{};
+            info.si_signo = SIGHUP;
+            info.si_code = SI_KERNEL;
+            if (::syscall(SYS_rt_tgsigqueueinfo, ::getpid(), ::gettid(), SIGHUP, &info) != 0) {
+                _exit(4);
+            }
+            std::fputs("still running after the kernel's hang-up\n", stderr);
+            std::raise(SIGHUP);
+            _exit(5);
+        },
+        ::testing::ExitedWithCode(128 + SIGHUP), "still running after the kernel's hang-up");
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(log), "Quenlow ends with status 129 (a second SIGHUP)\n");
+    const std::string lines = Fakes::TemporaryFolder::Read(journal);
+    EXPECT_TRUE(lines.ends_with("] Quenlow ends with status 129 (a second SIGHUP)\n")) << lines;
+}
+
+// A run started with the hang-up ignored (nohup) goes on when its terminal closes.
+TEST(CrashSignalsDeathTest, AHangUpIgnoredAtTheStartStaysIgnored) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::signal(SIGHUP, SIG_IGN);
+            Port::InstallEntrySignalHandlers();
+            Port::InstallEntrySignalHandlers();
+            std::raise(SIGHUP);
+            std::raise(SIGHUP);
+            _exit(Lumo::CrashHandler::IsQuitRequested() ? 3 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Under a file-size limit (ulimit -f) SIGXFSZ ended the program (status 153) in the middle of the start-up's

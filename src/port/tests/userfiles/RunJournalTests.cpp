@@ -1,15 +1,23 @@
+#include "fakes/EndedProcess.h"
 #include "fakes/TemporaryFolder.h"
+#include "lumo/utils/AtomicFile.h"
 #include "port/userfiles/run_journal.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <random>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,6 +90,56 @@ TEST_F(RunJournalFile, IsCutBackToItsLastWholeLinesWhenItGrewTooLarge) {
 
     Port::RunJournal::Open(Journal(), "starts again");
     EXPECT_EQ(Text().rfind(text, 0), 0u) << "a small journal is kept whole";
+}
+
+// Ten runs killed while they cut the journal back left ten temporaries (last_run.log.<process>.<n>.tmp) that no run
+// took, where the configuration's, the log's and a capture's are taken. Each start takes those whose process is gone,
+// in the exact form only (the killed starts took their forerunners').
+TEST_F(RunJournalFile, TheTemporariesOfRunsKilledWhileTheyCutItBackGoAtTheNextStart) {
+    fs::create_directories(fs::path(Journal()).parent_path());
+    const std::string tooLong(Port::RunJournal::kMaxBytes + 100, '\n');
+    for (int kill = 0; kill < 3; ++kill) {
+        Fakes::TemporaryFolder::Write(Journal(), tooLong);
+        // The sync of the cut-back journal's temporary is where the run is killed.
+        const pid_t run = ::fork();
+        if (run == 0) {
+            Lumo::AtomicFile::SetSyncForTesting([](int) {
+                std::raise(SIGKILL);
+                return 0;
+            });
+            Port::RunJournal::Open(Journal(), "starts");
+            std::_Exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+    const std::string ended = std::to_string(Fakes::EndedProcess());
+    const std::string live = std::to_string(::getppid());
+    const std::vector<std::string> kept = {"last_run.log." + live + ".0.tmp", "last_run.log.0" + ended + ".0.tmp",
+                                           "last_run.log." + ended + ".00.tmp", "last_run.log." + ended + ".tmp",
+                                           "quenlow.log." + ended + ".0.tmp"};
+    for (const std::string& name : kept) {
+        Fakes::TemporaryFolder::Write(mFolder.Path() / "saves" / name, "not this run's to take");
+    }
+    const auto temporaries = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(mFolder.Path() / "saves")) {
+            if (entry.path().filename() != "last_run.log") {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    ASSERT_GT(temporaries().size(), kept.size());
+    // A start that finds the journal small writes nothing anew: it takes them all the same.
+    Fakes::TemporaryFolder::Write(Journal(), "earlier\n");
+    Port::RunJournal::Open(Journal(), "starts");
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(temporaries(), expected);
+    EXPECT_TRUE(Text().ends_with("] starts\n")) << Text();
 }
 
 // A FIFO in the journal's place is never opened: nothing waits on it, and nothing is written.

@@ -1,6 +1,8 @@
+#include "fakes/RefusedSyscall.h"
 #include "fakes/TemporaryFolder.h"
 #include "lumo/utils/AtomicFile.h"
 #include "lumo/utils/RegularFile.h"
+#include "lumo/utils/Temporaries.h"
 
 #include "fakes/Watchdog.h"
 
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -299,6 +302,51 @@ TEST_F(AtomicFile, ACopyPlacedUnderANewNameIsWholeAndNeverReplacesAFile) {
     EXPECT_TRUE(TemporaryFiles().empty());
 }
 
+// A kernel or a sandbox without the rename that replaces nothing answers ENOSYS or EPERM, and only EINVAL was taken
+// for its absence: there every new file (an import, an export, a backup, a recovery copy) failed. The link that takes
+// its place never replaces anything either: a link put at the name keeps it, and the file it names keeps its bytes.
+TEST_F(AtomicFile, ANewFileIsPlacedWhereTheRenameThatReplacesNothingIsRefused) {
+    const std::string victim = mFolder.File("victim.txt");
+    Fakes::TemporaryFolder::Write(victim, "keep me");
+    for (const int refusal : {EINVAL, ENOSYS, EPERM}) {
+        const std::string fresh = mFolder.File("new-" + std::to_string(refusal));
+        const std::string linked = mFolder.File("linked-" + std::to_string(refusal));
+        const std::string dangling = mFolder.File("dangling-" + std::to_string(refusal));
+        ASSERT_EQ(::symlink(victim.c_str(), linked.c_str()), 0);
+        ASSERT_EQ(::symlink(mFolder.File("nothing").c_str(), dangling.c_str()), 0);
+        const int status = Fakes::RefusedSyscall::Run(SYS_renameat2, refusal, [&] {
+            if (!Lumo::AtomicFile::WriteNew(fresh, kNew).Written()) {
+                return 1;
+            }
+            for (const std::string& taken : {linked, dangling, Target()}) {
+                const std::string temporary = Lumo::AtomicFile::TemporaryPathFor(taken);
+                if (!Lumo::AtomicFile::WriteSynced(temporary, kNew).Written()) {
+                    return 2;
+                }
+                const auto placed = Lumo::AtomicFile::Place(temporary, taken);
+                if (placed.Result != WriteResult::CannotReplace || placed.Error != EEXIST) {
+                    return 3;
+                }
+            }
+            return 0;
+        });
+        if (status == Fakes::RefusedSyscall::kUnavailable) {
+            GTEST_SKIP() << "this machine installs no system-call filter";
+        }
+        EXPECT_EQ(status, 0) << std::strerror(refusal);
+        EXPECT_EQ(Fakes::TemporaryFolder::Read(fresh), kNew) << std::strerror(refusal);
+        EXPECT_TRUE(fs::is_symlink(linked));
+        EXPECT_TRUE(fs::is_symlink(dangling));
+        EXPECT_FALSE(fs::exists(mFolder.File("nothing")));
+    }
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(victim), "keep me");
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(Target()), kOld);
+    EXPECT_TRUE(TemporaryFiles().empty());
+    for (const auto& entry : fs::directory_iterator(mFolder.Path())) {
+        EXPECT_FALSE(Lumo::Temporaries::Read(entry.path().filename().string())) << entry.path();
+    }
+}
+
 TEST_F(AtomicFile, TemporariesOfEndedProcessesAreRemovedAndOthersKept) {
     const pid_t ended = ::fork();
     ASSERT_GE(ended, 0);
@@ -321,7 +369,7 @@ TEST_F(AtomicFile, TemporariesOfEndedProcessesAreRemovedAndOthersKept) {
     for (const auto& name : nearly) {
         Fakes::TemporaryFolder::Write(name, "x");
     }
-    Lumo::AtomicFile::RemoveStaleTemporaries(Target());
+    Lumo::Temporaries::SweepFor(Target());
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(live));
     EXPECT_TRUE(fs::exists(own));
