@@ -116,9 +116,10 @@ inline ::testing::AssertionResult Near(const Rgb5& got, int r, int g, int b, int
 
 // How far a read-back picture may stray from its golden picture on either API: one step of the 16-bit format in a
 // channel, and a few edge pixels in a thousand that another rasteriser may place differently (llvmpipe and lavapipe
-// agree on every pixel).
+// agree on every pixel), at most two edges' worth in any 8 x 8 square. A lost picture, digit or text block of 5 x 4
+// pixels or more is more than that.
 inline Fakes::GoldenTolerance PictureTolerance(uint32_t width, uint32_t height) {
-    return {8, static_cast<size_t>(width) * height / 500};
+    return {.Channel = 8, .Pixels = static_cast<size_t>(width) * height / 500, .Square = 8, .PerSquare = 16};
 }
 
 // A picture in the console's 16-bit format, rows top first, as 8-bit RGBA for a golden comparison. Opaque: the
