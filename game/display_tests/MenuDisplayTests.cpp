@@ -35,6 +35,8 @@ constexpr u32 kHpHigh = 0x6A10;
 constexpr u32 kHpMiddle = 0x6AD0;
 constexpr u32 kHpLow = 0x6B90;
 constexpr u32 kHpTextureBytes = 8 * 12 * 2;
+// An HP bar's end cap, 2 x 12: the thinnest piece of the picture.
+constexpr size_t kHpCapPixels = 2 * 12;
 
 // The menu: three items of 180 x 30 at (30, 30) in a panel at (20, 20) of 200 x 120; each item prints its name at
 // (x + 6, y + 8) and shows an HP bar of 80 pixels at (x + 90, y + 8).
@@ -154,7 +156,7 @@ TEST_F(MenuDisplay, MenuInAPanelShowsNamesHpBarsAndTheCursorFrame) {
     EXPECT_TRUE(Near(picture.At(kMenuX + 60, cellTop + 15), 0, 0, 82)) << "inside the frame";
     EXPECT_TRUE(Near(picture.At(kMenuX + 60, kMenuY + 2), 0, 0, 82)) << "no frame on the first item";
 
-    EXPECT_TRUE(Fakes::MatchesGolden("MenuPanel", picture.Rgba(), PictureTolerance(kW, kH)));
+    EXPECT_TRUE(Fakes::MatchesGolden("MenuPanel", picture.Rgba(), PictureTolerance(kW, kH, kHpCapPixels)));
 }
 
 } // namespace MenuPicture

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -96,6 +97,68 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoldenImageTolerance,
                          [](const ::testing::TestParamInfo<ToleranceCase>& param) {
                              return std::string(param.param.Name);
                          });
+
+// A 32 x 32 grey picture with the pixels listed turned black.
+RgbaImage Grey(const std::vector<std::pair<int, int>>& blackened = {}) {
+    RgbaImage image{32, 32, std::vector<uint8_t>(32 * 32 * 4, 128)};
+    for (const auto& [x, y] : blackened) {
+        std::fill_n(image.Pixels.begin() + (y * 32 + x) * 4, 3, uint8_t{0});
+    }
+    return image;
+}
+
+std::vector<std::pair<int, int>> Rectangle(int x, int y, int w, int h) {
+    std::vector<std::pair<int, int>> pixels;
+    for (int j = y; j < y + h; j++) {
+        for (int i = x; i < x + w; i++) {
+            pixels.emplace_back(i, j);
+        }
+    }
+    return pixels;
+}
+
+struct SquareCase {
+    const char* Name;
+    std::vector<std::pair<int, int>> Changed;
+    bool Matches;
+};
+
+class GoldenImageSquare : public GoldenImage, public ::testing::WithParamInterface<SquareCase> {};
+
+// 100 differing pixels are allowed in all, 16 in any 8 x 8 square: a patch fails where as many pixels along edges
+// pass.
+TEST_P(GoldenImageSquare, LimitsTheDifferingPixelsInAnySquare) {
+    ASSERT_TRUE(Fakes::WritePng(BaselineFile(), Grey()));
+    const SquareCase& c = GetParam();
+    const auto result = Compare(Grey(c.Changed), {.Channel = 8, .Pixels = 100, .Square = 8, .PerSquare = 16});
+    EXPECT_EQ(static_cast<bool>(result), c.Matches) << result.message();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenImageSquare,
+                         ::testing::Values(SquareCase{"ARowAndAColumnAlongEdges",
+                                                      [] {
+                                                          auto pixels = Rectangle(0, 5, 32, 1);
+                                                          const auto column = Rectangle(20, 8, 1, 24);
+                                                          pixels.insert(pixels.end(), column.begin(), column.end());
+                                                          return pixels;
+                                                      }(),
+                                                      true},
+                                           SquareCase{"TwoEdgesInOneSquare", Rectangle(4, 4, 8, 2), true},
+                                           SquareCase{"AFourByFivePatch", Rectangle(9, 17, 4, 5), false},
+                                           SquareCase{"APatchAcrossTheLastColumns", Rectangle(28, 0, 4, 5), false}),
+                         [](const ::testing::TestParamInfo<SquareCase>& param) {
+                             return std::string(param.param.Name);
+                         });
+
+TEST_F(GoldenImage, TheMessageNamesTheSquareWithTheMostDifferingPixels) {
+    ASSERT_TRUE(Fakes::WritePng(BaselineFile(), Grey()));
+    const auto result =
+        Compare(Grey(Rectangle(9, 17, 4, 5)), {.Channel = 8, .Pixels = 100, .Square = 8, .PerSquare = 16});
+    ASSERT_FALSE(result);
+    EXPECT_NE(std::string(result.message()).find("20 of them in the 8 x 8 square at (5, 14) (16 allowed)"),
+              std::string::npos)
+        << result.message();
+}
 
 TEST_F(GoldenImage, DifferencePictureMarksTheDifferingPixelsInRed) {
     ASSERT_TRUE(Fakes::WritePng(BaselineFile(), Baseline()));

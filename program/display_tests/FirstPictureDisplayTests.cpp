@@ -1,4 +1,5 @@
 #include "fakes/GoldenImage.h"
+#include "fakes/PpmImage.h"
 #include "fakes/ProgramRun.h"
 #include "fakes/TemporaryFolder.h"
 #include "fakes/XDisplay.h"
@@ -156,13 +157,17 @@ TEST(LauncherFirstPicture, IsTheWholeLauncherAtItsSize) {
     const fs::path script = output.Path() / "quit.txt";
     std::ofstream(script) << "30 quit\n";
     Fakes::ProgramRun run(QUENLOW_BINARY, {}, FirstStartEnv(home.Path(), script), output.Path());
+    Fakes::XDisplay x;
+    if (x.Open()) {
+        x.ParkPointer();
+    }
     run.Start();
     const std::optional<Fakes::RgbaImage> first = watch.FirstPicture(run.Pid(), 60s);
     EXPECT_EQ(run.Wait(60s), 0) << run.Err();
     ASSERT_TRUE(first.has_value()) << "no picture was drawn: " << run.Err();
     EXPECT_EQ(first->Width, 960u);
     EXPECT_EQ(first->Height, 556u);
-    EXPECT_TRUE(Fakes::MatchesGolden("launcher_main", *first, {.Channel = 24, .Pixels = 2000}));
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_main", *first, Fakes::ScreenshotTolerance()));
 }
 
 // The font atlas comes with the program: the build wrote it beside the binary, and a first start reads it there

@@ -2,6 +2,7 @@
 #include "fakes/PpmImage.h"
 #include "fakes/ProgramRun.h"
 #include "fakes/TemporaryFolder.h"
+#include "fakes/XDisplay.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -24,6 +25,10 @@ protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) {
             GTEST_SKIP() << "no display";
+        }
+        Fakes::XDisplay x;
+        if (x.Open()) {
+            x.ParkPointer();
         }
     }
 
@@ -114,7 +119,7 @@ TEST_F(LauncherBrowserRun, ListIsOpaqueOverTheCards) {
             picture->Pixels[i + 2] = 0xFF;
         }
     }
-    EXPECT_TRUE(Fakes::MatchesGolden("launcher_browser_list", *picture, {.Channel = 24, .Pixels = 20}));
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_browser_list", *picture, Fakes::ScreenshotTolerance()));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "fakes/TemporaryFolder.h"
 #include "fakes/TobikCartArt.h"
 #include "fakes/TobikSaves.h"
+#include "fakes/XDisplay.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -25,6 +26,10 @@ protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) {
             GTEST_SKIP() << "no display";
+        }
+        Fakes::XDisplay x;
+        if (x.Open()) {
+            x.ParkPointer();
         }
     }
 
@@ -123,7 +128,7 @@ TEST_F(LauncherCards, CardShowsAWesternTrainerNameWithItsUmlaut) {
     ASSERT_TRUE(picture.has_value()) << run.Err();
     // Between "Dovel · controller 1", which ends about 129 units into the card, and the button: the card's fill.
     EXPECT_EQ(CountNear(*picture, 16 + 132, 58 + 335, 16 + 138, 58 + 357, 0x1A1F27), 6 * 22);
-    EXPECT_TRUE(Fakes::MatchesGolden("launcher_card_western_name", *picture, {.Channel = 24, .Pixels = 20}));
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_card_western_name", *picture, Fakes::ScreenshotTolerance()));
 }
 
 // The handheld layout driven by the keys alone: from the first item down to Controls, left to the Dovel button,

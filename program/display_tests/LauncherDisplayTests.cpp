@@ -63,6 +63,10 @@ protected:
         if (std::getenv("DISPLAY") == nullptr) {
             GTEST_SKIP() << "no display";
         }
+        Fakes::XDisplay x;
+        if (x.Open()) {
+            x.ParkPointer();
+        }
     }
 
     Fakes::ProgramRun Make(Fakes::ProgramRun::Env env, std::vector<std::string> args = {}) {
@@ -110,8 +114,7 @@ TEST_F(LauncherRun, ShotWithoutRomShowsTheLauncherAndEndsCleanly) {
     EXPECT_EQ(picture->Height, 556u);
     // PLAY is off without a ROM and looks it: the plain button's face, not green.
     EXPECT_TRUE(LauncherPixelIs(*picture, 790, 470, 0x2A313C));
-    // The read-back is 5 bits a channel, and the rasteriser may place text edges a little differently.
-    EXPECT_TRUE(Fakes::MatchesGolden("launcher_main", *picture, {.Channel = 24, .Pixels = 2000}));
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_main", *picture, Fakes::ScreenshotTolerance()));
     // Leaving stores the choices: the default save, relative to the application folder.
     const auto config = Config();
     ASSERT_TRUE(config.is_object());
@@ -211,7 +214,7 @@ TEST_F(LauncherRun, ImportTipWrapsInsideTheWindow) {
         }
     }
     EXPECT_EQ(covered, 0);
-    EXPECT_TRUE(Fakes::MatchesGolden("launcher_import_tip", *picture, {.Channel = 24, .Pixels = 2000}));
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_import_tip", *picture, Fakes::ScreenshotTolerance()));
 }
 
 // Handheld, with the pad's keys: "Import save", and the browser's accept on the current save. The import is told under
@@ -277,7 +280,7 @@ TEST_F(LauncherRun, PlayThatIsOffSaysWhy) {
         }
     }
     EXPECT_GT(tip, 100);
-    EXPECT_TRUE(Fakes::MatchesGolden("launcher_play_off_tip", *picture, {.Channel = 24, .Pixels = 2000}));
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_play_off_tip", *picture, Fakes::ScreenshotTolerance()));
 }
 
 // Handheld: a page opened with the pad's accept takes its own first item as the focus at once, not the header's
@@ -341,7 +344,7 @@ TEST_F(LauncherRun, ResolutionListOpensAboveThePanel) {
     ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
     const auto picture = Fakes::ReadPpm(shot);
     ASSERT_TRUE(picture.has_value()) << run.Err();
-    EXPECT_TRUE(Fakes::MatchesGolden("launcher_resolution_list", *picture, {.Channel = 24, .Pixels = 2000}));
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_resolution_list", *picture, Fakes::ScreenshotTolerance()));
 }
 
 // A click opens the resolution list and a click on its "3x" row picks it: whole multiples scale by integers, and the
@@ -405,7 +408,7 @@ TEST_F(LauncherRun, PadKeysChooseARomThroughTheBrowser) {
     }
     const auto picture = Fakes::ReadPpm(chosen);
     ASSERT_TRUE(picture.has_value()) << run.Err();
-    EXPECT_TRUE(Fakes::MatchesGolden("launcher_handheld_rom_chosen", *picture, {.Channel = 24, .Pixels = 2000}));
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_handheld_rom_chosen", *picture, Fakes::ScreenshotTolerance()));
 }
 
 // The log of a first run tells the story: the launcher's window as it is shown, what PLAY started the game with, the

@@ -3,6 +3,7 @@
 #include "fakes/ProgramRun.h"
 #include "fakes/SramImages.h"
 #include "fakes/TemporaryFolder.h"
+#include "fakes/XDisplay.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -27,6 +28,10 @@ protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) {
             GTEST_SKIP() << "no display";
+        }
+        Fakes::XDisplay x;
+        if (x.Open()) {
+            x.ParkPointer();
         }
         nlohmann::json config;
         config["CVars"]["gLauncher"]["Debug"] = 1;
@@ -82,7 +87,7 @@ TEST_F(SaveEditorRun, TestSwitchOpensTheEditorOnTheOverview) {
     EXPECT_NEAR(picture->Pixels[play], 0x1A, 8);
     EXPECT_NEAR(picture->Pixels[play + 1], 0x1F, 8);
     EXPECT_NEAR(picture->Pixels[play + 2], 0x27, 8);
-    EXPECT_TRUE(Fakes::MatchesGolden("launcher_save_editor", *picture, {.Channel = 24, .Pixels = 2000}));
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_save_editor", *picture, Fakes::ScreenshotTolerance()));
 }
 
 // The teams page names the game's menu word in kana beside its English name: drawn with the launcher's Japanese
@@ -96,7 +101,7 @@ TEST_F(SaveEditorRun, TeamsPageDrawsItsJapaneseMenuWord) {
     ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
     const auto picture = Fakes::ReadPpm(shot);
     ASSERT_TRUE(picture.has_value()) << run.Err();
-    EXPECT_TRUE(Fakes::MatchesGolden("launcher_save_editor_teams", *picture, {.Channel = 24, .Pixels = 20}));
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_save_editor_teams", *picture, Fakes::ScreenshotTolerance()));
 }
 
 // The options page names the handheld player's menu word in katakana, written in its source with escapes: drawn with
@@ -110,7 +115,7 @@ TEST_F(SaveEditorRun, OptionsPageDrawsItsEscapedJapaneseWord) {
     ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
     const auto picture = Fakes::ReadPpm(shot);
     ASSERT_TRUE(picture.has_value()) << run.Err();
-    EXPECT_TRUE(Fakes::MatchesGolden("launcher_save_editor_options", *picture, {.Channel = 24, .Pixels = 20}));
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_save_editor_options", *picture, Fakes::ScreenshotTolerance()));
 }
 
 TEST_F(SaveEditorRun, TestSwitchPrintsWhyTheEditorDidNotOpen) {
@@ -142,7 +147,7 @@ TEST_F(SaveEditorRun, TestSwitchPrintsWhyTheEditorDidNotOpen) {
         }
     }
     EXPECT_EQ(besideButton, 0);
-    EXPECT_TRUE(Fakes::MatchesGolden("launcher_editor_status", *picture, {.Channel = 24, .Pixels = 2000}));
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_editor_status", *picture, Fakes::ScreenshotTolerance()));
 }
 
 // A quick action and Save: the saved toast, longer than the room before the header's buttons, wraps there instead of
@@ -174,7 +179,7 @@ TEST_F(SaveEditorRun, SavedToastWrapsBeforeTheButtons) {
             EXPECT_FALSE(green) << "at " << x << ", " << y;
         }
     }
-    EXPECT_TRUE(Fakes::MatchesGolden("launcher_saved_toast", *picture, {.Channel = 24, .Pixels = 2000}));
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_saved_toast", *picture, Fakes::ScreenshotTolerance()));
 }
 
 // A first SIGTERM while the editor holds an unsaved change ends the run normally at once: the change is kept beside

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -116,9 +117,18 @@ inline ::testing::AssertionResult Near(const Rgb5& got, int r, int g, int b, int
 
 // How far a read-back picture may stray from its golden picture on either API: one step of the 16-bit format in a
 // channel, and a few edge pixels in a thousand that another rasteriser may place differently (llvmpipe and lavapipe
-// agree on every pixel).
+// agree on every pixel), at most two edges' worth in any 8 x 8 square. A lost picture, digit or text block of 5 x 4
+// pixels or more is more than that.
 inline Fakes::GoldenTolerance PictureTolerance(uint32_t width, uint32_t height) {
-    return {8, static_cast<size_t>(width) * height / 500};
+    return {.Channel = 8, .Pixels = static_cast<size_t>(width) * height / 500, .Square = 8, .PerSquare = 16};
+}
+
+// The same for a scene whose thinnest guarded piece, of `smallest` pixels, has no more than 16 of them in any 8 x 8
+// square (a line, a cap): fewer pixels than that may differ in all.
+inline Fakes::GoldenTolerance PictureTolerance(uint32_t width, uint32_t height, size_t smallest) {
+    Fakes::GoldenTolerance tolerance = PictureTolerance(width, height);
+    tolerance.Pixels = std::min(tolerance.Pixels, smallest - 1);
+    return tolerance;
 }
 
 // A picture in the console's 16-bit format, rows top first, as 8-bit RGBA for a golden comparison. Opaque: the

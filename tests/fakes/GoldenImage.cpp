@@ -41,11 +41,47 @@ struct Difference {
     uint32_t FirstY = 0;
     // Differing pixels in red over a dimmed grey copy of the baseline.
     RgbaImage Picture;
+    std::vector<uint8_t> Marks; // 1 for a differing pixel, rows top first
 };
+
+// The square of a side (cut to the picture) that holds the most differing pixels, found through running sums.
+struct Patch {
+    size_t Pixels = 0;
+    uint32_t X = 0;
+    uint32_t Y = 0;
+};
+
+Patch DensestSquare(const Difference& difference, uint32_t side) {
+    const uint32_t w = difference.Picture.Width;
+    const uint32_t h = difference.Picture.Height;
+    const uint32_t sx = std::min(side, w);
+    const uint32_t sy = std::min(side, h);
+    // sums[(y * (w + 1)) + x]: the marks above and left of (x, y).
+    std::vector<size_t> sums(static_cast<size_t>(w + 1) * (h + 1), 0);
+    for (uint32_t y = 0; y < h; y++) {
+        size_t row = 0;
+        for (uint32_t x = 0; x < w; x++) {
+            row += difference.Marks[static_cast<size_t>(y) * w + x];
+            sums[static_cast<size_t>(y + 1) * (w + 1) + x + 1] = sums[static_cast<size_t>(y) * (w + 1) + x + 1] + row;
+        }
+    }
+    const auto at = [&](uint32_t x, uint32_t y) { return sums[static_cast<size_t>(y) * (w + 1) + x]; };
+    Patch densest;
+    for (uint32_t y = 0; y + sy <= h; y++) {
+        for (uint32_t x = 0; x + sx <= w; x++) {
+            const size_t n = at(x + sx, y + sy) + at(x, y) - at(x + sx, y) - at(x, y + sy);
+            if (n > densest.Pixels) {
+                densest = {n, x, y};
+            }
+        }
+    }
+    return densest;
+}
 
 Difference Compare(const RgbaImage& expected, const RgbaImage& actual, int channelTolerance) {
     Difference difference;
     difference.Picture = {expected.Width, expected.Height, std::vector<uint8_t>(expected.Pixels.size())};
+    difference.Marks.assign(static_cast<size_t>(expected.Width) * expected.Height, 0);
     for (uint32_t y = 0; y < expected.Height; y++) {
         for (uint32_t x = 0; x < expected.Width; x++) {
             const size_t at = (static_cast<size_t>(y) * expected.Width + x) * 4;
@@ -61,6 +97,7 @@ Difference Compare(const RgbaImage& expected, const RgbaImage& actual, int chann
                     difference.FirstY = y;
                 }
                 difference.Pixels++;
+                difference.Marks[static_cast<size_t>(y) * expected.Width + x] = 1;
                 out[0] = 255;
                 out[1] = 0;
                 out[2] = 0;
@@ -139,18 +176,24 @@ std::optional<RgbaImage> ReadPng(const std::filesystem::path& path) {
                << baseline.string() << " " << expected->Width << " x " << expected->Height << "; " << keepActual();
     }
     const Difference difference = Compare(*expected, actual, tolerance.Channel);
-    if (difference.Pixels <= tolerance.Pixels) {
+    const Patch patch = tolerance.Square > 0 && difference.Pixels > tolerance.PerSquare
+                            ? DensestSquare(difference, tolerance.Square)
+                            : Patch{};
+    if (difference.Pixels <= tolerance.Pixels && patch.Pixels <= tolerance.PerSquare) {
         return ::testing::AssertionSuccess();
     }
     const bool wroteDifference = WritePng(differenceFile, difference.Picture);
-    return ::testing::AssertionFailure() << "picture " << name << " differs from its baseline " << baseline.string()
-                                         << ": " << difference.Pixels << " pixels have a channel off by more than "
-                                         << tolerance.Channel << " (" << tolerance.Pixels << " allowed), by up to "
-                                         << difference.Largest << ", the first at (" << difference.FirstX << ", "
-                                         << difference.FirstY << "); " << keepActual()
-                                         << (wroteDifference
-                                                 ? ", the differing pixels (red) in " + differenceFile.string()
-                                                 : std::string());
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "picture " << name << " differs from its baseline " << baseline.string() << ": " << difference.Pixels
+            << " pixels have a channel off by more than " << tolerance.Channel << " (" << tolerance.Pixels
+            << " allowed), by up to " << difference.Largest << ", the first at (" << difference.FirstX << ", "
+            << difference.FirstY << ")";
+    if (tolerance.Square > 0) {
+        failure << "; " << patch.Pixels << " of them in the " << tolerance.Square << " x " << tolerance.Square
+                << " square at (" << patch.X << ", " << patch.Y << ") (" << tolerance.PerSquare << " allowed)";
+    }
+    return failure << "; " << keepActual()
+                   << (wroteDifference ? ", the differing pixels (red) in " + differenceFile.string() : std::string());
 }
 
 } // namespace Fakes

@@ -19,10 +19,14 @@ struct RgbaImage {
 };
 
 // How far a picture may stray from its baseline: a pixel differs when any of its channels is off by more than
-// `Channel`, and up to `Pixels` differing pixels still pass (rasterisers place some edge pixels differently).
+// `Channel`, and up to `Pixels` differing pixels still pass (rasterisers place some edge pixels differently). With a
+// `Square` side, no Square x Square part of the picture may hold more than `PerSquare` of them either: another
+// rasteriser's pixels lie along edges, while a picture or a text lost from the screen leaves a patch of them.
 struct GoldenTolerance {
     int Channel = 0;
     size_t Pixels = 0;
+    uint32_t Square = 0; // 0: the differing pixels are only counted
+    size_t PerSquare = 0;
 };
 
 // Where a suite keeps its baselines (beside its source) and where it leaves the pictures that did not match.

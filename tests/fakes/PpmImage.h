@@ -38,4 +38,11 @@ inline std::optional<RgbaImage> ReadPpm(const std::filesystem::path& path) {
     return image;
 }
 
+// How far a picture of the program's window may stray from its golden picture: a step of a 5-bit channel, and 20
+// pixels that another rasteriser may shade differently at text edges, no more than 16 of them in any 8 x 8 square. A
+// lost word, picture or button face (16 to 21 apart from the window's fill in each channel) is more than that.
+inline GoldenTolerance ScreenshotTolerance() {
+    return {.Channel = 8, .Pixels = 20, .Square = 8, .PerSquare = 16};
+}
+
 } // namespace Fakes

@@ -124,6 +124,10 @@ public:
         XSync(mDisplay, False);
     }
 
+    // The pointer in the screen's top right corner, beside the windows the tests open: left over a window by an
+    // earlier test, it would light what lies under it or show its tip in a picture.
+    void ParkPointer() { WarpPointer(ScreenWidth() - 1, 0); }
+
     // The pointer put at a place with no device behind it, as window managers and input tools warp it.
     void WarpPointer(int x, int y) {
         XWarpPointer(mDisplay, None, DefaultRootWindow(mDisplay), 0, 0, 0, 0, x, y);
