@@ -1,3 +1,4 @@
+#include "fakes/Polling.h"
 #include "fakes/ProcessTree.h"
 #include "fakes/ProgramRun.h"
 #include "fakes/TemporaryFolder.h"
@@ -65,18 +66,6 @@ protected:
         return rom;
     }
 
-    // Whether, within the time given, the condition holds (polled).
-    static bool Within(std::chrono::milliseconds limit, const std::function<bool()>& condition) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > until) {
-                return false;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
-    }
-
     // The run's end lines in its log and in its run journal, without their time stamps.
     std::vector<std::string> EndLines() const {
         std::vector<std::string> lines;
@@ -121,9 +110,9 @@ TEST_F(BoxLifetime, GoesWhenTheProgramIsKilled) {
     run.Signal(SIGKILL);
     ASSERT_EQ(run.Wait(10s), 128 + SIGKILL);
     // The box's processes name the ROM in its text, as SDL's own copy of a program drawing its box does.
-    EXPECT_TRUE(Within(10s, [&] { return Fakes::ProcessesNaming(rom.string()).empty(); }))
+    EXPECT_TRUE(Fakes::Within(10s, [&] { return Fakes::ProcessesNaming(rom.string()).empty(); }))
         << "the box outlived the program";
-    EXPECT_TRUE(Within(10s, [&] { return !mX.Exists(box); })) << "the box's window outlived the program";
+    EXPECT_TRUE(Fakes::Within(10s, [&] { return !mX.Exists(box); })) << "the box's window outlived the program";
 }
 
 // The window cannot have the OpenGL version it asks for, and the graphics error box comes up through the plain box
@@ -137,10 +126,10 @@ TEST_F(BoxLifetime, FirstSignalTakesAPlainErrorBoxAndEndsTheRun) {
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(10s), 1) << run.Err();
     for (const pid_t pid : shownBy) {
-        EXPECT_TRUE(Within(10s, [&] { return Fakes::ProcessArguments(pid).empty(); }))
+        EXPECT_TRUE(Fakes::Within(10s, [&] { return Fakes::ProcessArguments(pid).empty(); }))
             << "process " << pid << " of the box is left";
     }
-    EXPECT_TRUE(Within(10s, [&] { return !mX.Exists(box); })) << "the box's window outlived the run";
+    EXPECT_TRUE(Fakes::Within(10s, [&] { return !mX.Exists(box); })) << "the box's window outlived the run";
 }
 
 // The box program killed from outside (a user's kill; a logout signals every process) closed its box: the program
@@ -185,7 +174,7 @@ TEST_F(BoxLifetime, TheProgramsOwnDrawingCopyNeverWritesItsLines) {
     // A second signal is what ends the program itself at once, with its line.
     for (int signal = 0; signal < 2 && !Fakes::ProcessArguments(copy).empty(); ++signal) {
         ::kill(copy, SIGTERM);
-        Within(5s, [&] { return Fakes::ProcessArguments(copy).empty(); });
+        Fakes::Within(5s, [&] { return Fakes::ProcessArguments(copy).empty(); });
     }
     EXPECT_EQ(run.Wait(30s), 1) << run.Err();
     EXPECT_EQ(EndLines(), std::vector<std::string>({"Quenlow ends with status 1 (the ROM was refused)",

@@ -1,3 +1,4 @@
+#include "fakes/Polling.h"
 #include "fakes/ProgramRun.h"
 #include "fakes/TemporaryFolder.h"
 #include "fakes/XDisplay.h"
@@ -32,18 +33,6 @@ protected:
 
     Fakes::ProgramRun Box(const std::string& title, const std::string& text, Fakes::ProgramRun::Env env = {}) {
         return Fakes::ProgramRun(QUENLOW_BOX_BINARY, {"0", "error", title, text}, std::move(env), mOutput.Path());
-    }
-
-    // Polls the condition until it holds (true) or the time is up (false).
-    static bool Within(std::chrono::milliseconds limit, const std::function<bool()>& condition) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > until) {
-                return false;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
     }
 
     // The box's window once it is up, with its picture drawn (two looks a moment apart read the same pixels); 0 when
@@ -81,7 +70,7 @@ TEST_F(BoxProgram, RunByHandASignalEndsItAloneByThatSignal) {
     auto box = Box(title, "A box in a pipeline.");
     box.LeadOwnGroup();
     box.Start();
-    ASSERT_TRUE(Within(10s, [&] { return ::getpgid(box.Pid()) == box.Pid(); }));
+    ASSERT_TRUE(Fakes::Within(10s, [&] { return ::getpgid(box.Pid()) == box.Pid(); }));
     // The neighbour notes a SIGTERM instead of dying of it, and tells it when the test asks.
     const pid_t neighbour = ::fork();
     ASSERT_GE(neighbour, 0);
@@ -106,7 +95,7 @@ TEST_F(BoxProgram, RunByHandASignalEndsItAloneByThatSignal) {
     ::close(toNeighbour[1]);
     int status = 0;
     pid_t done = 0;
-    ASSERT_TRUE(Within(10s, [&] { return (done = ::waitpid(neighbour, &status, WNOHANG)) != 0; }));
+    ASSERT_TRUE(Fakes::Within(10s, [&] { return (done = ::waitpid(neighbour, &status, WNOHANG)) != 0; }));
     ASSERT_EQ(done, neighbour);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the box's SIGTERM reached its neighbour";
 }
@@ -129,7 +118,7 @@ TEST_F(BoxProgram, ShowsATextOutsideAsciiWhateverTheLocale) {
         box.Signal(SIGTERM);
         ASSERT_TRUE(box.Wait(10s).has_value());
     }
-    ASSERT_TRUE(Within(10s, [&] { return mX.FindByTitlePrefix(title, 0) == 0; }));
+    ASSERT_TRUE(Fakes::Within(10s, [&] { return mX.FindByTitlePrefix(title, 0) == 0; }));
     auto box = Box(title, text, noLocale);
     box.Start();
     std::vector<uint32_t> inC;
