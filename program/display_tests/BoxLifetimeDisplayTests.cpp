@@ -24,17 +24,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // A box of the program never outlives it: the program ends, and its box goes with it.
-class BoxLifetime : public ::testing::Test {
+class BoxLifetime : public Fakes::XDisplayTest {
 protected:
-    void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "no display";
-        }
-        if (!mX.Open()) {
-            GTEST_SKIP() << "cannot open the display";
-        }
-    }
-
     // A box that outlived its program (the rule broken) is taken away here, so that it covers no later test's
     // window: the processes that showed it, and any that names this test's folder.
     void TearDown() override {
@@ -92,7 +83,6 @@ protected:
             60s);
     }
 
-    Fakes::XDisplay mX;
     std::vector<pid_t> mShownBy;
     Fakes::TemporaryFolder mHome{"quenlow-home"};
     Fakes::TemporaryFolder mOutput{"quenlow-output"};

@@ -20,17 +20,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // The box program (quenlow_box) run by itself, as a user may run it: `quenlow_box 0 <kind> <title> <text>`.
-class BoxProgram : public ::testing::Test {
+class BoxProgram : public Fakes::XDisplayTest {
 protected:
-    void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "no display";
-        }
-        if (!mX.Open()) {
-            GTEST_SKIP() << "cannot open the display";
-        }
-    }
-
     Fakes::ProgramRun Box(const std::string& title, const std::string& text, Fakes::ProgramRun::Env env = {}) {
         return Fakes::ProgramRun(QUENLOW_BOX_BINARY, {"0", "error", title, text}, std::move(env), mOutput.Path());
     }
@@ -57,7 +48,6 @@ protected:
         return pixels.empty() ? 0 : box;
     }
 
-    Fakes::XDisplay mX;
     Fakes::TemporaryFolder mOutput{"quenlow-box-output"};
 };
 

@@ -87,17 +87,8 @@ private:
     std::unique_ptr<Fakes::ProgramRun> mServer;
 };
 
-class Smoke : public ::testing::Test {
+class Smoke : public Fakes::XDisplayTest {
 protected:
-    void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "no display";
-        }
-        if (!mX.Open()) {
-            GTEST_SKIP() << "cannot open the display";
-        }
-    }
-
     // The scene runner on its own ROM, written first into the output folder, with its flash file in `work`.
     Fakes::ProgramRun MakeScene(std::vector<std::string> args, Fakes::ProgramRun::Env env = {}) {
         const fs::path rom = mOutput.Path() / "scene.rom";
@@ -182,7 +173,6 @@ protected:
     // The scene runner's files: a folder of its own inside LUMO_HOME.
     fs::path SceneHome() const { return mHome.Path() / "scene-run"; }
 
-    XDisplay mX;
     Fakes::TemporaryFolder mHome{"quenlow-home"};
     Fakes::TemporaryFolder mOutput{"quenlow-output"};
 };

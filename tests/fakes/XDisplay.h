@@ -8,10 +8,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -246,6 +248,21 @@ private:
 
     Display* mDisplay;
     pid_t mPid = 0;
+};
+
+// A test of programs on the X display, skipped where no display is set or it cannot be opened.
+class XDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "no display";
+        }
+        if (!mX.Open()) {
+            GTEST_SKIP() << "cannot open the display";
+        }
+    }
+
+    XDisplay mX;
 };
 
 } // namespace Fakes
