@@ -46,8 +46,8 @@ bool Abandoned(const Name& name);
 // ---- The sweep ----
 // Each folder is read once per run, at most kEntriesRead entries of it, and outside the lock that every sweep takes,
 // so that a write elsewhere never waits while a large folder is read: the abandoned temporaries found there are
-// remembered by the file they stood in for and removed when that file is written again. A folder with more entries
-// is swept over several runs.
+// remembered by the file they stood in for and removed when that file is written again. In a folder with more
+// entries only the temporaries among those read go.
 inline constexpr size_t kEntriesRead = 16384;
 
 // The temporaries of the file that `path` names (a symbolic link's in the end, as AtomicFile::Write replaces it).
