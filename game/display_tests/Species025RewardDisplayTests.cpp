@@ -47,6 +47,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
+        ShowTextAsBlocks();
         mServices.ui.Table().gradientPanel = kUiServiceGameCalls.gradientPanel;
         mData = std::make_unique<Fakes::RewardData>();
         // The cursor picture drawn as it is, over the panel.
