@@ -45,6 +45,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
+        ShowTextAsBlocks();
         mSavedPort = gTobikSavePorts.D_800AD210[kPort];
         mSavedData = gCatalonData;
         std::memcpy(mSavedTables.data(), D_8006B8C4, sizeof D_8006B8C4);

@@ -48,6 +48,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
+        ShowTextAsBlocks();
         std::memcpy(mSavedSpecies, gSpeciesData, sizeof mSavedSpecies);
         mSavedTeach = D_8006B8C4[0];
         // The frame's sides as clear 16-bit texels: the window's fill shows through them as through the game's art.
@@ -158,7 +159,8 @@ TEST_F(CreatureItemUseDisplay, TeachingADiscPlaysTheLearningAnimation) {
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), 34), sounds.end());
     ASSERT_EQ(mPictures.count(midAnimation), 1u);
     const GlTest::Picture& picture = mPictures.at(midAnimation);
-    // The move select window at (209 + 213, 85 + 129) over the list, and the disc's row lit under the cursor.
+    // The move select window at (209 + 213, 85 + 129) over the list, and the disc's row lit under the cursor (right of
+    // its name).
     const Color_RGBA8 fill = gLabItemUseData.windowColor;
     EXPECT_TRUE(GlTest::Near(picture.At(422 + 84, 214 + 100), fill.r, fill.g, fill.b)) << "move select fill";
     // The item window at (209, 85), 388 x 366: its list, bands and text frame cover all of it but the frame's sides.
@@ -167,7 +169,7 @@ TEST_F(CreatureItemUseDisplay, TeachingADiscPlaysTheLearningAnimation) {
         << "item window fill, right side";
     EXPECT_TRUE(GlTest::Near(picture.At(209 + 100, 85 + 362), fill.r, fill.g, fill.b)) << "item window fill, bottom";
     const Color_RGBA8 lit = gLabItemUseData.rowLit;
-    EXPECT_TRUE(GlTest::Near(picture.At(215 + 100, 107 + 14), lit.r, lit.g, lit.b)) << "the disc's row";
+    EXPECT_TRUE(GlTest::Near(picture.At(215 + 300, 107 + 14), lit.r, lit.g, lit.b)) << "the disc's row";
     EXPECT_TRUE(Fakes::MatchesGolden("CreatureItemLearning", picture.Rgba(), GlTest::PictureTolerance(kW, kH)));
 }
 

@@ -62,6 +62,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
+        ShowTextAsBlocks();
         std::memcpy(mSavedSpecies.data(), gSpeciesData, sizeof gSpeciesData);
         std::memcpy(mSavedInfo.data(), D_80064C5C, sizeof D_80064C5C);
         std::memcpy(mSavedDigits.data(), gUiDigitGlyphs, sizeof gUiDigitGlyphs);

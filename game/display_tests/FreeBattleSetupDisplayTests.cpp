@@ -91,6 +91,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
+        ShowTextAsBlocks();
 
         const std::vector<u8> packed =
             Fakes::PersSzp(Fakes::Kiv9Encode(RentalBlock()), FREE_BATTLE_SEGMENT_BYTES, FREE_BATTLE_SEGMENT_BYTES);

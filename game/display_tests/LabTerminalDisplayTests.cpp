@@ -215,17 +215,10 @@ protected:
         }
         mArt.Install();
         ShowTextAsBlocks();
-        // Segment addresses resolve through the list's segment table only while the renderer has a resolver; no
-        // other console address is known here.
-        Rastra::gPortServices.addressResolver = [](uint32_t) -> void* { return nullptr; };
         mServices.link.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
         gSessionSetup.activeTobikPort = 1;
         mDecks.SetItems(0x23, 1, 0, {{5, 1}});
         mDecks.SetItems(0x22, 1, 0, {{20, 40}, {21, 7}});
-    }
-    void TearDown() override {
-        Rastra::gPortServices.addressResolver = nullptr;
-        ScreenPictureTest::TearDown();
     }
     static s32 RunTerminal() {
         Gfx_InitDisplayListBuffers(kMenuArenaUnits, MAIN_POOL_SIDE_LEFT);
@@ -264,9 +257,10 @@ TEST_F(LabTerminalDisplay, MovingAnItemIntoThePcShowsItAndSavesIt) {
               (std::vector<std::string>{"validate 1", "flush 35,1,0", "flush 34,1,0", "write 1", "require 1"}));
     ASSERT_EQ(mPictures.count(afterMove), 1u);
     const GlTest::Picture& picture = mPictures.at(afterMove);
-    // The organize window at (38, 81): its fill between the lists, and the PC list's third row now holding the item.
+    // The organize window at (38, 81): its fill between the lists (and between two buttons' frames), and the PC
+    // list's third row now holding the item.
     const Color_RGBA8 fill = gLabTerminalData.fill;
-    EXPECT_TRUE(GlTest::Near(picture.At(38 + 280, 81 + 150), fill.r, fill.g, fill.b)) << "window fill";
+    EXPECT_TRUE(GlTest::Near(picture.At(38 + 280, 81 + 165), fill.r, fill.g, fill.b)) << "window fill";
     EXPECT_TRUE(Fakes::MatchesGolden("LabItemOrganizeMoved", picture.Rgba(), GlTest::PictureTolerance(kW, kH)));
 }
 

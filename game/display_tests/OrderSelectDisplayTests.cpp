@@ -40,6 +40,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
+        ShowTextAsBlocks();
         mServices.ui.Table().borderedPanel = kUiServiceGameCalls.borderedPanel;
         sPortBorderColors[0] = kPlayerBorder;
         sPortBorderColors[1] = kComBorder;

@@ -47,6 +47,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
+        ShowTextAsBlocks();
         mServices.audio.Table().audioFadeOutForShutdown = [] {};
         mServices.link.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
         gSessionSetup.activeTobikPort = 1;

@@ -36,6 +36,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
+        ShowTextAsBlocks();
         mServices.audio.Table().audioFadeOutForShutdown = [] {};
         mServices.audio.Table().playMoveSound = [](u32, u32, u32) { return 0; };
         // What the save holds after is the screen tests' concern; here the write goes nowhere.

@@ -6,7 +6,6 @@
 #include "game/gfx/gfx_words.h"
 #include "game/gfx/texture_words.h"
 #include "game/modes/species025_reward/species025_reward.h"
-#include "rastra/interpreter/PortServices.h"
 
 #include <gtest/gtest.h>
 
@@ -48,12 +47,8 @@ protected:
         if (IsSkipped()) {
             return;
         }
+        ShowTextAsBlocks();
         mServices.ui.Table().gradientPanel = kUiServiceGameCalls.gradientPanel;
-        // Segment addresses resolve through the list's segment table only while the renderer has a resolver; no
-        // other console address is known here.
-        mSavedResolver = Rastra::gPortServices.addressResolver;
-        Rastra::gPortServices.addressResolver = [](uint32_t) -> void* { return nullptr; };
-        mResolverSet = true;
         mData = std::make_unique<Fakes::RewardData>();
         // The cursor picture drawn as it is, over the panel.
         mSetup = {{GfxWords::kPipeSync, 0},
@@ -78,9 +73,6 @@ protected:
         mSession.transitionFlags = SESSION_TRANSITION_BONUS_REWARD;
     }
     void TearDown() override {
-        if (mResolverSet) {
-            Rastra::gPortServices.addressResolver = mSavedResolver;
-        }
         gSpecies025RewardSceneData = Species025RewardSceneData{};
         mData.reset();
         ScreenPictureTest::TearDown();
@@ -90,8 +82,6 @@ protected:
     std::vector<Gfx> mSetup;
     std::vector<Gfx> mRestore;
     SessionContext mSession{};
-    decltype(Rastra::gPortServices.addressResolver) mSavedResolver = nullptr;
-    bool mResolverSet = false;
 };
 
 // The player reads the two lines, answers no with B and yes to stopping. The frame read back is the question's: the

@@ -42,6 +42,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
+        ShowTextAsBlocks();
         sSelf = this;
         mServices.ui.Table().gradientPanel = kUiServiceGameCalls.gradientPanel;
         mServices.save.Table().writeContinueData = [](const SaveContinueSession* r, const TobikSavePortSnapshot*,

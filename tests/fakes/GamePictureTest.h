@@ -41,10 +41,10 @@ protected:
         mStage.clearRight = kW - 1;
         mStage.clearBottom = kH - 1;
         stage = &mStage;
-        // Segment addresses resolve through the list's segment table only while the renderer has a resolver; no
-        // other console address is known here.
+        // Segment addresses resolve through the list's segment table only while the renderer has a resolver; the
+        // kit's images in a segment that no list sets draw blank, and no other console address is known here.
         mSavedResolver = Rastra::gPortServices.addressResolver;
-        Rastra::gPortServices.addressResolver = [](uint32_t) -> void* { return nullptr; };
+        Rastra::gPortServices.addressResolver = BlankKitSegments;
         MakeBlockFont();
     }
 

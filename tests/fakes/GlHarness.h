@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -53,6 +55,26 @@ private:
     Fakes::ScopedEnv mMesaCache;
     Fakes::ScopedEnv mNoBox;
 };
+
+// The renderer's address resolver in the display tests, which load none of the game's art. A segment address reaches
+// it only when the list's segment table has no base for the segment; one in segment 1, 2 or 4, where the menus' kit
+// keeps its border tiles, patterns and bar pictures, then reads blank texels, and any other address is unknown. A
+// texture image that resolves to nothing is refused, and the draw would take the texture loaded before it in its
+// place. The blank block ends a display list, should one be called there.
+inline void* BlankKitSegments(uint32_t address) {
+    static constexpr size_t kBlankBytes = 0x20000; // past the last image the kit addresses in any of them
+    static const std::array<Rastra::RastraGfx, kBlankBytes / sizeof(Rastra::RastraGfx)> blank = [] {
+        std::array<Rastra::RastraGfx, kBlankBytes / sizeof(Rastra::RastraGfx)> block{};
+        block.back().words.w0 = 0xDF000000; // the end of a list
+        return block;
+    }();
+    const uint32_t segment = address >> 24;
+    const uint32_t offset = address & 0xFFFFFF;
+    if ((segment != 1 && segment != 2 && segment != 4) || offset >= kBlankBytes - sizeof(Rastra::RastraGfx)) {
+        return nullptr;
+    }
+    return const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(blank.data()) + offset);
+}
 
 inline bool HaveDisplay() {
     return Lumo::EnvSwitch("DISPLAY").IsSet() || Lumo::EnvSwitch("WAYLAND_DISPLAY").IsSet();

@@ -10,12 +10,15 @@
 #include "game/modes/services/text_calls.h"
 #include "game/modes/services/ui_calls.h"
 #include "game/modes/tobik_save/tobik_save.h"
+#include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/text/font.h"
+#include "rastra/interpreter/PortServices.h"
 
 #include <array>
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -33,14 +36,70 @@ struct TextBlocks {
     Color_RGBA8 colour{};
 };
 
+// The kit's frame textures, which the game's data fills: our own while they are installed, each kind of frame an 8 x 8
+// picture of one opaque colour of its own, so that every window, button and divider frame draws from a source and a
+// frame that is lost or drawn from the wrong kind shows. Without a source a frame's texture image is refused and the
+// frame drawn with whatever texture was loaded before it.
+class KitFrameArt {
+public:
+    KitFrameArt()
+        : mSaved{gUiFrameStandard,      gUiFrameButton, gUiFrameFilled,
+                 gUiFramePromptDivider, gUiFrameStyle8, gUiFrameStyle16} {
+        for (size_t kind = 0; kind < kKinds; kind++) {
+            const Color_RGBA8 c = kColours[kind];
+            const u16 texel = static_cast<u16>((c.r >> 3) << 11 | (c.g >> 3) << 6 | (c.b >> 3) << 1 | 1);
+            for (size_t i = 0; i < kTexels; i++) {
+                mTextures[kind][2 * i] = static_cast<u8>(texel >> 8);
+                mTextures[kind][2 * i + 1] = static_cast<u8>(texel);
+            }
+            u8* side = mTextures[kind].data();
+            *Frames()[kind] = {0, 0, side, side, side, side}; // 16-bit RGBA
+        }
+    }
+    ~KitFrameArt() {
+        for (size_t kind = 0; kind < kKinds; kind++) {
+            *Frames()[kind] = mSaved[kind];
+        }
+    }
+    KitFrameArt(const KitFrameArt&) = delete;
+    KitFrameArt& operator=(const KitFrameArt&) = delete;
+
+    // Standard, button, filled, prompt divider, style 8, style 16.
+    static constexpr size_t kKinds = 6;
+    static constexpr std::array<Color_RGBA8, kKinds> kColours = {{{248, 184, 96, 255},
+                                                                  {184, 96, 248, 255},
+                                                                  {96, 248, 184, 255},
+                                                                  {248, 96, 184, 255},
+                                                                  {184, 248, 96, 255},
+                                                                  {96, 184, 248, 255}}};
+
+private:
+    static constexpr size_t kTexels = 8 * 8;
+    static std::array<FrameTextures*, kKinds> Frames() {
+        return {&gUiFrameStandard,      &gUiFrameButton, &gUiFrameFilled,
+                &gUiFramePromptDivider, &gUiFrameStyle8, &gUiFrameStyle16};
+    }
+    std::array<FrameTextures, kKinds> mSaved;
+    std::array<std::array<u8, kTexels * 2>, kKinds> mTextures{};
+};
+
 class ScreenPictureTest : public ScreenTest {
 protected:
     ScreenPictureTest(const char* folder, u32 width, u32 height)
         : mTemp{folder}, mEnv{mTemp.Path()}, mWidth(width), mHeight(height) {}
 
     // Opens the window and sends every frame there; the test is skipped when there is no OpenGL (check
-    // IsSkipped() after it).
+    // IsSkipped() after it). Until tear-down the kit's frames have our own textures (KitFrameArt), and the renderer
+    // has a resolver (GlTest::BlankKitSegments): segment addresses then resolve through the list's segment table, as
+    // in the game, and the kit's images in a segment that the screen has not loaded draw blank. Without a resolver
+    // a segment address is taken as it stands and refused, and the texture loaded before it drawn in its place.
     void OpenPictureWindow() {
+        if (!mResolverSet) {
+            mSavedResolver = Rastra::gPortServices.addressResolver;
+            mResolverSet = true;
+        }
+        Rastra::gPortServices.addressResolver = GlTest::BlankKitSegments;
+        mFrameArt.emplace();
         mSession = std::make_unique<GlTest::GlSession>(mWidth, mHeight);
         REQUIRE_GL(*mSession);
         sPictureTest = this;
@@ -53,6 +112,11 @@ protected:
     }
 
     void TearDown() override {
+        mFrameArt.reset();
+        if (mResolverSet) {
+            Rastra::gPortServices.addressResolver = mSavedResolver;
+            mResolverSet = false;
+        }
         ScreenTest::TearDown();
         mSession.reset();
         sPictureTest = nullptr;
@@ -132,6 +196,9 @@ private:
         }
     }
 
+    Rastra::AddressResolver mSavedResolver = nullptr;
+    bool mResolverSet = false;
+    std::optional<KitFrameArt> mFrameArt;
     static inline TextServiceCalls sRecordedText{};
     static inline UiServiceCalls sRecordedUi{};
     static inline TextBlocks sBlocks{};
