@@ -13,14 +13,11 @@ namespace Lumo {
 
 namespace {
 
-// Through a copy of the default logger under the lifecycle name: the same sinks, levels and queue.
-void LogLifecycle(spdlog::source_loc where, spdlog::format_string_t<const std::string&> line,
-                  const std::string& component) {
-    spdlog::logger* logger = DefaultLoggerOrNull();
-    if (logger == nullptr || !logger->should_log(spdlog::level::info)) {
-        return;
+void LogLifecycle(int line, spdlog::format_string_t<const std::string&> text, const std::string& component) {
+    if (spdlog::logger* logger = DefaultLoggerOrNull()) {
+        logger->log(spdlog::source_loc{__FILE__, line, Component::kLifecycleLogTag}, spdlog::level::info, text,
+                    component);
     }
-    logger->clone(std::string(Component::kLifecycleLoggerName))->log(where, spdlog::level::info, line, component);
 }
 
 } // namespace
@@ -29,11 +26,11 @@ Component::Component(std::string name, const std::shared_ptr<Context>& context)
     : Part(context), mName(std::move(name)), mParents(this, ComponentListRole::Parents),
       mChildren(this, ComponentListRole::Children) {
     // The dynamic type is still Component here, so the line always names the base class.
-    LogLifecycle({__FILE__, __LINE__, SPDLOG_FUNCTION}, "Constructing component {}", ToString());
+    LogLifecycle(__LINE__, "Constructing component {}", ToString());
 }
 
 Component::~Component() {
-    LogLifecycle({__FILE__, __LINE__, SPDLOG_FUNCTION}, "Destructing component {}", ToString());
+    LogLifecycle(__LINE__, "Destructing component {}", ToString());
 }
 
 void Component::Init(const nlohmann::json& initArgs) {

@@ -10,7 +10,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 namespace Lumo {
 
@@ -45,9 +44,10 @@ public:
     // As TryGetSharedComponent, but throws std::bad_weak_ptr when nothing owns the component.
     virtual std::shared_ptr<Component> GetSharedComponent();
 
-    // The logger name that the construction and destruction lines carry. They are written at info for a log at
-    // warning: the log file, which takes the run's own info lines, leaves out the lines of this name and no others.
-    static constexpr std::string_view kLifecycleLoggerName = "component-lifecycle";
+    // The tag that the construction and destruction lines carry in place of their function's name. They are written
+    // at info for a log at warning: the log file, which takes the run's own info lines, leaves out the lines with this
+    // tag and no others.
+    static constexpr const char* kLifecycleLogTag = "component-lifecycle";
 
     // Throws std::runtime_error when the dependency is missing or not initialised yet.
     template <typename T>

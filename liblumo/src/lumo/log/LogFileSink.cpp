@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -72,8 +71,8 @@ void LogFileSink::sink_it_(const spdlog::details::log_msg& msg) {
     if (mFd < 0) {
         return;
     }
-    if (msg.level <= spdlog::level::info &&
-        std::string_view(msg.logger_name.data(), msg.logger_name.size()) == Component::kLifecycleLoggerName) {
+    if (msg.level <= spdlog::level::info && msg.source.funcname != nullptr &&
+        std::strcmp(msg.source.funcname, Component::kLifecycleLogTag) == 0) {
         return;
     }
     spdlog::memory_buf_t formatted;

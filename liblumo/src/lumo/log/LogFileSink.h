@@ -20,7 +20,7 @@ namespace Lumo {
 // names keep its bytes under them while a new file takes the log's name (the log's next line says so), and it is
 // never emptied in place, whatever the name leads to. What goes wrong after the first open is told on `terminal`
 // (a log that cannot be opened again gets no more lines). The components' construction and destruction lines are left
-// out (Component::kLifecycleLoggerName).
+// out (Component::kLifecycleLogTag).
 class LogFileSink final : public spdlog::sinks::base_sink<std::mutex> {
 public:
     // Throws spdlog::spdlog_ex when the file cannot be opened, with the reason after "it " ("it is a symbolic link,
