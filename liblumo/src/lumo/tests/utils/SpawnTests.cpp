@@ -129,7 +129,12 @@ TEST(WatchChild, APidOfZeroOrLessWatchesAndSignalsNothing) {
                 std::this_thread::sleep_for(5ms);
             }
             const Lumo::ChildEnd end = Lumo::WatchChild(pid, -1, [pid] { return pid == 0; });
-            const bool otherLeftAlone = ::waitpid(other, nullptr, WNOHANG) == other;
+            // Still there to be reaped: a watch that took it leaves nothing (ECHILD). Polled until it is offered.
+            pid_t left = 0;
+            while ((left = ::waitpid(other, nullptr, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(5ms);
+            }
+            const bool otherLeftAlone = left == other;
             ::_exit(end.how == Lumo::ChildEnd::How::Lost && otherLeftAlone ? 0 : 1);
         }
         int status = 0;
